@@ -1,0 +1,22 @@
+// Sub-commands of kelt-asset. Each tools/*.cpp registers its own with
+// KELT_ASSET_COMMAND; main lists and dispatches them.
+#pragma once
+#include <string>
+#include <vector>
+
+// Returns the process exit code. args excludes the program and command names.
+typedef int (*AssetCommandFn)(const std::vector<std::string>& args);
+
+struct AssetCommand {
+  const char* name;
+  const char* usage;  // one line: arguments and what the command does
+  AssetCommandFn run;
+};
+
+// Registers a command at start-up; returns its index (unused).
+int RegisterAssetCommand(const AssetCommand& cmd);
+
+#define KELT_ASSET_CONCAT2(a, b) a##b
+#define KELT_ASSET_CONCAT(a, b) KELT_ASSET_CONCAT2(a, b)
+#define KELT_ASSET_COMMAND(name, usage, fn) \
+  static const int KELT_ASSET_CONCAT(kAssetCmd_, __LINE__) = RegisterAssetCommand(AssetCommand{name, usage, fn})
