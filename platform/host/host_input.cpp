@@ -181,6 +181,11 @@ void HostInputSetCursor(i32 x, i32 y) {
   gCursorY = y;
 }
 
+void HostInputWarpCursor(i32 x, i32 y) {
+  gCursorX = x;
+  gCursorY = y;
+}
+
 bool HostInputSyntheticCursor(i32* x, i32* y) {
   if (!gSynthetic) return false;
   *x = gCursorX;

@@ -85,6 +85,9 @@ void HostInputWheel(i32 delta);
 // Synthetic only: the cursor's client point (HostInputCursorClient); moving
 // it moves the mouse axes by the same amount.
 void HostInputSetCursor(i32 x, i32 y);
+// Synthetic only: the cursor is put at the client point by the program (a
+// warp), which moves no axis.
+void HostInputWarpCursor(i32 x, i32 y);
 // The cursor's client point while synthetic devices are on; false otherwise.
 bool HostInputSyntheticCursor(i32* x, i32* y);
 void HostInputSetButtonsSwapped(int swapped);
