@@ -4,7 +4,7 @@
 // none open the input drives the story.
 #pragma once
 #include "platform/host/kelt_types.h"
-#include "platform/input/input_poller.h"
+#include "platform/input/input_devices.h"
 
 // Who takes an input; the handlers decide this first, then act.
 enum InputTarget : u32 {

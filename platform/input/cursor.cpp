@@ -9,6 +9,7 @@
 
 CursorStateRecord CursorState;
 u32 MouseActive = 1;
+u32 CursorKind = 0;
 
 namespace {
 
@@ -79,7 +80,7 @@ void ReadCursorPosition() {
   UpdateCursorGamePoint();
 }
 
-void UpdateCursorAutoHide(u32 dt, u32 buttonActivity) {
+void UpdateCursorAutoHide(u32 dt, int buttonActivity) {
   OnMouseMoveLinks(CursorState.gameX, CursorState.gameY);
   const i32 x = CursorState.clientX, y = CursorState.clientY;
   const bool inside = x >= 0 && x < ClientWidth && y >= 0 && y < ClientHeight;

@@ -11,7 +11,7 @@ constexpr u8 kLeft = 1, kRight = 2, kThird = 4, kFourth = 8;
 i32 Abs(i32 v) { return v < 0 ? -v : v; }
 }  // namespace
 
-u32 DispatchInput(InputRecord* keyboard, InputRecord* pad, u32 now, u32* skipKeyHeld) {
+int DispatchInput(InputRecord* keyboard, InputRecord* pad, u32 now, i32* skipKeyHeld) {
   if (keyboard->pressed || pad->pressed) {
     MouseActive = 0;
     CursorState.glideActive = 0;  // the cursor stays where the glide had got to
@@ -32,7 +32,7 @@ u32 DispatchInput(InputRecord* keyboard, InputRecord* pad, u32 now, u32* skipKey
   if (x < 0 || x > 1279 || y < 0 || y > 719) return 0;
 
   OnMouseMove(x, y, MouseState.wheel);
-  u32 activity = 0;
+  int activity = 0;
   if (MouseState.buttons & kLeft) activity = 1;
   if (MouseState.pressed & kLeft) OnLeftClick(x, y);
   if (MouseState.released & kLeft) EndBacklogScrollDrag();

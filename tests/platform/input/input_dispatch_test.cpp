@@ -33,7 +33,7 @@ class DispatchTest : public ::testing::Test {
     GameSettings.DisableCursor = 0;
     GameSettings.CursorHide = 0;
     GameSettings.CursorTime = 0;
-    ASSERT_NE(InitInput(0), 0);
+    ASSERT_NE(InitInput(nullptr, 0), 0);
     ClearInput();
     Frame();
     ResetLastSystemSound();
@@ -46,11 +46,11 @@ class DispatchTest : public ::testing::Test {
     GameSettings.Dialog = 0;
   }
   // One pass of the main loop's input part.
-  u32 Frame(u32* skip = nullptr) {
+  int Frame(i32* skip = nullptr) {
     InputTimerProc();
     EXPECT_EQ(ReadInput(&KeyboardInput, &PadInput), 1);
-    u32 skipHeld = 0;
-    const u32 activity = DispatchInput(&KeyboardInput, &PadInput, HostTimeMs(), &skipHeld);
+    i32 skipHeld = 0;
+    const int activity = DispatchInput(&KeyboardInput, &PadInput, HostTimeMs(), &skipHeld);
     if (skip) *skip = skipHeld;
     HostClockAdvance(15);
     return activity;
@@ -63,13 +63,13 @@ TEST_F(DispatchTest, ClickOutsideTheGameAreaReachesNoHandler) {
   SystemUiFlags.SaveScreenOpen = 1;
   HostInputSetCursor(640, 760);  // in the bar below the picture
   HostInputMouseButton(1, 1);
-  EXPECT_EQ(Frame(), 0u);
+  EXPECT_EQ(Frame(), 0);
   EXPECT_EQ(LastSystemSound, kSoundNone);
   HostInputMouseButton(1, 0);
   Frame();
   HostInputSetCursor(640, 700);
   HostInputMouseButton(1, 1);
-  EXPECT_EQ(Frame(), 1u);
+  EXPECT_EQ(Frame(), 1);
   EXPECT_EQ(LastSystemSound, kSoundCancel);
 }
 
@@ -123,9 +123,9 @@ TEST_F(DispatchTest, CtrlHeldReportsSkipEveryFrameWhileTheMouseStaysActive) {
   HostInputKey(kLeftCtrlCode, 1);
   for (int i = 0; i < 3; ++i) {
     HostInputSetCursor(100 + 10 * i, 100);
-    u32 skip = 0;
+    i32 skip = 0;
     Frame(&skip);
-    EXPECT_EQ(skip, 1u) << i;
+    EXPECT_EQ(skip, 1) << i;
     EXPECT_EQ(MouseActive, 1u) << i;
   }
 }

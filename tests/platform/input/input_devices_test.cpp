@@ -1,5 +1,5 @@
 // The poller and the snapshot, driven through the host's synthetic devices.
-#include "platform/input/input_poller.h"
+#include "platform/input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class PollerTest : public ::testing::Test {
     JoyPadSetting = 0;
   }
   void Start(int forceFeedback = 0) {
-    ASSERT_NE(InitInput(forceFeedback), 0);
+    ASSERT_NE(InitInput(nullptr, forceFeedback), 0);
     ClearInput();
   }
   void Snapshot() { ASSERT_EQ(ReadInput(&KeyboardInput, &PadInput), 1); }
@@ -215,10 +215,20 @@ TEST_F(PollerTest, PadIsZeroWithJoyPadOff) {
 
 TEST_F(PollerTest, ForceFeedbackDemandFailsWithoutSuchController) {
   HostInputSetController(1, 0);  // a controller, but without force feedback
-  EXPECT_EQ(InitInput(1), 0);
+  EXPECT_EQ(InitInput(nullptr, 1), 0);
   EXPECT_EQ(ReadInput(&KeyboardInput, &PadInput), 0);
   HostInputSetController(1, 1);
-  EXPECT_NE(InitInput(1), 0);
+  EXPECT_NE(InitInput(nullptr, 1), 0);
+}
+
+TEST_F(PollerTest, RealDevicesOpenWithoutAWindowAndForceFeedbackNeedsItsController) {
+  HostInputUseSynthetic(0);
+  ASSERT_NE(InitInput(nullptr, 0), 0);
+  InputTimerProc();
+  EXPECT_EQ(ReadInput(&KeyboardInput, &PadInput), 1);
+  ShutdownInput();
+  // No controller with force feedback is attached to a test machine.
+  EXPECT_EQ(InitInput(nullptr, 1), 0);
 }
 
 TEST_F(PollerTest, LostKeyboardIsReacquiredOrReadsIdle) {

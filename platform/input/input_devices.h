@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/host/kelt_types.h"
 
+struct HostWindow;
+
 // Held, pressed (went down since the last snapshot) and released bits.
 struct InputRecord {
   i32 x;
@@ -52,8 +54,8 @@ extern InputRecord PadInput;
 extern MouseStateRecord MouseState;
 
 // Opens the devices. forceFeedback (JoyPad 3) demands a controller with force
-// feedback. Non-zero on success, 0 on failure.
-int InitInput(int forceFeedback);
+// feedback. Non-zero on success (-1: the mouse could not be read yet), 0 on failure.
+int InitInput(HostWindow* window, int forceFeedback);
 void ShutdownInput();
 // Starts the poller thread.
 void StartInputTimer();

@@ -1,5 +1,5 @@
 // The timer poller and the per-frame snapshot.
-#include "platform/input/input_poller.h"
+#include "platform/input/input_devices.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -143,7 +143,7 @@ void StopTimer() {
 
 }  // namespace
 
-int InitInput(int forceFeedback) {
+int InitInput(HostWindow*, int forceFeedback) {
   if (!HostInputOpen()) {
     ShutdownInput();
     return 0;
