@@ -5,7 +5,6 @@
 
 #include "platform/graphics/soft_blit_cv.h"
 #include "platform/graphics/soft_blit_pixels.h"
-#include "platform/graphics/surface_slots.h"
 
 PixelAccess MakePixelAccess(HostSurface* s, u8* pixels, i32 pitch) {
   PixelAccess a{};
@@ -75,7 +74,7 @@ struct Scaler {
 }  // namespace
 
 static void SoftwareScale(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, const PixelAccess& dst,
-                          const Rect& dr, u8* dstAlpha, u32 filter, u32 colourKey, u32 key) {
+                          const Rect& dr, u8* dstAlpha, int filter, int colourKey, u32 key) {
   Scaler s{&src, srcAlpha, sr, sr.right - sr.left, sr.bottom - sr.top, 1, 1};
   const i32 dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   const i64 stepX = i64(double(s.sw) / dw * 16384.0), stepY = i64(double(s.sh) / dh * 16384.0);
@@ -118,7 +117,7 @@ static void SoftwareScale(const PixelAccess& src, const Rect& sr, const u8* srcA
 }
 
 u32 SoftBlit(const Rect* srcRect, HostSurface* dstSurface, HostSurface* srcSurface, const Rect* dstRect,
-             u8* dstAlphaPlane, const u8* srcAlphaPlane, u32 filter, u32 colourKey) {
+             u8* dstAlphaPlane, const u8* srcAlphaPlane, int filter, int colourKey) {
   if (!dstSurface || !srcSurface || !srcRect || !dstRect) return 0;
   if (dstSurface->bitsPerPixel != srcSurface->bitsPerPixel) return 0;
   // An empty rectangle (the first step of a growing transition) draws nothing.
@@ -146,34 +145,7 @@ u32 SoftBlit(const Rect* srcRect, HostSurface* dstSurface, HostSurface* srcSurfa
 }
 
 u32 SoftBlitSlots(int dstSlot, int srcSlot, const Rect* dstRect, const Rect* srcRect, u8* dstAlphaPlane,
-                  const u8* srcAlphaPlane, u32 filter) {
+                  const u8* srcAlphaPlane, int filter) {
   return SoftBlit(srcRect, GetSlotSurface(dstSlot), GetSlotSurface(srcSlot), dstRect, dstAlphaPlane, srcAlphaPlane,
                   filter, 0);
-}
-
-void RunSoftBlitList(const BlitCommand* list) {
-  if (!list) return;
-  for (; list->dstSlot != kEndOfBlitList; ++list) {
-    HostSurface* dst = GetSlotSurface(list->dstSlot);
-    HostSurface* src = GetSlotSurface(list->srcSlot);
-    if (!dst || !src || !list->source || !list->destination) continue;
-    Rect s = *list->source, d = *list->destination;
-    if (d.left < 0) {
-      s.left -= d.left;
-      d.left = 0;
-    }
-    if (d.top < 0) {
-      s.top -= d.top;
-      d.top = 0;
-    }
-    if (d.right > dst->width) {
-      s.right -= d.right - dst->width;
-      d.right = dst->width;
-    }
-    if (d.bottom > dst->height) {
-      s.bottom -= d.bottom - dst->height;
-      d.bottom = dst->height;
-    }
-    SoftBlit(&s, dst, src, &d, nullptr, nullptr, 0, (list->flags & 0x2000) ? 1 : 0);
-  }
 }

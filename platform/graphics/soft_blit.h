@@ -12,18 +12,18 @@
 // outside the destination surface are not written, and an empty rectangle
 // draws nothing. Returns 1, or 0 for a missing or lost surface.
 u32 SoftBlit(const Rect* srcRect, HostSurface* dstSurface, HostSurface* srcSurface, const Rect* dstRect,
-             u8* dstAlphaPlane, const u8* srcAlphaPlane, u32 filter, u32 colourKey);
+             u8* dstAlphaPlane, const u8* srcAlphaPlane, int filter, int colourKey);
 
 // SoftBlit between two slots, without colour key.
 u32 SoftBlitSlots(int dstSlot, int srcSlot, const Rect* dstRect, const Rect* srcRect, u8* dstAlphaPlane,
-                  const u8* srcAlphaPlane, u32 filter);
+                  const u8* srcAlphaPlane, int filter);
 
 // Turns the whole source picture by angle degrees and scales it by scale
 // about (srcCentreX, srcCentreY) of the source, onto dstRect of the
 // destination with the destination centre given relative to dstRect's
 // top-left. Points outside the source become colour 0 and alpha 0.
 u32 RotateSlotImage(const Rect* dstRect, int dstSlot, int srcSlot, u8* dstAlphaPlane, const u8* srcAlphaPlane,
-                    u32 filter, double scale, double angle, double dstCentreX, double dstCentreY,
+                    int filter, double scale, double angle, double dstCentreX, double dstCentreY,
                     double srcCentreX, double srcCentreY);
 
 // Largest rectangle side a scaled blit accepts (surfaces are never larger).

@@ -17,7 +17,7 @@ static WorkColor RotSample(const PixelAccess& src, const u8* srcAlpha, i64 dx, i
 }
 
 static void SoftwareRotate(const PixelAccess& src, const u8* srcAlpha, const PixelAccess& dst, const Rect& dr,
-                           u8* dstAlpha, u32 filter, double scale, double angle, double dcx, double dcy,
+                           u8* dstAlpha, int filter, double scale, double angle, double dcx, double dcy,
                            double scx, double scy) {
   const double rad = angle * 3.14159265358979323846 / 180.0;
   const i64 sinF = i64(std::sin(rad) * 1024.0), cosF = i64(std::cos(rad) * 1024.0);
@@ -45,7 +45,7 @@ static void SoftwareRotate(const PixelAccess& src, const u8* srcAlpha, const Pix
 }
 
 u32 RotateSlotImage(const Rect* dstRect, int dstSlot, int srcSlot, u8* dstAlphaPlane, const u8* srcAlphaPlane,
-                    u32 filter, double scale, double angle, double dstCentreX, double dstCentreY,
+                    int filter, double scale, double angle, double dstCentreX, double dstCentreY,
                     double srcCentreX, double srcCentreY) {
   HostSurface* srcS = GetSlotSurface(srcSlot);
   HostSurface* dstS = GetSlotSurface(dstSlot);
