@@ -180,6 +180,7 @@ int InitInput(HostWindow*, int forceFeedback) {
     ReadDevice(kHostController, &j, HostReadController);
     if (j.x < 0) XAxisHeldAtStart = true;
   }
+  std::lock_guard<std::mutex> guard(InputSemaphore);
   InputExists = true;
   return result;
 }
