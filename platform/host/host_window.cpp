@@ -8,6 +8,7 @@
 #include "platform/host/host_events.h"
 #include "platform/host/host_input_script.h"
 #include "platform/host/host_sdl_internal.h"
+#include "platform/host/host_system.h"
 
 namespace {
 bool g_videoUp = false;
@@ -15,11 +16,6 @@ bool g_dummy = false;
 SDL_Window* g_sdl = nullptr;
 HostWindowForm g_form = kHostFormWindowed;
 u32 g_raiseCount = 0;
-
-bool EnvIsOne(const char* name) {
-  const char* v = getenv(name);
-  return v && v[0] == '1' && v[1] == 0;
-}
 
 SDL_Window* Sdl(HostWindow* w) {
   SDL_Window* s = reinterpret_cast<SDL_Window*>(w);
@@ -58,7 +54,7 @@ bool HostVideoInit() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Leave the desktop's compositor alone: the game is an ordinary window.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  g_dummy = EnvIsOne("KELTIVANE_HEADLESS") || !(getenv("DISPLAY") || getenv("WAYLAND_DISPLAY"));
+  g_dummy = HostIsHeadless();
   if (g_dummy) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   bool up = StartVideo();
   if (!up && !g_dummy) {
@@ -124,6 +120,12 @@ void HostDestroyWindow(HostWindow* w) {
 }
 
 HostWindow* HostCurrentWindow() { return reinterpret_cast<HostWindow*>(g_sdl); }
+
+SDL_Window* HostRendererWindow(HostWindow* w) { return Sdl(w); }
+
+void HostMinimiseWindow(HostWindow* w) {
+  if (SDL_Window* s = Sdl(w)) SDL_MinimizeWindow(s);
+}
 
 void HostShowWindow(HostWindow* w) {
   if (SDL_Window* s = Sdl(w)) SDL_ShowWindow(s);

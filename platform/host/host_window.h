@@ -7,6 +7,7 @@
 // Opaque handle of the window; under SDL it is the SDL window itself, so the
 // host's other files may hand it to SDL as it is. At most one exists.
 struct HostWindow;
+struct SDL_Window;
 
 enum HostWindowForm : u32 {
   kHostFormWindowed = 0,    // captioned, not resizable
@@ -14,7 +15,7 @@ enum HostWindowForm : u32 {
   kHostFormExclusive = 2,   // exclusive full screen (safe mode)
 };
 
-// Starts the video system (and, in headless mode, its dummy driver). Also
+// Starts the video system (in headless mode, HostIsHeadless, its dummy driver). Also
 // loads the input script named by KELTIVANE_INPUT_SCRIPT. False with a line on
 // standard error when that fails.
 bool HostVideoInit();
@@ -32,7 +33,11 @@ void HostDestroyWindow(HostWindow* w);
 // The window that exists, or null.
 HostWindow* HostCurrentWindow();
 
+// The window as the host's renderer takes it (the display hands it on).
+SDL_Window* HostRendererWindow(HostWindow* w);
+
 void HostShowWindow(HostWindow* w);
+void HostMinimiseWindow(HostWindow* w);
 bool HostIsWindowMinimised(HostWindow* w);
 void HostRestoreWindow(HostWindow* w);
 // Brings the window to the front and gives it the input focus.
