@@ -1,5 +1,7 @@
 // settings-install: writes the user settings key as the game's installer
 // does: where the data lies, and the player's settings at their first values.
+// Installing again points the key at the new folder and keeps what the
+// player has set.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +15,19 @@
 #include "tools/asset_command.h"
 
 namespace {
-bool SetDword(HostKey* key, const char* name, u32 v) { return HostSetValue(key, name, kKeyTypeDword, &v, 4); }
+bool Has(HostKey* key, const char* name) {
+  u32 type;
+  std::vector<u8> data;
+  return HostQueryValue(key, name, &type, &data);
+}
+
+// The player's values are written only where the key has none yet.
+bool SetDword(HostKey* key, const char* name, u32 v) {
+  return Has(key, name) || HostSetValue(key, name, kKeyTypeDword, &v, 4);
+}
 
 bool SetBinary(HostKey* key, const char* name, const void* data, size_t size) {
-  return HostSetValue(key, name, kKeyTypeBinary, data, size);
+  return Has(key, name) || HostSetValue(key, name, kKeyTypeBinary, data, size);
 }
 
 bool SetString(HostKey* key, const char* name, const std::string& s) {
@@ -41,7 +52,8 @@ int SettingsInstall(const std::vector<std::string>& args) {
     return 1;
   }
   bool ok = true;
-  ok &= SetDword(key, "InstallType", 2);  // everything from InstallDir
+  const u32 installType = 2;  // everything from InstallDir
+  ok &= HostSetValue(key, "InstallType", kKeyTypeDword, &installType, 4);
   ok &= SetString(key, "InstallDir", installDir);
   ok &= SetString(key, "InstallSrc", installSrc);
   u32 volume[kVolumeEntries];
