@@ -107,7 +107,7 @@ void OnActivate(HostWindow* window, u64 wParam) {
 }
 
 void OnClose(HostWindow* window, i64 lParam) {
-  // A second interrupt signal ends the game without the question.
+  // A close the system asks for (termination, a second interrupt) needs no question.
   if (lParam == kCloseForced) QuitRequested = 1;
   bool minimised = HostIsWindowMinimised(window);
   if (!QuitRequested && !minimised) {
