@@ -59,6 +59,10 @@ void TranslateSdlEvent(const SDL_Event& e) {
     }
   } else if (e.type == SDL_DISPLAYEVENT) {
     HostPostMessage(w, kWmDisplayChange, u64(HostDesktopBitsPerPixel()), 0);
+  } else if (e.type == SDL_MOUSEMOTION) {
+    // The window chooses its cursor whenever the pointer moves over it; one
+    // request a batch is enough.
+    if (g_queue.empty() || g_queue.back().message != kWmSetCursor) HostPostMessage(w, kWmSetCursor, 0, 0);
   } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
     u8 key = HostKeyFromSdlScancode(e.key.keysym.scancode);
     if (key) HostPostMessage(w, kWmKeyDown, key, ModifierBits(e.key.keysym.mod));
