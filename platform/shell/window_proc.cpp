@@ -119,6 +119,9 @@ void OnClose(HostWindow* window, i64 lParam) {
   SaveSettings();
   DestroyTextEntry(TextEntryObject);
   TextEntryObject = nullptr;
+  // The picture's renderer lives on the window and must not outlive it;
+  // the release after the loop then finds nothing left to do.
+  ReleaseDisplay();
   HostDestroyWindow(window);
   StopMainLoop = 1;
 }
