@@ -233,3 +233,21 @@ TEST_F(PresentTest, ResetEventsAreSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the final pass draws, a frame in which nothing was drawn (an inactive
+// window) shows the last picture again, not the screen image.
+TEST_F(PresentTest, AnUndrawnFrameRepeatsTheLastPicture) {
+  DrawGridIntoSlot1();
+  ASSERT_EQ(CreateSlotSurface(0, kGameWidth, kGameHeight), 1);
+  FillSlotColor(0, 0x00000080);  // dark red, unlike any cell
+  ASSERT_EQ(DrawSlotThroughScreenFit(0), 1);
+  int w = 0, h = 0;
+  std::vector<u8> first = PresentAndCapture(&w, &h);
+  EXPECT_EQ(RgbAt(first, w, w / 2, h / 2), 0x800000u);
+  std::vector<u8> second = PresentAndCapture(&w, &h);
+  EXPECT_EQ(second, first);
+}
+
+}  // namespace
