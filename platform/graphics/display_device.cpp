@@ -21,11 +21,6 @@ SDL_Window* DisplayWindow = nullptr;
 // every draw uploads the slot's software picture first.
 HostTexture* SlotTextures[kSlotCount];
 HostTexture* BackTexture = nullptr;
-// The renderer's form of the back buffer: a render target of the back-buffer
-// size that keeps its picture from one present to the next, as the old back
-// buffer did; the present copies it to the window. Null when the renderer has
-// no render targets: then drawing goes straight to the window.
-HostTexture* BackTarget = nullptr;
 // Whether the final pass has drawn since the display started, and whether
 // anything was written in software since the last present.
 bool FinalPassSeen = false;
@@ -38,17 +33,12 @@ void DropTextures() {
   }
   HostDestroyTexture(BackTexture);
   BackTexture = nullptr;
-  HostDestroyTexture(BackTarget);
-  BackTarget = nullptr;
 }
 
-int SelectBackTarget() { return HostSetRenderTarget(BackTarget); }
+// The renderer's form of the back buffer (kept between presents).
+int SelectBackTarget() { return HostSetRenderTarget(nullptr); }
 
-// (Re)makes the renderer's back buffer, black.
-void MakeBackTarget() {
-  HostDestroyTexture(BackTarget);
-  BackTarget = HostCreateTexture(Display.backWidth, Display.backHeight, 1);
-  if (BackTarget) HostSetTextureFilter(BackTarget, 0);
+void ClearBackTarget() {
   SelectBackTarget();
   HostClearTarget(0);
   Display.backBufferDrawn = 0;
@@ -108,7 +98,7 @@ int StartDisplay(SDL_Window* hwnd, int bitsPerPixel, u32 vsync) {
   DisplayWindow = hwnd;
   Display.ready = 1;
   ReadDisplayPixelFormat(Display.backBuffer);
-  MakeBackTarget();
+  ClearBackTarget();
   FinalPassSeen = false;
   WrittenThisFrame = false;
   return 1;
@@ -178,10 +168,6 @@ int ShowFrame() {
     if (!DrawThroughFit(1) && SelectBackTarget()) HostClearTarget(0);
   }
   if (!UploadWrittenBackBuffer()) return 0;
-  if (BackTarget) {
-    if (!HostSetRenderTarget(nullptr) || !HostCopyTexture(BackTarget, 0, 0, Display.backWidth, Display.backHeight))
-      return 0;
-  }
   WrittenThisFrame = false;
   return HostRendererPresent();
 }
@@ -249,7 +235,7 @@ int RestoreLostSurfaces() {
     // The renderer keeps only copies of software pictures, made again at the
     // next draw, and its back buffer, which starts black again.
     DropTextures();
-    MakeBackTarget();
+    ClearBackTarget();
     Display.deviceLost = 0;
   }
   if (Display.backBuffer && Display.backBuffer->lost) {
