@@ -136,6 +136,11 @@ void FreePlaneMask(MaskBuffer* mask);
 // Allocates a zeroed mask of width x height; 0 when memory runs out.
 int AllocPlaneMask(MaskBuffer* mask, u32 width, u32 height);
 
+// Composes the stage into the next capture slot (TransitionState.nextSlot);
+// callers exchange the capture slots afterwards. applyMos lays the
+// background's ".mos" mask over it in white.
+void ComposeStage(u32 applyMos);
+
 // Zeroes the seven planes and the extras (both scales 1.0), frees their
 // masks and resets the stage globals.
 void ResetStagePlanes();
