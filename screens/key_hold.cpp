@@ -1,0 +1,3 @@
+#include "screens/key_hold.h"
+
+KeyHoldEntry KeyHoldTable[kKeyHoldEntries];
