@@ -92,8 +92,7 @@ ScriptFlow Chapter(const ScriptRecord& rec, const ScriptContext&) {
   std::memset(ChapterTitle, 0, sizeof ChapterTitle);
   size_t len = std::strlen(rec.str[0]);
   if (len > kChapterTitleBytes - 1) {
-    std::string caption = GetResString(17);
-    ShowMessage(nullptr, kMessageBoxError, caption.c_str(), "%s", ScriptTextTitleTooLong());
+    ShowScriptBox(kMessageBoxError, ScriptTextTitleTooLong());
   } else {
     std::memcpy(ChapterTitle, rec.str[0], len);
     ParseRuby(ChapterTitle);

@@ -37,8 +37,7 @@ ScriptFlow Fill(const ScriptRecord& rec, const ScriptContext&) {
   for (i32 k = 0; k < count; ++k) {
     // Outside 0-2999 there is no variable to fill: refused like a negative index.
     if (!IsScriptVarIndex(first + k)) {
-      std::string caption = GetResString(17);
-      ShowMessage(nullptr, kMessageBoxPlain, caption.c_str(), "%s", ScriptTextFillRefused());
+      ShowScriptBox(kMessageBoxPlain, ScriptTextFillRefused());
       break;
     }
     ScriptVariables[first + k] = value;

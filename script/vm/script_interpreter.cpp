@@ -24,6 +24,20 @@ const u8 EffectGateOpcodes[30] = {0x03, 0x05, 0x0b, 0x0c, 0x21, 0x22, 0x33, 0x23
 u32 ScriptRecordLimit = 200000;
 
 namespace {
+int ShowThroughShell(u32 boxType, const char* caption, const char* text) {
+  return ShowMessage(nullptr, boxType, caption, "%s", text);
+}
+}  // namespace
+bool (*ScriptGateSeProbe)() = IsAwaitedSePlaying;
+bool (*ScriptGateAnimProbe)() = IsPlaneAnimationRunning;
+int (*ScriptMessageSink)(u32, const char*, const char*) = ShowThroughShell;
+
+void ShowScriptBox(u32 boxType, const char* text) {
+  std::string caption = GetResString(17);
+  ScriptMessageSink(boxType, caption.c_str(), text);
+}
+
+namespace {
 
 struct HandlerTable {
   ScriptOpcodeHandler fn[256] = {};
@@ -63,10 +77,9 @@ ScriptFlow ReportUnrecognised(const char* format) {
     LastReported.shown = true;
     LastReported.ip = ScriptState.ip;
     std::memcpy(LastReported.name, ScriptState.name, kScriptNameBytes);
-    std::string caption = GetResString(17);
     char text[256];
     std::snprintf(text, sizeof text, format, ScriptState.name);
-    ShowMessage(nullptr, kMessageBoxPlain, caption.c_str(), "%s", text);
+    ShowScriptBox(kMessageBoxPlain, text);
   }
   if (!TransitionState.on) RequestQuit();
   return kFlowYield;
@@ -121,7 +134,6 @@ ScriptOpcodeHandler FindScriptOpcodeHandler(u8 opcode) {
 
 void ReportScriptError(int kind, const char* name) {
   if (QuitRequested) return;
-  std::string caption = GetResString(17);
   char text[256];
   switch (kind) {
     case 1: std::snprintf(text, sizeof text, "%s", GetResString(14)); break;
@@ -134,7 +146,7 @@ void ReportScriptError(int kind, const char* name) {
     case 3: std::snprintf(text, sizeof text, "%s", GetResString(16)); break;
     default: std::snprintf(text, sizeof text, "%s", GetResString(13)); break;
   }
-  ShowMessage(nullptr, kMessageBoxError, caption.c_str(), "%s", text);
+  ShowScriptBox(kMessageBoxError, text);
 }
 
 ScriptFlow ReportCorruptScript() {
@@ -154,8 +166,8 @@ bool JumpScriptTo(i64 target) {
 
 bool ScriptYieldGate() {
   // Both calls run every time: the first also clears awaits that ended.
-  bool seAwaited = IsAwaitedSePlaying();
-  bool animRunning = IsPlaneAnimationRunning();
+  bool seAwaited = ScriptGateSeProbe();
+  bool animRunning = ScriptGateAnimProbe();
   if (seAwaited || animRunning) return true;
   if (MoviePlayMode == 1 || MoviePlayMode == 2) return true;
   if (ScreenEffectState.kind != 0 && ScreenEffectState.repeats > 0) return true;

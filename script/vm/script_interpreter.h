@@ -52,6 +52,14 @@ ScriptFlow ReportCorruptScript();
 // Advances past rec; false (after reporting) when target is outside the body.
 bool JumpScriptTo(i64 target);
 
+// Test seams: the two waits of the gate that are function calls, and the
+// sink of every box the interpreter and its commands show (ShowMessage).
+extern bool (*ScriptGateSeProbe)();
+extern bool (*ScriptGateAnimProbe)();
+extern int (*ScriptMessageSink)(u32 boxType, const char* caption, const char* text);
+// Shows text in a box under the script-error caption (string 17).
+void ShowScriptBox(u32 boxType, const char* text);
+
 // The core commands register themselves through these (called once).
 void RegisterFlowOpcodes();
 void RegisterVariableOpcodes();

@@ -1,0 +1,54 @@
+// Loads random bytes as a script body and runs it for a bounded number of
+// records and frames, with a driven clock. Also disassembles and reassembles
+// the body, which must give the same bytes back.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/host_files.h"
+#include "script/vm/script_assembler.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_tick.h"
+
+namespace {
+std::string Dir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/script_fuzz_XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    std::string s = d ? d : "/tmp";
+    std::filesystem::current_path(s);
+    return s;
+  }();
+  return dir;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  std::string dir = Dir();
+  std::vector<u8> body(data, data + size);
+  std::string text = DisassembleScript(body.data(), u32(body.size()));
+  ScriptAsmResult again = AssembleScript(text);
+  if (!again.ok || again.body != body) std::abort();
+
+  std::vector<u8> file = MakeScriptFile(body);
+  HostWriteFileAtomic(dir + "/fz.zsr", file.data(), file.size());
+  HostWriteFileAtomic(dir + "/fy.zsr", file.data(), file.size());
+  ScriptCallStack = ScriptCallStackBlock{};
+  QuitRequested = 0;
+  ScriptRecordLimit = 2000;
+  HostClockDrive(0xFFFFF000u);
+  if (!LoadScript("fz")) return 0;
+  u32 now = HostTimeMs();
+  for (int frame = 0; frame < 30 && ScriptState.buffer; ++frame) {
+    TickGameState(15, now);
+    RunScript(now, 0);
+    now += 40;
+  }
+  UnloadScript();
+  return 0;
+}
