@@ -51,13 +51,14 @@ HandlerTable& Handlers() {
 // The core commands go in before any later registration, whatever the order
 // of static initialisation.
 bool CoreRegistered() {
-  static bool done = [] {
+  static bool done = false;
+  if (!done) {
+    done = true;  // first, since the registrations come back through here
     RegisterFlowOpcodes();
     RegisterVariableOpcodes();
     RegisterTimerOpcodes();
     RegisterSystemOpcodes();
-    return true;
-  }();
+  }
   return done;
 }
 
