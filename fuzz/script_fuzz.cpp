@@ -20,9 +20,7 @@ std::string Dir() {
   static std::string dir = [] {
     char tmpl[] = "/tmp/script_fuzz_XXXXXX";
     const char* d = mkdtemp(tmpl);
-    std::string s = d ? d : "/tmp";
-    std::filesystem::current_path(s);
-    return s;
+    return std::string(d ? d : "/tmp");
   }();
   return dir;
 }
@@ -42,7 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   QuitRequested = 0;
   ScriptRecordLimit = 2000;
   HostClockDrive(0xFFFFF000u);
-  if (!LoadScript("fz")) return 0;
+  // Scripts load from the current folder; libFuzzer's own paths are relative
+  // to the folder it started in, so go back before returning.
+  std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  if (!LoadScript("fz")) {
+    std::filesystem::current_path(home);
+    return 0;
+  }
   u32 now = HostTimeMs();
   for (int frame = 0; frame < 30 && ScriptState.buffer; ++frame) {
     TickGameState(15, now);
@@ -50,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     now += 40;
   }
   UnloadScript();
+  std::filesystem::current_path(home);
   return 0;
 }
