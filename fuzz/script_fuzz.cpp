@@ -34,8 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (!again.ok || again.body != body) std::abort();
 
   std::vector<u8> file = MakeScriptFile(body);
-  HostWriteFileAtomic(dir + "/fz.zsr", file.data(), file.size());
-  HostWriteFileAtomic(dir + "/fy.zsr", file.data(), file.size());
+  // A plain write: the atomic writer's flush to disk would dominate the run.
+  for (const char* name : {"/fz.zsr", "/fy.zsr"}) {
+    FILE* f = std::fopen((dir + name).c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
   ScriptCallStack = ScriptCallStackBlock{};
   QuitRequested = 0;
   ScriptRecordLimit = 2000;
