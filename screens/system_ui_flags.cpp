@@ -1,12 +1,13 @@
 #include "screens/system_ui_flags.h"
 
 SystemUiFlagsBlock SystemUiFlags;
-u32 YesNoOpen;
-u32 ConfigOpen;
-u32 SystemMenuOpen;
-u32 KeywordWindowOpen;
-u32 DictionaryOpen;
-u32 BacklogScriptMode;
-u32 ReturningToGame;
-u32 AutoSaveRequested;
-u8 KeywordReadFlags[kKeywordCount];
+u8* ThumbnailPixels = nullptr;
+u32 YesNoOpen = 0;
+u32 ConfigOpen = 0;
+u32 SystemMenuOpen = 0;
+u32 DictionaryOpen = 0;
+u32 KeywordWindowOpen = 0;
+u32 BacklogScreenOpen = 0;
+u32 ReturningToGame = 0;
+u32 DialogBackdropReady = 0;
+u32 BacklogScriptMode = 0;

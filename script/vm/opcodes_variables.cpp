@@ -4,6 +4,7 @@
 
 #include "message/message_state.h"
 #include "platform/shell/user_settings.h"
+#include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
@@ -47,7 +48,7 @@ ScriptFlow Fill(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow EngineState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarSysVoice, u16(GameSettings.SysVoice));
-  SetScriptVar(kVarSkipRunning, (MessageState.skip || SkipKeyHeldFlag) ? 1 : 0);
+  SetScriptVar(kVarSkipRunning, (MessageState.skip || SkipHeldByKey) ? 1 : 0);
   SetScriptVar(kVarSampleVoicePlaying, IsSoundSlotPlaying(18) ? 1 : 0);
   SetScriptVar(kVarFromPatchArchive, u16(ScriptState.fromPatchArchive));
   return Next(rec);
@@ -65,8 +66,8 @@ ScriptFlow EffectState(const ScriptRecord& rec, const ScriptContext&) {
 }
 
 ScriptFlow SaveFlags(const ScriptRecord& rec, const ScriptContext&) {
-  SetScriptVar(kVarAnySaveExists, AnySaveExists() ? 1 : 0);
-  SetScriptVar(kVarQuickSaveExists, QuickSaveExists() ? 1 : 0);
+  SetScriptVar(kVarAnySaveExists, AnySaveExists ? 1 : 0);
+  SetScriptVar(kVarQuickSaveExists, QuickSaveExists ? 1 : 0);
   return Next(rec);
 }
 

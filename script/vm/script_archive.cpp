@@ -1,9 +1,8 @@
 // The script loader's one contact with the archive reader.
 #include <cstdio>
 
+#include "platform/files/arc_archive.h"
 #include "script/vm/script_file.h"
-
-FILE* OpenInstalledArchiveEntry(const char* archiveName, const char* entryName, u32* size, int useInstallDir);
 
 bool ReadScriptArchiveEntry(const char* archive, const char* entryName, std::vector<u8>* out) {
   u32 size = 0;

@@ -144,7 +144,7 @@ struct Assembler {
       int bytes = (t == 'B' || t == 'b') ? 1 : (t == 'W' || t == 'w') ? 2 : 4;
       if (t == 's') {
         if (!ParseString(tok, &st.strs[k])) return;
-      } else if (layout->targetKind != kTargetNone && int(k) == layout->targetOperand) {
+      } else if (layout->targetKind != kJumpTargetNone && int(k) == layout->targetOperand) {
         if (!ParseTarget(tok, bytes, &st.values[k], &st.targetLabel)) return;
       } else if (layout->opcode == kOpcodeConditional && k == 0 && !tok.empty() && std::isalpha(u8(tok[0]))) {
         std::string name = tok;
@@ -257,7 +257,7 @@ struct Assembler {
         i64 target;
         if (Resolve(st.targetLabel, addr, st.line, &target)) {
           int k = st.layout->targetOperand;
-          st.values[k] = st.layout->targetKind == kTargetRelative ? target - i64(addr[i + 1]) : target;
+          st.values[k] = st.layout->targetKind == kJumpTargetRelative ? target - i64(addr[i + 1]) : target;
         }
       }
       for (AsmChoiceItem& it : st.items)

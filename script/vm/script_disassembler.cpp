@@ -110,8 +110,8 @@ std::string DisassembleScript(const u8* body, u32 size, u32 trailer0, u32 traile
   for (const Piece& p : pieces) {
     if (!p.record) continue;
     DecodeScriptRecord(body, size, p.start, &rec);
-    if (rec.layout->targetKind == kTargetAbsolute) noteTarget(u32(rec.value[rec.layout->targetOperand]));
-    if (rec.layout->targetKind == kTargetRelative) noteTarget(i64(rec.end) + rec.value[rec.layout->targetOperand]);
+    if (rec.layout->targetKind == kJumpTargetAbsolute) noteTarget(u32(rec.value[rec.layout->targetOperand]));
+    if (rec.layout->targetKind == kJumpTargetRelative) noteTarget(i64(rec.end) + rec.value[rec.layout->targetOperand]);
     for (int k = 0; k < rec.itemCount; ++k)
       if (rec.items[k].kind == 6) noteTarget(rec.items[k].target);
   }
@@ -146,9 +146,9 @@ std::string DisassembleScript(const u8* body, u32 size, u32 trailer0, u32 traile
       char t = rec.layout->operands[k];
       if (t == 's') {
         line += Quote(rec.str[k]);
-      } else if (rec.layout->targetKind == kTargetAbsolute && k == rec.layout->targetOperand) {
+      } else if (rec.layout->targetKind == kJumpTargetAbsolute && k == rec.layout->targetOperand) {
         line += targetText(u32(rec.value[k]), u32(rec.value[k]));
-      } else if (rec.layout->targetKind == kTargetRelative && k == rec.layout->targetOperand) {
+      } else if (rec.layout->targetKind == kJumpTargetRelative && k == rec.layout->targetOperand) {
         line += targetText(i64(rec.end) + rec.value[k], rec.value[k]);
       } else if (rec.opcode == kOpcodeConditional && k == 0 && (rec.value[0] & 0x0f) >= 1 &&
                  (rec.value[0] & 0x0f) <= 6 && (rec.value[0] & ~0x1f) == 0) {

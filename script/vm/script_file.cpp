@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "message/message_state.h"
+#include "platform/files/arc_archive.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "screens/system_ui_flags.h"
@@ -16,6 +16,7 @@ ScriptStateBlock ScriptState;
 ScriptCallStackBlock ScriptCallStack;
 const char* const SkippableScripts[] = {"brand", nullptr};
 u32 SkippableScriptRunning;
+u32 IsSkippableScriptRunning() { return SkippableScriptRunning; }
 
 std::vector<u8> MakeScriptFile(const std::vector<u8>& body, u32 trailer0, u32 trailer1) {
   std::vector<u8> out;
@@ -45,10 +46,7 @@ void UnloadScript() {
 namespace {
 
 bool ReadLooseScript(const std::string& fileName, std::vector<u8>* out, bool* exists) {
-  std::error_code ec;
-  std::string cwd = std::filesystem::current_path(ec).string();
-  if (ec) return *exists = false;
-  std::string path = HostResolvePath(cwd, fileName);
+  std::string path = HostResolvePath(GetCurrentFolder(), fileName);
   *exists = !path.empty() && HostFileExists(path);
   if (!*exists) return false;
   return HostReadFile(path, out, kMaxScriptBodyBytes + kScriptTrailerBytes);

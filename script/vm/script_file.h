@@ -56,6 +56,7 @@ extern ScriptCallStackBlock ScriptCallStack;
 // the loaded script is one of them.
 extern const char* const SkippableScripts[];
 extern u32 SkippableScriptRunning;
+u32 IsSkippableScriptRunning();
 
 // A name is usable when it has 1..19 bytes and neither a path separator, a
 // drive colon nor "..".

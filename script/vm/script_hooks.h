@@ -5,29 +5,24 @@
 // at link time.
 #pragma once
 #include "platform/host/kelt_types.h"
+#include "platform/input/cursor.h"
+#include "platform/input/input_dispatch.h"
+#include "platform/shell/string_table.h"
+#include "screens/input_routing.h"
 
-// Shell: the confirmed-quit flag and the message box.
+// Shell: the confirmed-quit flag.
 extern u32 QuitRequested;
-// Formats printf-style, appends a line break and shows a box; returns the answer.
-int ShowMessage(void* owner, u32 boxType, const char* caption, const char* format, ...);
-// Text of the string table entry id (1-17), Shift-JIS.
-const char* GetResString(int id);
-constexpr u32 kMessageBoxPlain = 0x00;
-constexpr u32 kMessageBoxError = 0x10;
+constexpr u32 kMessageBoxPlain = kBoxOk;
+constexpr u32 kMessageBoxError = kBoxIconStop;
 
 // Screen framework: QuitRequested = 1 and a close posted to the main window.
 void RequestQuit();
 bool IsMainWindowMinimised();
 void RunSystemRequest();
 
-// Input: the mouse was used last (1) or the keys (0); the key handler's
-// skip-key flag of this frame.
-extern u32 MouseActive;
-extern u32 SkipKeyHeldFlag;
-void GlideCursorTo(i32 x, i32 y, u32 ms);
 
 // Sound.
-bool IsAwaitedSePlaying();           // also clears awaits that have finished
+int IsAwaitedSePlaying();            // also clears awaits that have finished
 bool IsSoundSlotPlaying(int slot);
 void StopSoundSlot(int slot);        // destroys the slot's stream and clears the slot
 void FadeOutVoiceBank(int channel);  // -1: every channel of the active bank
@@ -45,7 +40,7 @@ void ClearChapterCaption();
 void HideMessageWindow(int immediate);
 void ClearFaceWindowShown();        // the face is drawn again with the window
 void LoadWindowSkin(int style);
-void RenderMessageText(int now);
+void RenderMessageText(int full);
 void ParseRuby(char* text);
 void ClearBacklog();
 bool IsBacklogScreenOpen();
@@ -54,20 +49,20 @@ bool IsGlyphFadePending();
 void StopLipSyncWhenVoicesEnd();
 
 // Screens and saves.
-int OpenYesNo(int kind, int defaultButton);  // 1 when shown
+int OpenYesNo(i32 kind, i32 defaultButton);  // 1 when shown
 void OpenSaveLoad(int mode, int resetFocus);
 void LoadSystemMenu(int variant);
 void OpenBacklogScreen(int scriptMode);
 void OpenConfig(int page, int fromScript);
 int LoadGame(int slot, int flags);
-int FindNewestQuickSaveSlot();
+i32 FindNewestQuickSaveSlot();  // 0 when there is none
 int SaveGame(int slot, int flags);
 int GetNextQuickSaveSlot();
 void CaptureSceneForMenu(int applyMos, int withWindow);
 int CaptureThumbnail();
 void FreeThumbnail();
-bool AnySaveExists();
-bool QuickSaveExists();
+extern u32 AnySaveExists;
+extern u32 QuickSaveExists;
 
 // The runtime's 15-bit generator (0-32767).
 int GameRand();

@@ -28,7 +28,7 @@ int ShowThroughShell(u32 boxType, const char* caption, const char* text) {
   return ShowMessage(nullptr, boxType, caption, "%s", text);
 }
 }  // namespace
-bool (*ScriptGateSeProbe)() = IsAwaitedSePlaying;
+int (*ScriptGateSeProbe)() = IsAwaitedSePlaying;
 bool (*ScriptGateAnimProbe)() = IsPlaneAnimationRunning;
 int (*ScriptMessageSink)(u32, const char*, const char*) = ShowThroughShell;
 
@@ -167,7 +167,7 @@ bool JumpScriptTo(i64 target) {
 
 bool ScriptYieldGate() {
   // Both calls run every time: the first also clears awaits that ended.
-  bool seAwaited = ScriptGateSeProbe();
+  bool seAwaited = ScriptGateSeProbe() != 0;
   bool animRunning = ScriptGateAnimProbe();
   if (seAwaited || animRunning) return true;
   if (MoviePlayMode == 1 || MoviePlayMode == 2) return true;

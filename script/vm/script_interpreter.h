@@ -54,7 +54,7 @@ bool JumpScriptTo(i64 target);
 
 // Test seams: the two waits of the gate that are function calls, and the
 // sink of every box the interpreter and its commands show (ShowMessage).
-extern bool (*ScriptGateSeProbe)();
+extern int (*ScriptGateSeProbe)();
 extern bool (*ScriptGateAnimProbe)();
 extern int (*ScriptMessageSink)(u32 boxType, const char* caption, const char* text);
 // Shows text in a box under the script-error caption (string 17).

@@ -16,9 +16,9 @@ constexpr int kMaxRecordOperands = 12;
 constexpr int kMaxChoiceItems = 127;
 
 enum ScriptTargetKind : u8 {
-  kTargetNone = 0,
-  kTargetAbsolute,  // u32 offset from the start of the body
-  kTargetRelative,  // i32 offset from the end of the record
+  kJumpTargetNone = 0,
+  kJumpTargetAbsolute,  // u32 offset from the start of the body
+  kJumpTargetRelative,  // i32 offset from the end of the record
 };
 
 struct ScriptRecordLayout {

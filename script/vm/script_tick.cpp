@@ -2,7 +2,7 @@
 
 #include "message/message_state.h"
 #include "platform/shell/user_settings.h"
-#include "screens/key_hold.h"
+#include "screens/input_routing.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_hooks.h"
@@ -81,10 +81,5 @@ void TickGameState(u32 dtMs, u32 now) {
 
   if (TimedPause.on && TimedPause.length != 0 && now - TimedPause.start >= TimedPause.length) TimedPause.on = 0;
 
-  for (KeyHoldEntry& k : KeyHoldTable) {
-    if (k.held && now - k.time > 500) {
-      k.held = 0;
-      k.time = now;
-    }
-  }
+  ExpireKeyHold(now);
 }

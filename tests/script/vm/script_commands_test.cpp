@@ -5,6 +5,8 @@
 
 #include "message/message_state.h"
 #include "platform/shell/user_settings.h"
+#include "screens/auto_save_request.h"
+#include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
@@ -90,11 +92,14 @@ TEST_F(Commands, FillStopsAtTheFirstIndexOutsideTheVariables) {
     ResetScriptEngine();
     Load(std::string(c.text) + "  var 1, 1, 0, 1\n  yield\n");
     EXPECT_EQ(Run(), 1);
-    for (int i = 2; i < kScriptVariableCount; ++i)
+    for (int i = 2; i < kScriptVariableCount; ++i) {
       EXPECT_EQ(Var(i), (i >= c.firstKept && i <= c.lastKept) ? 7 : 0) << i;
+    }
     EXPECT_EQ(Var(1), 1);  // the script goes on after the record
     ASSERT_EQ(Boxes().size(), c.box ? 1u : 0u);
-    if (c.box) EXPECT_EQ(Boxes()[0].text, "変更不可能な変数を初期化しようとしています");
+    if (c.box) {
+      EXPECT_EQ(Boxes()[0].text, "変更不可能な変数を初期化しようとしています");
+    }
   }
 }
 

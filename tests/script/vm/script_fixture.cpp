@@ -1,13 +1,18 @@
 #include "script_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "message/message_state.h"
+#include "platform/files/arc_archive.h"
+#include "platform/shell/user_settings.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_state.h"
+#include "screens/auto_save_request.h"
+#include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
@@ -56,25 +61,27 @@ void ResetScriptEngine() {
   QuitRequested = 0;
   LastOpcode = 0;
   ScriptRecordLimit = 200000;
-  ScriptGateSeProbe = [] { return false; };
+  ScriptGateSeProbe = [] { return 0; };
   ScriptGateAnimProbe = [] { return false; };
   ScriptMessageSink = CaptureBox;
   gBoxes.clear();
 }
 
 void ScriptTest::SetUp() {
-  oldDir_ = std::filesystem::current_path().string();
   char tmpl[] = "/tmp/kelt_script_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir_ = tmpl;
-  std::filesystem::current_path(dir_);
+  // The installation folder: loose scripts and the script archives live there.
+  SetCurrentFolder(dir_.c_str());
+  std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir_.c_str());
   ResetScriptEngine();
 }
 
 void ScriptTest::TearDown() {
   ResetScriptEngine();
   HostClockRelease();
-  std::filesystem::current_path(oldDir_);
+  SetCurrentFolder(nullptr);
+  GameSettings.InstallDir[0] = 0;
   std::filesystem::remove_all(dir_);
 }
 

@@ -24,7 +24,6 @@ class ScriptTest : public ::testing::Test {
   const std::vector<ShownBox>& Boxes();
 
   std::string dir_;
-  std::string oldDir_;
 };
 
 void ResetScriptEngine();

@@ -39,7 +39,7 @@ TEST_F(Interpreter, EveryWaitHoldsTheScriptAndTheFirstTwoProbesAlwaysRun) {
     const char* name;
     void (*set)();
   } waits[] = {
-      {"se", [] { ScriptGateSeProbe = [] { ++gSeCalls; return true; }; }},
+      {"se", [] { ScriptGateSeProbe = [] { ++gSeCalls; return 1; }; }},
       {"anim", [] { ScriptGateAnimProbe = [] { ++gAnimCalls; return true; }; }},
       {"movie", [] { MoviePlayMode = 2; }},
       {"effect", [] { ScreenEffectState.kind = 1, ScreenEffectState.repeats = 1; }},
@@ -67,7 +67,7 @@ TEST_F(Interpreter, EveryWaitHoldsTheScriptAndTheFirstTwoProbesAlwaysRun) {
     Load("  if eq, 1, 0, @x\nx:\n  var 1, 1, 0, 9\n  yield\n");
     int se = 0, anim = 0;
     gSeCalls = gAnimCalls = 0;
-    ScriptGateSeProbe = [] { ++gSeCalls; return false; };
+    ScriptGateSeProbe = [] { ++gSeCalls; return 0; };
     ScriptGateAnimProbe = [] { ++gAnimCalls; return false; };
     w.set();
     EXPECT_EQ(Run(), 1);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "message/message_state.h"
+#include "platform/files/arc_writer.h"
 #include "platform/host/host_files.h"
+#include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_hooks.h"
 #include "script/vm/script_interpreter.h"
@@ -25,6 +27,43 @@ TEST_F(ScriptLoader, LooseFileLoadsDescrambledWithItsTrailer) {
   EXPECT_EQ(ScriptState.trailer[1], 22u);
   EXPECT_STREQ(ScriptState.name, "start");
   EXPECT_EQ(ScriptState.ip, 0u);
+}
+
+TEST_F(ScriptLoader, LooseFileThenPatchArchiveThenBaseArchive) {
+  auto archive = [&](const char* file, const std::string& text) {
+    std::vector<std::string> errors;
+    std::vector<u8> data = AssembleScriptFile(text, &errors);
+    ASSERT_TRUE(errors.empty());
+    std::vector<u8> arc;
+    std::string error;
+    ASSERT_TRUE(ArcBuild({{"S.ZSR", data}, {"OTHER.ZSR", data}}, &arc, &error)) << error;
+    ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/" + file, arc.data(), arc.size()));
+  };
+  archive("QEV.ARC", "  var 1, 1, 0, 1\n");
+  ASSERT_EQ(LoadScript("s"), 1);
+  EXPECT_EQ(ScriptState.fromPatchArchive, 0u);
+  EXPECT_EQ(ScriptState.buffer[5], 1);
+  archive("QEV+.ARC", "  var 1, 1, 0, 2\n");
+  ASSERT_EQ(LoadScript("s"), 1);
+  EXPECT_EQ(ScriptState.fromPatchArchive, 1u);
+  EXPECT_EQ(ScriptState.buffer[5], 2);
+  WriteScript("s", "  var 1, 1, 0, 3\n");
+  ASSERT_EQ(LoadScript("S"), 1);
+  EXPECT_EQ(ScriptState.fromPatchArchive, 0u);
+  EXPECT_EQ(ScriptState.buffer[5], 3);
+  // The patch archive without the entry falls through to the base archive.
+  std::vector<u8> arc;
+  std::string error;
+  ASSERT_TRUE(ArcBuild({{"X.ZSR", {0, 0, 0, 0, 0, 0, 0, 0}}}, &arc, &error));
+  ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/QEV+.ARC", arc.data(), arc.size()));
+  ASSERT_EQ(LoadScript("other"), 1);
+  EXPECT_EQ(ScriptState.fromPatchArchive, 0u);
+  // The script command reports where it came from.
+  WriteScript("t", "  engine_state 0\n  yield\n");
+  ASSERT_EQ(LoadScript("t"), 1);
+  ScriptState.fromPatchArchive = 1;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(GetScriptVar(933), 1);
 }
 
 TEST_F(ScriptLoader, BadNamesAndShortFilesFailAndLeaveNoScript) {

@@ -45,14 +45,14 @@ std::string SampleOperand(char t, int k) {
 }
 
 std::string SampleText(const ScriptRecordLayout& l) {
-  bool labelled = l.targetKind != kTargetNone || l.opcode == kOpcodeChoice;
+  bool labelled = l.targetKind != kJumpTargetNone || l.opcode == kOpcodeChoice;
   std::string text = (labelled ? "L1:\n  " : "  ") + std::string(l.name);
   if (l.opcode == kOpcodeChoice)
     return text + "\n    item 1, \"はい\", 0, 1, 3, 1, 2, 0, 4\n    item 2, \"b\", 1, 2, 6, @L1\n"
                   "    item 3, \"c\", 0, 1, 7, \"next\"\n    item 4, \"d\", 0, 1, 9\n";
   for (int k = 0; l.operands[k]; ++k) {
     text += k == 0 ? " " : ", ";
-    if (l.targetKind != kTargetNone && k == l.targetOperand)
+    if (l.targetKind != kJumpTargetNone && k == l.targetOperand)
       text += "@L1";
     else if (l.opcode == kOpcodeConditional && k == 0)
       text += "lt.var";
