@@ -29,7 +29,7 @@ ScriptFlow EndGame(const ScriptRecord& rec, const ScriptContext&) {
     ScriptState.ip = rec.start + 1;
     return kFlowYield;
   }
-  if (!TransitionState.on) RequestQuit();
+  if (!TransitionState.on) RequestQuit(MainWindow);
   return kFlowYield;
 }
 
@@ -48,7 +48,7 @@ ScriptFlow GotoScript(const ScriptRecord& rec, const ScriptContext&) {
   CopyName(name, rec.str[0]);
   if (!LoadScript(name)) {
     ReportScriptError(2, name);
-    RequestQuit();
+    RequestQuit(MainWindow);
     return kFlowStop;
   }
   return kFlowContinue;
@@ -60,7 +60,7 @@ ScriptFlow Call(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
   if (!CallScript(name)) {
     ReportScriptError(2, name);
-    RequestQuit();
+    RequestQuit(MainWindow);
     return kFlowStop;
   }
   return kFlowContinue;
@@ -69,7 +69,7 @@ ScriptFlow Call(const ScriptRecord& rec, const ScriptContext&) {
 ScriptFlow Return(const ScriptRecord&, const ScriptContext&) {
   if (!ReturnScript()) {
     ReportScriptError(0, nullptr);
-    RequestQuit();
+    RequestQuit(MainWindow);
     return kFlowStop;
   }
   return kFlowContinue;

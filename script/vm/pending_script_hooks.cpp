@@ -8,10 +8,11 @@
 #define KELT_WEAK __attribute__((weak))
 
 KELT_WEAK u32 QuitRequested = 0;
+KELT_WEAK HostWindow* MainWindow = nullptr;
 
-KELT_WEAK void RequestQuit() { QuitRequested = 1; }
+KELT_WEAK void RequestQuit(HostWindow*) { QuitRequested = 1; }
 KELT_WEAK bool IsMainWindowMinimised() { return false; }
-KELT_WEAK void RunSystemRequest() {}
+KELT_WEAK void RunSystemRequest(HostWindow*) {}
 
 KELT_WEAK bool IsSoundSlotPlaying(int) { return false; }
 KELT_WEAK void StopSoundSlot(int) {}

@@ -10,15 +10,17 @@
 #include "platform/shell/string_table.h"
 #include "screens/input_routing.h"
 
-// Shell: the confirmed-quit flag.
+// Shell: the confirmed-quit flag and the main window.
+struct HostWindow;
 extern u32 QuitRequested;
+extern HostWindow* MainWindow;
 constexpr u32 kMessageBoxPlain = kBoxOk;
 constexpr u32 kMessageBoxError = kBoxIconStop;
 
-// Screen framework: QuitRequested = 1 and a close posted to the main window.
-void RequestQuit();
+// Screen framework: QuitRequested = 1 and a close posted to the window.
+void RequestQuit(HostWindow* window);
 bool IsMainWindowMinimised();
-void RunSystemRequest();
+void RunSystemRequest(HostWindow* window);  // the pending system requests, once per frame
 
 
 // Sound.

@@ -82,7 +82,7 @@ ScriptFlow ReportUnrecognised(const char* format) {
     std::snprintf(text, sizeof text, format, ScriptState.name);
     ShowScriptBox(kMessageBoxPlain, text);
   }
-  if (!TransitionState.on) RequestQuit();
+  if (!TransitionState.on) RequestQuit(MainWindow);
   return kFlowYield;
 }
 
@@ -152,7 +152,7 @@ void ReportScriptError(int kind, const char* name) {
 
 ScriptFlow ReportCorruptScript() {
   ReportScriptError(0, nullptr);
-  RequestQuit();
+  RequestQuit(MainWindow);
   return kFlowStop;
 }
 

@@ -62,7 +62,7 @@ void RunAutoMode(u32 now) {
 void TickGameState(u32 dtMs, u32 now) {
   PlayTime.totalMs += dtMs;
   PlayTime.slotMs += dtMs;
-  RunSystemRequest();
+  RunSystemRequest(MainWindow);
 
   if (ScriptTimer.running && ClockReached(now, ScriptTimer.deadline)) {
     ScriptTimer.running = 0;

@@ -126,6 +126,17 @@ TEST_F(ScriptLoader, ReturnRestoresCallerPositionAndSceneNumber) {
   EXPECT_EQ(i16(GetScriptVar(2)), 5);
 }
 
+TEST_F(ScriptLoader, GotoScriptRunsTheNewScriptFromItsStart) {
+  WriteScript("a", "  goto_script \"b\"\n  var 1, 1, 0, 1\n");
+  WriteScript("b", "  var 1, 2, 0, 2\n  yield\n");
+  ASSERT_EQ(LoadScript("a"), 1);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_STREQ(ScriptState.name, "b");
+  EXPECT_EQ(GetScriptVar(1), 0);
+  EXPECT_EQ(GetScriptVar(2), 2);
+  EXPECT_EQ(ScriptCallStack.depth, 0u);
+}
+
 TEST_F(ScriptLoader, ReturnWithoutCallerAndFailedJumpAreFatal) {
   struct Case {
     const char* text;
