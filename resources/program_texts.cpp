@@ -31,3 +31,20 @@ const char* const kSizeLabelPixelsUtf8 = " ピクセル";
 const char* const kScreenResolutionUtf8 = "画面解像度 : ";
 const char* const kInternalResolutionUtf8 = "内部解像度 : ";
 const char* const kScreenCoordinatesUtf8 = "スクリーン座標 : ";
+
+const StartupDialogCaptions kStartupDialogCaptionsUtf8 = {
+    "モニター",
+    "表示モード",
+    "フルスクリーン",
+    "ウィンドウ",
+    "ウィンドウサイズ",
+    "画面の拡大縮小",
+    "ゲームパッド",
+    "テクスチャを分割しない",
+    "垂直同期を待つ",
+    "なめらかな拡大縮小",
+    "次回からこの画面を表示しない",
+    "OK",
+    "キャンセル",
+    "セーフモード",
+};

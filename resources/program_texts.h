@@ -20,3 +20,23 @@ extern const char* const kSizeLabelPixelsUtf8;      // after "<w> x <h>"
 extern const char* const kScreenResolutionUtf8;     // monitor size line
 extern const char* const kInternalResolutionUtf8;   // game picture size line
 extern const char* const kScreenCoordinatesUtf8;    // monitor rectangle line
+
+// Captions of the start-up dialog's window, frames, buttons and check boxes,
+// shown as they are (UTF-8) by the dialog's view.
+struct StartupDialogCaptions {
+  const char* monitorFrame;
+  const char* modeFrame;
+  const char* fullScreen;
+  const char* window;
+  const char* windowSizeFrame;
+  const char* scalingFrame;
+  const char* joyPadFrame;
+  const char* unDivideTexture;
+  const char* vSync;
+  const char* useCV;
+  const char* disableDialog;
+  const char* ok;
+  const char* cancel;
+  const char* safeMode;
+};
+extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;

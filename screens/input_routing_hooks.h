@@ -11,7 +11,6 @@ struct InputRecord;
 // --- shell and display ---
 extern u32 WindowActive;           // the game window is the active one
 void MinimiseMainWindow();
-void CycleScaleMode();             // no-op without a screen fit
 int PlaySeOrVoice(int slot, const char* name, int isVoice, int volume, int loops, int fadeIn, int fadeMs,
                   int startDelayMs, int pan, int reverbPreset);
 

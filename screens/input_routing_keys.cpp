@@ -1,4 +1,5 @@
 // The key handler: keyboard and controller.
+#include "platform/graphics/screen_fit.h"
 #include "platform/input/cursor.h"
 #include "platform/shell/user_settings.h"
 #include "screens/input_routing.h"
@@ -241,7 +242,7 @@ void PlayKeys(const Controls& c, const InputRecord* kb, const InputRecord* pad, 
 InputTarget RouteKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   const Controls c{*keyboard, *pad};
   if (c.KeyPressed(kKeyBitEsc)) return kTargetMinimise;
-  if (c.Either(kKeyBitF10, 14)) return kTargetScaleMode;
+  if (c.Either(kKeyBitF10, 14) && ScreenFitObject) return kTargetScaleMode;
   if (YesNoOpen) return kTargetYesNo;
   if (SkippableScriptRunning() && c.Decide()) return kTargetSkipScript;
   if (SystemUiFlags.InputLocked) return kTargetLocked;

@@ -97,7 +97,8 @@ void RightClickPlay() {
 
 void MouseMovePlay(i32 x, i32 y, i32 wheel) {
   if (ClickMapLoaded()) ClickMapHover(x, y);
-  BarHoverId = PlayReady() ? static_cast<u32>(BarHitTest(x, y) < 0 ? 0 : BarHitTest(x, y)) : 0;
+  const i32 bar = PlayReady() ? BarHitTest(x, y) : 0;
+  BarHoverId = bar > 0 ? static_cast<u32>(bar) : 0;
   if (ChoiceMenuOpen() && !TransitionRunning() && !ReturningToGame) {
     const i32 row = ChoiceRowAt(x, y);
     if (row >= 0 && row != ChoiceHighlight()) {

@@ -11,7 +11,6 @@ KELT_PENDING u32 QuickSaveExists = 0;
 KELT_PENDING u32 BarHoverId = 0;
 
 KELT_PENDING void MinimiseMainWindow() {}
-KELT_PENDING void CycleScaleMode() {}
 KELT_PENDING int PlaySeOrVoice(int, const char*, int, int, int, int, int, int, int, int) { return 0; }
 KELT_PENDING i32 YesNoSelection() { return -1; }
 KELT_PENDING void SetYesNoSelection(i32) {}

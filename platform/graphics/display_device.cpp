@@ -7,10 +7,11 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
+#include "platform/shell/display_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.
 void RestoreDisplayAssets();
-void RenderMessageText(int immediate);
+void RenderMessageText(int full);
 
 namespace {
 
@@ -121,10 +122,10 @@ int ShowFrame() {
 
 int InitDisplayWindowed(SDL_Window* hwnd, int reload) {
   if (Display.ready) ReleaseDisplay();
-  DisplayStartSettings settings{1, 0, 0};
-  ReadDisplayStartSettings(&settings);
+  DisplaySettings settings{};
+  LoadDisplaySettings(&settings);
   memset(&Display, 0, sizeof Display);
-  Display.vsync = settings.vsync ? 1 : 0;
+  Display.vsync = settings.VSync ? 1 : 0;
   if (!StartDisplay(hwnd, 32, Display.vsync)) return 0;
   Display.windowed = 1;
   Display.flipChain = 0;
@@ -133,11 +134,11 @@ int InitDisplayWindowed(SDL_Window* hwnd, int reload) {
 
 int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload) {
   if (Display.ready) ReleaseDisplay();
-  DisplayStartSettings settings{1, 0, 0};
-  ReadDisplayStartSettings(&settings);
+  DisplaySettings settings{};
+  LoadDisplaySettings(&settings);
   memset(&Display, 0, sizeof Display);
-  Display.vsync = settings.vsync ? 1 : 0;
-  if (!HostEnterExclusiveFullScreen(hwnd, settings.fullWidth, settings.fullHeight)) return 0;
+  Display.vsync = settings.VSync ? 1 : 0;
+  if (!HostEnterExclusiveFullScreen(hwnd, i32(settings.Size_Full.Width), i32(settings.Size_Full.Height))) return 0;
   if (!StartDisplay(hwnd, bitsPerPixel, Display.vsync)) {
     HostLeaveExclusiveFullScreen(hwnd);
     return 0;

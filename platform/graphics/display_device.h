@@ -6,15 +6,9 @@
 
 struct SDL_Window;  // the main window, as the window code hands it over
 
-// The display settings a start reads (from the display settings key).
-struct DisplayStartSettings {
-  u32 vsync;        // wait for the vertical blank when presenting
-  i32 fullWidth;    // exclusive full-screen size; 0 keeps the current mode
-  i32 fullHeight;
-};
-// Provided by the settings code.
-void ReadDisplayStartSettings(DisplayStartSettings* out);
-
+// Both read the display settings (VSync; Size_Full for exclusive full screen).
+// The back buffer takes the window's client size. With reload every used
+// slot is made again and reloaded; without, the slot records are cleared.
 int InitDisplayWindowed(SDL_Window* hwnd, int reload);                    // 1/0
 int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload);  // 1/0
 void ReleaseDisplay();

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/host/host_pending_window.h"
+#include "platform/host/host_input_script.h"
+#include "platform/host/host_sdl_internal.h"
 
 
 namespace {

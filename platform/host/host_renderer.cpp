@@ -306,6 +306,21 @@ int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
   if (rect) area = SDL_Rect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
   if (SDL_RenderReadPixels(R.renderer, rect ? &area : nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitchBytes) != 0)
     return 0;
+  // The fourth byte means nothing in a picture on screen: keep it 0, as the
+  // display's own 32-bit pixels have it.
+  i32 w = 0, h = 0;
+  if (rect) {
+    w = area.w;
+    h = area.h;
+  } else if (!SDL_GetRenderTarget(R.renderer)) {
+    HostRendererOutputSize(&w, &h);
+  } else {
+    SDL_QueryTexture(SDL_GetRenderTarget(R.renderer), nullptr, nullptr, &w, &h);
+  }
+  for (i32 y = 0; y < h; ++y) {
+    u32* row = reinterpret_cast<u32*>(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes));
+    for (i32 x = 0; x < w; ++x) row[x] &= 0x00FFFFFFu;
+  }
   return 1;
 }
 

@@ -3,7 +3,9 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
-#include "platform/host/host_pending_window.h"
+#include "platform/host/host_cursor.h"
+#include "platform/host/host_input_script.h"
+#include "platform/graphics/screen_fit.h"
 #include "platform/input/input_hooks.h"
 #include "platform/shell/user_settings.h"
 

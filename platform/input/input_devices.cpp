@@ -8,11 +8,8 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
+#include "platform/shell/command_line.h"
 #include "platform/shell/user_settings.h"
-
-// Set by the command line's switch that ignores the mouse wheel; the shell
-// defines it, and until then the wheel counts.
-__attribute__((weak)) u32 NoMouseWheel = 0;
 
 const u8 KeyMapTable[kKeyMapSize] = {
     0xC8, 0xD0, 0xCB, 0xCD, 0x1C, 0x39, 0x1D, 0x9D, 0x0F, 0x01, 0x3B, 0x3C, 0x3D, 0x3E,
@@ -180,6 +177,7 @@ int InitInput(HostWindow*, int forceFeedback) {
     ReadDevice(kHostController, &j, HostReadController);
     if (j.x < 0) XAxisHeldAtStart = true;
   }
+  std::lock_guard<std::mutex> guard(InputSemaphore);
   InputExists = true;
   return result;
 }

@@ -1,7 +1,7 @@
 // What the input dispatch and the cursor call in other parts of the game.
 // Until a part lands, input_hooks_pending.cpp stands in for it (weak
-// definitions that its real ones replace): no screen fit means game and
-// client coordinates are the same, no backlog screen, no click map, no links.
+// definitions that its real ones replace): no backlog screen, no click map,
+// no links.
 #pragma once
 #include "platform/host/kelt_types.h"
 
@@ -9,9 +9,6 @@
 extern i32 ClientWidth;
 extern i32 ClientHeight;
 
-// Screen fit: window <-> game coordinates, in place.
-void WindowToGamePoint(int* x, int* y);
-void GameToWindowPoint(int* x, int* y);
 // Backlog screen: the left button went up, ending a scroll-bar drag.
 void EndBacklogScrollDrag();
 // Click map: forget the region chosen by a click (nothing without a map).

@@ -1,4 +1,4 @@
-// Stand-ins until the screen fit, the backlog screen, the click maps and the
+// Stand-ins until the backlog screen, the click maps and the
 // keyword links land (weak: their real definitions replace these).
 #include "platform/input/input_hooks.h"
 
@@ -6,8 +6,6 @@
 
 KELT_PENDING i32 ClientWidth = 1280;
 KELT_PENDING i32 ClientHeight = 720;
-KELT_PENDING void WindowToGamePoint(int*, int*) {}
-KELT_PENDING void GameToWindowPoint(int*, int*) {}
 KELT_PENDING void EndBacklogScrollDrag() {}
 KELT_PENDING void ClearClickMapChoice() {}
 KELT_PENDING void OnMouseMoveLinks(i32, i32) {}

@@ -95,10 +95,12 @@ bool ReadSetting(HostKey* key, const SettingValue& s) {
   std::vector<u8> data;
   if (!HostQueryValue(key, s.name, &type, &data) || data.size() > s.width) return false;
   if (s.kind == kText) {
-    if (memchr(data.data(), 0, data.size()) == nullptr && data.size() == s.width) return false;
+    const u8* nul = static_cast<const u8*>(memchr(data.data(), 0, data.size()));
+    size_t len = nul ? size_t(nul - data.data()) : data.size();
+    if (len >= s.width) return false;
     char* text = static_cast<char*>(s.field);
     memset(text, 0, s.width);
-    memcpy(text, data.data(), data.size());
+    memcpy(text, data.data(), len);  // the text ends at its first NUL
     return true;
   }
   // Numbers are little-endian 32-bit words, as the key stores them.

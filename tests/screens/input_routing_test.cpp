@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/graphics/screen_fit.h"
 #include "platform/input/cursor.h"
 #include "screens/input_routing_actions.h"
 #include "screens/system_sound.h"
@@ -68,11 +69,32 @@ TEST_F(RoutingTest, KeysGoToTheFirstOpenScreen) {
       {kBacklog | kSystemMenu, kKeyBitUp, kTargetBacklog},
       {kSystemMenu, kKeyBitUp, kTargetSystemMenu},
   };
+  ScreenFitObject = CreateScreenFit(kScaleKeepAspect, 1920, 1080, 1280, 720);
   for (const Case& c : cases) {
     Open(c.open);
     const InputRecord kb = Pressed(c.keys), pad = Pressed(0);
     EXPECT_EQ(RouteKeyInput(&kb, &pad), c.target) << "open " << c.open << " keys " << c.keys;
   }
+  DestroyScreenFit(ScreenFitObject);
+  ScreenFitObject = nullptr;
+  // Without a screen fit the scaling key is an ordinary key of the open dialog.
+  Open(kYesNo);
+  const InputRecord kb = Pressed(kKeyBitF10), pad = Pressed(0);
+  EXPECT_EQ(RouteKeyInput(&kb, &pad), kTargetYesNo);
+}
+
+TEST_F(RoutingTest, ScalingKeyCyclesTheModeWhateverIsOpen) {
+  ScreenFitObject = CreateScreenFit(kScaleKeepAspect, 1024, 768, 1280, 720);
+  Open(kYesNo | kSave);
+  InputRecord kb = Pressed(kKeyBitF10), pad = Pressed(0);
+  OnKeyInput(0, &kb, &pad);
+  EXPECT_EQ(ScreenFitObject->mode, kScaleFillCut);
+  kb = Pressed(0);
+  pad = Pressed(PadBit(14));
+  OnKeyInput(15, &kb, &pad);
+  EXPECT_EQ(ScreenFitObject->mode, kScaleUnscaled);
+  DestroyScreenFit(ScreenFitObject);
+  ScreenFitObject = nullptr;
 }
 
 TEST_F(RoutingTest, MouseGoesToTheFirstOpenScreenAndClosingSoundsFollowTheScreen) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/display_fixture.h"
+#include "support/temp_xdg.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 
@@ -18,6 +19,7 @@ class DisplayTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
   }
+  TempXdgHome home_;  // the display settings come from a fresh key
   SDL_Window* window_ = nullptr;
 };
 

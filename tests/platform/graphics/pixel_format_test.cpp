@@ -44,6 +44,7 @@ class PixelFormatTest : public ::testing::TestWithParam<DepthCase> {
     ReleaseDisplay();
     DestroyTestWindow(window_);
   }
+  TempXdgHome home_;
   SDL_Window* window_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/graphics/screen_fit.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "platform/input/cursor.h"
@@ -61,16 +62,23 @@ TEST_F(DispatchTest, ClickOutsideTheGameAreaReachesNoHandler) {
   // The save screen closes on a right click with the cancel sound: a handler
   // that sees the click makes itself heard.
   SystemUiFlags.SaveScreenOpen = 1;
-  HostInputSetCursor(640, 760);  // in the bar below the picture
-  HostInputMouseButton(1, 1);
-  EXPECT_EQ(Frame(), 0);
-  EXPECT_EQ(LastSystemSound, kSoundNone);
-  HostInputMouseButton(1, 0);
-  Frame();
-  HostInputSetCursor(640, 700);
+  // A 1280x960 window keeps the picture's shape: bars of 120 above and below.
+  ScreenFitObject = CreateScreenFit(kScaleKeepAspect, 1280, 960, 1280, 720);
+  const i32 clientY[] = {60, 900};
+  for (i32 y : clientY) {
+    HostInputSetCursor(640, y);
+    HostInputMouseButton(1, 1);
+    EXPECT_EQ(Frame(), 0) << y;
+    EXPECT_EQ(LastSystemSound, kSoundNone) << y;
+    HostInputMouseButton(1, 0);
+    Frame();
+  }
+  HostInputSetCursor(640, 800);
   HostInputMouseButton(1, 1);
   EXPECT_EQ(Frame(), 1);
   EXPECT_EQ(LastSystemSound, kSoundCancel);
+  DestroyScreenFit(ScreenFitObject);
+  ScreenFitObject = nullptr;
 }
 
 TEST_F(DispatchTest, KeyPressStopsAGlideWhereItIs) {

@@ -176,6 +176,7 @@ TEST_F(UserSettingsTest, OddValuesAreReadSafely) {
     HostSetValue(key, "SelSkip", kKeyTypeBinary, wide, 8);  // longer than the setting: not read
     std::string longDir(300, 'd');
     SetText(key, "InstallSrc", longDir);          // would not fit: not read
+    HostSetValue(key, "SpecialFontName", kKeyTypeString, "ab\0cd", 6);  // text ends at the first NUL
     std::vector<u8> noNul(1024, 'f');
     HostSetValue(key, "FontName", kKeyTypeBinary, noNul.data(), noNul.size());
   });
@@ -191,6 +192,8 @@ TEST_F(UserSettingsTest, OddValuesAreReadSafely) {
   EXPECT_EQ(GameSettings.SelSkip, 0u);
   EXPECT_STREQ(GameSettings.InstallSrc, "");
   EXPECT_STREQ(GameSettings.FontName, "");
+  EXPECT_STREQ(GameSettings.SpecialFontName, "ab");
+  EXPECT_EQ(GameSettings.SpecialFontName[3], 0);
 }
 
 TEST_F(UserSettingsTest, SaveFolderUnderUserData) {

@@ -1,33 +1,52 @@
-// Stand-ins for the window side's host functions until it lands (weak: its
-// real definitions replace these). Without a window there is no cursor to
-// show or move; the key table is complete so that real keyboards work.
-#include "platform/host/host_pending_window.h"
+#include "platform/host/host_keys.h"
 
-#define KELT_PENDING __attribute__((weak))
+#include <strings.h>
 
-KELT_PENDING SDL_Window* HostGetSdlWindow() { return nullptr; }
-KELT_PENDING HostCursor* HostLoadSystemCursor(HostCursorKind) { return nullptr; }
-KELT_PENDING void HostFreeCursor(HostCursor*) {}
-KELT_PENDING i32 HostShowCursor(bool show) { return show ? 0 : -1; }
-KELT_PENDING bool HostGetCursorClientPos(i32* x, i32* y) {
-  *x = *y = 0;
-  return false;
+#include "platform/host/host_sdl_internal.h"
+
+namespace {
+struct NamedKey {
+  const char* name;
+  u8 key;
+};
+
+// Letters and digits are handled apart; these are the other keys.
+const NamedKey kNamedKeys[] = {
+    {"Escape", kKeyEscape}, {"Esc", kKeyEscape}, {"Tab", kKeyTab}, {"Return", kKeyReturn},
+    {"Enter", kKeyReturn}, {"Space", kKeySpace}, {"Backspace", 0x0E}, {"LCtrl", kKeyLeftCtrl},
+    {"Ctrl", kKeyLeftCtrl}, {"RCtrl", kKeyRightCtrl}, {"LShift", kKeyLeftShift}, {"Shift", kKeyLeftShift},
+    {"RShift", kKeyRightShift}, {"LAlt", kKeyLeftAlt}, {"Alt", kKeyLeftAlt}, {"RAlt", kKeyRightAlt},
+    {"F1", kKeyF1}, {"F2", kKeyF2}, {"F3", kKeyF3}, {"F4", kKeyF4}, {"F5", kKeyF5}, {"F6", kKeyF6},
+    {"F7", kKeyF7}, {"F8", kKeyF8}, {"F9", kKeyF9}, {"F10", kKeyF10}, {"F11", kKeyF11}, {"F12", kKeyF12},
+    {"Numpad0", kKeyNumpad0}, {"Numpad1", kKeyNumpad1}, {"NumpadEnter", kKeyNumpadEnter},
+    {"Home", kKeyHome}, {"End", kKeyEnd}, {"PageUp", kKeyPageUp}, {"PageDown", kKeyPageDown},
+    {"Up", kKeyUp}, {"Down", kKeyDown}, {"Left", kKeyLeft}, {"Right", kKeyRight},
+    {"Insert", 0xD2}, {"Delete", 0xD3},
+};
+
+// Scan codes of the letters A-Z.
+const u8 kLetterKeys[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                            0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+}  // namespace
+
+u8 HostKeyFromName(const char* name) {
+  if (!name || !name[0]) return 0;
+  if (!name[1]) {
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return kLetterKeys[c - 'A'];
+    if (c >= '1' && c <= '9') return u8(kKey1 + (c - '1'));
+    if (c == '0') return kKey0;
+  }
+  for (const NamedKey& k : kNamedKeys)
+    if (!strcasecmp(k.name, name)) return k.key;
+  return 0;
 }
-KELT_PENDING void HostWarpCursorClient(i32, i32) {}
-KELT_PENDING bool HostInputScriptActive() { return false; }
-KELT_PENDING bool HostInputScriptNextInput(u32, HostScriptEvent*) { return false; }
-KELT_PENDING void HostInputScriptPointer(i32* x, i32* y) { *x = *y = 0; }
 
 // SDL scancodes to the game's key codes (PC set-1 scan codes; keys sent with
 // the E0 prefix get bit 7).
-KELT_PENDING unsigned char HostKeyFromSdlScancode(SDL_Scancode s) {
-  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
-    // Letters in the order of the keyboard rows, as the codes run.
-    static const u8 kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    return kLetters[s - SDL_SCANCODE_A];
-  }
+unsigned char HostKeyFromSdlScancode(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return kLetterKeys[s - SDL_SCANCODE_A];
   if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return static_cast<u8>(0x02 + (s - SDL_SCANCODE_1));
   if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return static_cast<u8>(0x3B + (s - SDL_SCANCODE_F1));
   if (s >= SDL_SCANCODE_F13 && s <= SDL_SCANCODE_F15) return static_cast<u8>(0x64 + (s - SDL_SCANCODE_F13));

@@ -1,0 +1,144 @@
+#include "platform/host/host_events.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <deque>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/host_input_script.h"
+#include "platform/host/host_instance.h"
+#include "platform/host/host_keys.h"
+#include "platform/host/host_sdl_internal.h"
+#include "platform/host/host_window.h"
+
+namespace {
+std::deque<WindowMessage> g_queue;
+HostWindowProc g_proc = nullptr;
+bool g_quitPosted = false;
+i32 g_quitCode = 0;
+std::atomic<int> g_signals{0};     // signals received
+int g_signalsServed = 0;
+
+void OnSignal(int) { g_signals.fetch_add(1); }
+
+u64 ActivateParam(u32 state, bool minimised) { return u64(state) | (minimised ? (u64(1) << 16) : 0); }
+
+i64 ModifierBits(Uint16 mod) {
+  i64 bits = 0;
+  if (mod & KMOD_SHIFT) bits |= kKeyModShift;
+  if (mod & KMOD_CTRL) bits |= kKeyModCtrl;
+  if (mod & KMOD_ALT) bits |= kKeyModAlt;
+  return bits;
+}
+
+void TranslateSdlEvent(const SDL_Event& e) {
+  HostWindow* w = HostCurrentWindow();
+  if (!w) return;
+  if (e.type == SDL_WINDOWEVENT) {
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_CLOSE: HostPostMessage(w, kWmClose, 0, 0); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        HostPostMessage(w, kWmActivateApp, 1, 0);
+        HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        HostPostMessage(w, kWmActivate, ActivateParam(0, HostIsWindowMinimised(w)), 0);
+        HostPostMessage(w, kWmActivateApp, 0, 0);
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED: HostPostMessage(w, kWmActivate, ActivateParam(0, true), 0); break;
+      case SDL_WINDOWEVENT_RESTORED: HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0); break;
+      case SDL_WINDOWEVENT_MOVED: HostPostMessage(w, kWmMove, 0, 0); break;
+      case SDL_WINDOWEVENT_EXPOSED: HostPostMessage(w, kWmPaint, 0, 0); break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        HostPostMessage(w, kWmDisplayChange, u64(HostDesktopBitsPerPixel()), 0);
+        break;
+      default: break;
+    }
+  } else if (e.type == SDL_DISPLAYEVENT) {
+    HostPostMessage(w, kWmDisplayChange, u64(HostDesktopBitsPerPixel()), 0);
+  } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    u8 key = HostKeyFromSdlScancode(e.key.keysym.scancode);
+    if (key) HostPostMessage(w, kWmKeyDown, key, ModifierBits(e.key.keysym.mod));
+  }
+}
+
+void Gather() {
+  int signals = g_signals.load();
+  HostWindow* w = HostCurrentWindow();
+  while (g_signalsServed < signals) {
+    ++g_signalsServed;
+    if (w) HostPostMessage(w, kWmClose, 0, g_signalsServed > 1 ? i64(kCloseForced) : i64(0));
+    else HostPostQuitMessage(0);
+  }
+  HostPollInstanceRequests();
+  if (SDL_WasInit(SDL_INIT_EVENTS)) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
+  }
+  HostScriptEvent se;
+  while (HostInputScriptNextWindowEvent(HostTimeMs(), &se)) {
+    if (se.kind == kScriptClose && w) HostPostMessage(w, kWmClose, 0, 0);
+  }
+}
+}  // namespace
+
+void HostSetWindowProc(HostWindowProc proc) { g_proc = proc; }
+
+i64 HostDefWindowProc(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
+  if (message == kWmSysCommand && wParam == kScClose) HostPostMessage(window, kWmClose, 0, 0);
+  return 0;
+}
+
+void HostPostMessage(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
+  g_queue.push_back(WindowMessage{window, message, wParam, lParam});
+}
+
+void HostPostQuitMessage(i32 exitCode) {
+  g_quitPosted = true;
+  g_quitCode = exitCode;
+}
+
+i64 HostSendMessage(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
+  return g_proc ? g_proc(window, message, wParam, lParam) : HostDefWindowProc(window, message, wParam, lParam);
+}
+
+bool HostPeekMessage(WindowMessage* out, bool remove) {
+  Gather();
+  if (!g_queue.empty()) {
+    if (remove) {
+      *out = g_queue.front();
+      g_queue.pop_front();
+    } else if (out) {
+      *out = g_queue.front();
+    }
+    return true;
+  }
+  if (g_quitPosted) {
+    if (out) *out = WindowMessage{nullptr, kWmQuit, u64(u32(g_quitCode)), 0};
+    if (remove) g_quitPosted = false;
+    return true;
+  }
+  return false;
+}
+
+void HostDispatchMessage(const WindowMessage* msg) {
+  if (!msg || msg->message == kWmQuit) return;
+  // Messages for a window that is gone are dropped, as the system does.
+  if (msg->window && msg->window != HostCurrentWindow()) return;
+  HostSendMessage(msg->window, msg->message, msg->wParam, msg->lParam);
+}
+
+void HostResetMessages() {
+  g_queue.clear();
+  g_quitPosted = false;
+  g_quitCode = 0;
+}
+
+void HostInstallSignalHandlers() {
+  struct sigaction sa = {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}

@@ -1,0 +1,21 @@
+// The one sound object of the program: the device with its 128 slots and the
+// music channels' cross-fade toggles.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+struct HostWindow;
+struct SoundDevice;
+
+struct SoundSystem {
+  i32 status;             // copy of the device status; non-zero: no sound
+  u32 musicToggle[2];     // which slot of each music channel plays
+  SoundDevice* device;
+};
+
+// Created by the platform start-up, deleted at shut-down (or when the
+// background-play setting changes).
+extern SoundSystem* SoundSystemObject;
+
+SoundSystem* InitSoundSystem(SoundSystem* system, HostWindow* window, int globalFocus);
+void DeleteSoundSystem(SoundSystem* system);  // releases the device, deletes device and system
+void SetAllSoundsPaused(int paused);

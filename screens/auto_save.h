@@ -1,0 +1,4 @@
+// Quick saves and auto saves.
+#pragma once
+
+void RunPendingAutoSave();  // once per pass, after the frame is presented

@@ -1,0 +1,112 @@
+#include "tests/e2e/game_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+GameProcess::GameProcess(bool installed) {
+  char tmpl[] = "/tmp/kelt-e2e-XXXXXX";
+  root_ = mkdtemp(tmpl);
+  mkdir((root_ + "/run").c_str(), 0700);
+  mkdir((root_ + "/install").c_str(), 0700);
+  errPath_ = root_ + "/stderr.txt";
+  if (installed) {
+    std::string cmd = "XDG_CONFIG_HOME='" + ConfigDir() + "' '" KELT_ASSET_EXE "' settings-install '" + root_ +
+                      "/install' >/dev/null";
+    if (system(cmd.c_str()) != 0) abort();
+  }
+}
+
+GameProcess::~GameProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string cmd = "rm -rf '" + root_ + "'";
+  if (system(cmd.c_str()) != 0) {
+  }
+}
+
+void GameProcess::Start(const std::vector<std::string>& args, const std::string& lang,
+                        const std::vector<std::string>& env) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    const char* dropped[] = {"LC_ALL=", "LC_MESSAGES=", "LANG=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=",
+                             "XDG_DATA_HOME=", "KELTIVANE_INPUT_SCRIPT="};
+    bool drop = false;
+    for (const char* d : dropped) drop |= v.rfind(d, 0) == 0;
+    if (!drop) vars.push_back(v);
+  }
+  // The caller's variables come first: the first of a name is the one read.
+  std::vector<std::string> defaults = {"LANG=" + lang, "XDG_CONFIG_HOME=" + ConfigDir(),
+                                       "XDG_DATA_HOME=" + root_ + "/data", "XDG_RUNTIME_DIR=" + RuntimeDir(),
+                                       "KELTIVANE_HEADLESS=1"};
+  vars.insert(vars.begin(), defaults.begin(), defaults.end());
+  vars.insert(vars.begin(), env.begin(), env.end());
+
+  std::vector<std::string> argv = {KELT_GAME_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_ = fork();
+  if (pid_ == 0) {
+    int fd = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    dup2(fd, 2);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    std::vector<char*> a, e;
+    for (std::string& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (std::string& s : vars) e.push_back(s.data());
+    e.push_back(nullptr);
+    execve(a[0], a.data(), e.data());
+    _exit(127);
+  }
+}
+
+int GameProcess::Wait(int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  for (int waited = 0;; waited += 10) {
+    int status;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (waited >= timeoutMs) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void GameProcess::Signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+std::string GameProcess::StandardError() {
+  std::ifstream in(errPath_);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool GameProcess::WaitForError(const std::string& text, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    if (StandardError().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}

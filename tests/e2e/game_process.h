@@ -1,0 +1,36 @@
+// Runs the game executable as a child process in its own temporary user
+// folders, so that process tests see exactly what a player's shell would.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class GameProcess {
+ public:
+  // Fresh config and runtime folders; the settings key is written as the
+  // installer writes it unless installed is false.
+  explicit GameProcess(bool installed = true);
+  ~GameProcess();
+
+  // Starts the game with the locale variables given (LC_ALL and LC_MESSAGES
+  // are cleared, LANG set) and extra "NAME=value" variables.
+  void Start(const std::vector<std::string>& args, const std::string& lang = "ja_JP.UTF-8",
+             const std::vector<std::string>& env = {});
+  // Waits up to timeoutMs for the end; the exit code, or -1 on a timeout
+  // (the process is then killed) or a death by signal.
+  int Wait(int timeoutMs = 10000);
+  void Signal(int sig);
+  // Waits until standard error holds the text; false after timeoutMs.
+  bool WaitForError(const std::string& text, int timeoutMs = 10000);
+  std::string StandardError();
+
+  const std::string& root() const { return root_; }
+  std::string ConfigDir() const { return root_ + "/config"; }
+  std::string RuntimeDir() const { return root_ + "/run"; }
+
+ private:
+  std::string root_;
+  std::string errPath_;
+  pid_t pid_ = -1;
+};

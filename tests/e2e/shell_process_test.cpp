@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tests/e2e/game_process.h"
+
+namespace {
+
+const char kLoopStarted[] = "keltivane: main loop started";
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(GameProcessShell, RunsFramesAndEndsWithZeroOnTerminate) {
+  GameProcess game;
+  game.Start({});
+  ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
+  usleep(200 * 1000);
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(), 0) << game.StandardError();
+  std::string err = game.StandardError();
+  EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
+  EXPECT_EQ(err.find(" 0 frames drawn"), std::string::npos) << err;
+}
+
+TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {
+  GameProcess first;
+  first.Start({});
+  ASSERT_TRUE(first.WaitForError(kLoopStarted)) << first.StandardError();
+  // The second copy shares the runtime folder and so meets the lock.
+  GameProcess second;
+  second.Start({}, "ja_JP.UTF-8", {"XDG_RUNTIME_DIR=" + first.RuntimeDir()});
+  EXPECT_EQ(second.Wait(), 0) << second.StandardError();
+  EXPECT_EQ(second.StandardError().find(kLoopStarted), std::string::npos) << "the second copy never starts a game";
+  EXPECT_TRUE(first.WaitForError("brought to the front")) << first.StandardError();
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST(GameProcessShell, ScriptedCloseEndsTheGame) {
+  GameProcess game;
+  std::string script = game.root() + "/input.txt";
+  std::ofstream(script) << "# close the window after a few frames\n100 close\n";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
+  EXPECT_EQ(game.Wait(), 0) << game.StandardError();
+}
+
+TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
+  struct Case {
+    const char* what;
+    bool installed;
+    std::vector<std::string> args;
+    const char* lang;
+    std::vector<std::string> env;
+    const char* message;  // expected on standard error; "" for a silent end
+  } cases[] = {
+      {"no settings key", false, {}, "ja_JP.UTF-8", {}, "レジストリエラーです"},
+      {"locale not Japanese", true, {}, "en_US.UTF-8", {}, "アプリケーション初期化エラーです"},
+      {"C locale", true, {}, "C", {}, "アプリケーション初期化エラーです"},
+      {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, ""},
+      {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, ""},
+      {"bad input script", true, {}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=/nonexistent/script"}, "input script"},
+  };
+  for (const Case& c : cases) {
+    GameProcess game(c.installed);
+    game.Start(c.args, c.lang, c.env);
+    EXPECT_NE(game.Wait(), 0) << c.what;
+    std::string err = game.StandardError();
+    if (c.message[0]) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+    } else {
+      EXPECT_EQ(err, "") << c.what;
+    }
+    EXPECT_EQ(err.find(kLoopStarted), std::string::npos) << c.what;
+    if (!c.installed) {
+      EXPECT_FALSE(Exists(game.ConfigDir() + "/software/Vantrel/Keltivane")) << "the settings key is never created";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/host_events.h"
+#include "platform/host/host_keys.h"
+#include "platform/host/host_window.h"
+#include "platform/shell/main_window.h"
+#include "platform/shell/shell_state.h"
+#include "platform/shell/text_entry.h"
+#include "platform/shell/user_settings.h"
+#include "tests/platform/shell/shell_fixture.h"
+
+namespace {
+
+using WindowProc = ShellFixture;
+
+i64 Send(u32 message, u64 wParam = 0, i64 lParam = 0) { return MainWindowProc(MainWindow, message, wParam, lParam); }
+
+TEST_F(WindowProc, CloseOnlyAsksUntilTheQuitIsConfirmed) {
+  Send(kWmClose);
+  EXPECT_EQ(ClosePending, 1u);
+  EXPECT_EQ(StopMainLoop, 0u);
+  EXPECT_NE(HostCurrentWindow(), nullptr);
+  QuitRequested = 1;
+  Send(kWmClose);
+  EXPECT_EQ(StopMainLoop, 1u);
+  EXPECT_EQ(HostCurrentWindow(), nullptr);
+  EXPECT_TRUE(Pump()) << "destroying the window posts the quit message";
+}
+
+TEST_F(WindowProc, ForcedCloseQuitsWithoutTheQuestion) {
+  Send(kWmClose, 0, kCloseForced);
+  EXPECT_EQ(QuitRequested, 1u);
+  EXPECT_EQ(StopMainLoop, 1u);
+}
+
+TEST_F(WindowProc, MenuAndSizeLoopsStopAndRestartTheGame) {
+  for (u32 enter : {u32(kWmEnterMenuLoop), u32(kWmEnterSizeMove)}) {
+    u32 t0 = HostTimeMs();
+    Send(enter);
+    EXPECT_EQ(WindowActive, 0u);
+    EXPECT_EQ(InMenuOrSizeLoop, 1u);
+    EXPECT_EQ(PauseStartTime, t0);
+    HostClockAdvance(700);
+    Send(enter == kWmEnterMenuLoop ? kWmExitMenuLoop : kWmExitSizeMove);
+    EXPECT_EQ(WindowActive, 1u);
+    EXPECT_EQ(InMenuOrSizeLoop, 0u);
+  }
+  // A position change ends a loop only while one runs.
+  Send(kWmEnterSizeMove);
+  Send(kWmWindowPosChanging);
+  EXPECT_EQ(InMenuOrSizeLoop, 0u);
+  WindowActive = 0;
+  Send(kWmWindowPosChanging);
+  EXPECT_EQ(WindowActive, 0u);
+}
+
+TEST_F(WindowProc, ActivationRemembersThePauseAndShowsTheCursor) {
+  Send(kWmActivate, 0);
+  EXPECT_EQ(WindowActive, 0u);
+  EXPECT_EQ(RunInBackground, 0u);
+  EXPECT_EQ(PauseStartTime, HostTimeMs());
+  HostClockAdvance(300);
+  Send(kWmActivate, 1);
+  EXPECT_EQ(WindowActive, 1u);
+  // Minimising: inactive and nothing else.
+  u32 pause = PauseStartTime;
+  HostClockAdvance(300);
+  Send(kWmActivate, u64(1) << 16);
+  EXPECT_EQ(WindowActive, 0u);
+  EXPECT_EQ(PauseStartTime, pause);
+}
+
+TEST_F(WindowProc, SuspendIsRefusedAndExclusiveScreenIsRebuiltAfterIt) {
+  EXPECT_EQ(Send(kWmPowerBroadcast, kPowerQuerySuspend), kBroadcastQueryDeny);
+  SafeMode = 1;
+  FullScreenMode = 1;
+  Send(kWmPowerBroadcast, kPowerSuspend);
+  EXPECT_EQ(FullScreenMode, 1u) << "switched back into exclusive full screen";
+  EXPECT_EQ(HostGetWindowForm(MainWindow), kHostFormExclusive);
+  EXPECT_EQ(ModeSwitching, 1u) << "in safe mode the next display change clears it";
+  SafeMode = 0;
+  FullScreenMode = 0;
+  ModeSwitching = 0;
+  Send(kWmPowerBroadcast, kPowerSuspend);
+  EXPECT_EQ(FullScreenMode, 0u) << "a window is left alone";
+}
+
+TEST_F(WindowProc, F5AcceleratorTogglesTheFormAndCIsTaken) {
+  HostPostMessage(MainWindow, kWmKeyDown, kKeyF5, 0);
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(FullScreenMode, 1u);
+  EXPECT_EQ(GameSettings.DisplayMode, 1u);
+  EXPECT_EQ(HostGetWindowForm(MainWindow), kHostFormBorderless);
+  EXPECT_EQ(ModeSwitching, 0u);
+  HostPostMessage(MainWindow, kWmKeyDown, kKeyF5, kKeyModCtrl);  // with a modifier: not the accelerator
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(FullScreenMode, 1u);
+  HostPostMessage(MainWindow, kWmKeyDown, kKeyF5, 0);
+  HostPostMessage(MainWindow, kWmKeyDown, kKeyC, 0);
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(FullScreenMode, 0u);
+  EXPECT_EQ(HostGetWindowForm(MainWindow), kHostFormWindowed);
+}
+
+TEST_F(WindowProc, MoveRecordsThePreviousPositionOnlyForAWindow) {
+  GameSettings.WndPos[0] = 11;
+  GameSettings.WndPos[1] = 22;
+  Send(kWmMove);
+  EXPECT_EQ(PrevWndPos[0], 11);
+  EXPECT_EQ(PrevWndPos[1], 22);
+  FullScreenMode = 1;
+  GameSettings.WndPos[0] = 99;
+  Send(kWmMove);
+  EXPECT_EQ(GameSettings.WndPos[0], 99);
+  FullScreenMode = 0;
+}
+
+TEST_F(WindowProc, DisplayChangeStoresTheMonitorSizeAndRequestsARedraw) {
+  Send(kWmDisplayChange, 32);
+  EXPECT_EQ(RedrawRequested, 1u);
+  Send(kWmDisplayChange, 8);  // too few colours: the window closes like a close by the player
+  WindowMessage m;
+  ASSERT_TRUE(HostPeekMessage(&m, true));
+  EXPECT_EQ(m.message, kWmClose);
+}
+
+TEST_F(WindowProc, MixerChangeOutsideTheSoundPageDropsTheRedraw) {
+  RedrawRequested = 1;
+  Send(kWmMixerControlChange);
+  EXPECT_EQ(RedrawRequested, 0u);
+}
+
+TEST_F(WindowProc, TextEntryTakesCompositionMessagesAndGivesTextInputBack) {
+  TextEntryObject = InitTextEntry(new TextEntry());
+  DetachTextInput(TextEntryObject);
+  EXPECT_EQ(TextEntryObject->savedInputContext, 1u);
+  i64 result = -1;
+  EXPECT_EQ(HandleTextEntryMessage(kWmImeComposition, 0, MainWindow, 0, &result), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(HandleTextEntryMessage(kWmPaint, 0, MainWindow, 0, &result), 0);
+  EXPECT_EQ(Send(kWmImeSetContext), 0);
+  DestroyTextEntry(TextEntryObject);
+  EXPECT_EQ(TextEntryObject, nullptr);
+}
+
+}  // namespace

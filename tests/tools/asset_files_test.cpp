@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files/png_file.h"
+#include "platform/files/zel_reader.h"
+#include "platform/files/zel_writer.h"
+#include "platform/files/arc_archive.h"
+#include "platform/host/host_files.h"
+
+namespace {
+
+class AssetTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelt-tool-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE();
+  }
+  int Run(const std::string& args) {
+    std::string cmd = std::string(KELT_ASSET_EXE) + " " + args + " 2>/dev/null";
+    return system(cmd.c_str());
+  }
+  std::string P(const std::string& name) { return dir_ + "/" + name; }
+  // Reads a file by a name of any letter case (an archive keeps one spelling
+  // of each extension).
+  std::vector<u8> Read(const std::string& name) {
+    std::vector<u8> b;
+    EXPECT_TRUE(HostReadFile(HostResolvePath(dir_, name), &b)) << name;
+    return b;
+  }
+  std::string dir_;
+};
+
+std::vector<u8> Pixels(u32 w, u32 h, int channels, u32 seed) {
+  std::vector<u8> px(size_t(w) * h * channels);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = u8((i * 13 + seed * 71 + (i / 7) * (i % 5)) & 0xFF);
+  return px;
+}
+
+TEST_F(AssetTool, PictureRoundTrips) {
+  std::vector<u8> rgb = Pixels(33, 17, 3, 1), over = Pixels(5, 4, 3, 2);
+  ASSERT_TRUE(WritePngFile(P("base.png"), 3, 33, 17, rgb.data()));
+  ASSERT_TRUE(WritePngFile(P("over.png"), 3, 5, 4, over.data()));
+  ASSERT_EQ(Run("zel-encode " + P("pic.zel") + " " + P("base.png") + " " + P("over.png") + "@7,-3,key"), 0);
+  for (int frame : {1, 2}) {
+    ASSERT_EQ(Run("pic-decode " + P("pic.zel") + " " + std::to_string(frame) + " " + P("back.png")), 0);
+    u32 w = 0, h = 0;
+    std::vector<u8> back;
+    ASSERT_TRUE(ReadPngFile(P("back.png"), 3, &w, &h, &back));
+    EXPECT_EQ(back, frame == 1 ? rgb : over) << frame;
+  }
+  // The placement and key reach the frame record.
+  SetCurrentFolder(dir_.c_str());
+  ZelFrameRecord rec;
+  u32 bpp = 0;
+  ASSERT_TRUE(ReadZelFrameInfo("pic.zel", nullptr, &rec, &bpp, 2, 1));
+  EXPECT_EQ(rec.x, 7);
+  EXPECT_EQ(rec.y, -3);
+  EXPECT_EQ(rec.greenKey, 1u);
+  EXPECT_EQ(bpp, 24u);
+
+  // 8-bit with a palette of the picture's colours.
+  std::vector<u8> few(20 * 10 * 3);
+  for (size_t i = 0; i < few.size(); ++i) few[i] = u8((i / 3 % 9) * 20);
+  ASSERT_TRUE(WritePngFile(P("few.png"), 3, 20, 10, few.data()));
+  ASSERT_EQ(Run("zel-encode --8bit " + P("few.zel") + " " + P("few.png")), 0);
+  ASSERT_EQ(Run("pic-decode " + P("few.zel") + " 1 " + P("few-back.png")), 0);
+  u32 w = 0, h = 0;
+  std::vector<u8> back;
+  ASSERT_TRUE(ReadPngFile(P("few-back.png"), 3, &w, &h, &back));
+  EXPECT_EQ(back, few);
+  EXPECT_NE(Run("zel-encode --8bit " + P("many.zel") + " " + P("base.png")), 0);  // too many colours
+
+  // Masks from grey, chips from RGBA, filter files from a 1-bit picture.
+  std::vector<u8> grey = Pixels(9, 6, 1, 3), rgba = Pixels(6, 5, 4, 4), bw(11 * 3);
+  for (size_t i = 0; i < bw.size(); ++i) bw[i] = (i % 3 == 0 || i == 4) ? 255 : 0;
+  ASSERT_TRUE(WritePngFile(P("grey.png"), 1, 9, 6, grey.data()));
+  ASSERT_TRUE(WritePngFile(P("rgba.png"), 4, 6, 5, rgba.data()));
+  ASSERT_TRUE(WritePngFile(P("bw.png"), 1, 11, 3, bw.data()));
+  ASSERT_EQ(Run("msk-encode " + P("m.msk") + " " + P("grey.png")), 0);
+  ASSERT_EQ(Run("pic-decode --indices " + P("m.msk") + " 1 " + P("m.png")), 0);
+  ASSERT_TRUE(ReadPngFile(P("m.png"), 1, &w, &h, &back));
+  EXPECT_EQ(back, grey);
+  ASSERT_EQ(Run("zom-encode " + P("c.zom") + " " + P("rgba.png")), 0);
+  ASSERT_EQ(Run("pic-decode " + P("c.zom") + " 1 " + P("c.png")), 0);
+  ASSERT_TRUE(ReadPngFile(P("c.png"), 4, &w, &h, &back));
+  EXPECT_EQ(back, rgba);
+  ASSERT_EQ(Run("fil-encode " + P("f.fil") + " " + P("bw.png")), 0);
+  ASSERT_EQ(Run("fil-decode " + P("f.fil") + " " + P("f.png")), 0);
+  ASSERT_TRUE(ReadPngFile(P("f.png"), 1, &w, &h, &back));
+  EXPECT_EQ(back, bw);
+  EXPECT_NE(Run("pic-decode " + P("pic.zel") + " 3 " + P("x.png")), 0);
+  SetCurrentFolder(nullptr);
+}
+
+TEST_F(AssetTool, ArchivesPackListAndExtract) {
+  std::vector<std::string> names = {"b.ZEL", "a.zel", "Music.ogg", "readme", "c.Zel"};
+  std::string files;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string data = "content of " + names[i] + std::string(i * 100, char('0' + i));
+    ASSERT_TRUE(HostWriteFileAtomic(P(names[i]), data.data(), data.size()));
+    files += " " + P(names[i]);
+  }
+  ASSERT_EQ(Run("arc-pack " + P("T.ARC") + files), 0);
+  ASSERT_EQ(Run("arc-list " + P("T.ARC") + " > " + P("list.txt")), 0);
+  std::vector<u8> list = Read("list.txt");
+  std::string text(list.begin(), list.end());
+  for (const std::string& n : names) EXPECT_NE(text.find(n.substr(0, n.find('.'))), std::string::npos) << n;
+  ASSERT_EQ(Run("arc-extract " + P("T.ARC") + " " + P("out")), 0);
+  SetCurrentFolder(dir_.c_str());
+  for (const std::string& n : names) {
+    EXPECT_EQ(Read(n), Read("out/" + n)) << n;
+    // The game finds every entry by any letter case.
+    std::string upper = n;
+    for (char& c : upper) c = char(toupper(c));
+    ArcStream s;
+    ArcOpenEntry("t.arc", &s, upper.c_str(), nullptr);
+    ASSERT_NE(s.file, nullptr) << n;
+    EXPECT_EQ(s.size, Read(n).size());
+    ArcCloseEntry(&s);
+  }
+  SetCurrentFolder(nullptr);
+  ASSERT_EQ(Run("arc-extract " + P("T.ARC") + " " + P("one") + " A.ZEL"), 0);
+  EXPECT_EQ(Read("one/a.zel"), Read("a.zel"));
+  EXPECT_NE(Run("arc-extract " + P("T.ARC") + " " + P("one") + " none.zel"), 0);
+  // Two files that differ only in letter case are one entry.
+  ASSERT_TRUE(HostWriteFileAtomic(P("A.ZEL"), "x", 1));
+  EXPECT_NE(Run("arc-pack " + P("U.ARC") + " " + P("a.zel") + " " + P("A.ZEL")), 0);
+  EXPECT_NE(Run("arc-list " + P("missing.arc")), 0);
+}
+
+}  // namespace
