@@ -277,7 +277,8 @@ void BuildDisplayText(int colour, char* text, int keep, int keepFrom) {
       case kSizeFromPixels:
         if (m.hasOperand) {
           if (!read || n <= 0 || n == 99) n = 24;
-          ms.sizePercent = u32(i32(double(n) * 4.166666666666666));
+          // Whole percents of the 24-pixel normal height, so that 24 pixels is 100 %.
+          ms.sizePercent = u32(n * 100 / 24);
         }
         break;
       case kSizeReset: ms.sizePercent = 100; break;
