@@ -365,3 +365,8 @@ void HostEnumJapaneseFixedFonts(void (*callback)(const char* faceSjis, const cha
 u64 HostGlyphRenderCount() { return RenderCount; }
 
 void HostSetGrayGlyphsUnavailable(bool unavailable) { GrayUnavailable = unavailable; }
+
+// Leak checkers (sanitizer builds of tests and fuzz targets) read this: the
+// fontconfig library loses a few blocks once per process while it parses its
+// configuration files, which is none of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
