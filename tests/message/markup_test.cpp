@@ -118,7 +118,9 @@ TEST(BuildDisplayText, OperandRuleAtTheEndOfTheText) {
     PrepareMarkup(c.markup);
     EXPECT_EQ(DisplayUtf8(), c.display);
     EXPECT_EQ(MessageState.sizePercent, 100u);
-    if (MessageState.text[0]) EXPECT_EQ(MessageState.linkId[0], kNoLink);
+    if (MessageState.text[0]) {
+      EXPECT_EQ(MessageState.linkId[0], kNoLink);
+    }
   }
 }
 

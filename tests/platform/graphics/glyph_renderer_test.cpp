@@ -82,6 +82,7 @@ TEST_F(GlyphTest, RendersInstalledJapaneseFaceLikeReference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ref);
+    TearDown();  // a fresh slot and layer per case
     SetUp();
     GameSettings.FontEdge = u32(c.edge);
     SmoothTextEnabled = c.smooth == 1 ? 1 : 0;
@@ -89,7 +90,6 @@ TEST_F(GlyphTest, RendersInstalledJapaneseFaceLikeReference) {
                             c.smooth != 0 ? layer.data() : nullptr, nullptr);
     EXPECT_GE(h, 24);
     EXPECT_TRUE(MatchesReferencePng(kRefDir + c.ref, Picture(c.smooth == 1), 8));
-    TearDown();
   }
 }
 
