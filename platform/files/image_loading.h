@@ -1,6 +1,36 @@
 // Loading pictures from archives or loose files into surface slots, and masks.
 #pragma once
+#include <cstddef>
+
+#include "platform/files/zel_format.h"
 #include "platform/host/kelt_types.h"
 
+// An 8-bit plane (alpha mask or hit map whose bytes are item ids). The owner
+// frees raw.
+struct MaskBuffer {
+  u8* raw;        // the allocation
+  u8* plane;      // raw rounded up to a multiple of 8; width x height bytes, rows top-down
+  u32 width;
+  u32 height;
+};
+
+// Frame frameNumber of a picture (frame 1 may come from its PNG stand-in)
+// with a tone mode into slot. Fails on an odd width (the slot keeps the
+// surface just made).
 int LoadImageToSlot(const char* name, int slot, int frameNumber, const char* archive, int toneMode);  // 1/0
+// As LoadImageToSlot with tone mode 0, also giving the frame's record (with its
+// stored placement) and depth; odd widths are accepted.
+int LoadImageToSlotWithRect(const char* name, int slot, int frameNumber, ZelFrameRecord* record,
+                            u32* bitsPerPixel, const char* archive);
+// Frame 1 into slot, then for each set bit k of overlayBits frame k + 2 laid
+// over it at its placement (pure green transparent where its record asks).
 int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const char* name, int toneMode);  // 1/0
+// An 8-bit frame into a new aligned buffer; width and height may be null.
+int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** raw, u8** plane, u32* width,
+                   u32* height);
+// The bits of a ".fil" file into buffer, which holds bufferBytes; the file's
+// width and height must give exactly ((width + 7) / 8) x height bytes, and they
+// must fit.
+int ReadFilterFile(const char* name, const char* archive, u8* buffer, size_t bufferBytes);
+// The same over an entry that is already open.
+int ReadFilterStream(ArcStream* stream, u8* buffer, size_t bufferBytes, u32* width, u32* height);

@@ -71,6 +71,13 @@ struct DisplayState {
   i32 bitDepth;                        // 16, 24 or 32
   i32 backWidth;
   i32 backHeight;
+  // The back buffer has two forms: the software surface above, which blit
+  // lists and fills address as slot -1, and the renderer's window target,
+  // which the final pass draws into. The present shows whichever was drawn
+  // this frame (see PresentFrame).
+  u32 backBufferWritten;  // software writes to slot -1 since the last present
+  u32 backBufferDrawn;    // renderer draws into the window since the last present
+  u32 deviceLost;         // the renderer reported a reset; RestoreLostSurfaces repairs
 };
 
 extern DisplayState Display;

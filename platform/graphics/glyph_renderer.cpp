@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/display_state.h"
+#include "platform/graphics/surface_slots.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_paint.h"
 #include "platform/host/sjis.h"
@@ -41,54 +43,25 @@ bool IsBlank(u32 code) { return code == 0x20 || code == 0x8140; }
 
 int ClampColorIndex(int index) { return (index >= 0 && index < 16) ? index : 0; }
 
-// Mixes the outline colour into the slot through the coverage layer: where the
-// coverage is high the gradient stays, where it is low the edge colour shows
-// (alpha = coverage + 1, 0 stays 0: the masked blend of the alpha blit).
-void BlendEdgeThroughCoverage(HostSurface* s, const u8* layer, i32 x, i32 y, i32 w, i32 h, u32 edgeBgr) {
-  i32 x0 = std::max(x, 0), y0 = std::max(y, 0);
-  i32 x1 = std::min(x + w, s->width), y1 = std::min(y + h, s->height);
-  if (x0 >= x1 || y0 >= y1) return;
-  i32 pitch = 0;
-  u8* px = HostLockSurface(s, &pitch);
-  if (!px) return;
-  PixelFormat f = MakePixelFormat(s->bitsPerPixel);
-  u32 edge = ColorToPixel(f, edgeBgr);
-  int bpp = s->bitsPerPixel / 8;
-  // 16-bit formats keep each mask twice (two pixels a word); one pixel here.
-  const u32 lim = bpp == 2 ? 0xFFFFu : 0xFFFFFFu;
-  const u32 masks[3] = {f.maskR & lim, f.maskG & lim, f.maskB & lim};
-  const u8 pos[3] = {f.posR, f.posG, f.posB};
-  for (i32 row = y0; row < y1; ++row) {
-    u8* line = px + i64(row) * pitch;
-    const u8* m = layer + i64(row) * s->width;
-    for (i32 col = x0; col < x1; ++col) {
-      u32 a = m[col] ? u32(m[col]) + 1 : 0;
-      u8* p = line + i64(col) * bpp;
-      u32 over = 0;
-      if (bpp == 4) over = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-      else if (bpp == 3) over = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;
-      else over = u32(p[0]) | u32(p[1]) << 8;
-      u32 out = 0;
-      for (int c = 0; c < 3; ++c) {
-        i32 b = i32((edge & masks[c]) >> pos[c]);
-        i32 o = i32((over & masks[c]) >> pos[c]);
-        out |= u32((b * 256 + (o - b) * i32(a)) >> 8) << pos[c];
-      }
-      if (bpp == 4) {
-        p[0] = u8(out);
-        p[1] = u8(out >> 8);
-        p[2] = u8(out >> 16);
-      } else if (bpp == 3) {
-        p[0] = u8(out);
-        p[1] = u8(out >> 8);
-        p[2] = u8(out >> 16);
-      } else {
-        p[0] = u8(out);
-        p[1] = u8(out >> 8);
-      }
-    }
-  }
-  HostUnlockSurface(s);
+// Scratch slot of the outline: the glyph box and its one-pixel ring in the
+// edge colour, blended under the glyph through the coverage layer.
+constexpr int kEdgeSlot = 2018;
+
+// Where the coverage is high the gradient stays, where it is low the edge
+// colour shows; then the coverage grows by one pixel so the ring shows too.
+// Without the scratch slot the glyph keeps its coverage, unoutlined.
+void DrawOutlinedGlyph(int slot, u8* layer8, i32 slotW, i32 slotH, const Rect& box, const u8* bits, u32 edgeBgr) {
+  i32 w = box.right - box.left, h = box.bottom - box.top;
+  BlitGlyphAt(layer8, bits, w, h, box.left, box.top, slotW, slotH);
+  if (!CreateSlotSurface(kEdgeSlot, w + 2, h + 2)) return;
+  FillSurfaceColor(GetSlotSurface(kEdgeSlot), edgeBgr);
+  BlitSize size{w + 2, h + 2};
+  Point at{box.left - 1, box.top - 1};
+  Point origin{0, 0};
+  AlphaBlitBounded(&size, &at, slot, kEdgeSlot, slot, &at, &origin, 0, layer8, size_t(slotW) * size_t(slotH),
+                   kAlphaBlitMask);
+  ReleaseSlot(kEdgeSlot);
+  DilateGlyphOutlineAt(layer8, slotW, slotH, box.left, box.top, bits, w, h);
 }
 
 // Flat text from byte index start on: each character drawn on its own cell.
@@ -228,9 +201,7 @@ i32 DrawGlyphString(int slot, int colorIndex, int x, int y, int cellWidth, int c
         GradientFillRect(GlyphColorTables.top[ci], &box, slot, GlyphColorTables.bottom[ci]);
         height = std::max(height, box.bottom - y);
         if (outline && code != 0x5F && edgeSize) {
-          BlitGlyphAt(layer8, bits, w, h, box.left, box.top, slotW, slotH);
-          BlendEdgeThroughCoverage(s, layer8, box.left - 1, box.top - 1, w + 2, h + 2, GlyphColorTables.edge[ci]);
-          DilateGlyphOutlineAt(layer8, slotW, slotH, box.left, box.top, bits, w, h);
+          DrawOutlinedGlyph(slot, layer8, slotW, slotH, box, bits, GlyphColorTables.edge[ci]);
         } else {
           BlitGlyphAt(layer8, bits, w, h, box.left, box.top, slotW, slotH);
         }

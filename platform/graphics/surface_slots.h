@@ -15,5 +15,12 @@ int UploadPlanesToSlot(const u8* planes, int slot, int width, int height, int fr
 int UploadPlanesAt(const u8* planes, int slot, int width, int height, int x, int y, u32 overlayBits,
                    int greenKey);
 void ReadDisplayPixelFormat(const HostSurface* surface);
+// The pixel value at (x, y) of a surface in its own format; 0 outside it.
+u32 ReadSurfacePixel(const HostSurface* surface, int x, int y);
+// Converts the B, G, R planes of a width x height picture into the surface
+// with its top-left at (x, y), clipped to the surface; with greenKey pure
+// green (0, 255, 0) pixels leave the surface's pixel as it was.
+void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface* surface, int x, int y,
+                            int greenKey);
 void RunBlitList(const BlitCommand* list);
 void RunSoftBlitList(const BlitCommand* list);

@@ -52,3 +52,27 @@ extern u32 JoyPadSetting;   // copy of the display settings' JoyPad
 extern i32 MsgPosDefault[2];
 extern char SaveFolder[kPathBytes];
 extern char SaveExtension[256];
+
+// Reads the settings key (which must exist: it is never created here) into
+// GameSettings; 0 when it cannot be opened. A missing WndPos centres the
+// window on the chosen monitor. Values that would stop the game from working
+// (a text speed that never types, ...) are put back into range.
+int LoadSettings();
+// Writes the player-editable settings back; nothing when the key is gone.
+void SaveSettings();
+
+// Text speed in force: 2 while the script has locked the input, else MsgSpeed.
+u32 GetMessageSpeed();
+// MsgPos with x at most 0 and y at most 496, so that the 1280x224 window
+// stays inside the picture.
+void GetMessageWindowPos(Point* out);
+// Copies a face name into FontName, cut at a character boundary to fit.
+void SetFontName(const char* name);
+// Sets up SaveFolder (the saved-games folder of the user, sub-folders made)
+// and SaveExtension. 0 when no save folder could be made (SaveFolder is then
+// empty).
+int InitSaveFolder();
+
+// Whether the script has locked the player's input. The screens' framework
+// owns that flag and defines this; until it does, a stand-in answers 0.
+u32 ScriptInputLocked();

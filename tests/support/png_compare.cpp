@@ -1,74 +1,71 @@
 #include "png_compare.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
-bool WritePngRgb(const std::string& path, const RgbImage& image) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(image.rgb.data() + size_t(y) * size_t(image.width) * 3));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
+#include "platform/host/host_files.h"
+#include "platform/host/host_png.h"
+
+bool WritePngRgb(const std::string& path, const std::vector<u8>& rgb, int width, int height) {
+  if (rgb.size() < size_t(width) * size_t(height) * 3) return false;
+  return HostWritePngRgb(path.c_str(), rgb.data(), width, height, width * 3) == 1;
 }
 
-bool ReadPngRgb(const std::string& path, RgbImage* image) {
-  png_image img;
-  memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-  img.format = PNG_FORMAT_RGB;
-  image->width = int(img.width);
-  image->height = int(img.height);
-  image->rgb.assign(PNG_IMAGE_SIZE(img), 0);
-  if (!png_image_finish_read(&img, nullptr, image->rgb.data(), 0, nullptr)) {
-    png_image_free(&img);
-    return false;
-  }
-  return true;
+bool ReadPngRgb(const std::string& path, std::vector<u8>* rgb, int* width, int* height) {
+  return HostReadPngRgb(path.c_str(), rgb, width, height) == 1;
 }
 
-::testing::AssertionResult MatchesReferencePng(const std::string& refPath, const RgbImage& image, int tolerance) {
-  const char* update = getenv("KELT_UPDATE_REFS");
-  if (update && strcmp(update, "1") == 0) {
-    std::filesystem::create_directories(std::filesystem::path(refPath).parent_path());
-    if (!WritePngRgb(refPath, image)) return ::testing::AssertionFailure() << "cannot write " << refPath;
-    return ::testing::AssertionSuccess();
-  }
-  RgbImage ref;
-  if (!ReadPngRgb(refPath, &ref)) return ::testing::AssertionFailure() << "cannot read reference " << refPath;
-  if (ref.width != image.width || ref.height != image.height)
-    return ::testing::AssertionFailure() << "size " << image.width << "x" << image.height << ", reference "
-                                         << ref.width << "x" << ref.height;
-  int worst = 0;
-  size_t worstAt = 0;
-  for (size_t i = 0; i < ref.rgb.size(); ++i) {
-    int d = std::abs(int(ref.rgb[i]) - int(image.rgb[i]));
-    if (d > worst) {
-      worst = d;
-      worstAt = i;
+std::vector<u8> XrgbToRgb(const u32* pixels, int width, int height, int pitchBytes) {
+  std::vector<u8> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    const u32* row = reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(pixels) + size_t(y) * pitchBytes);
+    for (int x = 0; x < width; ++x) {
+      u8* d = &rgb[(size_t(y) * width + x) * 3];
+      d[0] = u8(row[x] >> 16);
+      d[1] = u8(row[x] >> 8);
+      d[2] = u8(row[x]);
     }
   }
-  if (worst > tolerance) {
-    size_t px = worstAt / 3;
-    return ::testing::AssertionFailure() << "channel differs by " << worst << " at (" << px % size_t(ref.width)
-                                         << ", " << px / size_t(ref.width) << ") of " << refPath;
+  return rgb;
+}
+
+bool ComparePngWithTolerance(const std::vector<u8>& rgb, int width, int height, const std::string& refPath,
+                             int tolerance, std::string* message) {
+  std::string path = refPath;
+  if (!path.empty() && path[0] != '/') path = std::string(KELT_SOURCE_DIR) + "/" + path;
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  auto fail = [&](const std::string& why) {
+    std::string outDir = std::string(KELT_BINARY_DIR) + "/test-output";
+    HostMakeDirs(outDir);
+    WritePngRgb(outDir + "/" + name, rgb, width, height);
+    if (message) *message = why + " (picture written to " + outDir + "/" + name + ")";
+    return false;
+  };
+  const char* update = getenv("KELTIVANE_UPDATE_REFS");
+  bool updating = update && strcmp(update, "1") == 0;
+  if (updating) {
+    size_t slash = path.find_last_of('/');
+    HostMakeDirs(path.substr(0, slash));
+    if (!WritePngRgb(path, rgb, width, height)) return fail("could not write reference " + path);
+    return true;
   }
-  return ::testing::AssertionSuccess();
+  std::vector<u8> ref;
+  int rw = 0, rh = 0;
+  if (!ReadPngRgb(path, &ref, &rw, &rh))
+    return fail("reference " + path + " missing or unreadable; KELTIVANE_UPDATE_REFS=1 makes it");
+  if (rw != width || rh != height)
+    return fail("size " + std::to_string(width) + "x" + std::to_string(height) + " differs from reference " +
+                std::to_string(rw) + "x" + std::to_string(rh));
+  for (size_t i = 0; i < ref.size(); ++i) {
+    int d = std::abs(int(ref[i]) - int(rgb[i]));
+    if (d > tolerance) {
+      size_t pixel = i / 3;
+      char buf[160];
+      snprintf(buf, sizeof buf, "pixel (%zu, %zu) channel %zu is %d, reference %d (tolerance %d)",
+               pixel % size_t(width), pixel / size_t(width), i % 3, rgb[i], ref[i], tolerance);
+      return fail(buf);
+    }
+  }
+  return true;
 }

@@ -1,22 +1,25 @@
-// Reference pictures for tests: 8-bit RGB PNG files written and read back,
-// and a comparison with a small per-channel tolerance.
+// Pictures in tests: PNG writing and reading, and comparison with committed
+// reference PNGs under a small per-channel tolerance.
+//
+// A missing reference fails the test, unless KELTIVANE_UPDATE_REFS=1 is set:
+// then the picture is written as the new reference (look at it before you
+// commit it). On a mismatch the picture is written beside the build as
+// <build>/test-output/<reference file name> for inspection.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <string>
 #include <vector>
 
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // rows top-down, 3 bytes a pixel
-};
+#include "platform/host/kelt_types.h"
 
-bool WritePngRgb(const std::string& path, const RgbImage& image);
-bool ReadPngRgb(const std::string& path, RgbImage* image);
+// Rows of red, green, blue bytes, top-down, tightly packed.
+bool WritePngRgb(const std::string& path, const std::vector<u8>& rgb, int width, int height);
+bool ReadPngRgb(const std::string& path, std::vector<u8>* rgb, int* width, int* height);
 
-// Compares image with the reference PNG at refPath (largest channel
-// difference at most tolerance). With KELT_UPDATE_REFS=1 in the environment
-// the reference is written from image instead and the check passes.
-::testing::AssertionResult MatchesReferencePng(const std::string& refPath, const RgbImage& image, int tolerance);
+// XRGB8888 pixels (as the renderer reads them back) to packed RGB.
+std::vector<u8> XrgbToRgb(const u32* pixels, int width, int height, int pitchBytes);
+
+// Compares with the reference at refPath (relative paths are taken from the
+// source tree). Sizes must match and every channel must lie within tolerance.
+// On failure *message says where the first difference is.
+bool ComparePngWithTolerance(const std::vector<u8>& rgb, int width, int height, const std::string& refPath,
+                             int tolerance, std::string* message);

@@ -24,6 +24,11 @@ const std::string kMincho = Utf8ToSjis("ＭＳ 明朝");
 class GlyphTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A display of 32 bits that the outline's scratch slot is made on.
+    saved = Display;
+    Display.ready = 1;
+    Display.bitDepth = 32;
+    Display.format = MakePixelFormat(32);
     Display.slots[kSlot] = HostCreateSurface(kW, kH, 32);
     layer.assign(size_t(kW) * kH, 0);
     SmoothTextEnabled = 1;
@@ -33,6 +38,9 @@ class GlyphTest : public ::testing::Test {
   void TearDown() override {
     HostDestroySurface(Display.slots[kSlot]);
     Display.slots[kSlot] = nullptr;
+    Display.ready = saved.ready;
+    Display.bitDepth = saved.bitDepth;
+    Display.format = saved.format;
     DestroyGlyphCaches(&GlyphCacheList);
     HostSetGrayGlyphsUnavailable(false);
     SmoothTextEnabled = 1;
@@ -46,22 +54,20 @@ class GlyphTest : public ::testing::Test {
   }
   // The slot as the player sees it: smoothed text is the colour layer shown
   // through the coverage layer over black; flat text is the slot itself.
-  RgbImage Picture(bool throughLayer) const {
-    RgbImage img;
-    img.width = kW;
-    img.height = kH;
-    img.rgb.resize(size_t(kW) * kH * 3);
+  std::vector<u8> Picture(bool throughLayer) const {
+    std::vector<u8> rgb(size_t(kW) * kH * 3);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         u32 p = Pixel(x, y);
         u32 a = throughLayer ? layer[size_t(y) * kW + x] : 255;
-        u8* o = &img.rgb[(size_t(y) * kW + x) * 3];
+        u8* o = &rgb[(size_t(y) * kW + x) * 3];
         o[0] = u8(((p >> 16) & 0xFF) * a / 255);
         o[1] = u8(((p >> 8) & 0xFF) * a / 255);
         o[2] = u8((p & 0xFF) * a / 255);
       }
-    return img;
+    return rgb;
   }
+  DisplayState saved{};
   static constexpr int kW = 160;
   static constexpr int kH = 36;
   std::vector<u8> layer;
@@ -89,7 +95,8 @@ TEST_F(GlyphTest, RendersInstalledJapaneseFaceLikeReference) {
     i32 h = DrawGlyphString(kSlot, c.colour, 4, 6, 12, 24, kGothic.c_str(), text.c_str(),
                             c.smooth != 0 ? layer.data() : nullptr, nullptr);
     EXPECT_GE(h, 24);
-    EXPECT_TRUE(MatchesReferencePng(kRefDir + c.ref, Picture(c.smooth == 1), 8));
+    std::string why;
+    EXPECT_TRUE(ComparePngWithTolerance(Picture(c.smooth == 1), kW, kH, kRefDir + c.ref, 8, &why)) << why;
   }
 }
 

@@ -1,0 +1,120 @@
+#include "platform/files/arc_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/files/arc_archive.h"
+
+namespace {
+
+void PutLe32(std::vector<u8>* out, size_t at, u32 v) {
+  (*out)[at] = u8(v);
+  (*out)[at + 1] = u8(v >> 8);
+  (*out)[at + 2] = u8(v >> 16);
+  (*out)[at + 3] = u8(v >> 24);
+}
+u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+struct Member {
+  std::string stem;
+  const ArcInputEntry* entry;
+};
+
+}  // namespace
+
+bool ArcBuild(const std::vector<ArcInputEntry>& entries, std::vector<u8>* out, std::string* error) {
+  std::map<std::string, std::pair<std::string, std::vector<Member>>> groups;  // folded ext -> (ext, members)
+  for (const ArcInputEntry& e : entries) {
+    size_t dot = e.name.rfind('.');
+    std::string stem = dot == std::string::npos ? e.name : e.name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : e.name.substr(dot + 1);
+    if (stem.empty() || stem.size() > kArcNameField - 1 || ext.size() > kArcExtField - 1) {
+      *error = "name does not fit an archive entry (12.3 characters at most): " + e.name;
+      return false;
+    }
+    auto& g = groups[UpperAscii(ext)];
+    if (g.second.empty()) g.first = ext;
+    g.second.push_back(Member{stem, &e});
+  }
+  auto keyOf = [](const std::string& stem, const std::string& ext) {
+    return ext.empty() ? stem : stem + "." + ext;
+  };
+  size_t tableStart = 4 + kArcGroupRecordBytes * groups.size();
+  size_t dataStart = tableStart + kArcEntryBytes * entries.size();
+  u64 total = dataStart;
+  for (const ArcInputEntry& e : entries) total += e.data.size();
+  if (total > 0xFFFFFFFFull) {
+    *error = "archive would pass 4 GB";
+    return false;
+  }
+  out->assign(dataStart, 0);
+  PutLe32(out, 0, u32(groups.size()));
+  size_t g = 0, table = tableStart;
+  for (auto& [folded, grp] : groups) {
+    const std::string& ext = grp.first;
+    std::vector<Member>& members = grp.second;
+    std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+      std::string ka = keyOf(a.stem, ext), kb = keyOf(b.stem, ext);
+      return ArcCompareKeys(ka.data(), ka.size(), kb.data(), kb.size()) < 0;
+    });
+    for (size_t i = 1; i < members.size(); ++i) {
+      std::string ka = keyOf(members[i - 1].stem, ext), kb = keyOf(members[i].stem, ext);
+      if (ArcCompareKeys(ka.data(), ka.size(), kb.data(), kb.size()) == 0) {
+        *error = "two entries with the same name: " + kb;
+        return false;
+      }
+    }
+    size_t rec = 4 + kArcGroupRecordBytes * g++;
+    memcpy(&(*out)[rec], ext.data(), ext.size());
+    PutLe32(out, rec + 4, u32(members.size()));
+    PutLe32(out, rec + 8, u32(table));
+    for (const Member& m : members) {
+      memcpy(&(*out)[table], m.stem.data(), m.stem.size());
+      PutLe32(out, table + 13, u32(m.entry->data.size()));
+      PutLe32(out, table + 17, u32(out->size()));
+      out->insert(out->end(), m.entry->data.begin(), m.entry->data.end());
+      table += kArcEntryBytes;
+    }
+  }
+  return true;
+}
+
+bool ArcReadDirectory(const u8* data, size_t size, std::vector<ArcListedEntry>* out, std::string* error) {
+  out->clear();
+  if (size < 4) {
+    *error = "shorter than its header";
+    return false;
+  }
+  u32 groups = Le32(data);
+  if (u64(groups) * kArcGroupRecordBytes + 4 > size) {
+    *error = "group records pass the end of the file";
+    return false;
+  }
+  for (u32 g = 0; g < groups; ++g) {
+    const u8* rec = data + 4 + kArcGroupRecordBytes * g;
+    std::string ext(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), kArcExtField));
+    u32 count = Le32(rec + 4), table = Le32(rec + 8);
+    if (u64(table) + u64(count) * kArcEntryBytes > size) {
+      *error = "entry table of group '" + ext + "' passes the end of the file";
+      return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+      const u8* e = data + table + size_t(i) * kArcEntryBytes;
+      std::string stem(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), kArcNameField));
+      ArcListedEntry le{ext.empty() ? stem : stem + "." + ext, Le32(e + 13), Le32(e + 17)};
+      if (u64(le.offset) + le.size > size) {
+        *error = "data of " + le.name + " passes the end of the file";
+        return false;
+      }
+      out->push_back(le);
+    }
+  }
+  return true;
+}

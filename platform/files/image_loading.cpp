@@ -1,0 +1,124 @@
+#include "platform/files/image_loading.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files/image_planes.h"
+#include "platform/files/lzss.h"
+#include "platform/files/zel_reader.h"
+#include "platform/graphics/surface_slots.h"
+
+namespace {
+
+u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+// Decodes a frame into new planes; the decoded frame must have the size the
+// record announced (a PNG stand-in that changed or failed in between does not).
+u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, int toneMode,
+                      ZelFrameRecord* record, u32* bitsPerPixel, u8** planes) {
+  ZelFrameRecord info;
+  u32 bpp = 0;
+  if (!ReadZelFrameInfo(name, archive, &info, &bpp, frameNumber, 0)) return nullptr;
+  size_t bytes = size_t(info.width) * info.height * 3;
+  u8* raw = AllocAlignedPlanes(bytes, planes);
+  if (!raw) return nullptr;
+  ZelFrameRecord got;
+  int ok = DecodeZelImage(name, archive, &got, *planes, bytes, frameNumber, toneMode);
+  if (!ok || got.width != info.width || got.height != info.height) {
+    free(raw);
+    return nullptr;
+  }
+  *record = info;
+  if (bitsPerPixel) *bitsPerPixel = bpp;
+  return raw;
+}
+
+int LoadFrameToSlot(const char* name, int slot, int frameNumber, const char* archive, int toneMode,
+                    int refuseOddWidth, ZelFrameRecord* record, u32* bitsPerPixel) {
+  u8* planes = nullptr;
+  ZelFrameRecord rec;
+  u8* raw = DecodeFramePlanes(name, archive, frameNumber, toneMode, &rec, bitsPerPixel, &planes);
+  if (!raw) return 0;
+  int ok = CreateSlotSurface(slot, int(rec.width), int(rec.height));
+  if (ok && refuseOddWidth && (rec.width & 1)) ok = 0;
+  if (ok) {
+    ok = UploadPlanesToSlot(planes, slot, int(rec.width), int(rec.height), frameNumber, archive, name, toneMode);
+  }
+  free(raw);
+  if (ok && record) *record = rec;
+  return ok;
+}
+
+}  // namespace
+
+int LoadImageToSlot(const char* name, int slot, int frameNumber, const char* archive, int toneMode) {
+  return LoadFrameToSlot(name, slot, frameNumber, archive, toneMode, 1, nullptr, nullptr);
+}
+
+int LoadImageToSlotWithRect(const char* name, int slot, int frameNumber, ZelFrameRecord* record,
+                            u32* bitsPerPixel, const char* archive) {
+  return LoadFrameToSlot(name, slot, frameNumber, archive, 0, 0, record, bitsPerPixel);
+}
+
+int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const char* name, int toneMode) {
+  if (!LoadImageToSlot(name, slot, 1, archive, toneMode)) return 0;
+  for (u32 k = 0; k < 32 && (overlayBits >> k) != 0; ++k) {
+    if (!(overlayBits & (1u << k))) continue;
+    u8* planes = nullptr;
+    ZelFrameRecord rec;
+    u8* raw = DecodeFramePlanes(name, archive, int(k + 2), toneMode, &rec, nullptr, &planes);
+    if (!raw) return 0;
+    int ok = UploadPlanesAt(planes, slot, int(rec.width), int(rec.height), rec.x, rec.y, overlayBits,
+                            rec.greenKey != 0);
+    free(raw);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** raw, u8** plane, u32* width,
+                   u32* height) {
+  ZelFrameRecord info;
+  u32 bpp = 0;
+  if (!ReadZelFrameInfo(name, archive, &info, &bpp, frameNumber, 1) || bpp != 8) return 0;
+  size_t bytes = size_t(info.width) * info.height;
+  u8* aligned = nullptr;
+  u8* block = AllocAlignedPlanes(bytes, &aligned);
+  if (!block) return 0;
+  ZelFrameRecord got;
+  if (!ReadZelMaskPlane(name, archive, &got, aligned, bytes, frameNumber, 0) || got.width != info.width ||
+      got.height != info.height) {
+    free(block);
+    return 0;
+  }
+  *raw = block;
+  *plane = aligned;
+  if (width) *width = info.width;
+  if (height) *height = info.height;
+  return 1;
+}
+
+int ReadFilterStream(ArcStream* s, u8* buffer, size_t bufferBytes, u32* width, u32* height) {
+  u8 head[12];
+  if (!ArcReadAt(s, 0, head, sizeof head)) return 0;
+  u32 w = Le32(head), h = Le32(head + 4), dataSize = Le32(head + 8);
+  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return 0;
+  size_t bytes = size_t((w + 7) / 8) * h;
+  if (bytes > bufferBytes || u64(bytes) > u64(dataSize) * kLzssMaxExpansion) return 0;
+  if (u64(dataSize) > u64(s->size) - sizeof head) return 0;
+  u8* data = static_cast<u8*>(malloc(dataSize ? dataSize : 1));
+  if (!data) return 0;
+  int ok = ArcReadAt(s, sizeof head, data, dataSize) && LzssDecode(data, dataSize, buffer, bytes) == i64(bytes);
+  free(data);
+  if (ok && width) *width = w;
+  if (ok && height) *height = h;
+  return ok;
+}
+
+int ReadFilterFile(const char* name, const char* archive, u8* buffer, size_t bufferBytes) {
+  ArcStream s;
+  if (!OpenLoaderEntry(archive, name, &s)) return 0;
+  int ok = ReadFilterStream(&s, buffer, bufferBytes, nullptr, nullptr);
+  ArcCloseEntry(&s);
+  return ok;
+}

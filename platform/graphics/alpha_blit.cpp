@@ -1,0 +1,146 @@
+#include "platform/graphics/alpha_blit.h"
+
+#include <algorithm>
+
+#include "platform/graphics/alpha_blit_rows.h"
+#include "platform/graphics/display_state.h"
+
+u32 BlitterPlainCode = 0;
+
+void FillU16(u16* dst, u16 value, u32 count) {
+  for (u32 i = 0; i < count; ++i) dst[i] = value;
+}
+
+void FillU32(u32* dst, u32 value, u32 count) {
+  for (u32 i = 0; i < count; ++i) dst[i] = value;
+}
+
+BlendChannels MakeBlendChannels(const PixelFormat& f, int bitsPerPixel) {
+  BlendChannels c{};
+  const u32 masks[3] = {f.maskR, f.maskG, f.maskB};
+  const u32 pos[3] = {f.posR, f.posG, f.posB};
+  for (int i = 0; i < 3; ++i) {
+    c.mask[i] = bitsPerPixel == 16 ? (masks[i] & 0xFFFF) : masks[i];
+    c.pos[i] = pos[i];
+    c.max[i] = c.mask[i] >> c.pos[i];
+  }
+  c.keyMask = bitsPerPixel == 16 ? 0xFFFFu : 0xFFFFFFu;
+  return c;
+}
+
+static inline u32 LoadPixel(const u8* p, int bytes) {
+  if (bytes == 4) return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+  if (bytes == 3) return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;
+  return u32(p[0]) | u32(p[1]) << 8;
+}
+
+static inline void StorePixel(u8* p, int bytes, u32 v) {
+  p[0] = u8(v);
+  p[1] = u8(v >> 8);
+  if (bytes >= 3) p[2] = u8(v >> 16);
+  if (bytes == 4) p[3] = u8(v >> 24);
+}
+
+void BlendRowPlain(const BlendChannels& c, int bytes, const BlendRow& row) {
+  for (int x = 0; x < row.width; ++x) {
+    u32 a = row.mask ? MaskAlpha(row.mask[x]) : row.alpha;
+    u32 b = LoadPixel(row.base + x * bytes, bytes);
+    u32 o = LoadPixel(row.over + x * bytes, bytes);
+    StorePixel(row.dst + x * bytes, bytes, BlendPixel(c, b, o, a, row.key, row.flags));
+  }
+}
+
+// Moves the rectangle's start by the amount the most negative of the three
+// positions lies before its surface, then cuts its length to what all three
+// surfaces hold. Returns the length left (0 or less: nothing to draw).
+static i64 ClipAxis(i64 length, i64* d, i64* b, i64* o, i64 dLimit, i64 bLimit, i64 oLimit) {
+  i64 shift = std::max<i64>({0, -*d, -*b, -*o});
+  length -= shift;
+  *d += shift;
+  *b += shift;
+  *o += shift;
+  length = std::min({length, dLimit - *d, bLimit - *b, oLimit - *o});
+  return length;
+}
+
+u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+                     const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane,
+                     size_t maskBytes, u32 flags) {
+  opacity &= 0xFFFF;
+  if (opacity > 255) opacity = 255;
+  HostSurface* dst = GetSlotSurface(dstSlot);
+  if (!dst) return 0;
+  HostSurface* base = GetSlotSurface(baseSlot);
+  HostSurface* over = GetSlotSurface(overSlot);
+  if (!base || !over || base == over) return 0;
+  const int depth = dst->bitsPerPixel;
+  if (base->bitsPerPixel != depth || over->bitsPerPixel != depth) return 0;
+  if ((flags & kAlphaBlitMask) && !maskPlane) return 0;
+  if (!size || !overPos || !dstPos || !basePos) return 0;
+
+  i64 dx = dstPos->x, dy = dstPos->y, bx = basePos->x, by = basePos->y, ox = overPos->x, oy = overPos->y;
+  i64 w = ClipAxis(size->width, &dx, &bx, &ox, dst->width, base->width, over->width);
+  i64 h = ClipAxis(size->height, &dy, &by, &oy, dst->height, base->height, over->height);
+  if (w <= 0 || h <= 0) return 1;
+  if ((flags & kAlphaBlitMask) && maskBytes != SIZE_MAX) {
+    // Only whole rows that lie inside the mask are drawn.
+    i64 rowEnd = ox + w;
+    if (i64(maskBytes) < rowEnd) return 1;
+    i64 rowsInMask = (i64(maskBytes) - rowEnd) / over->width + 1 - oy;
+    h = std::min(h, rowsInMask);
+    if (h <= 0) return 1;
+  }
+
+  i32 dPitch = 0, bPitch = 0, oPitch = 0;
+  u8* bPix = HostLockSurface(base, &bPitch);
+  if (!bPix) return 0;
+  u8* oPix = HostLockSurface(over, &oPitch);
+  if (!oPix) {
+    HostUnlockSurface(base);
+    return 0;
+  }
+  u8* dPix;
+  bool ownDstLock = dst != base && dst != over;
+  if (ownDstLock) {
+    dPix = HostLockSurface(dst, &dPitch);
+    if (!dPix) {
+      HostUnlockSurface(over);
+      HostUnlockSurface(base);
+      return 0;
+    }
+  } else {
+    dPix = dst == base ? bPix : oPix;
+    dPitch = dst == base ? bPitch : oPitch;
+  }
+
+  const PixelFormat fmt = Display.bitDepth == depth ? Display.format : MakePixelFormat(depth);
+  const BlendChannels chans = MakeBlendChannels(fmt, depth);
+  const int bytes = depth / 8;
+  const bool vector = depth == 32 && !BlitterPlainCode;
+  BlendRow row{};
+  row.width = int(w);
+  row.alpha = opacity;
+  row.key = over->colorKey;
+  row.flags = flags;
+  for (i64 y = 0; y < h; ++y) {
+    row.dst = dPix + size_t(dy + y) * dPitch + size_t(dx) * bytes;
+    row.base = bPix + size_t(by + y) * bPitch + size_t(bx) * bytes;
+    row.over = oPix + size_t(oy + y) * oPitch + size_t(ox) * bytes;
+    row.mask = (flags & kAlphaBlitMask) ? maskPlane + size_t(oy + y) * over->width + size_t(ox) : nullptr;
+    if (vector)
+      BlendRow32Sse2(chans, row);
+    else
+      BlendRowPlain(chans, bytes, row);
+  }
+
+  if (ownDstLock) HostUnlockSurface(dst);
+  HostUnlockSurface(over);
+  HostUnlockSurface(base);
+  return 1;
+}
+
+u32 AlphaBlit(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+              const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane, u32 flags) {
+  return AlphaBlitBounded(size, overPos, dstSlot, baseSlot, overSlot, dstPos, basePos, opacity, maskPlane,
+                          SIZE_MAX, flags);
+}

@@ -1,0 +1,42 @@
+// The one software blend of the program: a rectangle of an "over" picture is
+// mixed onto a rectangle of a "base" picture and written into a destination,
+// all three being surface slots (-1 the back buffer).
+#pragma once
+#include <cstddef>
+
+#include "platform/host/kelt_types.h"
+
+// Bits of the last argument of AlphaBlit.
+enum AlphaBlitFlags : u32 {
+  kAlphaBlitColorKey = 1,  // over pixels equal to the over surface's key leave the base pixel
+  kAlphaBlitMask = 2,      // alpha from an 8-bit mask plane (m gives m + 1, 0 stays 0); opacity ignored
+  kAlphaBlitAdditive = 4,  // over * alpha is added to the base with saturation
+};
+
+struct BlitSize {
+  i32 width;
+  i32 height;
+};
+
+// Alpha runs 0-256, 256 being the over pixel alone. opacity: low 16 bits,
+// capped at 255. maskPlane: the byte of over pixel (x, y) is at
+// y * overWidth + x; null unless kAlphaBlitMask is set. The rectangle is
+// clipped against all three surfaces. Returns 1 (also when nothing was left
+// to draw) or 0 for an empty slot, a lost surface, base == over, or surfaces
+// of different depths.
+u32 AlphaBlit(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+              const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane, u32 flags);
+
+// As AlphaBlit, for callers that know how many bytes the mask holds: rows
+// that would read past maskBytes are not drawn.
+u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+                     const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane,
+                     size_t maskBytes, u32 flags);
+
+// Writes value count times (count at least 1).
+void FillU16(u16* dst, u16 value, u32 count);
+void FillU32(u32* dst, u32 value, u32 count);
+
+// Non-zero makes every blitter take its plain per-pixel code instead of the
+// vector code; tests set it to prove both give the same pixels.
+extern u32 BlitterPlainCode;

@@ -1,0 +1,154 @@
+// Blit lists: the display's batched copies between slots. Every rectangle
+// handed in is clipped to both surfaces, so a list from a script or a file
+// never reads or writes past a surface.
+#include <cstring>
+#include <vector>
+
+#include "platform/graphics/display_device.h"
+#include "platform/graphics/soft_blit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/shell/user_settings.h"
+
+namespace {
+
+// Caps a list that lost its end marker.
+constexpr int kMaxBlitListEntries = 1 << 16;
+
+HostSurface* SourceSurface(int slot) {
+  if (slot == kBackBufferSlot) SyncBackBufferFromRenderer();
+  return GetSlotSurface(slot);
+}
+
+void NoteTarget(int slot) {
+  if (slot == kBackBufferSlot) BeginBackBufferWrite();
+}
+
+u32 KeyMask(int bitsPerPixel) {
+  return bitsPerPixel == 16 ? 0xFFFFu : 0xFFFFFFu;
+}
+
+// Copies a w x h block from (sx, sy) of src to (dx, dy) of dst; both lie
+// inside their surfaces. Pixels equal to the source's colour key are skipped
+// when keyed.
+void FastBlit(HostSurface* dst, int dx, int dy, HostSurface* src, int sx, int sy, int w, int h, bool keyed) {
+  i32 dstPitch = 0, srcPitch = 0;
+  u8* dstBase = HostLockSurface(dst, &dstPitch);
+  const u8* srcBase = HostLockSurface(src, &srcPitch);
+  if (!dstBase || !srcBase) return;
+  const int bpp = src->bitsPerPixel / 8;
+  const size_t rowBytes = size_t(w) * bpp;
+  // A blit within one surface may overlap itself: read from a copy.
+  std::vector<u8> copy;
+  if (dst == src) {
+    copy.resize(rowBytes * size_t(h));
+    for (int y = 0; y < h; ++y)
+      memcpy(copy.data() + size_t(y) * rowBytes, srcBase + size_t(sy + y) * srcPitch + size_t(sx) * bpp, rowBytes);
+    srcBase = copy.data();
+    srcPitch = i32(rowBytes);
+    sx = sy = 0;
+  }
+  const u32 mask = KeyMask(src->bitsPerPixel);
+  const u32 key = src->colorKey & mask;
+  for (int y = 0; y < h; ++y) {
+    u8* d = dstBase + size_t(dy + y) * dstPitch + size_t(dx) * bpp;
+    const u8* s = srcBase + size_t(sy + y) * srcPitch + size_t(sx) * bpp;
+    if (!keyed) {
+      memcpy(d, s, rowBytes);
+      continue;
+    }
+    for (int x = 0; x < w; ++x, d += bpp, s += bpp) {
+      u32 v = 0;
+      memcpy(&v, s, size_t(bpp));
+      if ((v & mask) != key) memcpy(d, s, size_t(bpp));
+    }
+  }
+}
+
+}  // namespace
+
+void RunBlitList(const BlitCommand* list) {
+  if (!list) return;
+  for (int n = 0; n < kMaxBlitListEntries && list[n].dstSlot != kEndOfBlitList; ++n) {
+    const BlitCommand& e = list[n];
+    if (!e.source || !e.destination) continue;
+    HostSurface* dst = GetSlotSurface(e.dstSlot);
+    HostSurface* src = SourceSurface(e.srcSlot);
+    if (!dst || !src || dst->bitsPerPixel != src->bitsPerPixel) continue;
+    // 64-bit arithmetic: no rectangle from outside can overflow it.
+    i64 sl = e.source->left, st = e.source->top, sr = e.source->right, sb = e.source->bottom;
+    i64 x = e.destination->left, y = e.destination->top;
+    // A target point left of or above the surface starts that far into the source.
+    if (x < 0) {
+      sl -= x;
+      x = 0;
+    }
+    if (y < 0) {
+      st -= y;
+      y = 0;
+    }
+    // A source edge outside the source moves the target point with it.
+    if (sl < 0) {
+      x -= sl;
+      sl = 0;
+    }
+    if (st < 0) {
+      y -= st;
+      st = 0;
+    }
+    // The destination's right/bottom edge past the target pulls the source in.
+    i64 overRight = i64(e.destination->right) - dst->width;
+    if (overRight > 0) sr -= overRight;
+    i64 overBottom = i64(e.destination->bottom) - dst->height;
+    if (overBottom > 0) sb -= overBottom;
+    // Then whatever still lies outside either surface is cut off.
+    if (sr > src->width) sr = src->width;
+    if (sb > src->height) sb = src->height;
+    i64 w = sr - sl, h = sb - st;
+    if (x + w > dst->width) w = dst->width - x;
+    if (y + h > dst->height) h = dst->height - y;
+    if (w <= 0 || h <= 0) continue;
+    NoteTarget(e.dstSlot);
+    FastBlit(dst, int(x), int(y), src, int(sl), int(st), int(w), int(h), (e.flags & 1) != 0);
+  }
+}
+
+void RunSoftBlitList(const BlitCommand* list) {
+  if (!list) return;
+  for (int n = 0; n < kMaxBlitListEntries && list[n].dstSlot != kEndOfBlitList; ++n) {
+    const BlitCommand& e = list[n];
+    if (!e.source || !e.destination) continue;
+    HostSurface* dst = GetSlotSurface(e.dstSlot);
+    HostSurface* src = SourceSurface(e.srcSlot);
+    if (!dst || !src) continue;
+    i64 sl = e.source->left, st = e.source->top, sr = e.source->right, sb = e.source->bottom;
+    i64 dl = e.destination->left, dt = e.destination->top, dr = e.destination->right, db = e.destination->bottom;
+    // The destination is used whole: edges outside the target are moved in and
+    // the matching source edges by the same amount.
+    if (dl < 0) {
+      sl -= dl;
+      dl = 0;
+    }
+    if (dt < 0) {
+      st -= dt;
+      dt = 0;
+    }
+    if (dr > dst->width) {
+      sr -= dr - dst->width;
+      dr = dst->width;
+    }
+    if (db > dst->height) {
+      sb -= db - dst->height;
+      db = dst->height;
+    }
+    // The scaler does not clip: a source rectangle outside its surface is cut.
+    if (sl < 0) sl = 0;
+    if (st < 0) st = 0;
+    if (sr > src->width) sr = src->width;
+    if (sb > src->height) sb = src->height;
+    if (sl >= sr || st >= sb || dl >= dr || dt >= db) continue;
+    Rect s{i32(sl), i32(st), i32(sr), i32(sb)};
+    Rect d{i32(dl), i32(dt), i32(dr), i32(db)};
+    NoteTarget(e.dstSlot);
+    SoftBlit(&s, dst, src, &d, nullptr, nullptr, int(GameSettings.UseFilt), (e.flags & 0x2000) ? 1 : 0);
+  }
+}

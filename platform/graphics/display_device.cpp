@@ -1,0 +1,279 @@
+#include "platform/graphics/display_device.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/files/image_loading.h"
+#include "platform/graphics/screen_fit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_renderer.h"
+#include "platform/shell/display_settings.h"
+
+// Drawn after a display rebuild by the stage and the message window.
+void RestoreDisplayAssets();
+void RenderMessageText(int full);
+
+namespace {
+
+SDL_Window* DisplayWindow = nullptr;
+// The renderer's copies of slot pictures (slot 0, the present texture, is the
+// one the final pass draws) and of the software back buffer. They are caches:
+// every draw uploads the slot's software picture first.
+HostTexture* SlotTextures[kSlotCount];
+HostTexture* BackTexture = nullptr;
+
+void DropTextures() {
+  for (HostTexture*& t : SlotTextures) {
+    HostDestroyTexture(t);
+    t = nullptr;
+  }
+  HostDestroyTexture(BackTexture);
+  BackTexture = nullptr;
+}
+
+// The renderer's texture of a surface, made or remade at its size and filled
+// with its current picture.
+HostTexture* UploadTexture(HostTexture*& t, const HostSurface* s) {
+  if (!s) return nullptr;
+  i32 w = 0, h = 0;
+  HostTextureSize(t, &w, &h);
+  if (t && (w != s->width || h != s->height)) {
+    HostDestroyTexture(t);
+    t = nullptr;
+  }
+  if (!t) t = HostCreateTexture(s->width, s->height, 0);
+  if (!t || !HostUploadSurface(t, s, 1)) return nullptr;
+  return t;
+}
+
+// Loads a slot's picture again from where it came from.
+int ReloadSlotPicture(int slot) {
+  const SlotSource& src = SlotSources[slot];
+  // The loaders record the source again; hand them copies, not the record.
+  char archive[kPathBytes], file[kPathBytes];
+  memcpy(archive, src.archive, sizeof archive);
+  memcpy(file, src.file, sizeof file);
+  archive[kPathBytes - 1] = file[kPathBytes - 1] = '\0';
+  if (src.kind == 1) return LoadImageWithOverlays(slot, src.overlayBits, archive, file, int(src.toneMode));
+  return LoadImageToSlot(file, slot, int(src.frameNumber), archive, int(src.toneMode));
+}
+
+// Brings up the renderer and the back buffer; the common part of both starts.
+int StartDisplay(SDL_Window* hwnd, int bitsPerPixel, u32 vsync) {
+  if (!HostRendererOpen(hwnd, int(vsync))) return 0;
+  i32 w = 0, h = 0;
+  if (!HostRendererOutputSize(&w, &h) || w <= 0 || h <= 0) {
+    HostRendererClose();
+    return 0;
+  }
+  Display.bitDepth = (bitsPerPixel == 16 || bitsPerPixel == 24) ? bitsPerPixel : 32;
+  Display.backBuffer = HostCreateSurface(w, h, Display.bitDepth);
+  if (!Display.backBuffer) {
+    HostRendererClose();
+    return 0;
+  }
+  Display.backWidth = w;
+  Display.backHeight = h;
+  HostRendererInfo info;
+  if (HostRendererGetInfo(&info)) Display.hardwareBlitAdapter = info.accelerated;
+  // SSE2 is part of every x86-64 processor; the vector paths of the blitters
+  // key on these flags.
+#if defined(__x86_64__) || defined(__SSE2__)
+  Display.mmx = 1;
+  Display.sse = 1;
+#endif
+  DisplayWindow = hwnd;
+  Display.ready = 1;
+  ReadDisplayPixelFormat(Display.backBuffer);
+  return 1;
+}
+
+int FinishStart(int reload) {
+  if (!reload) {
+    memset(SlotInfos, 0, sizeof(SlotInfo) * kSlotCount);
+    memset(SlotSources, 0, sizeof(SlotSource) * kSlotCount);
+    return 1;
+  }
+  if (ReloadDisplayResources()) return 1;
+  ReleaseDisplay();
+  return 0;
+}
+
+// Puts this frame's picture in the window and shows it.
+int ShowFrame() {
+  if (Display.backBufferDrawn) {
+    // The final pass drew it.
+  } else if (Display.backBufferWritten) {
+    HostTexture* t = UploadTexture(BackTexture, Display.backBuffer);
+    if (!t || !HostSetRenderTarget(nullptr) || !HostCopyTexture(t, 0, 0, Display.backWidth, Display.backHeight))
+      return 0;
+  } else if (!DrawSlotThroughScreenFit(1)) {
+    // Nothing drew this frame: until the frame composer's final pass draws
+    // slot 0, the screen image (slot 1) is shown through the screen fit.
+    HostSetRenderTarget(nullptr);
+    HostClearTarget(0);
+  }
+  Display.backBufferDrawn = 0;
+  Display.backBufferWritten = 0;
+  return HostRendererPresent();
+}
+
+}  // namespace
+
+int InitDisplayWindowed(SDL_Window* hwnd, int reload) {
+  if (Display.ready) ReleaseDisplay();
+  DisplaySettings settings{};
+  LoadDisplaySettings(&settings);
+  memset(&Display, 0, sizeof Display);
+  Display.vsync = settings.VSync ? 1 : 0;
+  if (!StartDisplay(hwnd, 32, Display.vsync)) return 0;
+  Display.windowed = 1;
+  Display.flipChain = 0;
+  return FinishStart(reload);
+}
+
+int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload) {
+  if (Display.ready) ReleaseDisplay();
+  DisplaySettings settings{};
+  LoadDisplaySettings(&settings);
+  memset(&Display, 0, sizeof Display);
+  Display.vsync = settings.VSync ? 1 : 0;
+  if (!HostEnterExclusiveFullScreen(hwnd, i32(settings.Size_Full.Width), i32(settings.Size_Full.Height))) return 0;
+  if (!StartDisplay(hwnd, bitsPerPixel, Display.vsync)) {
+    HostLeaveExclusiveFullScreen(hwnd);
+    return 0;
+  }
+  Display.windowed = 0;
+  Display.flipChain = 1;
+  return FinishStart(reload);
+}
+
+void ReleaseDisplay() {
+  DropTextures();
+  for (HostSurface*& s : Display.slots) {
+    HostDestroySurface(s);
+    s = nullptr;
+  }
+  HostDestroySurface(Display.backBuffer);
+  Display.backBuffer = nullptr;
+  if (Display.ready && !Display.windowed) HostLeaveExclusiveFullScreen(DisplayWindow);
+  HostRendererClose();
+  DisplayWindow = nullptr;
+  Display.ready = 0;
+  Display.backBufferDrawn = Display.backBufferWritten = Display.deviceLost = 0;
+}
+
+int ReloadDisplayResources() {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!SlotInfos[slot].used) continue;
+    if (!CreateSlotSurface(slot, int(SlotInfos[slot].width), int(SlotInfos[slot].height))) return 0;
+    if (SlotSources[slot].file[0] != '\0' && !ReloadSlotPicture(slot)) return 0;
+  }
+  RestoreDisplayAssets();
+  RenderMessageText(0);
+  return 1;
+}
+
+int RestoreLostSurfaces() {
+  if (!Display.ready) return 1;
+  if (HostRendererTakeReset() != kHostResetNone) Display.deviceLost = 1;
+  if (Display.deviceLost) {
+    // The renderer keeps only copies of software pictures: they are made
+    // again at the next draw.
+    DropTextures();
+    Display.deviceLost = 0;
+  }
+  if (Display.backBuffer && Display.backBuffer->lost) {
+    if (!HostRestoreSurface(Display.backBuffer)) return 0;
+    FillSurfaceColor(Display.backBuffer, 0);
+  }
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    HostSurface* s = Display.slots[slot];
+    if (!s || !s->lost) continue;
+    if (!HostRestoreSurface(s)) return 0;
+    FillSurfaceColor(s, 0);
+    if (SlotSources[slot].file[0] != '\0' && !ReloadSlotPicture(slot)) return 0;
+  }
+  return 1;
+}
+
+int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear) {
+  if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
+  HostTexture* t = UploadTexture(SlotTextures[slot], Display.slots[slot]);
+  if (!t || !HostSetRenderTarget(nullptr)) return 0;
+  HostSetTextureFilter(t, 1);
+  if (clear) {
+    HostClearTarget(0);
+  } else if (Display.backBufferWritten) {
+    // Drawing over a picture made in software: that picture goes first.
+    HostTexture* back = UploadTexture(BackTexture, Display.backBuffer);
+    if (back) HostCopyTexture(back, 0, 0, Display.backWidth, Display.backHeight);
+  }
+  Display.backBufferWritten = 0;
+  int ok = HostDrawTextureQuad(t, cornersXY, source, alpha, alpha >= 1.0f ? kHostBlendNone : kHostBlendAlpha);
+  Display.backBufferDrawn = 1;
+  return ok;
+}
+
+int DrawSlotThroughScreenFit(int slot) {
+  ScreenFit fallback{};
+  const ScreenFit* fit = ScreenFitObject;
+  if (!fit) {
+    fallback.mode = kScaleStretch;
+    fallback.screenWidth = Display.backWidth;
+    fallback.screenHeight = Display.backHeight;
+    UpdateScaleQuad(&fallback);
+    fit = &fallback;
+  }
+  float corners[8];
+  for (int i = 0; i < 4; ++i) {
+    corners[i * 2] = fit->quad[i].x;
+    corners[i * 2 + 1] = fit->quad[i].y;
+  }
+  return DrawSlotQuad(slot, corners, &fit->source, 1.0f, 1);
+}
+
+void SyncBackBufferFromRenderer() {
+  HostSurface* b = Display.backBuffer;
+  if (!Display.ready || !Display.backBufferDrawn || !b || b->lost || !HostSetRenderTarget(nullptr)) return;
+  if (b->bitsPerPixel == 32) {
+    HostReadTargetPixels(nullptr, reinterpret_cast<u32*>(b->pixels), b->pitch);
+    return;
+  }
+  std::vector<u32> pixels(size_t(b->width) * size_t(b->height));
+  if (!HostReadTargetPixels(nullptr, pixels.data(), b->width * 4)) return;
+  const PixelFormat f = MakePixelFormat(b->bitsPerPixel);
+  const int bpp = b->bitsPerPixel / 8;
+  for (i32 y = 0; y < b->height; ++y) {
+    u8* row = b->pixels + size_t(y) * size_t(b->pitch);
+    for (i32 x = 0; x < b->width; ++x, row += bpp) {
+      u32 p = pixels[size_t(y) * size_t(b->width) + size_t(x)];
+      u32 v = PackPixel(f, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      row[0] = u8(v);
+      row[1] = u8(v >> 8);
+      if (bpp == 3) row[2] = u8(v >> 16);
+    }
+  }
+}
+
+void BeginBackBufferWrite() {
+  if (Display.backBufferDrawn) {
+    SyncBackBufferFromRenderer();
+    Display.backBufferDrawn = 0;
+  }
+  Display.backBufferWritten = 1;
+}
+
+int PresentFrame(SDL_Window* hwnd) {
+  if (!Display.ready || !Display.backBuffer || !HostRendererIsOpen()) return 0;
+  if (HostRendererTakeReset() != kHostResetNone) Display.deviceLost = 1;
+  // The caller repairs with RestoreLostSurfaces and draws again.
+  if (Display.deviceLost) return 0;
+  return ShowFrame();
+}
+
+void ClearAndPresent(SDL_Window* hwnd) {
+  if (!Display.ready || !Display.backBuffer || !HostRendererIsOpen()) return;
+  FillSurfaceColor(Display.backBuffer, 0);
+  ShowFrame();
+}

@@ -1,0 +1,39 @@
+// The display's life cycle (start in a window or in exclusive full screen,
+// release, rebuild after a mode change, repair after lost surfaces) and the
+// present of each frame.
+#pragma once
+#include "platform/graphics/display_state.h"
+
+struct SDL_Window;  // the main window, as the window code hands it over
+
+// Both read the display settings (VSync; Size_Full for exclusive full screen).
+// The back buffer takes the window's client size. With reload every used
+// slot is made again and reloaded; without, the slot records are cleared.
+int InitDisplayWindowed(SDL_Window* hwnd, int reload);                    // 1/0
+int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload);  // 1/0
+void ReleaseDisplay();
+int ReloadDisplayResources();  // 1/0
+int RestoreLostSurfaces();     // 1/0
+int PresentFrame(SDL_Window* hwnd);  // 1 when the frame was shown
+void ClearAndPresent(SDL_Window* hwnd);
+
+// The final pass's drawing into the back buffer through the renderer: slot
+// `slot` (normally 0, the present texture) as a quad of four corners
+// (top-left, top-right, bottom-right, bottom-left, back-buffer pixels, pixel
+// centres at whole numbers) showing `source` of the slot at `alpha`. With
+// clear the back buffer is first cleared black. Linear filtering. 1/0.
+int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear);
+// The same through ScreenFitObject's quad and source rectangle (a stretch fit
+// of the back buffer when there is none), on a black back buffer. 1/0.
+int DrawSlotThroughScreenFit(int slot);
+
+// The back buffer has a software form (slot -1 of blit lists and fills) and
+// the renderer's form (what the final pass draws). Either holds the frame:
+// - before reading slot -1's surface, SyncBackBufferFromRenderer copies in
+//   what the renderer drew this frame;
+// - before writing slot -1's surface yourself, BeginBackBufferWrite does the
+//   same and makes the software form the frame's picture.
+// Blit lists and fills call them themselves; the present shows the form that
+// holds the frame.
+void SyncBackBufferFromRenderer();
+void BeginBackBufferWrite();

@@ -1,0 +1,196 @@
+#include "platform/graphics/surface_slots.h"
+
+#include <cstring>
+
+#include "platform/graphics/display_device.h"
+#include "platform/host/sjis.h"
+
+namespace {
+
+// The format a surface's pixels are in: the display's, or for a surface of
+// another depth (tests, conversions) the standard layout of that depth.
+PixelFormat FormatOf(const HostSurface* s) {
+  if (s->bitsPerPixel == Display.bitDepth && Display.format.maskR != 0) return Display.format;
+  return MakePixelFormat(s->bitsPerPixel);
+}
+
+inline void StorePixel(u8* p, int bytesPerPixel, u32 v) {
+  switch (bytesPerPixel) {
+    case 4: memcpy(p, &v, 4); break;
+    case 3:
+      p[0] = u8(v);
+      p[1] = u8(v >> 8);
+      p[2] = u8(v >> 16);
+      break;
+    default: {
+      u16 h = u16(v);
+      memcpy(p, &h, 2);
+    }
+  }
+}
+
+inline u32 LoadPixel(const u8* p, int bytesPerPixel) {
+  switch (bytesPerPixel) {
+    case 4: {
+      u32 v;
+      memcpy(&v, p, 4);
+      return v;
+    }
+    case 3: return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16);
+    default: {
+      u16 h;
+      memcpy(&h, p, 2);
+      return h;
+    }
+  }
+}
+
+void FillRect(HostSurface* s, const Rect& r, u32 pixel) {
+  i32 pitch = 0;
+  u8* base = HostLockSurface(s, &pitch);
+  if (!base) return;
+  const int bpp = s->bitsPerPixel / 8;
+  for (i32 y = r.top; y < r.bottom; ++y) {
+    u8* row = base + size_t(y) * size_t(pitch) + size_t(r.left) * bpp;
+    if (bpp == 4) {
+      u32* p = reinterpret_cast<u32*>(row);
+      for (i32 x = r.left; x < r.right; ++x) *p++ = pixel;
+    } else {
+      for (i32 x = r.left; x < r.right; ++x, row += bpp) StorePixel(row, bpp, pixel);
+    }
+  }
+  HostUnlockSurface(s);
+}
+
+bool ValidPlanes(const u8* planes, int width, int height) {
+  return planes && width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
+
+}  // namespace
+
+u32 ReadSurfacePixel(const HostSurface* s, int x, int y) {
+  if (!s || !s->pixels || x < 0 || y < 0 || x >= s->width || y >= s->height) return 0;
+  return LoadPixel(s->pixels + size_t(y) * size_t(s->pitch) + size_t(x) * (s->bitsPerPixel / 8), s->bitsPerPixel / 8);
+}
+
+int CreateSlotSurface(int slot, int width, int height) {
+  if (!Display.ready || slot < 0 || slot >= kSlotCount) return 0;
+  HostSurface*& surface = Display.slots[slot];
+  if (surface && surface->width == width && surface->height == height) return 1;
+  HostDestroySurface(surface);
+  surface = nullptr;
+  // Slot 0 is the present texture: its software picture is what the final
+  // pass uploads and draws. It starts black, as every surface here does.
+  HostSurface* made = HostCreateSurface(width, height, Display.bitDepth);
+  if (!made) return 0;
+  made->colorKey = 0;
+  surface = made;
+  SlotInfos[slot] = SlotInfo{1, u32(width), u32(height)};
+  return 1;
+}
+
+void ReleaseSlot(int slot) {
+  if (slot < 0 || slot >= kSlotCount || !Display.slots[slot]) return;
+  HostDestroySurface(Display.slots[slot]);
+  Display.slots[slot] = nullptr;
+  SlotInfos[slot].used = 0;
+  SlotSources[slot].file[0] = '\0';
+}
+
+int GetSlotSize(int slot, int* width, int* height) {
+  HostSurface* s = GetSlotSurface(slot);
+  if (!s) return 0;
+  if (width) *width = s->width;
+  if (height) *height = s->height;
+  return 1;
+}
+
+void FillSurfaceColor(HostSurface* surface, u32 colorBgr) {
+  if (!surface) return;
+  if (surface == Display.backBuffer) BeginBackBufferWrite();
+  FillRect(surface, Rect{0, 0, surface->width, surface->height}, ColorToPixel(FormatOf(surface), colorBgr));
+}
+
+void FillSlotColor(int slot, u32 colorBgr) { FillSurfaceColor(GetSlotSurface(slot), colorBgr); }
+
+void FillSlotRectBlack(int slot, const Rect* rect) {
+  HostSurface* s = GetSlotSurface(slot);
+  if (!s || !rect) return;
+  Rect r{rect->left < 0 ? 0 : rect->left, rect->top < 0 ? 0 : rect->top,
+         rect->right > s->width ? s->width : rect->right, rect->bottom > s->height ? s->height : rect->bottom};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  if (s == Display.backBuffer) BeginBackBufferWrite();
+  FillRect(s, r, 0);
+}
+
+void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface* s, int dstX, int dstY,
+                            int greenKey) {
+  if (!ValidPlanes(planes, width, height) || !s) return;
+  // Only the part of the picture that lies on the surface is written.
+  int x0 = dstX < 0 ? -dstX : 0, y0 = dstY < 0 ? -dstY : 0;
+  int x1 = width, y1 = height;
+  if (dstX + x1 > s->width) x1 = s->width - dstX;
+  if (dstY + y1 > s->height) y1 = s->height - dstY;
+  if (x0 >= x1 || y0 >= y1) return;
+  i32 pitch = 0;
+  u8* base = HostLockSurface(s, &pitch);
+  if (!base) return;
+  const PixelFormat f = FormatOf(s);
+  const int bpp = s->bitsPerPixel / 8;
+  const size_t plane = size_t(width) * size_t(height);
+  const u8* pb = planes;
+  const u8* pg = planes + plane;
+  const u8* pr = planes + plane * 2;
+  for (int y = y0; y < y1; ++y) {
+    const size_t src = size_t(y) * size_t(width);
+    u8* row = base + size_t(dstY + y) * size_t(pitch) + size_t(dstX + x0) * bpp;
+    for (int x = x0; x < x1; ++x, row += bpp) {
+      const u32 b = pb[src + x], g = pg[src + x], r = pr[src + x];
+      if (greenKey && r == 0 && b == 0 && g == 255) continue;
+      StorePixel(row, bpp, PackPixel(f, r, g, b));
+    }
+  }
+  HostUnlockSurface(s);
+}
+
+int UploadPlanesToSlot(const u8* planes, int slot, int width, int height, int frameNumber, const char* archive,
+                       const char* file, int toneMode) {
+  HostSurface* s = GetSlotSurface(slot);
+  if (!s || slot < 0 || !ValidPlanes(planes, width, height)) return 0;
+  if (!HostLockSurface(s, nullptr)) return 0;
+  HostUnlockSurface(s);
+  if (s->width < width || s->height < height) return 0;
+  ConvertPlanesToSurface(planes, width, height, s, 0, 0, 0);
+  // A picture's own top-left pixel is its transparent colour in keyed blits.
+  s->colorKey = ReadSurfacePixel(s, 0, 0);
+  // Copied through locals: a reload hands in this slot's own names.
+  char archiveCopy[kPathBytes], fileCopy[kPathBytes];
+  SjisCopyBounded(archiveCopy, sizeof archiveCopy, archive ? archive : "");
+  SjisCopyBounded(fileCopy, sizeof fileCopy, file ? file : "");
+  SlotSource& src = SlotSources[slot];
+  src.kind = 0;
+  src.frameNumber = u32(frameNumber);
+  src.width = u32(width);
+  src.height = u32(height);
+  src.toneMode = u32(toneMode);
+  memcpy(src.archive, archiveCopy, sizeof archiveCopy);
+  memcpy(src.file, fileCopy, sizeof fileCopy);
+  return 1;
+}
+
+int UploadPlanesAt(const u8* planes, int slot, int width, int height, int x, int y, u32 overlayBits, int greenKey) {
+  HostSurface* s = GetSlotSurface(slot);
+  if (!s || slot < 0 || !ValidPlanes(planes, width, height)) return 0;
+  if (!HostLockSurface(s, nullptr)) return 0;
+  HostUnlockSurface(s);
+  // An overlay placed partly outside its slot is clipped to the slot.
+  ConvertPlanesToSurface(planes, width, height, s, x, y, greenKey);
+  SlotSources[slot].kind = 1;
+  SlotSources[slot].overlayBits = overlayBits;
+  return 1;
+}
+
+void ReadDisplayPixelFormat(const HostSurface* surface) {
+  if (!surface) return;
+  Display.format = MakePixelFormat(surface->bitsPerPixel);
+}

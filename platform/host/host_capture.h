@@ -1,0 +1,19 @@
+// Frame capture, a test aid: the presented picture is written to PNG at chosen
+// frame numbers so that end-to-end tests compare what the player would see.
+//
+// KELTIVANE_CAPTURE="1,30,100-102:/out/dir" captures frames 1, 30, 100, 101
+// and 102 (counted by presents, the first present is frame 1) into
+// /out/dir/frame_000001.png and so on. The folder is created when missing.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+// Reads KELTIVANE_CAPTURE once; later calls change nothing.
+void HostCaptureConfigureFromEnvironment();
+// Sets the frames and folder from a text of the form above (replacing any
+// earlier setting); null or an unreadable text turns capture off. 1/0.
+int HostCaptureConfigure(const char* spec);
+int HostCaptureWanted(u32 frame);
+// Writes the frame's XRGB8888 pixels to its file. 1/0.
+int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes);
+// Path of a frame's file in the configured folder (empty when capture is off).
+void HostCapturePath(u32 frame, char* out, int outBytes);

@@ -1,0 +1,356 @@
+#include "platform/host/host_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/host/host_capture.h"
+
+struct HostTexture {
+  SDL_Texture* texture;  // null while lost
+  i32 width;
+  i32 height;
+  int renderTarget;
+  int linear;
+};
+
+namespace {
+
+struct RendererState {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Window* window = nullptr;
+  int vsync = 0;
+  u32 frames = 0;
+  std::vector<HostTexture*> textures;  // every live texture, for device resets
+} R;
+
+std::atomic<int> PendingReset{kHostResetNone};
+
+void RaiseReset(int kind) {
+  int now = PendingReset.load();
+  while (kind > now && !PendingReset.compare_exchange_weak(now, kind)) {
+  }
+}
+
+// Runs on whichever thread queues the event, so it only records the signal.
+int ResetWatch(void*, SDL_Event* e) {
+  if (e->type == SDL_RENDER_TARGETS_RESET) RaiseReset(kHostResetTargets);
+  if (e->type == SDL_RENDER_DEVICE_RESET) RaiseReset(kHostResetDevice);
+  return 0;
+}
+
+void DropTexture(HostTexture* t) {
+  if (t->texture) SDL_DestroyTexture(t->texture);
+  t->texture = nullptr;
+}
+
+// Makes the SDL texture again after a close or a device reset.
+bool EnsureTexture(HostTexture* t) {
+  if (t->texture) return true;
+  if (!R.renderer) return false;
+  t->texture = SDL_CreateTexture(R.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                 t->renderTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
+                                 t->width, t->height);
+  if (!t->texture) return false;
+  SDL_SetTextureScaleMode(t->texture, t->linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  return true;
+}
+
+SDL_BlendMode ToSdlBlend(HostBlendMode blend) {
+  switch (blend) {
+    case kHostBlendAlpha: return SDL_BLENDMODE_BLEND;
+    case kHostBlendAdd: return SDL_BLENDMODE_ADD;
+    default: return SDL_BLENDMODE_NONE;
+  }
+}
+
+u8 AlphaByte(float a) {
+  a = std::clamp(a, 0.0f, 1.0f);
+  return u8(a * 255.0f + 0.5f);
+}
+
+// Widens one row of a surface to ARGB8888.
+void RowToArgb(const HostSurface* s, const u8* src, u32* dst, int opaque) {
+  const u32 alpha = opaque ? 0xFF000000u : 0u;
+  switch (s->bitsPerPixel) {
+    case 32: {
+      const u32* p = reinterpret_cast<const u32*>(src);
+      for (i32 x = 0; x < s->width; ++x) dst[x] = p[x] | alpha;
+      break;
+    }
+    case 24:
+      for (i32 x = 0; x < s->width; ++x)
+        dst[x] = 0xFF000000u | u32(src[x * 3]) | (u32(src[x * 3 + 1]) << 8) | (u32(src[x * 3 + 2]) << 16);
+      break;
+    case 16:
+      for (i32 x = 0; x < s->width; ++x) {
+        u32 v = u32(src[x * 2]) | (u32(src[x * 2 + 1]) << 8);
+        u32 r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        r = (r << 3) | (r >> 2);
+        g = (g << 2) | (g >> 4);
+        b = (b << 3) | (b >> 2);
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+int HostRendererOpen(SDL_Window* window, int vsync) {
+  HostRendererClose();
+  if (!window) return 0;
+  HostCaptureConfigureFromEnvironment();
+  const char* headless = getenv("KELTIVANE_HEADLESS");
+  bool software = headless && *headless && strcmp(headless, "0") != 0;
+  u32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+  if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+  if (!R.renderer && !software) {
+    // No hardware device: the software renderer still shows the game.
+    R.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!R.renderer) return 0;
+  R.window = window;
+  R.vsync = vsync;
+  PendingReset.store(kHostResetNone);
+  SDL_AddEventWatch(ResetWatch, nullptr);
+  SDL_SetRenderDrawBlendMode(R.renderer, SDL_BLENDMODE_NONE);
+  return 1;
+}
+
+void HostRendererClose() {
+  if (!R.renderer) return;
+  SDL_DelEventWatch(ResetWatch, nullptr);
+  for (HostTexture* t : R.textures) DropTexture(t);
+  SDL_DestroyRenderer(R.renderer);
+  R.renderer = nullptr;
+  R.window = nullptr;
+}
+
+int HostRendererIsOpen() { return R.renderer ? 1 : 0; }
+
+int HostRendererOutputSize(i32* width, i32* height) {
+  int w = 0, h = 0;
+  if (!R.renderer || SDL_GetRendererOutputSize(R.renderer, &w, &h) != 0) return 0;
+  if (width) *width = w;
+  if (height) *height = h;
+  return 1;
+}
+
+int HostEnterExclusiveFullScreen(SDL_Window* window, i32 width, i32 height) {
+  if (!window) return 0;
+  if (width > 0 && height > 0) {
+    SDL_DisplayMode want{}, got{};
+    want.w = width;
+    want.h = height;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &got)) SDL_SetWindowDisplayMode(window, &got);
+  }
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0 ? 1 : 0;
+}
+
+void HostLeaveExclusiveFullScreen(SDL_Window* window) {
+  if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN)
+    SDL_SetWindowFullscreen(window, 0);
+}
+
+int HostRendererGetInfo(HostRendererInfo* info) {
+  if (!info || !R.renderer) return 0;
+  SDL_RendererInfo ri;
+  if (SDL_GetRendererInfo(R.renderer, &ri) != 0) return 0;
+  memset(info, 0, sizeof *info);
+  snprintf(info->name, sizeof info->name, "%s", ri.name ? ri.name : "");
+  info->maxTextureWidth = ri.max_texture_width;
+  info->maxTextureHeight = ri.max_texture_height;
+  info->accelerated = (ri.flags & SDL_RENDERER_ACCELERATED) ? 1 : 0;
+  info->vsync = (ri.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0;
+  info->targetTextures = (ri.flags & SDL_RENDERER_TARGETTEXTURE) ? 1 : 0;
+  HostRendererOutputSize(&info->outputWidth, &info->outputHeight);
+  return 1;
+}
+
+HostTexture* HostCreateTexture(i32 width, i32 height, int renderTarget) {
+  if (!R.renderer || width <= 0 || height <= 0) return nullptr;
+  auto* t = new HostTexture{nullptr, width, height, renderTarget ? 1 : 0, 1};
+  if (!EnsureTexture(t)) {
+    delete t;
+    return nullptr;
+  }
+  R.textures.push_back(t);
+  return t;
+}
+
+void HostDestroyTexture(HostTexture* t) {
+  if (!t) return;
+  DropTexture(t);
+  R.textures.erase(std::remove(R.textures.begin(), R.textures.end(), t), R.textures.end());
+  delete t;
+}
+
+int HostTextureIsLost(const HostTexture* t) { return (!t || !t->texture) ? 1 : 0; }
+
+void HostTextureSize(const HostTexture* t, i32* width, i32* height) {
+  if (width) *width = t ? t->width : 0;
+  if (height) *height = t ? t->height : 0;
+}
+
+void HostSetTextureFilter(HostTexture* t, int linear) {
+  if (!t) return;
+  t->linear = linear ? 1 : 0;
+  if (t->texture) SDL_SetTextureScaleMode(t->texture, t->linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+int HostUploadSurface(HostTexture* t, const HostSurface* s, int opaque) {
+  if (!t || !s || !s->pixels || s->lost || s->width > t->width || s->height > t->height) return 0;
+  if (!EnsureTexture(t)) return 0;
+  std::vector<u32> staging;
+  u32* dst = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, s->width, s->height};
+  bool locked = !t->renderTarget && SDL_LockTexture(t->texture, &area, reinterpret_cast<void**>(&dst), &pitch) == 0;
+  if (!locked) {
+    staging.resize(size_t(s->width) * size_t(s->height));
+    dst = staging.data();
+    pitch = s->width * 4;
+  }
+  for (i32 y = 0; y < s->height; ++y)
+    RowToArgb(s, s->pixels + size_t(y) * size_t(s->pitch),
+              reinterpret_cast<u32*>(reinterpret_cast<u8*>(dst) + size_t(y) * size_t(pitch)), opaque);
+  if (locked) {
+    SDL_UnlockTexture(t->texture);
+    return 1;
+  }
+  return SDL_UpdateTexture(t->texture, &area, dst, pitch) == 0 ? 1 : 0;
+}
+
+int HostUploadArgb(HostTexture* t, const Rect* rect, const u32* pixels, i32 pitchBytes) {
+  if (!t || !rect || !pixels) return 0;
+  if (rect->left < 0 || rect->top < 0 || rect->right > t->width || rect->bottom > t->height ||
+      rect->right <= rect->left || rect->bottom <= rect->top)
+    return 0;
+  if (!EnsureTexture(t)) return 0;
+  SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+  return SDL_UpdateTexture(t->texture, &area, pixels, pitchBytes) == 0 ? 1 : 0;
+}
+
+int HostSetRenderTarget(HostTexture* target) {
+  if (!R.renderer) return 0;
+  if (target && (!target->renderTarget || !EnsureTexture(target))) return 0;
+  return SDL_SetRenderTarget(R.renderer, target ? target->texture : nullptr) == 0 ? 1 : 0;
+}
+
+int HostClearTarget(u32 colorBgr) {
+  if (!R.renderer) return 0;
+  SDL_SetRenderDrawColor(R.renderer, u8(colorBgr), u8(colorBgr >> 8), u8(colorBgr >> 16), 255);
+  return SDL_RenderClear(R.renderer) == 0 ? 1 : 0;
+}
+
+int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vertexCount, const int* indices,
+                      int indexCount, HostBlendMode blend) {
+  if (!R.renderer || !vertices || vertexCount <= 0) return 0;
+  if (indices) {
+    for (int i = 0; i < indexCount; ++i)
+      if (indices[i] < 0 || indices[i] >= vertexCount) return 0;
+  }
+  SDL_Texture* tex = nullptr;
+  float invW = 1.0f, invH = 1.0f;
+  if (texture) {
+    if (!EnsureTexture(texture)) return 0;
+    tex = texture->texture;
+    SDL_SetTextureBlendMode(tex, ToSdlBlend(blend));
+    invW = 1.0f / float(texture->width);
+    invH = 1.0f / float(texture->height);
+  }
+  std::vector<SDL_Vertex> v(static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    v[i].position = SDL_FPoint{vertices[i].x + 0.5f, vertices[i].y + 0.5f};
+    v[i].color = SDL_Color{255, 255, 255, AlphaByte(vertices[i].alpha)};
+    v[i].tex_coord = SDL_FPoint{vertices[i].u * invW, vertices[i].v * invH};
+  }
+  if (!tex) SDL_SetRenderDrawBlendMode(R.renderer, ToSdlBlend(blend));
+  return SDL_RenderGeometry(R.renderer, tex, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0 ? 1 : 0;
+}
+
+int HostDrawTextureQuad(HostTexture* texture, const float c[8], const Rect* source, float alpha, HostBlendMode blend) {
+  if (!texture || !c) return 0;
+  Rect src = source ? *source : Rect{0, 0, texture->width, texture->height};
+  HostVertex v[4] = {
+      {c[0], c[1], float(src.left), float(src.top), alpha},
+      {c[2], c[3], float(src.right), float(src.top), alpha},
+      {c[4], c[5], float(src.right), float(src.bottom), alpha},
+      {c[6], c[7], float(src.left), float(src.bottom), alpha},
+  };
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  return HostDrawTriangles(texture, v, 4, kIndices, 6, blend);
+}
+
+int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height) {
+  if (!R.renderer || !texture || !EnsureTexture(texture)) return 0;
+  width = std::min(width, texture->width);
+  height = std::min(height, texture->height);
+  SDL_Rect src{0, 0, width, height};
+  SDL_Rect dst{x, y, width, height};
+  SDL_SetTextureBlendMode(texture->texture, SDL_BLENDMODE_NONE);
+  return SDL_RenderCopy(R.renderer, texture->texture, &src, &dst) == 0 ? 1 : 0;
+}
+
+int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
+  if (!R.renderer || !pixels) return 0;
+  SDL_Rect area;
+  if (rect) area = SDL_Rect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+  if (SDL_RenderReadPixels(R.renderer, rect ? &area : nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitchBytes) != 0)
+    return 0;
+  // The fourth byte means nothing in a picture on screen: keep it 0, as the
+  // display's own 32-bit pixels have it.
+  i32 w = 0, h = 0;
+  if (rect) {
+    w = area.w;
+    h = area.h;
+  } else if (!SDL_GetRenderTarget(R.renderer)) {
+    HostRendererOutputSize(&w, &h);
+  } else {
+    SDL_QueryTexture(SDL_GetRenderTarget(R.renderer), nullptr, nullptr, &w, &h);
+  }
+  for (i32 y = 0; y < h; ++y) {
+    u32* row = reinterpret_cast<u32*>(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes));
+    for (i32 x = 0; x < w; ++x) row[x] &= 0x00FFFFFFu;
+  }
+  return 1;
+}
+
+int HostRendererPresent() {
+  if (!R.renderer) return 0;
+  ++R.frames;
+  if (HostCaptureWanted(R.frames)) {
+    SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
+    SDL_SetRenderTarget(R.renderer, nullptr);
+    i32 w = 0, h = 0;
+    if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
+      std::vector<u32> pixels(size_t(w) * size_t(h));
+      if (HostReadTargetPixels(nullptr, pixels.data(), w * 4)) HostCaptureWrite(R.frames, pixels.data(), w, h, w * 4);
+    }
+    SDL_SetRenderTarget(R.renderer, target);
+  }
+  SDL_SetRenderTarget(R.renderer, nullptr);
+  SDL_RenderPresent(R.renderer);
+  return 1;
+}
+
+u32 HostRendererFrameCount() { return R.frames; }
+
+int HostRendererTakeReset() {
+  int kind = PendingReset.exchange(kHostResetNone);
+  if (kind == kHostResetDevice)
+    for (HostTexture* t : R.textures) DropTexture(t);
+  return kind;
+}
+
+void HostRendererSimulateReset(int kind) {
+  if (kind == kHostResetTargets || kind == kHostResetDevice) RaiseReset(kind);
+}

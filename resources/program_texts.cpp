@@ -1,0 +1,50 @@
+#include "resources/program_texts.h"
+
+const char* const kStringTableUtf8[kStringTableCount] = {
+    "ＭＳ ゴシック",
+    "ＭＳ 明朝",
+    "(予約)",
+    "(予約)",
+    "DirectX8以降を使用してください",
+    "Plus!又はIE4以降をインストールしてください",
+    "DirectDraw初期化に失敗しました",
+    "DirectSound初期化に失敗しました",
+    "DirectInput初期化に失敗しました",
+    "アプリケーション初期化エラーです",
+    "レジストリエラーです",
+    "本ソフトはサスペンドに対応していません",
+    "不明なエラーが発生しました",
+    "メモリアロケーションエラー",
+    "ファイル[%s]がオープンできません",
+    "ドライバ又はハードウェアに互換性が無い為、動画が再生できません\n"
+    "『トラブルシューティング』の動画が再生できないの項を参照してください。",
+    "スクリプト実行エラー",
+};
+
+const char* const kScalingModeNamesUtf8[4] = {"フル", "レターボックス", "サイドカット", "補正なし"};
+const char* const kJoyPadNamesUtf8[3] = {
+    "使用しない",
+    "キーアサイン１ - [Xbox 360 Controller for Windows用]",
+    "キーアサイン２ - [X360cデフォルト設定用]",
+};
+const char* const kSizeLabelPixelsUtf8 = " ピクセル";
+const char* const kScreenResolutionUtf8 = "画面解像度 : ";
+const char* const kInternalResolutionUtf8 = "内部解像度 : ";
+const char* const kScreenCoordinatesUtf8 = "スクリーン座標 : ";
+
+const StartupDialogCaptions kStartupDialogCaptionsUtf8 = {
+    "モニター",
+    "表示モード",
+    "フルスクリーン",
+    "ウィンドウ",
+    "ウィンドウサイズ",
+    "画面の拡大縮小",
+    "ゲームパッド",
+    "テクスチャを分割しない",
+    "垂直同期を待つ",
+    "なめらかな拡大縮小",
+    "次回からこの画面を表示しない",
+    "OK",
+    "キャンセル",
+    "セーフモード",
+};

@@ -1,0 +1,42 @@
+// The program's fixed texts, kept here as UTF-8 and turned into Shift-JIS once
+// at start-up by their users (the string table, the start-up dialog).
+#pragma once
+
+// Names of the product, used in captions, the settings key paths and the save
+// folder. Plain ASCII, the same in both encodings.
+constexpr const char* kProductFullTitle = "Dovranique";
+constexpr const char* kProductShortName = "Keltivane";
+constexpr const char* kMakerName = "Vantrel";
+
+// String table ids 1 to 17, in order.
+constexpr int kStringTableCount = 17;
+extern const char* const kStringTableUtf8[kStringTableCount];
+
+// Start-up dialog: the entries of the scaling list and of the controller list,
+// and the pieces of its labels.
+extern const char* const kScalingModeNamesUtf8[4];
+extern const char* const kJoyPadNamesUtf8[3];
+extern const char* const kSizeLabelPixelsUtf8;      // after "<w> x <h>"
+extern const char* const kScreenResolutionUtf8;     // monitor size line
+extern const char* const kInternalResolutionUtf8;   // game picture size line
+extern const char* const kScreenCoordinatesUtf8;    // monitor rectangle line
+
+// Captions of the start-up dialog's window, frames, buttons and check boxes,
+// shown as they are (UTF-8) by the dialog's view.
+struct StartupDialogCaptions {
+  const char* monitorFrame;
+  const char* modeFrame;
+  const char* fullScreen;
+  const char* window;
+  const char* windowSizeFrame;
+  const char* scalingFrame;
+  const char* joyPadFrame;
+  const char* unDivideTexture;
+  const char* vSync;
+  const char* useCV;
+  const char* disableDialog;
+  const char* ok;
+  const char* cancel;
+  const char* safeMode;
+};
+extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;

@@ -1,0 +1,124 @@
+#include "screens/input_routing_actions.h"
+
+#include "platform/input/cursor.h"
+#include "platform/shell/user_settings.h"
+#include "screens/input_routing_hooks.h"
+#include "screens/system_sound.h"
+#include "screens/system_ui_flags.h"
+
+namespace {
+constexpr i32 kChoiceLeft = 352, kChoiceRight = 927;  // inclusive
+constexpr i32 kChoiceRowHeight = 74, kChoiceRowStep = 80;
+constexpr int kMaxChoices = 5;
+constexpr i32 kYesButtonX = 547, kYesButtonY = 315;  // where a question's cursor glide ends
+
+void BeginDialogBackdrop() {
+  PauseGameClock();
+  DialogBackdropReady = 0;
+  CaptureDialogBackdrop();
+  StartTransition(25, 200);
+}
+}  // namespace
+
+void ToggleWindowHidden() {
+  SetMessageWindowHidden(!MessageWindowHidden());
+  PlaySystemSound(kSoundCancel);
+}
+
+void GlideToDialogButton() {
+  GlideCursorTo(kYesButtonX, kYesButtonY, 250);
+  SystemUiFlags.CursorGlided = 1;
+}
+
+void QuickSaveWithSound() {
+  // The sound tells the player the game was saved, so a failed save stays silent.
+  if (QuickSave()) PlaySystemSound(kSoundQuickSaveDone);
+}
+
+void QuickLoad(int fromClick) {
+  const i32 slot = FindNewestQuickSaveSlot();
+  if (slot <= 0) return;
+  PlaySystemSound(kSoundDecide);
+  SystemUiFlags.Load = 1;
+  SystemUiFlags.RequestSlot = static_cast<u32>(slot);
+  const int shown = OpenYesNo(fromClick ? -1 : 0, 5);
+  if (fromClick) {
+    if (shown) GlideToDialogButton();
+    BeginDialogBackdrop();
+  } else if (shown) {
+    BeginDialogBackdrop();
+  }
+}
+
+i32 ChoiceRowAt(i32 x, i32 y) {
+  if (x < kChoiceLeft || x > kChoiceRight) return -1;
+  const u32 mask = ChoiceEnabledMask();
+  int enabled = 0;
+  for (int i = 0; i < kMaxChoices; ++i)
+    if (mask & (1u << i)) ++enabled;
+  if (enabled == 0) return -1;
+  i32 top = (400 - kChoiceRowHeight * enabled) / 2 + 35;
+  for (int i = 0; i < kMaxChoices; ++i) {
+    if (!(mask & (1u << i))) continue;
+    if (y >= top && y < top + kChoiceRowHeight) return i;
+    top += kChoiceRowStep;
+  }
+  return -1;
+}
+
+void RunBarButton(u32 id, u32 now) {
+  const bool menus = SystemUiFlags.MenusDisabled != 0;
+  const bool typing = TimedTyping() != 0;
+  const bool timer = ScriptTimerWaiting() != 0;
+  switch (id) {
+    case 1:
+      if (!menus && !typing && !timer) QuickSaveWithSound();
+      break;
+    case 2:
+      if (!menus && !typing && QuickSaveExists) QuickLoad(1);
+      break;
+    case 3:
+    case 4:
+      if (menus || typing || timer || (id == 4 && !AnySaveExists)) break;
+      PlaySystemSound(kSoundDecide);
+      DialogBackdropReady = 0;
+      ResetBarButtons();
+      if (id == 3) OpenSaveScreenFromGame(1);
+      else OpenLoadScreenFromGame(1);
+      break;
+    case 5:
+      if (typing || timer) break;
+      PlaySystemSound(kSoundDecide);
+      ResetBarButtons();
+      OpenBacklogFromGame();
+      break;
+    case 6:
+      if (typing || timer) break;
+      PlaySystemSound(kSoundDecide);
+      ResetBarButtons();
+      DialogBackdropReady = 0;
+      SystemMenuOpen = 0;
+      OpenSettingsFromGame();
+      break;
+    case 7:
+      ToggleAutoMode();
+      PlaySystemSound(kSoundDecide);
+      if (MessageTyped() && !GlyphFadePending()) RestartAutoClock(now);
+      break;
+    case 8:
+      if (ReadSkipOn() || (!MessageReadBefore() && GameSettings.SkipType != 0)) break;
+      PlaySystemSound(kSoundDecide);
+      if (ChoiceMenuOpen()) ToggleSkipToggle();
+      else StartSkip();
+      break;
+    case 9:
+      if (CanReplayPageVoice()) ReplayVoice();
+      break;
+    case 10:
+      if (ReadSkipOn() || typing || timer) break;
+      SetMessageWindowHidden(1);
+      PlaySystemSound(kSoundCancel);
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,246 @@
+// The mouse handlers: position and wheel, left click, right click.
+#include "platform/host/host_clock.h"
+#include "platform/input/cursor.h"
+#include "platform/shell/user_settings.h"
+#include "screens/input_routing.h"
+#include "screens/input_routing_actions.h"
+#include "screens/input_routing_hooks.h"
+#include "screens/system_sound.h"
+#include "screens/system_ui_flags.h"
+
+namespace {
+
+bool PlayReady() { return MessageActive() || ChoiceMenuOpen(); }
+
+void LeftClickPlay(i32 x, i32 y) {
+  if (SkipOn() || ReadSkipOn()) {
+    StopSkip();
+    if (!ClickMapLoaded()) return;
+  }
+  if (TransitionRunning()) {
+    EndTransitionAtNextStep();
+    return;
+  }
+  if (ClickMapLoaded()) ClickMapSetButton(1);
+  if (PlayReady() && !MessageWindowHidden() && !MessageWindowAnimating() && BarHoverId >= 1 && BarHoverId <= 10) {
+    RunBarButton(BarHoverId, HostTimeMs());
+    return;
+  }
+  if (IsAwaitedSePlaying()) StopAwaitedSe();
+  if (ScreenEffectRepeating()) EndScreenEffect();
+  if (TimedPauseRunning()) {
+    FadeOutVoices();
+    EndTimedPause();
+  }
+  if (PlaneEffectStoppable()) {
+    StopAllPlaneMotion();
+    return;
+  }
+  if (ViewSecondTweenRunning()) {
+    EndViewSecondTween();
+    return;
+  }
+  if (MessageActive() && !MessageWindowHidden() && !ChoiceMenuOpen() && !TransitionRunning() &&
+      !MessageWindowAnimating()) {
+    const i32 link = KeywordLinkAt(x, y);
+    if (link >= 0) OpenKeywordDictionary(link, 0);
+    else AdvanceMessage();
+  }
+  if (ChoiceMenuOpen() && !MessageWindowHidden() && !TransitionRunning() && !ChoiceWindowFading()) {
+    const i32 row = ChoiceRowAt(x, y);
+    if (row >= 0) {
+      PlaySystemSound(kSoundDecide);
+      PickChoice(row);
+    }
+    const i32 link = KeywordLinkAt(x, y);
+    if (link >= 0) OpenKeywordDictionary(link, 0);
+  }
+  if (SkippableMovieRunning()) EndMovieNow();
+  if (MessageWindowHidden()) {
+    SetMessageWindowHidden(0);
+    PlaySystemSound(kSoundCancel);
+  }
+}
+
+void RightClickPlay() {
+  if (ClickMapLoaded()) ClickMapSetButton(-1);
+  if (!(MessageWaitsForClick() || ChoiceMenuOpen()) || SkipOn() || MessageWindowAnimating() ||
+      TransitionRunning() || TimedTyping())
+    return;
+  if (MessageWindowHidden()) {
+    SetMessageWindowHidden(0);
+    PlaySystemSound(kSoundCancel);
+    return;
+  }
+  switch (GameSettings.RButtonMode) {
+    case 1:
+      PlaySystemSound(kSoundDecide);
+      if (!SystemMenuOpen) {
+        i32 x = 0, y = 0;
+        SystemMenuFirstItemCentre(&x, &y);
+        GlideCursorTo(x, y, 250);
+        OpenSystemMenuFromGame();
+      }
+      break;
+    case 2:
+      if (!SystemUiFlags.MenusDisabled) OpenSaveScreenFromGame(1);
+      break;
+    case 3:
+      if (!SystemUiFlags.MenusDisabled && AnySaveExists) OpenLoadScreenFromGame(1);
+      break;
+    default:
+      SetMessageWindowHidden(1);
+      PlaySystemSound(kSoundCancel);
+      break;
+  }
+}
+
+void MouseMovePlay(i32 x, i32 y, i32 wheel) {
+  if (ClickMapLoaded()) ClickMapHover(x, y);
+  const i32 bar = PlayReady() ? BarHitTest(x, y) : 0;
+  BarHoverId = bar > 0 ? static_cast<u32>(bar) : 0;
+  if (ChoiceMenuOpen() && !TransitionRunning() && !ReturningToGame) {
+    const i32 row = ChoiceRowAt(x, y);
+    if (row >= 0 && row != ChoiceHighlight()) {
+      SetChoiceHighlight(row);
+      if (!MessageWindowHidden()) PlaySystemSound(kSoundCursor);
+    }
+  }
+  if (PlayReady() && !MessageWindowHidden() && !MessageWindowAnimating() && !TransitionRunning() && !TimedTyping() &&
+      !SystemUiFlags.ShortcutOpen && !ReturningToGame && !ScriptTimerWaiting()) {
+    if (wheel > 0 && !SkipOn() && !ReadSkipOn() && BacklogEntryCount() > 0) OpenBacklogFromGame();
+    else if (wheel < 0 && MessageActive() && !ChoiceMenuOpen()) AdvanceMessage();
+  }
+  if (PictureScrollMode() && !TransitionRunning() && wheel != 0) ScrollPictureByWheel(wheel);
+}
+
+}  // namespace
+
+InputTarget RouteMouse() {
+  if (YesNoOpen) return kTargetYesNo;
+  if (SystemUiFlags.InputLocked) return kTargetLocked;
+  if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
+  if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;
+  if (ConfigOpen) return kTargetConfig;
+  if (DictionaryOpen) return kTargetDictionary;
+  if (KeywordWindowOpen) return kTargetKeywordWindow;
+  if (BacklogScreenOpen) return kTargetBacklog;
+  if (SystemMenuOpen) return kTargetSystemMenu;
+  return kTargetPlay;
+}
+
+void OnMouseMove(i32 x, i32 y, i32 wheel) {
+  const InputTarget target = RouteMouse();
+  if (target == kTargetPlay) {
+    MouseMovePlay(x, y, wheel);
+    return;
+  }
+  ClearClickMapHover();
+  BarHoverId = 0;
+  if (target != kTargetSystemMenu) SetSystemMenuHover(0);
+  const bool transition = TransitionRunning() != 0;
+  switch (target) {
+    case kTargetYesNo: {
+      const i32 before = YesNoSelection();
+      const i32 hit = YesNoHitTest(x, y);
+      if (hit != before) {
+        SetYesNoSelection(hit);
+        if (hit >= 0) PlaySystemSound(kSoundCursor);
+      }
+      break;
+    }
+    case kTargetSaveLoad: if (!transition) SaveLoadMouseMove(x, y); break;
+    case kTargetConfig: if (!transition) ConfigMouseMove(x, y); break;
+    case kTargetShortcutMenu: if (!transition) ShortcutMenuMouseMove(x, y); break;
+    case kTargetDictionary: DictionaryMouseMove(x, y); break;
+    case kTargetKeywordWindow: KeywordWindowMouseMove(x, y, wheel); break;
+    case kTargetBacklog: if (!transition) BacklogMouseMove(x, y, wheel); break;
+    case kTargetSystemMenu:
+      if (!SystemMenuFading() && !transition) {
+        const i32 hit = SystemMenuHitTest(x, y);
+        if (hit != SystemMenuHover()) {
+          SetSystemMenuHover(hit);
+          PlaySystemSound(kSoundCursor);
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+void OnLeftClick(i32 x, i32 y) {
+  if (YesNoOpen) {
+    if (!TransitionRunning() && YesNoSelection() >= 0) BeginYesNoClose();
+    return;
+  }
+  if (SkippableScriptRunning()) SkipScript();
+  const InputTarget target = RouteMouse();
+  const bool transition = TransitionRunning() != 0;
+  switch (target) {
+    case kTargetShortcutMenu: if (!transition) ShortcutMenuClick(x, y); break;
+    case kTargetSaveLoad: if (!transition) SaveLoadClick(x, y); break;
+    case kTargetConfig: ConfigInput(x, y); break;
+    case kTargetDictionary: if (!transition) DictionaryClick(x, y); break;
+    case kTargetKeywordWindow: if (!transition) KeywordWindowClick(x, y); break;
+    case kTargetBacklog: if (!transition) OnBacklogClick(x, y); break;
+    case kTargetSystemMenu: if (!SystemMenuFading()) SystemMenuClick(x, y); break;
+    case kTargetPlay: LeftClickPlay(x, y); break;
+    default: break;  // locked
+  }
+}
+
+void OnRightClick() {
+  const InputTarget target = RouteMouse();
+  const bool transition = TransitionRunning() != 0;
+  switch (target) {
+    case kTargetYesNo:
+      if (!transition) {
+        SetYesNoSelection(3);
+        BeginYesNoClose();
+      }
+      break;
+    case kTargetShortcutMenu:
+      if (!transition) {
+        SystemUiFlags.ShortcutAction = 0;
+        CloseShortcutMenu(0, 1);
+      }
+      break;
+    case kTargetSaveLoad:
+      if (!transition) {
+        PlaySystemSound(kSoundCancel);
+        CloseSaveLoad(300);
+        ReturnToGame();
+      }
+      break;
+    case kTargetConfig:
+      if (!transition) {
+        PlaySystemSound(kSoundCancel);
+        CloseConfig(300);
+        ReturnToGame();
+      }
+      break;
+    case kTargetDictionary:
+      PlaySystemSound(kSoundCancel);
+      CloseDictionaryToKeywordWindow();
+      break;
+    case kTargetKeywordWindow:
+      CloseKeywordWindow();
+      RenderMessageText(0);
+      ReturnToGame();
+      break;
+    case kTargetBacklog:
+      if (!transition) {
+        PlaySystemSound(kSoundCancel);
+        CloseBacklogScreen();
+      }
+      break;
+    case kTargetSystemMenu:
+      if (!transition) {
+        PlaySystemSound(kSoundCancel);
+        CloseSystemMenu();
+      }
+      break;
+    case kTargetPlay: RightClickPlay(); break;
+    default: break;
+  }
+}

@@ -1,0 +1,99 @@
+// The final pass: the screen image (slot 1) reaches the back buffer through
+// the present texture (slot 0) drawn as the screen fit's quad on the host
+// renderer, through the image-library scaler when the display settings ask
+// for it on 32-bit displays, or by one plain copy in safe mode.
+#include <algorithm>
+
+#include "platform/graphics/display_device.h"
+#include "platform/graphics/screen_fit.h"
+#include "platform/graphics/soft_blit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/shell/display_settings.h"
+#include "script/stage/frame_composer.h"
+
+namespace {
+
+constexpr Rect kFullRect{0, 0, 1280, 720};
+
+void CopySlot(int dst, int src, const Rect& rect) {
+  BlitCommand list[2] = {{dst, src, &rect, &rect, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(list);
+}
+
+}  // namespace
+
+int FinalPassFitRect(i32 width, i32 height, Rect* fit, Rect* source) {
+  ScreenFit fallback{};
+  const ScreenFit* f = ScreenFitObject;
+  if (!f) {
+    fallback.mode = kScaleStretch;
+    fallback.screenWidth = width;
+    fallback.screenHeight = height;
+    UpdateScaleQuad(&fallback);
+    f = &fallback;
+  }
+  Rect r;
+  r.left = i32(f->quad[0].x);
+  r.top = i32(f->quad[0].y);
+  r.right = r.left + i32(f->quad[2].x - f->quad[0].x);
+  r.bottom = r.top + i32(f->quad[2].y - f->quad[0].y);
+  Rect s = f->source;
+  // An unscaled picture larger than the display overhangs slot 0 on every
+  // side: what lies outside is cut from both rectangles alike.
+  const double kx = double(s.right - s.left) / std::max(1, r.right - r.left);
+  const double ky = double(s.bottom - s.top) / std::max(1, r.bottom - r.top);
+  if (r.left < 0) {
+    s.left += i32(-r.left * kx);
+    r.left = 0;
+  }
+  if (r.top < 0) {
+    s.top += i32(-r.top * ky);
+    r.top = 0;
+  }
+  if (r.right > width) {
+    s.right -= i32((r.right - width) * kx);
+    r.right = width;
+  }
+  if (r.bottom > height) {
+    s.bottom -= i32((r.bottom - height) * ky);
+    r.bottom = height;
+  }
+  *fit = r;
+  *source = s;
+  return r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
+}
+
+void RunFinalPass(int chipFrame) {
+  DisplaySettings ds{};
+  LoadDisplaySettings(&ds);
+  const bool scaler = Display.bitDepth == 32 && ds.UseCV;
+  if (!chipFrame) {
+    if (SafeMode) {
+      CopySlot(kBackBufferSlot, 1, kFullRect);
+      return;
+    }
+    if (!scaler) {
+      // The quad shows the whole 1280x720 picture of slot 0, so slot 0 holds
+      // at least that much even on a display smaller than the picture.
+      HostSurface* s0 = GetSlotSurface(0);
+      if (!s0 || s0->width < 1280 || s0->height < 720)
+        CreateSlotSurface(0, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
+      CopySlot(0, 1, kFullRect);
+    }
+  }
+  if (SafeMode) return;
+  if (scaler) {
+    if (Display.backWidth == 1280 && Display.backHeight == 720) {
+      CopySlot(kBackBufferSlot, 1, kFullRect);
+      return;
+    }
+    if (!CreateSlotSurface(0, Display.backWidth, Display.backHeight)) return;
+    FillSlotColor(kBackBufferSlot, 0);
+    Rect fit, source;
+    if (!FinalPassFitRect(Display.backWidth, Display.backHeight, &fit, &source)) return;
+    SoftBlit(&source, GetSlotSurface(0), GetSlotSurface(1), &fit, nullptr, nullptr, 0, 0);
+    CopySlot(kBackBufferSlot, 0, fit);
+    return;
+  }
+  DrawSlotThroughScreenFit(0);
+}

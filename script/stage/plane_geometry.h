@@ -1,0 +1,15 @@
+// Geometry of scaled and turned planes: where a transformed picture comes
+// from (transformSource) and where it lands on the screen (transformBounds).
+#pragma once
+#include "platform/host/kelt_types.h"
+
+// Left and right times sx, top and bottom times sy, each rounded as floor(v + 0.5).
+void ScaleRect(const Rect* src, Rect* out, double sx, double sy);
+
+// Plane 0's zoom: the part of the background that fills the screen when it is
+// scaled by (sx, sy) about (cx, cy).
+void ComputeZoomRect(double sx, double sy, i32 cx, i32 cy);
+
+// Sprite plane k + 1's transform: bounds of the scaled and turned picture,
+// clipped to the screen, with the rotation centres.
+void ComputePlaneBounds(int k, double sx, double sy, double angle);

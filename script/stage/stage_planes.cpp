@@ -1,0 +1,50 @@
+#include "script/stage/stage_planes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+StagePlane StagePlanes[kPlaneCount];
+PlaneExtra PlaneExtras[kSpritePlaneCount];
+PlaneMask PlaneMasks[kPlaneCount];
+PlaneMask PlaneTransformMasks[kPlaneCount];
+PlaneMask PlaneExtraMasks[kSpritePlaneCount];
+Point PlaneScaleCentre;
+Point ZoomCentre;
+Point ZoomTarget;
+u32 PlaneScaleAnchor;
+u32 PlaneToneModes[kSpritePlaneCount];
+
+void FreePlaneMask(PlaneMask* mask) {
+  if (!mask) return;
+  free(mask->plane);
+  *mask = PlaneMask{};
+}
+
+int AllocPlaneMask(PlaneMask* mask, u32 width, u32 height) {
+  FreePlaneMask(mask);
+  if (width == 0 || height == 0) return 0;
+  mask->plane = static_cast<u8*>(calloc(size_t(width) * height + 8, 1));
+  if (!mask->plane) return 0;
+  mask->width = width;
+  mask->height = height;
+  return 1;
+}
+
+void ResetStagePlanes() {
+  for (int p = 0; p < kPlaneCount; ++p) {
+    FreePlaneMask(&PlaneMasks[p]);
+    FreePlaneMask(&PlaneTransformMasks[p]);
+    memset(&StagePlanes[p], 0, sizeof(StagePlane));
+    StagePlanes[p].xScale = 1.0;
+    StagePlanes[p].yScale = 1.0;
+  }
+  for (int k = 0; k < kSpritePlaneCount; ++k) {
+    FreePlaneMask(&PlaneExtraMasks[k]);
+    memset(&PlaneExtras[k], 0, sizeof(PlaneExtra));
+    PlaneToneModes[k] = 0;
+  }
+  PlaneScaleCentre = Point{0, 0};
+  ZoomCentre = Point{640, 360};
+  ZoomTarget = Point{640, 360};
+  PlaneScaleAnchor = 0;
+}

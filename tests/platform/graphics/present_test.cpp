@@ -1,0 +1,190 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display_test_env.h"
+#include "platform/graphics/screen_fit.h"
+#include "platform/host/host_capture.h"
+#include "platform/host/host_renderer.h"
+#include "support/png_compare.h"
+
+namespace {
+
+constexpr int kWindowW = 960, kWindowH = 600;  // 16:10, so the modes differ
+constexpr int kCellsX = 8, kCellsY = 4, kCellW = 160, kCellH = 180;
+
+u32 CellColour(int cx, int cy) {  // 0x00RRGGBB
+  return (u32(30 + cx * 28) << 16) | (u32(40 + cy * 60) << 8) | u32(250 - cx * 20 - cy * 10);
+}
+
+// The screen image: a grid of flat cells, each with its own colour.
+void DrawGridIntoSlot1() {
+  ASSERT_EQ(CreateSlotSurface(1, kGameWidth, kGameHeight), 1);
+  std::vector<u8> planes(size_t(kGameWidth) * kGameHeight * 3);
+  const size_t n = size_t(kGameWidth) * kGameHeight;
+  for (int y = 0; y < kGameHeight; ++y)
+    for (int x = 0; x < kGameWidth; ++x) {
+      u32 c = CellColour(x / kCellW, y / kCellH);
+      size_t i = size_t(y) * kGameWidth + x;
+      planes[i] = u8(c);
+      planes[n + i] = u8(c >> 8);
+      planes[2 * n + i] = u8(c >> 16);
+    }
+  ASSERT_EQ(UploadPlanesToSlot(planes.data(), 1, kGameWidth, kGameHeight, 1, "", "", 0), 1);
+}
+
+class PresentTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    window_ = CreateTestWindow(kWindowW, kWindowH);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    char dir[] = "/tmp/kelt_present_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override {
+    HostCaptureConfigure(nullptr);
+    DestroyScreenFit(ScreenFitObject);
+    ScreenFitObject = nullptr;
+    DisplayTest::TearDown();
+    for (const std::string& f : files_) remove(f.c_str());
+    rmdir(dir_.c_str());
+  }
+  // Presents one frame with capture on and reads the captured picture.
+  std::vector<u8> PresentAndCapture(int* w, int* h) {
+    u32 frame = HostRendererFrameCount() + 1;
+    std::string spec = std::to_string(frame) + ":" + dir_;
+    EXPECT_EQ(HostCaptureConfigure(spec.c_str()), 1);
+    EXPECT_EQ(PresentFrame(window_), 1);
+    char path[512];
+    HostCapturePath(frame, path, sizeof path);
+    files_.push_back(path);
+    std::vector<u8> rgb;
+    EXPECT_TRUE(ReadPngRgb(path, &rgb, w, h)) << path;
+    return rgb;
+  }
+  std::string dir_;
+  std::vector<std::string> files_;
+};
+
+u32 RgbAt(const std::vector<u8>& rgb, int w, int x, int y) {
+  const u8* p = &rgb[(size_t(y) * w + x) * 3];
+  return (u32(p[0]) << 16) | (u32(p[1]) << 8) | p[2];
+}
+
+bool Near(u32 a, u32 b, int tolerance) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// Until the frame composer draws slot 0, the present shows slot 1 through the
+// screen fit; each mode must put every cell where the fit's conversions say.
+TEST_F(PresentTest, PictureLandsWhereTheFitSays) {
+  DrawGridIntoSlot1();
+  for (int mode = 0; mode < 4; ++mode) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
+    DestroyScreenFit(ScreenFitObject);
+    ScreenFitObject = CreateScreenFit(mode, kWindowW, kWindowH, kWindowW, kWindowH);
+    int w = 0, h = 0;
+    std::vector<u8> rgb = PresentAndCapture(&w, &h);
+    ASSERT_EQ(w, kWindowW);
+    ASSERT_EQ(h, kWindowH);
+    // Cell centres, taken to the window by the fit, show their cell's colour.
+    int checked = 0;
+    for (int cy = 0; cy < kCellsY; ++cy)
+      for (int cx = 0; cx < kCellsX; ++cx) {
+        int x = cx * kCellW + kCellW / 2, y = cy * kCellH + kCellH / 2;
+        if (mode == 2 && (x < ScreenFitObject->source.left || x >= ScreenFitObject->source.right)) continue;
+        GameToWindowPoint(&x, &y);
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        EXPECT_TRUE(Near(RgbAt(rgb, w, x, y), CellColour(cx, cy), 2)) << "cell " << cx << "," << cy;
+        ++checked;
+      }
+    EXPECT_GE(checked, 8);
+    // Outside the quad the window is black.
+    float top = ScreenFitObject->quad[0].y, left = ScreenFitObject->quad[0].x;
+    if (top >= 2) EXPECT_EQ(RgbAt(rgb, w, w / 2, 0), 0u);
+    if (left >= 2) EXPECT_EQ(RgbAt(rgb, w, 0, h / 2), 0u);
+    std::string message;
+    EXPECT_TRUE(ComparePngWithTolerance(rgb, w, h,
+                                        "tests/platform/graphics/ref/present_mode" + std::to_string(mode) + ".png", 3,
+                                        &message))
+        << message;
+  }
+}
+
+// A picture put into the back buffer by blits is what the present shows.
+TEST_F(PresentTest, SoftwareBackBufferIsPresented) {
+  DrawGridIntoSlot1();
+  FillSlotColor(kBackBufferSlot, 0x00000000);
+  Rect src{0, 0, kCellW, kCellH}, dst{100, 50, 100 + kCellW, 50 + kCellH};
+  BlitCommand list[2] = {{kBackBufferSlot, 1, &src, &dst, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(list);
+  int w = 0, h = 0;
+  std::vector<u8> rgb = PresentAndCapture(&w, &h);
+  EXPECT_EQ(RgbAt(rgb, w, 100, 50), CellColour(0, 0));
+  EXPECT_EQ(RgbAt(rgb, w, 100 + kCellW - 1, 50 + kCellH - 1), CellColour(0, 0));
+  EXPECT_EQ(RgbAt(rgb, w, 99, 50), 0u);
+  EXPECT_EQ(RgbAt(rgb, w, 100 + kCellW, 50), 0u);
+
+  ClearAndPresent(window_);
+  EXPECT_EQ(HostCaptureConfigure((std::to_string(HostRendererFrameCount() + 1) + ":" + dir_).c_str()), 1);
+  ClearAndPresent(window_);
+  char path[512];
+  HostCapturePath(HostRendererFrameCount(), path, sizeof path);
+  files_.push_back(path);
+  ASSERT_TRUE(ReadPngRgb(path, &rgb, &w, &h));
+  EXPECT_EQ(RgbAt(rgb, w, 150, 100), 0u);
+}
+
+// The final pass draws through the renderer; reading slot -1 afterwards sees
+// that picture, and blitting over it keeps it.
+TEST_F(PresentTest, BackBufferReadAfterTheFinalPass) {
+  DrawGridIntoSlot1();
+  ASSERT_EQ(CreateSlotSurface(0, kWindowW, kWindowH), 1);
+  Rect full{0, 0, kCellW * 2, kCellH}, at{0, 0, kCellW * 2, kCellH};
+  BlitCommand toZero[2] = {{0, 1, &full, &at, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(toZero);
+  const float corners[8] = {-0.5f, -0.5f, kWindowW - 0.5f, -0.5f, kWindowW - 0.5f, kWindowH - 0.5f,
+                            -0.5f, kWindowH - 0.5f};
+  Rect whole{0, 0, kWindowW, kWindowH};
+  ASSERT_EQ(DrawSlotQuad(0, corners, &whole, 1.0f, 1), 1);
+  EXPECT_EQ(PixelAt(kBackBufferSlot, 10, 10), 0u);  // not read yet
+  ASSERT_EQ(CreateSlotSurface(50, 4, 4), 1);
+  Rect r{kCellW + 5, 5, kCellW + 9, 9}, origin{0, 0, 4, 4};
+  BlitCommand fromBack[2] = {{50, kBackBufferSlot, &r, &origin, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(fromBack);
+  EXPECT_EQ(PixelAt(50, 0, 0), CellColour(1, 0));
+  // A small blit over the drawn frame: the frame stays and the blit shows.
+  Rect dot{0, 0, 4, 4}, dotAt{600, 400, 604, 404};
+  BlitCommand over[2] = {{kBackBufferSlot, 50, &dot, &dotAt, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(over);
+  int w = 0, h = 0;
+  std::vector<u8> rgb = PresentAndCapture(&w, &h);
+  EXPECT_EQ(RgbAt(rgb, w, 10, 10), CellColour(0, 0));
+  EXPECT_EQ(RgbAt(rgb, w, 601, 401), CellColour(1, 0));
+  EXPECT_EQ(RgbAt(rgb, w, 700, 500), 0u);
+}
+
+TEST_F(PresentTest, RendererReportsItsNameAndLimits) {
+  HostRendererInfo info;
+  ASSERT_EQ(HostRendererGetInfo(&info), 1);
+  EXPECT_STREQ(info.name, "software");
+  EXPECT_EQ(info.outputWidth, kWindowW);
+  EXPECT_EQ(info.outputHeight, kWindowH);
+  EXPECT_EQ(info.targetTextures, 1u);
+}
+
+TEST_F(PresentTest, NothingIsPresentedWithoutADisplay) {
+  ReleaseDisplay();
+  EXPECT_EQ(PresentFrame(window_), 0);
+  ClearAndPresent(window_);
+  EXPECT_EQ(RestoreLostSurfaces(), 1);
+  ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+}
+
+}  // namespace

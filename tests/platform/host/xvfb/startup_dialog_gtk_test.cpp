@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/host_keystore.h"
+#include "platform/host/host_startup_dialog.h"
+#include "platform/shell/display_settings.h"
+#include "platform/shell/startup_dialog_model.h"
+#include "support/temp_xdg.h"
+
+namespace {
+
+std::string SizeLabelSeen;
+
+void ChangeAndAccept() {
+  HostDialogSetValue(kDlgSizeTrackBar, 3);
+  SizeLabelSeen = HostDialogText(kDlgSizeLabel);
+  HostDialogSetValue(kDlgVSync, 0);
+  HostDialogSetValue(kDlgJoyPadList, 2);
+  HostDialogSetValue(kDlgScalingList, 1);
+  HostDialogSetValue(kDlgFullScreenRadio, 1);
+  HostDialogClick(kDlgOk);
+}
+
+void Cancel() {
+  HostDialogSetValue(kDlgUseCV, 1);
+  HostDialogClick(kDlgCancel);
+}
+
+class StartupDialogGtk : public testing::Test {
+ protected:
+  void SetUp() override { SafeMode = 0; }
+  void TearDown() override {
+    HostSetStartupDialogScript(nullptr);
+    SafeMode = 0;
+  }
+  TempXdgHome home_;
+};
+
+TEST_F(StartupDialogGtk, ControlsChangedAndAcceptedAreSaved) {
+  HostSetStartupDialogScript(ChangeAndAccept);
+  StartupDialog dlg = {};
+  if (!HostRunStartupDialog(&dlg)) GTEST_SKIP() << "no display";
+  EXPECT_EQ(dlg.endCode, 1);
+  EXPECT_EQ(SizeLabelSeen, "1376 x 774 ピクセル");
+  DisplaySettings ds = {};
+  ASSERT_EQ(LoadDisplaySettings(&ds), 1);
+  EXPECT_EQ(ds.DisplayMode_Window, 3u);
+  EXPECT_EQ(ds.Size_Window.Width, 1376u);
+  EXPECT_EQ(ds.Size_Window.Height, 774u);
+  EXPECT_EQ(ds.VSync, 0u);
+  EXPECT_EQ(ds.JoyPad, 2u);
+  EXPECT_EQ(ds.KeepAspectRatio, 1u);
+  EXPECT_EQ(ds.FullScreen, 1u);
+  EXPECT_EQ(ds.Size_Full.Width, 1920u);  // the headless monitor list
+  EXPECT_EQ(ds.BackBuffer.Width, 2048u);
+}
+
+TEST_F(StartupDialogGtk, CancelStillSavesWhatTheControlsShowed) {
+  HostSetStartupDialogScript(Cancel);
+  StartupDialog dlg = {};
+  if (!HostRunStartupDialog(&dlg)) GTEST_SKIP() << "no display";
+  EXPECT_EQ(dlg.endCode, 0);
+  DisplaySettings ds = {};
+  ASSERT_EQ(LoadDisplaySettings(&ds), 1);
+  EXPECT_EQ(ds.UseCV, 1u);
+  EXPECT_EQ(ds.VSync, 1u);
+}
+
+}  // namespace

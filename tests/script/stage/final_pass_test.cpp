@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/graphics/display_device.h"
+#include "platform/graphics/screen_fit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_renderer.h"
+#include "platform/shell/display_settings.h"
+#include "script/stage/frame_composer.h"
+#include "support/display_fixture.h"
+#include "support/temp_xdg.h"
+
+namespace {
+
+constexpr int kWindowW = 960, kWindowH = 600;  // 16:10, so that the four modes differ
+
+u32 CellColour(int x, int y) {  // 0x00RRGGBB of the cell of game pixel (x, y); cells of 160x120
+  const int cx = x / 160, cy = y / 120;
+  return (u32(30 + cx * 28) << 16) | (u32(40 + cy * 40) << 8) | u32(250 - cx * 20 - cy * 10);
+}
+
+class FinalPass : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(kWindowW, kWindowH); }
+  void Start(int w, int h) {
+    window_ = CreateTestWindow(w, h);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    ASSERT_EQ(CreateSlotSurface(1, 1280, 720), 1);
+    HostSurface* s = GetSlotSurface(1);
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x) reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = CellColour(x, y);
+  }
+  void TearDown() override {
+    SafeMode = 0;
+    DestroyScreenFit(ScreenFitObject);
+    ScreenFitObject = nullptr;
+    ReleaseDisplay();
+    DestroyTestWindow(window_);
+  }
+  void UseScaler(bool on) {
+    DisplaySettings ds{};
+    LoadDisplaySettings(&ds);
+    ds.UseCV = on;
+    SaveDisplaySettings(&ds);
+  }
+  // The picture that reached the window: drawn by the renderer, or written
+  // into the software back buffer.
+  std::vector<u32> Window(int w, int h) {
+    std::vector<u32> px(size_t(w) * h);
+    if (Display.backBufferDrawn) {
+      EXPECT_EQ(HostSetRenderTarget(nullptr), 1);
+      EXPECT_EQ(HostReadTargetPixels(nullptr, px.data(), w * 4), 1);
+    } else {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = ReadSurfacePixel(Display.backBuffer, x, y) & 0xFFFFFF;
+    }
+    return px;
+  }
+  // Cell centres land where the screen fit says; the window outside the
+  // picture is black.
+  void ExpectPlacedByFit(int w, int h, const char* what) {
+    std::vector<u32> px = Window(w, h);
+    int checked = 0;
+    for (int gy = 60; gy < 720; gy += 120)
+      for (int gx = 80; gx < 1280; gx += 160) {
+        int x = gx, y = gy;
+        FitGameToWindowPoint(ScreenFitObject, &x, &y);
+        if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) continue;
+        const u32 want = CellColour(gx, gy), got = px[size_t(y) * w + x];
+        for (int c = 0; c < 24; c += 8)
+          ASSERT_NEAR(int((want >> c) & 0xFF), int((got >> c) & 0xFF), 3)
+              << what << " mode " << ScreenFitObject->mode << " game " << gx << "," << gy << " window " << x << ","
+              << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 8) << what;
+    const ScreenFitVertex* q = ScreenFitObject->quad;
+    if (q[0].y > 4) EXPECT_EQ(0u, px[2 * size_t(w) + w / 2] & 0xFFFFFF) << what << " top bar";
+    if (q[0].x > 4) EXPECT_EQ(0u, px[size_t(h / 2) * w + 2] & 0xFFFFFF) << what << " left bar";
+  }
+  SDL_Window* window_ = nullptr;
+  TempXdgHome xdg_;
+};
+
+TEST_F(FinalPass, RendererPutsThePictureWhereTheScreenFitSays) {
+  UseScaler(false);
+  for (int mode = 0; mode < 4; ++mode) {
+    DestroyScreenFit(ScreenFitObject);
+    ScreenFitObject = CreateScreenFit(mode, kWindowW, kWindowH, kWindowW, kWindowH);
+    RunFinalPass(0);
+    ExpectPlacedByFit(kWindowW, kWindowH, "renderer");
+  }
+}
+
+TEST_F(FinalPass, ScalerPutsThePictureWhereTheScreenFitSays) {
+  UseScaler(true);
+  for (int mode = 0; mode < 4; ++mode) {
+    DestroyScreenFit(ScreenFitObject);
+    ScreenFitObject = CreateScreenFit(mode, kWindowW, kWindowH, kWindowW, kWindowH);
+    RunFinalPass(0);
+    EXPECT_EQ(0u, Display.backBufferDrawn);
+    ExpectPlacedByFit(kWindowW, kWindowH, "scaler");
+  }
+}
+
+TEST_F(FinalPass, ScalerOnAnExactWindowCopiesAndSafeModeCopiesUnscaled) {
+  TearDown();
+  Start(1280, 720);
+  UseScaler(true);
+  ScreenFitObject = CreateScreenFit(1, 1280, 720, 1280, 720);
+  RunFinalPass(0);
+  EXPECT_EQ(CellColour(1279, 719), ReadSurfacePixel(Display.backBuffer, 1279, 719) & 0xFFFFFF);
+  TearDown();
+  Start(kWindowW, kWindowH);
+  SafeMode = 1;
+  RunFinalPass(0);
+  // One plain copy: game pixel (x, y) is window pixel (x, y).
+  EXPECT_EQ(CellColour(900, 500), ReadSurfacePixel(Display.backBuffer, 900, 500) & 0xFFFFFF);
+  EXPECT_EQ(0u, Display.backBufferDrawn);
+}
+
+// The unscaled centred mode on a window smaller than the picture: the
+// picture overhangs on every side, and the scaler's rectangle must stay
+// inside slot 0 (the window size).
+TEST(FinalPassFit, UnscaledOverhangStaysInsideTheDisplay) {
+  ScreenFitObject = CreateScreenFit(3, 960, 600, 960, 600);
+  Rect fit, src;
+  ASSERT_EQ(1, FinalPassFitRect(960, 600, &fit, &src));
+  EXPECT_EQ(0, fit.left);
+  EXPECT_EQ(0, fit.top);
+  EXPECT_EQ(960, fit.right);
+  EXPECT_EQ(600, fit.bottom);
+  EXPECT_EQ(960, src.right - src.left);
+  EXPECT_EQ(600, src.bottom - src.top);
+  EXPECT_NEAR(160, src.left, 1);
+  EXPECT_NEAR(60, src.top, 1);
+  DestroyScreenFit(ScreenFitObject);
+  ScreenFitObject = CreateScreenFit(1, 1920, 1080, 1920, 1080);
+  ASSERT_EQ(1, FinalPassFitRect(1920, 1080, &fit, &src));
+  EXPECT_EQ(1920, fit.right - fit.left);
+  EXPECT_EQ(1280, src.right);
+  DestroyScreenFit(ScreenFitObject);
+  ScreenFitObject = nullptr;
+}
+
+}  // namespace
