@@ -2,8 +2,6 @@
 
 __attribute__((weak)) u16 ScriptVariables[kScriptVariableCount];
 
-__attribute__((weak)) u32 IsInputLocked() { return 0; }
-
 __attribute__((weak)) i32 GetPendingVoiceLength() { return -1; }
 
 __attribute__((weak)) void ResetCharPauseCounter() {}

@@ -8,9 +8,6 @@ constexpr int kScriptVariableCount = 3000;
 constexpr int kVarTimedTyping = 993;
 extern u16 ScriptVariables[kScriptVariableCount];
 
-// The script's input lock (its lock-input command): while set, the effect-skip
-// setting does not skip page ends.
-u32 IsInputLocked();
 // Decoded length in bytes of the pending backlog entry's first voice in its
 // channel of the current voice bank; -1 when there is none or it is muted.
 i32 GetPendingVoiceLength();

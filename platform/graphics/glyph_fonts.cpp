@@ -5,21 +5,13 @@
 
 #include "platform/host/host_font.h"
 #include "platform/host/sjis.h"
+#include "platform/shell/string_table.h"
 #include "platform/shell/user_settings.h"
 
 FontListState FontList;
 
 namespace {
 const char kExtraBoldStyle[] = "\xB4\xB8\xBD\xC4\xD7\xCE\xDE\xB0\xD9\xC4\xDE";  // half-width "extra bold"
-}
-
-// Stands in until the shell's string table is linked in (a strong definition
-// replaces it): entries 1 and 2 are the gothic and mincho default faces.
-__attribute__((weak)) char* GetResString(int id) {
-  static char gothic[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
-  static char mincho[] = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";
-  static char none[] = "";
-  return id == 1 ? gothic : id == 2 ? mincho : none;
 }
 
 const char* MessageFontFace() { return GameSettings.UseDefaultFont ? GameSettings.FontName : GetResString(1); }

@@ -28,7 +28,3 @@ void EnumFontCallback(const char* face, const char* style, void* user);
 // The face of message text: FontName when UseDefaultFont is set, else the
 // default face of the string table.
 const char* MessageFontFace();
-
-// Text of a string-table entry (Shift-JIS). The shell's string table defines
-// it; until then the two font faces are known here.
-char* GetResString(int id);
