@@ -147,9 +147,9 @@ TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
 }
 
 TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBoxOnce) {
-  // The message commands come with a later part of the game: until then the
+  // The movie command comes with a later part of the game: until then the
   // record is an unrecognised command.
-  Load("  var 1, 1, 0, 1\n  msg 1, 0, 0, \"later\"\n");
+  Load("  var 1, 1, 0, 1\n  movie 1, \"later\"\n");
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(QuitRequested, 1u);
   ASSERT_EQ(Boxes().size(), 1u);

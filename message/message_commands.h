@@ -1,0 +1,39 @@
+// The script commands that put text into the message window or switch
+// between the window and the novel page, and the text-colour definitions.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+// Mode of the last message command (3: a continuation).
+extern u32 LastMessageMode;
+
+// What the other parts of the game need of the backlog recorder, the voices
+// and the message-bar buttons (weak stand-ins until they are built).
+void RecordBacklog(int op, const char* string, int flag, i32 pan, i32 param);
+int IsNewestEntryPageEnd();
+int ReplayVoice(int which, int fromBar);
+void ClearPendingVoice1();            // the pending entry forgets its first voice
+void ResetBarButtonStates();
+void UpdateBarButtons(i32 windowX, i32 windowY);
+void DrawBarButtonsFaded(double progress);
+void AdvanceBarButtonCounters(u32 ms);
+
+// The text-colour definitions read at game start ("txtcolor.def").
+constexpr int kTextColorDefs = 256;
+constexpr int kTextColorNameBytes = 56;
+struct TextColorDef {
+  i32 value;
+  char name[kTextColorNameBytes];
+};
+struct TextColorDefTableBlock {
+  u32 count;
+  TextColorDef entries[kTextColorDefs];
+};
+static_assert(sizeof(TextColorDefTableBlock) == 15364);
+extern TextColorDefTableBlock TextColorDefTable;
+
+// A loose "txtcolor.def" of the current folder first, else the archived one.
+// 0 when neither can be read (the table stays empty).
+int LoadTextColorDefs();
+// Fills the table from file bytes: records "value name" separated by blanks,
+// up to the first that does not parse; at most 256, names cut to 55 bytes.
+void ParseTextColorDefs(const u8* data, size_t size);

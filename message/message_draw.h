@@ -1,0 +1,36 @@
+// Drawing the current message: the ADV window (a 1280x224 band) and the
+// novel page (the whole screen), the ruby over the text, and the keyword-link
+// rectangles the novel page leaves on screen.
+#pragma once
+#include <vector>
+
+#include "platform/host/kelt_types.h"
+
+constexpr int kAdvLayerBytes = 1280 * 224;
+constexpr int kNovelLayerBytes = 1280 * 720;
+// Coverage of the text surfaces (slot 3 and slot 6), one byte a pixel.
+extern u8 AdvTextLayer[kAdvLayerBytes];
+extern u8 NovelTextLayer[kNovelLayerBytes];
+
+struct LinkRect {
+  u32 keywordId;
+  Rect rect;  // on screen
+};
+extern std::vector<LinkRect> LinkRectList;
+void ClearLinkRects();
+// Keyword id of the first rectangle holding the point (left/top inside,
+// right/bottom outside); -1 when none.
+i32 LinkHitTest(i32 x, i32 y);
+
+// Makes the message surfaces (slots 2-7) when they are missing; 1/0.
+int CreateMessageSurfaces();
+void RenderMessageText(int keepLayer);
+void RedrawNovelPage();
+i32 GetNextTextLineY();
+// Ruby of rubyBytes bytes over a base baseUnits x unitWidth pixels wide at
+// (x, y); the ruby's top is y. Returns out with the drawn rectangle (empty when nothing).
+Rect* DrawRubyText(int baseUnits, Rect* out, int slot, int colour, int x, int y, int rubyChars, int unitWidth,
+                   const char* ruby, u8* layer, int maxX);
+// Novel, backlog and glossary text in fixed cells, keyword links underlined.
+i32 DrawTextWithLinks(const char* text, const u16* links, int slot, int x, int y, int colour, int cellWidth,
+                      int cellHeight, u8* layer, const u8* colours, int rectXOffset, int specialFont);

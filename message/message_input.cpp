@@ -1,0 +1,72 @@
+// What the input handlers ask of and do to the current message.
+#include <cstring>
+
+#include "message/glyph_fade.h"
+#include "message/message_state.h"
+#include "message/window_chrome.h"
+#include "platform/shell/user_settings.h"
+#include "screens/input_routing_hooks.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_tick.h"
+
+namespace {
+int TextLength() { return int(strnlen(MessageState.text, kMessageBytes - 1)); }
+}  // namespace
+
+int MessageActive() { return MessageState.active ? 1 : 0; }
+int MessageWaitsForClick() { return MessageState.active && MessageState.waiting ? 1 : 0; }
+int MessageTyped() { return MessageState.typed ? 1 : 0; }
+int TimedTyping() { return MessageState.timedOn && !MessageState.typed ? 1 : 0; }
+int GlyphFadePending() { return IsGlyphFadePending() ? 1 : 0; }
+int MessageReadBefore() { return MessageState.isRead ? 1 : 0; }
+int MessageWindowHidden() { return MessageState.hiddenByUser ? 1 : 0; }
+void SetMessageWindowHidden(int hidden) { MessageState.hiddenByUser = hidden ? 1 : 0; }
+int MessageWindowAnimating() { return MessageWindowState.animating ? 1 : 0; }
+
+void AdvanceMessage() {
+  MessageStateBlock& ms = MessageState;
+  if (!ms.typed && u32(TextLength()) != ms.charsShown) {
+    if (!ms.timedOn && ms.mode != 2) ms.revealAll = 1;
+    return;
+  }
+  if (IsGlyphFadePending()) {
+    GlyphFadeSkip = 1;
+    return;
+  }
+  if (!ms.pageEnd && !ms.pageEndQueued) {
+    if (NovelPageState.novelMode && !NovelPageState.lineCounted) {
+      NovelPageState.pageLines += ms.linesTyped + 1;
+      NovelPageState.lineCounted = 1;
+    }
+    ms.revealAll = 0;
+    ms.active = 0;
+    ms.waiting = 0;
+  } else if (ms.keyWait) {
+    ms.waiting = 0;
+  }
+  if (!GameSettings.VoiceSkip) FadeOutVoiceBank(-1);
+}
+
+int SkipOn() { return MessageState.skip ? 1 : 0; }
+int ReadSkipOn() { return MessageState.readSkip ? 1 : 0; }
+void StartSkip() {
+  MessageState.skip = 1;
+  GlyphFadeSkip = 1;
+  FadeOutVoiceBank(-1);
+}
+void StopSkip() {
+  MessageState.skip = 0;
+  if (MessageState.readSkip) MessageState.readSkipCancelled = 1;
+  MessageState.readSkip = 0;
+}
+void ToggleSkipToggle() { MessageState.skipToggle = MessageState.skipToggle ? 0 : 1; }
+void ClearSkipToggle() { MessageState.skipToggle = 0; }
+
+// Set by the key handler while the skip key holds skip on.
+u32 SkipKeyHeldFlag;
+
+int IsSkipOrAutoActive() {
+  if (SkipKeyHeldFlag) MessageState.skip = 0;
+  SkipKeyHeldFlag = 0;
+  return MessageState.skip || MessageState.readSkip || AutoModeState.autoMode ? 1 : 0;
+}

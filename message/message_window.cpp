@@ -1,0 +1,280 @@
+#include "message/message_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "message/glyph_fade.h"
+#include "message/message_commands.h"
+#include "message/message_draw.h"
+#include "message/message_state.h"
+#include "message/window_chrome.h"
+#include "platform/files/image_routing.h"
+#include "platform/files/zel_reader.h"
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/sjis.h"
+#include "platform/shell/user_settings.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+
+WindowSkinBlock WindowSkin{-1, 0, {}, {}, {}};
+MaskBuffer ClickWaitMask;
+MaskBuffer NovelWindowMask;
+FaceWindowBlock FaceWindow;
+MaskBuffer FaceMask;
+
+namespace {
+
+void FreeMask(MaskBuffer* m) {
+  free(m->raw);
+  *m = MaskBuffer{};
+}
+
+bool LoadMask(const char* name, int frame, MaskBuffer* out) {
+  FreeMask(out);
+  return LoadMaskBuffer(ResolveImageArchive(name), name, frame, &out->raw, &out->plane, &out->width,
+                        &out->height) == 1;
+}
+
+bool EffectsSkipped() { return GameSettings.EffectSkip && !ScriptInputLocked(); }
+
+}  // namespace
+
+void BlendMasked(int dstSlot, i32 dstX, i32 dstY, int overSlot, const Rect& src, const MaskBuffer& mask,
+                 u32 opacity) {
+  if (!mask.plane || opacity == 0) return;
+  std::vector<u8> scaled;
+  const u8* plane = mask.plane;
+  if (opacity < 255) {
+    scaled.assign(mask.plane, mask.plane + size_t(mask.width) * mask.height);
+    for (u8& b : scaled) b = u8(b * opacity / 255);
+    plane = scaled.data();
+  }
+  BlitSize size{src.right - src.left, src.bottom - src.top};
+  Point over{src.left, src.top}, at{dstX, dstY};
+  AlphaBlitBounded(&size, &over, dstSlot, dstSlot, overSlot, &at, &at, 0, plane,
+                   size_t(mask.width) * mask.height, kAlphaBlitMask);
+}
+
+void FreeWindowSkin() {
+  for (MaskBuffer& m : WindowSkin.masks) FreeMask(&m);
+  FreeMask(&WindowSkin.hitMask);
+}
+
+int TryLoadWindowSkin(int n) {
+  if (n == WindowSkin.number && WindowSkin.masks[0].plane && WindowSkin.hitMask.plane) return 1;
+  for (int i = 0; i < WindowSkin.frameCount; ++i) ReleaseSlot(kSkinFirstSlot + i);
+  FreeWindowSkin();
+  WindowSkin.frameCount = 0;
+  WindowSkin.number = n;
+  MessageState.skin = u32(n);
+  char name[32];
+  snprintf(name, sizeof name, "WinBase%d.zel", n);
+  const char* archive = ResolveImageArchive(name);
+  const int count = std::min<int>(CountZelFrames(name, archive), kSkinMaxFrames);
+  if (count <= 0) return 0;
+  for (int i = 1; i <= count; ++i) {
+    u32 bpp = 0;
+    if (!LoadImageToSlotWithRect(name, kSkinFirstSlot + i - 1, i, &WindowSkin.frames[i - 1], &bpp, archive)) return 0;
+    WindowSkin.frameCount = i;
+  }
+  snprintf(name, sizeof name, "WinBase%d.msk", n);
+  for (int i = 1; i <= count; ++i)
+    if (!LoadMask(name, i, &WindowSkin.masks[i - 1])) return 0;
+  snprintf(name, sizeof name, "Winip%d.msk", n);
+  if (!LoadMask(name, 1, &WindowSkin.hitMask)) {
+    FreeWindowSkin();
+    return 0;
+  }
+  MessageState.newPage = 1;
+  ResetBarButtonStates();
+  return 1;
+}
+
+void LoadWindowSkin(int n) { TryLoadWindowSkin(n); }
+
+int LoadClickWaitIcon() {
+  return LoadImageToSlot("clkwait.zel", kClickWaitSlot, 1, ResolveImageArchive("clkwait.zel"), 0) &&
+         LoadMask("clkwait.msk", 1, &ClickWaitMask);
+}
+
+u32 GetWindowOpacity() {
+  const u32 a = std::clamp<u32>(GameSettings.MsgAlpha, 1, 11);
+  return u32((a - 1) * 25.5);
+}
+
+void GetMessageWindowPos(i32* x, i32* y) {
+  // Held inside the picture on both sides: a negative position would read
+  // outside the screen image.
+  if (x) *x = std::clamp(GameSettings.MsgPos[0], 0, 1280 - kWindowWidth);
+  if (y) *y = std::clamp(GameSettings.MsgPos[1], 0, 720 - kWindowHeight);
+}
+
+void ShowMessageWindow() {
+  MessageWindowStateBlock& w = MessageWindowState;
+  if (!MessageState.skip && !MessageState.readSkip && !w.visible) {
+    if (EffectsSkipped()) {
+      w.animating = 0;
+    } else {
+      w.animating = 1;
+      w.direction = 1;
+      w.fadeStep = 1;
+      ResetBarButtonStates();
+    }
+  }
+  w.visible = 1;
+  w.novelAtShow = NovelPageState.novelMode;
+  w.hideFinished = 0;
+}
+
+void HideMessageWindow(int instant) {
+  MessageWindowStateBlock& w = MessageWindowState;
+  if (MessageState.skip || MessageState.readSkip || !w.visible || EffectsSkipped() || instant) {
+    NovelPageState.modeSwitchFading = 0;
+    w.animating = 0;
+  } else {
+    w.animating = 1;
+    w.direction = 0;
+    w.fadeStep = 1;
+  }
+  w.visible = 0;
+  w.hideFinished = 0;
+}
+
+int DrawMessageWindowTransition(int steps) {
+  MessageWindowStateBlock& w = MessageWindowState;
+  const u16 v972 = GetScriptVar(972);
+  const u32 n = v972 ? std::max<u32>(1, u32(v972 * 0.06666666666666667)) : 10;
+  double p = double(w.fadeStep) / n;
+  p = std::min(p, 1.0);
+  if (!w.direction) p = 1.0 - p;
+  const int h = int(224 * p + 0.5);
+  i32 wx, wy;
+  GetMessageWindowPos(&wx, &wy);
+  if (h > 0 && WindowSkin.frameCount >= 1 && WindowSkin.masks[0].plane) {
+    if (!CreateSlotSurface(kWindowWorkSlot, kWindowWidth, h)) return 0;
+    HostSurface* dst = GetSlotSurface(kWindowWorkSlot);
+    HostSurface* src = GetSlotSurface(kSkinFirstSlot);
+    const MaskBuffer& m = WindowSkin.masks[0];
+    std::vector<u8> mask(size_t(kWindowWidth) * h, 0);
+    const u32 opacity = GetWindowOpacity();
+    if (src && dst && src->bitsPerPixel == dst->bitsPerPixel && m.width >= u32(kWindowWidth)) {
+      const int bpp = (src->bitsPerPixel + 7) / 8;
+      for (int j = 0; j < h; ++j) {
+        const int sj = std::min<int>(int(j * 224 / h), std::min<int>(src->height, int(m.height)) - 1);
+        if (sj < 0) continue;
+        memcpy(dst->pixels + size_t(j) * dst->pitch, src->pixels + size_t(sj) * src->pitch,
+               size_t(std::min(src->width, kWindowWidth)) * bpp);
+        for (int i = 0; i < kWindowWidth; ++i)
+          mask[size_t(j) * kWindowWidth + i] = u8(m.plane[size_t(sj) * m.width + i] * opacity / 255 * p);
+      }
+      BlitSize size{kWindowWidth, h};
+      Point over{0, 0}, at{wx, wy + (224 - h) / 2};
+      AlphaBlitBounded(&size, &over, kScreenImageSlot, kScreenImageSlot, kWindowWorkSlot, &at, &at, 0,
+                       mask.data(), mask.size(), kAlphaBlitMask);
+    }
+    ReleaseSlot(kWindowWorkSlot);
+    if (WindowSkin.frameCount >= 35) {
+      const ZelFrameRecord& f = WindowSkin.frames[34];
+      BlendMasked(kScreenImageSlot, wx + f.x, wy + f.y, kSkinFirstSlot + 34, Rect{0, 0, i32(f.width), i32(f.height)},
+                  WindowSkin.masks[34], u32(p * 255));
+    }
+    DrawBarButtonsFaded(p);
+  }
+  w.fadeStep += u32(std::max(steps, 1));
+  if (h == 0 || w.fadeStep > n) {
+    w.animating = 0;
+    w.hideFinished = 1;
+  }
+  return 1;
+}
+
+void StepWindowFade(int steps) {
+  MessageWindowStateBlock& w = MessageWindowState;
+  double p = std::min(w.fadeStep * 0.1, 1.0);
+  if (!w.direction) p = 1.0 - p;
+  if (NovelPageState.novelWindowStyle == 1)
+    BlendMasked(kScreenImageSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelWindowMask, u32(p * 255));
+  DrawBarButtonsFaded(p);
+  w.fadeStep += u32(std::max(steps, 1));
+  if (w.fadeStep > 10) {
+    w.animating = 0;
+    w.hideFinished = 1;
+  }
+}
+
+int LoadFace(const char* name) {
+  if (!name) return 0;
+  if (FaceWindow.on && strncmp(FaceWindow.name, name, sizeof FaceWindow.name - 1) == 0) return 1;
+  FreeFace();
+  char file[64];
+  snprintf(file, sizeof file, "%.40s.zel", name);
+  if (!LoadImageToSlot(file, kFacePictureSlot, 1, ResolveImageArchive(file), 0)) return 0;
+  snprintf(file, sizeof file, "%.40s.msk", name);
+  if (!LoadMask(file, 1, &FaceMask)) {
+    FreeFace();
+    return 0;
+  }
+  FaceWindow.on = 1;
+  SjisCopyBounded(FaceWindow.name, sizeof FaceWindow.name, name);
+  return 1;
+}
+
+void FreeFace() {
+  if (!FaceMask.plane) return;
+  FreeMask(&FaceMask);
+  FaceWindow = FaceWindowBlock{};
+}
+
+void ClearFaceWindowShown() { FaceWindow.composed = 0; }
+
+void DrawFaceWindow() {
+  const bool keep = GetScriptVar(kVarKeepWindow) && MessageWindowState.visible;
+  if (!MessageState.active && !ChoiceMenu.open && !keep) return;
+  if (MessageState.hiddenByUser || !FaceWindow.on || MessageWindowState.animating) return;
+  if (ChoiceMenu.open && BacklogEntryCount() == 0) return;
+  i32 wx, wy;
+  GetMessageWindowPos(&wx, &wy);
+  const Rect face{wx - 47, wy + 8, wx - 47 + 172, wy + 8 + 172};
+  if (!FaceWindow.composed) {
+    int w = 0, h = 0;
+    if (!GetSlotSize(kFaceComposedSlot, &w, &h) && !CreateSlotSurface(kFaceComposedSlot, 172, 172)) return;
+    const Rect to{0, 0, 172, 172};
+    BlitCommand copy[2]{};
+    copy[0] = BlitCommand{kFaceComposedSlot, kScreenImageSlot, &face, &to, 0};
+    copy[1].dstSlot = -2;
+    RunBlitList(copy);
+    BlendMasked(kFaceComposedSlot, 0, 0, kFacePictureSlot, Rect{0, 0, 172, 172}, FaceMask, 255);
+    FaceWindow.composed = 1;
+  }
+  const Rect whole{0, 0, 172, 172};
+  BlitCommand put[2]{};
+  put[0] = BlitCommand{kScreenImageSlot, kFaceComposedSlot, &whole, &face, 0};
+  put[1].dstSlot = -2;
+  RunBlitList(put);
+}
+
+void DrawClickWait() {
+  const MessageStateBlock& ms = MessageState;
+  if (ms.skip || ms.readSkip || !ms.active || !ms.typed || ms.hiddenByUser || ms.timedOn) return;
+  if (IsGlyphFadePending() || !ms.keyWait) return;
+  const u32 f = ClickWaitIcon.frame % 8;
+  const Rect src{i32(f) * kClickWaitW, 0, i32(f + 1) * kClickWaitW, kClickWaitH};
+  i32 x, y;
+  if (NovelPageState.novelMode) {
+    const u32 size = ms.sizePercent ? ms.sizePercent : 100;
+    x = i32(NovelPageState.clickWaitX + u32(12 * size / 100) * ms.bytesInLine);
+    y = GetNextTextLineY() + i32((9 + 24 * size / 100) * ms.linesTyped);
+  } else {
+    GetMessageWindowPos(&x, &y);
+    x += 1060;
+    y += 148;
+  }
+  // The mask holds every frame side by side: the over picture's coordinates
+  // index it directly.
+  BlendMasked(kScreenImageSlot, x, y, kClickWaitSlot, src, ClickWaitMask, 255);
+}
