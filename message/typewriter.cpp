@@ -128,10 +128,11 @@ int CountCharsShownAt(const char* text, u32 durationMs, u32 startTime, u32 elaps
   if (durationMs == 0) return len;
   const u32 t = std::min(now - startTime, durationMs);
   const int n = std::min(len, int(double(t) / durationMs * len) + 1);
-  // Walked from the start with each byte's own pause, so that no read goes
-  // past the per-byte arrays however long the text is.
-  if (text != MessageState.text) return AdvanceChars(text, n);
-  return AdvanceTypewriterFrom(0, n, elapsedMs);
+  // The duration alone times the reveal: per-character pauses would restart
+  // on every walk from the start and never run out, and reading them at
+  // offsets from the reveal position would leave the per-byte arrays.
+  (void)elapsedMs;
+  return AdvanceChars(text, n);
 }
 
 void TypeAdvFrame(int steps, u32 elapsedMs, u32 now) {
