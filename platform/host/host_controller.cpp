@@ -21,18 +21,6 @@ bool gSynthPresent = false;
 bool gSynthForce = false;
 HostJoystickState gSynthState;
 
-// SDL's -32768..32767 to -1000..1000, with everything within 60 % of the
-// centre reported as the centre and the rest spread over the whole range.
-i32 AxisToRange(int raw) {
-  double v = raw / 32767.0;
-  if (v > 1.0) v = 1.0;
-  if (v < -1.0) v = -1.0;
-  const double a = std::fabs(v);
-  if (a <= 0.6) return 0;
-  const i32 r = static_cast<i32>(std::lround((a - 0.6) / 0.4 * 1000.0));
-  return v < 0 ? -r : r;
-}
-
 u32 PovFromDirections(bool up, bool down, bool left, bool right) {
   if (up && down) up = down = false;
   if (left && right) left = right = false;
@@ -64,6 +52,16 @@ bool SubsystemsUp() {
 }
 
 }  // namespace
+
+i32 HostAxisToRange(int raw) {
+  double v = raw / 32767.0;
+  if (v > 1.0) v = 1.0;
+  if (v < -1.0) v = -1.0;
+  const double a = std::fabs(v);
+  if (a <= 0.6) return 0;
+  const i32 r = static_cast<i32>(std::lround((a - 0.6) / 0.4 * 1000.0));
+  return v < 0 ? -r : r;
+}
 
 int HostControllerOpen(int needForceFeedback) {
   HostControllerClose();
@@ -145,11 +143,11 @@ int HostReadController(HostJoystickState* out) {
   if (!gJoy || !SDL_JoystickGetAttached(gJoy)) return 0;
   if (gPad) {
     auto axis = [](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(gPad, a); };
-    out->x = AxisToRange(axis(SDL_CONTROLLER_AXIS_LEFTX));
-    out->y = AxisToRange(axis(SDL_CONTROLLER_AXIS_LEFTY));
-    out->z = AxisToRange(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) - axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    out->rx = AxisToRange(axis(SDL_CONTROLLER_AXIS_RIGHTX));
-    out->ry = AxisToRange(axis(SDL_CONTROLLER_AXIS_RIGHTY));
+    out->x = HostAxisToRange(axis(SDL_CONTROLLER_AXIS_LEFTX));
+    out->y = HostAxisToRange(axis(SDL_CONTROLLER_AXIS_LEFTY));
+    out->z = HostAxisToRange(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) - axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    out->rx = HostAxisToRange(axis(SDL_CONTROLLER_AXIS_RIGHTX));
+    out->ry = HostAxisToRange(axis(SDL_CONTROLLER_AXIS_RIGHTY));
     auto button = [](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(gPad, b) != 0; };
     out->pov[0] = PovFromDirections(button(SDL_CONTROLLER_BUTTON_DPAD_UP), button(SDL_CONTROLLER_BUTTON_DPAD_DOWN),
                                     button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
@@ -165,7 +163,7 @@ int HostReadController(HostJoystickState* out) {
   }
   const int axes = SDL_JoystickNumAxes(gJoy);
   i32* dest[5] = {&out->x, &out->y, &out->z, &out->rx, &out->ry};
-  for (int a = 0; a < 5 && a < axes; ++a) *dest[a] = AxisToRange(SDL_JoystickGetAxis(gJoy, a));
+  for (int a = 0; a < 5 && a < axes; ++a) *dest[a] = HostAxisToRange(SDL_JoystickGetAxis(gJoy, a));
   if (SDL_JoystickNumHats(gJoy) > 0) out->pov[0] = PovFromHat(SDL_JoystickGetHat(gJoy, 0));
   const int buttons = SDL_JoystickNumButtons(gJoy);
   for (int b = 0; b < buttons && b < 128; ++b) out->buttons[b] = SDL_JoystickGetButton(gJoy, b) ? 0x80 : 0;

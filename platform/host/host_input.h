@@ -52,6 +52,10 @@ void HostInputClose();
 // buttons we see are already the logical ones: 0 unless a test sets it.
 int HostMouseButtonsSwapped();
 
+// A raw stick reading (-32768..32767) in the -1000..1000 range: within 60 %
+// of the centre it reads 0, beyond that the rest spreads over the range.
+i32 HostAxisToRange(int raw);
+
 // Opens the first attached controller; with needForceFeedback only one that
 // supports a constant force. 1 when one is open.
 int HostControllerOpen(int needForceFeedback);
