@@ -46,9 +46,6 @@ KELT_PENDING void TickGameState(u32, u32) { RunSystemRequest(MainWindow); }
 KELT_PENDING void DrawFrame(u32, u32, i32) {}
 KELT_PENDING void ShiftTimers(u32, u32) {}
 
-// Start-up dialog: accepted as it stands.
-KELT_PENDING int RunStartupDialog(void*) { return 0; }
-
 // Screens and message window.
 // Until the game start-up is built, the start makes the installation folder
 // current and loads the start script as the game start-up will (a save named
