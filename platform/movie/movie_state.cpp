@@ -1,3 +1,0 @@
-#include "platform/movie/movie_state.h"
-
-u32 MoviePlayMode;
