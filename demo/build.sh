@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the sample story's data into an installation folder:
+#   demo/build.sh <installdir>
+# Scripts: demo/scripts/*.kss assembled with "kelt-asset script-asm" and
+# packed into "QEV.ARC" with "kelt-asset arc-pack".
+set -euo pipefail
+if [ $# -ne 1 ]; then
+  echo "usage: demo/build.sh <installdir>" >&2
+  exit 2
+fi
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+install="$1"
+asset="${KELT_ASSET:-$root/build/tools/kelt-asset}"
+[ -x "$asset" ] || { echo "demo/build.sh: $asset not built (set KELT_ASSET)" >&2; exit 1; }
+mkdir -p "$install"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+zsr=()
+for src in "$here"/scripts/*.kss; do
+  name="$(basename "$src" .kss)"
+  "$asset" script-asm "$src" "$work/$name.zsr"
+  zsr+=("$work/$name.zsr")
+done
+"$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}"
+echo "sample story built into $install"
