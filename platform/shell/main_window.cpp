@@ -10,6 +10,7 @@
 #include "platform/host/host_window.h"
 #include "platform/input/input_dispatch.h"
 #include "screens/input_routing_hooks.h"
+#include "script/vm/script_hooks.h"
 #include "platform/movie/movie_player.h"
 #include "platform/shell/display_settings.h"
 #include "platform/shell/monitor_list.h"
@@ -167,6 +168,8 @@ void SetDisplaySize(i32 width, i32 height) {
 void ConvertDisplayPoint(Point* p) { WindowToGamePoint(&p->x, &p->y); }
 
 void MinimiseMainWindow() { HostMinimiseWindow(MainWindow); }
+
+bool IsMainWindowMinimised() { return HostIsWindowMinimised(MainWindow); }
 
 void ResumeAllSound() {
   if (SoundSystemObject) SetAllSoundsPaused(0);
