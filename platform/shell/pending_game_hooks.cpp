@@ -33,7 +33,6 @@ KELT_PENDING SoundSystem* InitSoundSystem(SoundSystem* system, HostWindow*, int)
 }
 KELT_PENDING void DeleteSoundSystem(SoundSystem* system) { delete system; }
 KELT_PENDING void SetAllSoundsPaused(int) {}
-KELT_PENDING u32 MoviePlayMode;
 KELT_PENDING void StopMovie() {}
 KELT_PENDING void ResumeMovie() {}
 KELT_PENDING void CloseMovie() {}

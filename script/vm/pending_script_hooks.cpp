@@ -13,7 +13,6 @@ KELT_WEAK void RequestQuit(HostWindow* window) {
   QuitRequested = 1;
   if (window) HostPostMessage(window, kWmClose, 0, 0);
 }
-KELT_WEAK bool IsMainWindowMinimised() { return false; }
 
 KELT_WEAK bool IsSoundSlotPlaying(int) { return false; }
 KELT_WEAK void StopSoundSlot(int) {}
