@@ -6,6 +6,7 @@
 #include "message/message_window.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/shell/user_settings.h"
 #include "platform/movie/movie_player.h"
 #include "screens/screen_drawing.h"
 #include "screens/system_ui_flags.h"
@@ -98,7 +99,8 @@ struct FrameSnapshot {
   bool transition, effectA, effectB, viewTween2;
 };
 
-bool AnyTransformedSpriteDrawKind() {
+// Sprites of tone modes 18 and 19 carry fresh noise every frame.
+bool AnyNoiseSprite() {
   for (int p = 1; p < kPlaneCount; ++p)
     if (StagePlanes[p].present && (StagePlanes[p].toneMode == 18 || StagePlanes[p].toneMode == 19)) return true;
   return false;
@@ -127,7 +129,7 @@ bool DrawStage(u32 dtMs, u32 now, FrameSnapshot* snap) {
     if (GetScriptVar(996)) stageChanged = true;
   } else {
     animChanged = TickPlaneAnimations(0, now);
-    kindRedraw = AnyTransformedSpriteDrawKind();
+    kindRedraw = AnyNoiseSprite();
   }
   bool dirty = false;
   if (ViewState.tween1On || ViewState.tween2On) {
@@ -166,8 +168,9 @@ struct WindowRects {
 };
 
 WindowRects GetWindowRects() {
-  i32 x = 0, y = 0;
-  GetMessageWindowPos(&x, &y);
+  Point pos{0, 0};
+  GetMessageWindowPos(&pos);
+  const i32 x = pos.x, y = pos.y;
   WindowRects r;
   r.messageWindow = Rect{x, y, x + 1280, y + 224};
   r.message = NovelPageState.novelMode ? kFullRect : r.messageWindow;
@@ -273,7 +276,7 @@ void DrawWindows(int steps, int rawSteps, u32 dtMs, const FrameSnapshot& snap, b
       if (!NovelPageState.novelMode) DrawFaceWindow();
     }
   } else if (!animating && !snap.transition && (snap.effectA || snap.effectB) &&
-             ((snap.effectA && PlaneMotionState.keepWindow) || (snap.effectB && PlaneTweenState.keepWindow))) {
+             (PlaneMotionState.keepWindow || PlaneTweenState.keepWindow)) {
     MessageRedrawPending = 1;
     DrawMessage(rawSteps, 0, dtMs);
     DrawFaceWindow();
