@@ -1,77 +1,101 @@
-// The current message and the novel page: the records every part of the
-// message window reads, and the flags on which the script interpreter waits.
-// Both blocks are written raw into slot saves, so their layouts are a file
-// format. Cleared by the game start-up and the return to the title; replaced
-// whole by a slot-save load.
+// The current message and the novel-page counters. Both records are written
+// raw into every slot save, so their layouts are a file format: little-endian,
+// fixed-width fields, every byte stored.
 #pragma once
 #include <cstddef>
 
 #include "platform/host/kelt_types.h"
 
+constexpr int kMessageBytes = 1024;  // text and every per-byte array: 1023 bytes plus a terminator
+constexpr int kRubyEntries = 20;
+constexpr int kRubyBytes = 32;       // at most 30 used
+constexpr u16 kNoLink = 0xFFFF;
+constexpr u32 kSlowTypingWait = 999; // waitMs value that marks slow typing
+
+struct RubyEntry {
+  u32 position;        // byte position of the base in the display text
+  u32 rubyChars;       // characters of the ruby (a double-byte character counts 1)
+  u32 baseBytes;       // bytes of the base
+  char ruby[kRubyBytes];
+};
+static_assert(sizeof(RubyEntry) == 44);
+
+struct RubyTableBlock {
+  u32 count;           // at most 20
+  RubyEntry entries[kRubyEntries];
+};
+static_assert(sizeof(RubyTableBlock) == 884);
+
+// Cleared by the game start and the return to the title; saved and loaded raw.
 struct MessageStateBlock {
-  u32 SceneNumber;        // scene of the read marks; set by the script
-  u32 skipToggle;         // skip held on by the toggle (remembered across a choice)
-  u32 skip;               // skip mode runs
-  u32 readSkip;           // read-skip runs
-  u32 readSkipCancelled;  // the player stopped read-skip
-  u32 active;             // a message is in progress
-  u32 hiddenByUser;       // the player hid the window
-  u32 waiting;            // the interpreter waits for this message to end
+  u32 SceneNumber;         // selects the read-flag block
+  u32 skipToggle;
+  u32 skip;
+  u32 readSkip;
+  u32 readSkipCancelled;
+  u32 active;              // a message is in progress
+  u32 hiddenByUser;
+  u32 waiting;             // the interpreter waits for this message
   u32 hasName;
   u32 isRead;
-  u32 revealAll;          // a click asked for the rest of the text at once
-  u32 typed;              // every byte of the text is shown
-  u32 newPage;            // window base or novel page must be redrawn
-  u32 keyWait;            // "%K": the message waits for a click
-  u32 empty;
+  u32 revealAll;
+  u32 typed;               // every byte is shown
+  u32 newPage;
+  u32 keyWait;             // "%K": waits for a click
+  u32 empty;               // no visible character
   u32 pageEnd;
-  u32 pageEndQueued;      // the interpreter waits for the page-end fade
+  u32 pageEndQueued;
   u32 pageEndClearsPage;
   u32 pageEndLatched;
   u32 endsWithBreak;
   u32 specialFont;
   u32 bytesInLine;
   u32 linesTyped;
-  u32 sizePercent;
+  u32 sizePercent;         // glyph size in effect, percent (100 at a message's start)
   u32 skin;
   u32 mode;
-  u32 charsShown;
+  u32 charsShown;          // bytes revealed
   u32 nameColour;
   u32 textColour;
   u32 messageId;
   u32 timedOn;
-  u32 timedMs;
-  u32 timedStart;         // ms clock
+  u32 timedMs;             // ms
+  u32 timedStart;          // clock ms
   u32 allAtOnce;
-  u32 align[3];
-  u32 lineLens[3];
-  u8 rubyTable[884];      // u32 count, then 20 entries of 44 bytes
-  u8 colourIndex[1024];
-  i32 waitSourcePos;
+  u32 align[3];            // display lines 0-2: 0 left, 1 centre, 2 right
+  u32 lineLens[3];         // bytes of display lines 0-2
+  RubyTableBlock RubyTable;
+  u8 colourIndex[kMessageBytes];
+  i32 waitSourcePos;       // source position of "%W", -1 none
   u32 linkCount;
-  u32 waitMs[1024];
-  u8 cursorFlag[1024];
-  u32 layout[1024];
-  u16 linkId[1024];
-  char name[1024];
-  char text[1024];
+  u32 waitMs[kMessageBytes];      // ms before each byte (0 none, 999 slow typing)
+  u8 cursorFlag[kMessageBytes];   // typing-cursor value per byte
+  u32 layout[kMessageBytes];      // size percent during markup, then the packed layout word
+  u16 linkId[kMessageBytes];      // kNoLink none
+  char name[kMessageBytes];       // Shift-JIS, NUL-terminated
+  char text[kMessageBytes];       // prepared display text, Shift-JIS, NUL-terminated
 };
 static_assert(sizeof(MessageStateBlock) == 15388);
-static_assert(offsetof(MessageStateBlock, waiting) == 28);
-static_assert(offsetof(MessageStateBlock, pageEndQueued) == 64);
-static_assert(offsetof(MessageStateBlock, rubyTable) == 160);
+static_assert(offsetof(MessageStateBlock, align) == 136);
+static_assert(offsetof(MessageStateBlock, RubyTable) == 160);
+static_assert(offsetof(MessageStateBlock, colourIndex) == 1044);
 static_assert(offsetof(MessageStateBlock, waitSourcePos) == 2068);
+static_assert(offsetof(MessageStateBlock, waitMs) == 2076);
+static_assert(offsetof(MessageStateBlock, cursorFlag) == 6172);
+static_assert(offsetof(MessageStateBlock, layout) == 7196);
+static_assert(offsetof(MessageStateBlock, linkId) == 11292);
 static_assert(offsetof(MessageStateBlock, name) == 13340);
 static_assert(offsetof(MessageStateBlock, text) == 14364);
 
+// Cleared by the game start and the return to the title; saved and loaded raw.
 struct NovelPageStateBlock {
   i32 novelWindowStyle;
-  u32 novelMode;          // 0 ADV window, 1 novel mode
-  u32 modeSwitchFading;   // the window animates for a switch of presentation
+  u32 novelMode;           // 0 the window, 1 novel mode
+  u32 modeSwitchFading;
   u32 clickWaitX;
-  u32 pageLines;          // a new page starts at 15
+  u32 pageLines;           // a new page starts at 15
   u32 pageMsgs;
-  u32 lineCounted;        // the current message's lines were added to pageLines
+  u32 lineCounted;
   u32 msgCount;
 };
 static_assert(sizeof(NovelPageStateBlock) == 32);
@@ -98,3 +122,4 @@ extern MessageStateBlock MessageState;
 extern NovelPageStateBlock NovelPageState;
 extern MessageWindowStateBlock MessageWindowState;
 extern ChoiceFadeStateBlock ChoiceFadeState;
+

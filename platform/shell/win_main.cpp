@@ -188,7 +188,7 @@ int RunProgram(void* instance, const char* commandLine) {
   AppInstance = instance;
   DetectCpuFeatures(&CpuFeatureSet);
   if (!CheckStartupRequirements()) return kExitStartFailed;
-  if (RunStartupDialog() != 0) return 0;
+  if (RunStartupDialog(instance) != 0) return 0;
 
   if (!HostVideoInit()) return kExitStartFailed;
   CursorTable[0] = HostLoadSystemCursor(kHostCursorArrow);
