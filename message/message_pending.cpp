@@ -16,5 +16,3 @@ KELT_PENDING void UpdateBarButtons(i32, i32) {}
 KELT_PENDING void DrawBarButtonsFaded(double) {}
 KELT_PENDING void AdvanceBarButtonCounters(u32) {}
 KELT_PENDING void StartWaitMarkMotion() {}
-KELT_PENDING void DrawChoiceWindow(int, u32, u32) {}
-KELT_PENDING u32 BacklogEntryCount() { return 0; }

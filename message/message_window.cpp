@@ -108,10 +108,10 @@ u32 GetWindowOpacity() {
 }
 
 void GetMessageWindowPos(i32* x, i32* y) {
-  // Held inside the picture on both sides: a negative position would read
-  // outside the screen image.
-  if (x) *x = std::clamp(GameSettings.MsgPos[0], 0, 1280 - kWindowWidth);
-  if (y) *y = std::clamp(GameSettings.MsgPos[1], 0, 720 - kWindowHeight);
+  Point p{0, 0};
+  GetMessageWindowPos(&p);
+  if (x) *x = p.x;
+  if (y) *y = p.y;
 }
 
 void ShowMessageWindow() {

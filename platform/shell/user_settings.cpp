@@ -194,8 +194,10 @@ void SaveSettings() {
 u32 GetMessageSpeed() { return ScriptInputLocked() ? 2 : GameSettings.MsgSpeed; }
 
 void GetMessageWindowPos(Point* out) {
-  out->x = GameSettings.MsgPos[0] > 0 ? 0 : GameSettings.MsgPos[0];
-  out->y = GameSettings.MsgPos[1] > 496 ? 496 : GameSettings.MsgPos[1];
+  // Held inside the picture on both sides: a negative position would read
+  // outside the screen image.
+  out->x = 0;
+  out->y = GameSettings.MsgPos[1] > 496 ? 496 : GameSettings.MsgPos[1] < 0 ? 0 : GameSettings.MsgPos[1];
 }
 
 void SetFontName(const char* name) { SjisCopyBounded(GameSettings.FontName, sizeof GameSettings.FontName, name); }

@@ -63,8 +63,8 @@ void SaveSettings();
 
 // Text speed in force: 2 while the script has locked the input, else MsgSpeed.
 u32 GetMessageSpeed();
-// MsgPos with x at most 0 and y at most 496, so that the 1280x224 window
-// stays inside the picture.
+// MsgPos held to x 0 and y 0-496, so that the 1280x224 window stays inside
+// the picture.
 void GetMessageWindowPos(Point* out);
 // Copies a face name into FontName, cut at a character boundary to fit.
 void SetFontName(const char* name);

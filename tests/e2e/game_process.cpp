@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,25 @@ GameProcess::GameProcess(bool installed) {
     std::string cmd = "XDG_CONFIG_HOME='" + ConfigDir() + "' '" KELT_ASSET_EXE "' settings-install '" + root_ +
                       "/install' >/dev/null";
     if (system(cmd.c_str()) != 0) abort();
+    // A start script that only ends frames, so that the game runs until it is
+    // closed. InstallSampleStory replaces it with the sample story.
+    std::string idle = root_ + "/install/START";
+    FILE* f = fopen((idle + ".kss").c_str(), "w");
+    if (!f) abort();
+    fputs("idle:\n  yield\n  jump @idle\n", f);
+    fclose(f);
+    cmd = "'" KELT_ASSET_EXE "' script-asm '" + idle + ".kss' '" + idle + ".zsr'";
+    if (system(cmd.c_str()) != 0) abort();
   }
+}
+
+bool GameProcess::InstallSampleStory() {
+  // A loose start script would win over the archive's.
+  std::string idle = root_ + "/install/START.zsr";
+  unlink(idle.c_str());
+  std::string cmd = "KELT_ASSET='" KELT_ASSET_EXE "' '" KELT_SOURCE_DIR "/demo/build.sh' '" + root_ +
+                    "/install' >/dev/null";
+  return system(cmd.c_str()) == 0;
 }
 
 GameProcess::~GameProcess() {

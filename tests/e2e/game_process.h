@@ -10,8 +10,12 @@ class GameProcess {
  public:
   // Fresh config and runtime folders; the settings key is written as the
   // installer writes it unless installed is false.
+  // The installation folder holds a start script that runs until the window
+  // is closed.
   explicit GameProcess(bool installed = true);
   ~GameProcess();
+  // Builds the sample story into the installation folder in its place.
+  bool InstallSampleStory();
 
   // Starts the game with the locale variables given (LC_ALL and LC_MESSAGES
   // are cleared, LANG set) and extra "NAME=value" variables.
