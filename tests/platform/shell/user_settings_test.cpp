@@ -97,8 +97,11 @@ TEST_F(UserSettingsTest, LoadSaveRoundTrip) {
   GameSettings.MsgPos[0] = -20;
   GameSettings.MsgPos[1] = 100;
   GetMessageWindowPos(&p);
-  EXPECT_EQ(p.x, -20);
+  EXPECT_EQ(p.x, 0);  // a negative position would read outside the screen image
   EXPECT_EQ(p.y, 100);
+  GameSettings.MsgPos[1] = -40;
+  GetMessageWindowPos(&p);
+  EXPECT_EQ(p.y, 0);
 
   // Edit, save, and change what is never written: those keep their stored values.
   GameSettings.Volume[0] = 600;
