@@ -23,4 +23,22 @@ for src in "$here"/scripts/*.kss; do
   zsr+=("$work/$name.zsr")
 done
 "$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}"
+# Pictures: each generator demo/pictures/<group>.py draws PNG files and a list
+# of encode lines ("zel OUT PNG..." or "msk OUT PNG...") into its own folder.
+pictures=()
+for gen in "$here"/pictures/*.py; do
+  group="$(basename "$gen" .py)"
+  [ "$group" = pngwrite ] && continue
+  out="$work/pictures/$group"
+  python3 "$gen" "$out"
+  while read -r kind target frames; do
+    [ -n "$kind" ] || continue
+    # shellcheck disable=SC2086
+    (cd "$out" && "$asset" "$kind-encode" "$target" $frames >/dev/null)
+    pictures+=("$out/$target")
+  done < "$out/$group.cmds"
+done
+if [ ${#pictures[@]} -gt 0 ]; then
+  "$asset" arc-pack "$install/CHIP.ARC" "${pictures[@]}"
+fi
 echo "sample story built into $install"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tests/e2e/game_process.h"
 
@@ -12,7 +14,13 @@ namespace {
 TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
-  game.Start({});
+  // The player clicks through the messages.
+  const std::string clicks = game.root() + "/clicks.txt";
+  FILE* f = fopen(clicks.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  for (int t = 500; t < 12000; t += 250) fprintf(f, "%d click 640 600\n", t);
+  fclose(f);
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + clicks});
   EXPECT_EQ(game.Wait(15000), 0) << game.StandardError();
   std::string err = game.StandardError();
   EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
