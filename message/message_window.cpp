@@ -102,6 +102,11 @@ int LoadClickWaitIcon() {
          LoadMask("clkwait.msk", 1, &ClickWaitMask);
 }
 
+int LoadNovelWindowPicture() {
+  return LoadImageToSlot("novel.zel", kNovelWindowSlot, 1, ResolveImageArchive("novel.zel"), 0) &&
+         LoadMask("novel.msk", 1, &NovelWindowMask);
+}
+
 u32 GetWindowOpacity() {
   const u32 a = std::clamp<u32>(GameSettings.MsgAlpha, 1, 11);
   return u32((a - 1) * 25.5);

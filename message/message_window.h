@@ -57,6 +57,8 @@ void LoadWindowSkin(int n);
 void FreeWindowSkin();
 // "clkwait" into slot 2046 with its mask; 1/0.
 int LoadClickWaitIcon();
+// "novel" into slot 2014 with its mask; 1/0.
+int LoadNovelWindowPicture();
 
 void ShowMessageWindow();
 void HideMessageWindow(int instant);

@@ -1,0 +1,140 @@
+// Frames of the sample story's first morning, composed in-process by the
+// frame composer over the story's own pictures and script, compared with
+// reference pictures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "message/glyph_fade.h"
+#include "message/message_draw.h"
+#include "message/message_state.h"
+#include "message/message_window.h"
+#include "platform/files/arc_archive.h"
+#include "platform/graphics/display_device.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_clock.h"
+#include "platform/shell/user_settings.h"
+#include "script/stage/frame_composer.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/read_marks.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+#include "support/display_fixture.h"
+#include "support/png_compare.h"
+#include "support/stage_scene.h"
+#include "support/temp_xdg.h"
+
+void AdvanceMessage();
+
+namespace {
+
+class StoryFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelt_story_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    const std::string cmd = "KELT_ASSET='" KELT_ASSET_EXE "' '" KELT_SOURCE_DIR "/demo/build.sh' '" + dir_ +
+                            "' >/dev/null";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    window_ = CreateTestWindow(320, 200);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    SetCurrentFolder(dir_.c_str());
+    snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir_.c_str());
+    GameSettings.InstallType = 2;
+    GameSettings.MsgSpeed = 2;
+    GameSettings.MsgAlpha = 9;
+    GameSettings.MsgPos[0] = 0;
+    GameSettings.MsgPos[1] = 496;
+    GameSettings.EffectSkip = GameSettings.TextColor = GameSettings.FontEdge = 0;
+    memset(&MessageState, 0, sizeof MessageState);
+    NovelPageState = NovelPageStateBlock{};
+    MessageWindowState = MessageWindowStateBlock{};
+    memset(ScriptVariables, 0, sizeof ScriptVariables);
+    memset(ReadFlags, 0, sizeof ReadFlags);
+    ClearGlyphFades();
+    stage_scene::MakeStageSlots();
+    stage_scene::MakeBackground(1280, 720);
+    TransitionState = TransitionStateBlock{};
+    TransitionState.shownSlot = 9;
+    TransitionState.nextSlot = 10;
+    ASSERT_EQ(TryLoadWindowSkin(0), 1);
+    ASSERT_EQ(LoadClickWaitIcon(), 1);
+    ASSERT_EQ(LoadNovelWindowPicture(), 1);
+    ASSERT_EQ(LoadScript("morning"), 1);
+    now_ = 10000;
+    HostClockDrive(now_);
+  }
+  void TearDown() override {
+    HostClockRelease();
+    UnloadScript();
+    ReleaseDisplay();
+    DestroyTestWindow(window_);
+    const std::string cmd = "rm -rf '" + dir_ + "'";
+    if (system(cmd.c_str()) != 0) {
+    }
+  }
+  void Frame() {
+    now_ += 15;
+    HostClockDrive(now_);
+    TickGameState(15, now_);
+    RunScript(now_, 0);
+    DrawFrame(15, now_, 0);
+  }
+  // Frames until the message waits for its click, typed and faded in.
+  void UntilClickWait() {
+    for (int i = 0; i < 2000; ++i) {
+      Frame();
+      if (MessageState.active && MessageState.typed && MessageState.waiting && !IsGlyphFadePending()) return;
+    }
+    FAIL() << "the message never finished typing";
+  }
+  void Click() { AdvanceMessage(); }
+  void Compare(const char* ref) {
+    HostSurface* s = GetSlotSurface(1);
+    ASSERT_NE(s, nullptr);
+    std::vector<u8> rgb = XrgbToRgb(reinterpret_cast<const u32*>(s->pixels), s->width, s->height, s->pitch);
+    std::string message;
+    EXPECT_TRUE(ComparePngWithTolerance(rgb, s->width, s->height, std::string("tests/message/ref/") + ref, 6,
+                                        &message))
+        << message;
+  }
+  TempXdgHome home_;
+  std::string dir_;
+  SDL_Window* window_ = nullptr;
+  u32 now_ = 0;
+};
+
+TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
+  UntilClickWait();
+  EXPECT_EQ(MessageState.messageId, 1u);
+  Compare("adv_name_ruby_colour.png");  // the name, the ruby over the sky and the blue word
+  Click();
+  UntilClickWait();
+  Click();
+  UntilClickWait();
+  EXPECT_EQ(MessageState.messageId, 3u);
+  Compare("adv_two_lines_small.png");  // a red line, a break and smaller text
+  Click();
+  UntilClickWait();
+  ASSERT_EQ(NovelPageState.novelMode, 1u);
+  Click();
+  UntilClickWait();
+  EXPECT_EQ(MessageState.messageId, 5u);
+  Compare("novel_page.png");  // two messages on the novel page over its window
+  for (int m = 0; m < 3; ++m) {
+    Click();
+    UntilClickWait();
+  }
+  EXPECT_EQ(NovelPageState.novelMode, 0u);
+  EXPECT_EQ(MessageState.messageId, 8u);
+  Compare("adv_after_novel.png");  // back in the window
+}
+
+}  // namespace
