@@ -151,15 +151,15 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
   int pos = from;
   while (pos < to) {
     const u32 word = ms.layout[pos];
-    if (LayoutSize(word) == 0) {  // a break
-      if (t[pos] == '\\' || t[pos] == '\n') {
-        ++ms.linesTyped;
-        ms.bytesInLine = 0;
-      }
+    if (LayoutSize(word) == 0) {  // a break: the next piece's line tells where it goes
       pos += (t[pos] == '\\' && pos + 1 < to) ? 2 : 1;
       continue;
     }
     const int line = int(LayoutLine(word));
+    if (u32(line) > ms.linesTyped) {
+      ms.linesTyped = u32(line);
+      ms.bytesInLine = 0;
+    }
     int end = pos;
     while (end < to && LayoutSize(ms.layout[end]) != 0 && int(LayoutLine(ms.layout[end])) == line) ++end;
     // A trailing lead byte waits for its partner.
