@@ -23,7 +23,7 @@ class DemoStart : public ScriptTest {};
 
 TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   std::vector<ArcInputEntry> entries;
-  for (const char* name : {"START", "brand", "title"}) {
+  for (const char* name : {"START", "brand", "title", "morning"}) {
     std::ifstream in(std::string(KELT_SOURCE_DIR) + "/demo/scripts/" + name + ".kss");
     ASSERT_TRUE(in) << name;
     std::stringstream text;
@@ -46,6 +46,9 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   while (!QuitRequested && frames < 500) {
     TickGameState(15, now);
     RunScript(now, 0);
+    // The player clicks each message away; the window's animations end at once.
+    MessageState.waiting = MessageState.active = 0;
+    MessageWindowState.animating = 0;
     sawBrand |= std::string(ScriptState.name) == "brand";
     now += 15;
     ++frames;
