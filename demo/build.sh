@@ -22,7 +22,7 @@ for src in "$here"/scripts/*.kss; do
   "$asset" script-asm "$src" "$work/$name.zsr"
   zsr+=("$work/$name.zsr")
 done
-"$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}"
+"$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}" "$here/txtcolor.def"
 # Pictures: each generator demo/pictures/<group>.py draws PNG files and a list
 # of encode lines ("zel OUT PNG..." or "msk OUT PNG...") into its own folder.
 pictures=()

@@ -223,3 +223,40 @@ TEST(TextColorDefs, RecordsUpToTheTableAndNamesCutToTheirField) {
 }
 
 }  // namespace
+
+#include <unistd.h>
+
+#include "platform/files/arc_archive.h"
+#include "platform/files/arc_writer.h"
+#include "platform/host/host_files.h"
+
+namespace {
+
+TEST(TextColorDefs, ALooseFileComesBeforeTheArchivedOne) {
+  char tmpl[] = "/tmp/kelt_txtcolor_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  SetCurrentFolder(dir.c_str());
+  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
+  GameSettings.InstallType = 2;
+  EXPECT_EQ(LoadTextColorDefs(), 0);
+  EXPECT_EQ(TextColorDefTable.count, 0u);
+  const std::string archived = "1 archived 2 two";
+  std::vector<u8> arc;
+  std::string error;
+  ASSERT_TRUE(ArcBuild({{"txtcolor.def", std::vector<u8>(archived.begin(), archived.end())}}, &arc, &error)) << error;
+  ASSERT_TRUE(HostWriteFileAtomic(dir + "/QEV.ARC", arc.data(), arc.size()));
+  EXPECT_EQ(LoadTextColorDefs(), 1);
+  EXPECT_EQ(TextColorDefTable.count, 2u);
+  EXPECT_STREQ(TextColorDefTable.entries[0].name, "archived");
+  const std::string loose = "5 loose";
+  ASSERT_TRUE(HostWriteFileAtomic(dir + "/txtcolor.def", reinterpret_cast<const u8*>(loose.data()), loose.size()));
+  EXPECT_EQ(LoadTextColorDefs(), 1);
+  EXPECT_EQ(TextColorDefTable.count, 1u);
+  EXPECT_STREQ(TextColorDefTable.entries[0].name, "loose");
+  unlink((dir + "/txtcolor.def").c_str());
+  unlink((dir + "/QEV.ARC").c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace
