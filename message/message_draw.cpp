@@ -162,11 +162,6 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
     }
     int end = pos;
     while (end < to && LayoutSize(ms.layout[end]) != 0 && int(LayoutLine(ms.layout[end])) == line) ++end;
-    // A trailing lead byte waits for its partner.
-    if (end < to || end == int(strnlen(t, kMessageBytes - 1))) {
-    } else if (!IsCharStartBefore(t + pos, end - pos + 1) && end - pos > 1) {
-      --end;
-    }
     const int lineTop = AdvLineTop(line);
     if (lineTop >= kWindowHeight) break;
     const int x = AdvLineX(line) + AdvOffsetInLine(line, pos);
@@ -193,12 +188,12 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
       while (e < end && LayoutSize(ms.layout[e]) == size) ++e;
       const int cw = Advance(size), ch = CellHeight(size);
       const int y = lineTop + int(LayoutYOffset(ms.layout[s]));
-      if (ms.linkId[s] == kNoLink) {
-        const i32 h = DrawRun(kAdvTextSlot, int(ms.colourIndex[s]), sx, y, cw, ch, face, t + s, e - s, layer,
-                              ms.colourIndex + s);
-        Unite(&drawn, Rect{sx, y, sx + cw * (e - s), y + std::max(h, ch)});
-        sx += cw * (e - s);
-      }
+      // Keyword links are followed on the novel page and in the glossary; in
+      // the window their text is shown like the rest, without a link.
+      const i32 h = DrawRun(kAdvTextSlot, int(ms.colourIndex[s]), sx, y, cw, ch, face, t + s, e - s, layer,
+                            ms.colourIndex + s);
+      Unite(&drawn, Rect{sx, y, sx + cw * (e - s), y + std::max(h, ch)});
+      sx += cw * (e - s);
       s = e;
     }
     Grow(&drawn);
