@@ -48,7 +48,7 @@ class StoryFrames : public ::testing::Test {
     SetCurrentFolder(dir_.c_str());
     snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir_.c_str());
     GameSettings.InstallType = 2;
-    GameSettings.MsgSpeed = 2;
+    GameSettings.MsgSpeed = 3;  // a character a frame keeps the run short
     GameSettings.MsgAlpha = 9;
     GameSettings.MsgPos[0] = 0;
     GameSettings.MsgPos[1] = 496;
@@ -97,6 +97,11 @@ class StoryFrames : public ::testing::Test {
   }
   void Click() { AdvanceMessage(); }
   void Compare(const char* ref) {
+    // The click-wait icon at its first frame, whatever the typing took.
+    ClickWaitIcon.frame = 0;
+    ClickWaitIcon.lastStep = now_;
+    Frame();
+    ASSERT_EQ(ClickWaitIcon.frame, 0u);
     HostSurface* s = GetSlotSurface(1);
     ASSERT_NE(s, nullptr);
     std::vector<u8> rgb = XrgbToRgb(reinterpret_cast<const u32*>(s->pixels), s->width, s->height, s->pitch);
