@@ -1,6 +1,8 @@
 #include "tests/e2e/game_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,7 +26,26 @@ GameProcess::GameProcess(bool installed) {
     std::string cmd = "XDG_CONFIG_HOME='" + ConfigDir() + "' '" KELT_ASSET_EXE "' settings-install '" + root_ +
                       "/install' >/dev/null";
     if (system(cmd.c_str()) != 0) abort();
+    InstallFile(std::string(KELT_DEMO_DIR) + "/CHIP.ARC", "CHIP.ARC");
   }
+}
+
+void GameProcess::InstallFile(const std::string& from, const std::string& name) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(InstallDir() + "/" + name, std::ios::binary);
+  out << in.rdbuf();
+  if (!in || !out) abort();
+}
+
+void GameProcess::InstallStory() {
+  DIR* d = opendir(KELT_DEMO_DIR);
+  if (!d) abort();
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".arc") == 0)
+      InstallFile(std::string(KELT_DEMO_DIR) + "/" + name, name);
+  }
+  closedir(d);
 }
 
 GameProcess::~GameProcess() {

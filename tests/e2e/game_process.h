@@ -9,8 +9,16 @@
 class GameProcess {
  public:
   // Fresh config and runtime folders; the settings key is written as the
-  // installer writes it unless installed is false.
+  // installer writes it unless installed is false. The installation folder
+  // gets the sample story's picture archive (what every start loads).
   explicit GameProcess(bool installed = true);
+
+  // Copies every archive of the built sample story (its scripts too).
+  void InstallStory();
+  // Copies one file into the installation folder under the given name.
+  void InstallFile(const std::string& from, const std::string& name);
+  std::string InstallDir() const { return root_ + "/install"; }
+  std::string SaveDir() const { return root_ + "/data/Vantrel/Dovranique"; }
   ~GameProcess();
 
   // Starts the game with the locale variables given (LC_ALL and LC_MESSAGES
