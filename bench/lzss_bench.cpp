@@ -10,6 +10,8 @@
 
 #include "platform/files/arc_archive.h"
 #include "platform/files/arc_writer.h"
+#include "platform/files/image_loading.h"
+#include "platform/graphics/surface_slots.h"
 #include "platform/files/lzss.h"
 #include "platform/files/zel_reader.h"
 #include "platform/files/zel_writer.h"
@@ -90,18 +92,31 @@ void BM_ZlibInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
-// A 1280x720 picture read from an archive and decoded into its planes.
+// A 1280x720 picture in an archive of a fresh installation folder.
+struct BenchInstall {
+  std::string dir;
+  BenchInstall() {
+    char tmpl[] = "/tmp/kelt-bench-XXXXXX";
+    dir = mkdtemp(tmpl);
+    std::vector<u8> zel, arc;
+    std::string error;
+    ZelBuild("ZELF", 24, {ZelWriteFrame{kW, kH, 0, 0, 0, Picture(), {}}}, &zel, &error);
+    ArcBuild({{"bgbench.zel", zel}}, &arc, &error);
+    HostWriteFileAtomic(dir + "/CHIP.ARC", arc.data(), arc.size());
+    snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
+    GameSettings.InstallType = 2;
+    SetCurrentFolder(dir.c_str());
+  }
+  ~BenchInstall() {
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) fprintf(stderr, "cannot remove %s\n", dir.c_str());
+    SetCurrentFolder(nullptr);
+  }
+};
+
+// Read from the archive and decoded into its planes.
 void BM_LoadZelFromArchive(benchmark::State& state) {
-  char tmpl[] = "/tmp/kelt-bench-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::vector<u8> zel, arc;
-  std::string error;
-  ZelBuild("ZELF", 24, {ZelWriteFrame{kW, kH, 0, 0, 0, Picture(), {}}}, &zel, &error);
-  ArcBuild({{"bgbench.zel", zel}}, &arc, &error);
-  HostWriteFileAtomic(dir + "/CHIP.ARC", arc.data(), arc.size());
-  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
-  GameSettings.InstallType = 2;
-  SetCurrentFolder(dir.c_str());
+  BenchInstall install;
   std::vector<u8> planes(Picture().size());
   for (auto _ : state) {
     ZelFrameRecord rec;
@@ -110,9 +125,25 @@ void BM_LoadZelFromArchive(benchmark::State& state) {
              DecodeZelImage("bgbench.zel", "CHIP.ARC", &rec, planes.data(), planes.size(), 1, 0);
     if (!ok) state.SkipWithError("load failed");
   }
-  std::string cmd = "rm -rf '" + dir + "'";
-  if (system(cmd.c_str()) != 0) state.SkipWithError("cleanup failed");
 }
 BENCHMARK(BM_LoadZelFromArchive)->Unit(benchmark::kMillisecond);
+
+// The whole load into a slot of a 32-bit display, conversion included.
+void BM_LoadZelIntoSlot(benchmark::State& state) {
+  BenchInstall install;
+  DisplayState saved = Display;
+  Display.ready = 1;
+  Display.bitDepth = 32;
+  Display.format = MakePixelFormat(32);
+  const int slot = 1900;
+  for (auto _ : state) {
+    if (!LoadImageToSlot("bgbench.zel", slot, 1, "CHIP.ARC", 0)) state.SkipWithError("load failed");
+  }
+  ReleaseSlot(slot);
+  Display.ready = saved.ready;
+  Display.bitDepth = saved.bitDepth;
+  Display.format = saved.format;
+}
+BENCHMARK(BM_LoadZelIntoSlot)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ArcStream s;
   if (!OpenFuzzStream(data, size, &s)) return 0;
-  std::vector<u8> planes(64 * 1024 * 3);
+  static std::vector<u8> planes(64 * 1024 * 3);
   int tone = size > 1 ? data[size - 1] % 22 : 0;
   for (int frame = 1; frame <= 3; ++frame) {
     ZelFrameRecord rec;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OpenZelStream(&zf, &s);
   if (zf.error == 0) {
     static const u32 masks[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
-    std::vector<u8> dst(256 * 256 * 4);
+    static std::vector<u8> dst(256 * 256 * 4);
     for (u32 i = 0; i < zf.frameCount && i < 4; ++i) {
       u32 w, h, key;
       GetZelFrameSize(&zf, i, &w, &h, &key);

@@ -6,6 +6,9 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
+#include "message/message_state.h"
+#include "platform/graphics/glyph_cache.h"
+#include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
@@ -15,11 +18,17 @@
 #include "platform/shell/user_settings.h"
 #include "screens/game_startup_hooks.h"
 #include "screens/input_routing.h"
-#include "screens/input_routing_hooks.h"
 #include "screens/startup_save_name.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
+#include "screens/keyword_flags.h"
 #include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_opcodes.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
 
 u32 GameStartupDone;
 
@@ -140,20 +149,49 @@ void SummariseSaves() {
   AnySaveExists = AnySaveFileExists() ? 1 : 0;
 }
 
+// What the system data file fills: cleared first, so that a missing file
+// leaves the first-run state.
+void ClearPersistentState() {
+  memset(ChapterTitle, 0, sizeof ChapterTitle);
+  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  memset(KeywordReadFlags, 0, sizeof KeywordReadFlags);
+}
+
 void ClearGameState() {
+  memset(&MessageState, 0, sizeof MessageState);
+  MessageState.skin = 0;
+  MessageState.sizePercent = 100;
+  memset(&MessageWindowState, 0, sizeof MessageWindowState);
+  memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
+  memset(&ScriptTimer, 0, sizeof ScriptTimer);
+  memset(&TransitionState, 0, sizeof TransitionState);
+  memset(&PlaneTweenState, 0, sizeof PlaneTweenState);
+  memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
+  memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
+  memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
+  TransitionState.shownSlot = 9;
+  TransitionState.nextSlot = 10;
   ResetStagePlanes();
   memset(KeyHoldTable, 0, sizeof(KeyHoldTable));
   srand(unsigned(HostTimeMs()));
+  memset(&TimedPause, 0, sizeof TimedPause);
+  memset(&AutoModeState, 0, sizeof AutoModeState);
+  memset(&ViewState, 0, sizeof ViewState);
+  memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
 }
 
 void MakeObjects() {
+  // The message face's cache; asked for twice, the second finds the first.
+  GetGlyphCache(MessageFontFace());
+  GetGlyphCache(MessageFontFace());
   DisplaySettings ds;
   LoadDisplaySettings(&ds);
   const DisplaySize& screen = FullScreenMode ? ds.Size_Full : ds.Size_Window;
   ScreenFitObject = CreateScreenFit(int(ds.KeepAspectRatio), int(screen.Width), int(screen.Height),
                                     int(ds.BackBuffer.Width), int(ds.BackBuffer.Height));
   MixerWatchObject = OpenMixer(new MixerWatch(), MainWindow);
+  EnumGameFonts();
 }
 
 int StartGame(const char* startName, int isSavePath) {
@@ -162,7 +200,9 @@ int StartGame(const char* startName, int isSavePath) {
     if (!ParseStartSaveTitle(startName, &save)) return 0;
     return LoadGame(save.slot, int(save.isAuto));
   }
-  return LoadScript(startName);
+  if (!LoadScript(startName)) return 0;
+  MessageState.newPage = 1;
+  return 1;
 }
 
 // Everything the start-up made, freed; pointers back to null.
@@ -177,6 +217,8 @@ void ReleaseGameStartup() {
   FreeStartupBuffers();
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
+  FreeFontList();
+  DestroyGlyphCaches(&GlyphCacheList);
   ResetStagePlanes();
   UnloadScript();
 }
@@ -194,6 +236,7 @@ int RunStartupSteps(const char* startName, int isSavePath) {
   if (!MakeChatPictures()) return 0;
 
   // A missing system data file is the first run: everything stays cleared.
+  ClearPersistentState();
   ReadSystemData();
   ClearGameState();
   SummariseSaves();

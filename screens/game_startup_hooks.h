@@ -14,6 +14,8 @@ int LoadGame(int slot, int flags);
 i32 FindNewestSave(int quick, int isAuto);  // slot, or -1 when there is none
 int SaveFileExists(int slot, int isAuto);
 int AnySaveFileExists();
+extern u32 AnySaveExists;    // any save file at all
+extern u32 QuickSaveExists;  // any of the quick-save ring
 // The page the save and load screen opens on (0-9).
 void SetSaveLoadStartPage(int page);
 

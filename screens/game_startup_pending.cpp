@@ -1,7 +1,6 @@
 // Stand-ins for what the start-up calls of parts still to come. Without them
 // the game starts as an empty story: no system data is read or written, no
 // save can be loaded, and no script runs.
-#include "platform/files/image_loading.h"
 #include "screens/game_startup_hooks.h"
 
 #define KELT_PENDING __attribute__((weak))
@@ -24,5 +23,3 @@ KELT_PENDING void LoadWindowSkin(int) {}
 KELT_PENDING void FreeWindowSkin() {}
 KELT_PENDING void LoadTextColorDefs() {}
 KELT_PENDING void LoadSystemMenu(int) {}
-
-KELT_PENDING MaskBuffer ChatWindowMask;

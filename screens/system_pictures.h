@@ -42,7 +42,6 @@ extern MaskBuffer DialogFilterMask;  // "tdfilt"
 extern MaskBuffer ClickWaitMask;
 extern MaskBuffer NewBadgeMask;
 extern MaskBuffer FogMask;
-extern MaskBuffer ChatWindowMask;  // framing of the sprites of tone modes 19 and 20
 
 constexpr size_t kAdvTextLayerBytes = 1280 * 224;
 constexpr size_t kFullPlaneBytes = 1280 * 720;

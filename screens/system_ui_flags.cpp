@@ -10,3 +10,4 @@ u32 KeywordWindowOpen = 0;
 u32 BacklogScreenOpen = 0;
 u32 ReturningToGame = 0;
 u32 DialogBackdropReady = 0;
+u32 BacklogScriptMode = 0;

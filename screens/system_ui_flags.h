@@ -42,3 +42,6 @@ extern u32 BacklogScreenOpen;
 extern u32 ReturningToGame;
 // The dialog backdrop in slot 2028 belongs to the current dialog.
 extern u32 DialogBackdropReady;
+// The backlog screen is open in the mode the script opens it in (it then
+// holds the script until it closes).
+extern u32 BacklogScriptMode;

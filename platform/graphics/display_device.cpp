@@ -21,6 +21,10 @@ SDL_Window* DisplayWindow = nullptr;
 // every draw uploads the slot's software picture first.
 HostTexture* SlotTextures[kSlotCount];
 HostTexture* BackTexture = nullptr;
+// Whether the final pass has drawn since the display started, and whether
+// anything was written in software since the last present.
+bool FinalPassSeen = false;
+bool WrittenThisFrame = false;
 
 void DropTextures() {
   for (HostTexture*& t : SlotTextures) {
@@ -29,6 +33,15 @@ void DropTextures() {
   }
   HostDestroyTexture(BackTexture);
   BackTexture = nullptr;
+}
+
+// The renderer's form of the back buffer (kept between presents).
+int SelectBackTarget() { return HostSetRenderTarget(nullptr); }
+
+void ClearBackTarget() {
+  SelectBackTarget();
+  HostClearTarget(0);
+  Display.backBufferDrawn = 0;
 }
 
 // The renderer's texture of a surface, made or remade at its size and filled
@@ -85,6 +98,9 @@ int StartDisplay(SDL_Window* hwnd, int bitsPerPixel, u32 vsync) {
   DisplayWindow = hwnd;
   Display.ready = 1;
   ReadDisplayPixelFormat(Display.backBuffer);
+  ClearBackTarget();
+  FinalPassSeen = false;
+  WrittenThisFrame = false;
   return 1;
 }
 
@@ -99,22 +115,60 @@ int FinishStart(int reload) {
   return 0;
 }
 
-// Puts this frame's picture in the window and shows it.
-int ShowFrame() {
-  if (Display.backBufferDrawn) {
-    // The final pass drew it.
-  } else if (Display.backBufferWritten) {
-    HostTexture* t = UploadTexture(BackTexture, Display.backBuffer);
-    if (!t || !HostSetRenderTarget(nullptr) || !HostCopyTexture(t, 0, 0, Display.backWidth, Display.backHeight))
-      return 0;
-  } else if (!DrawSlotThroughScreenFit(1)) {
-    // Nothing drew this frame: until the frame composer's final pass draws
-    // slot 0, the screen image (slot 1) is shown through the screen fit.
-    HostSetRenderTarget(nullptr);
-    HostClearTarget(0);
-  }
-  Display.backBufferDrawn = 0;
+// Brings a picture written in software into the renderer's back buffer.
+int UploadWrittenBackBuffer() {
+  if (!Display.backBufferWritten) return 1;
+  HostTexture* t = UploadTexture(BackTexture, Display.backBuffer);
+  if (!t || !SelectBackTarget() || !HostCopyTexture(t, 0, 0, Display.backWidth, Display.backHeight)) return 0;
   Display.backBufferWritten = 0;
+  return 1;
+}
+
+int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear) {
+  if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
+  HostTexture* t = UploadTexture(SlotTextures[slot], Display.slots[slot]);
+  if (!t || !SelectBackTarget()) return 0;
+  HostSetTextureFilter(t, 1);
+  if (clear) {
+    HostClearTarget(0);
+    Display.backBufferWritten = 0;
+  } else if (!UploadWrittenBackBuffer()) {
+    return 0;
+  }
+  SelectBackTarget();
+  int ok = HostDrawTextureQuad(t, cornersXY, source, alpha, alpha >= 1.0f ? kHostBlendNone : kHostBlendAlpha);
+  Display.backBufferDrawn = 1;
+  return ok;
+}
+
+int DrawThroughFit(int slot) {
+  ScreenFit fallback{};
+  const ScreenFit* fit = ScreenFitObject;
+  if (!fit) {
+    fallback.mode = kScaleStretch;
+    fallback.screenWidth = Display.backWidth;
+    fallback.screenHeight = Display.backHeight;
+    UpdateScaleQuad(&fallback);
+    fit = &fallback;
+  }
+  float corners[8];
+  for (int i = 0; i < 4; ++i) {
+    corners[i * 2] = fit->quad[i].x;
+    corners[i * 2 + 1] = fit->quad[i].y;
+  }
+  return DrawQuad(slot, corners, &fit->source, 1.0f, 1);
+}
+
+// Puts this frame's picture in the window and shows it. A frame in which
+// nothing was drawn shows the previous picture again.
+int ShowFrame() {
+  if (!FinalPassSeen && !WrittenThisFrame) {
+    // Until the frame composer's final pass draws slot 0, the screen image
+    // (slot 1) is shown through the screen fit.
+    if (!DrawThroughFit(1) && SelectBackTarget()) HostClearTarget(0);
+  }
+  if (!UploadWrittenBackBuffer()) return 0;
+  WrittenThisFrame = false;
   return HostRendererPresent();
 }
 
@@ -178,9 +232,10 @@ int RestoreLostSurfaces() {
   if (!Display.ready) return 1;
   if (HostRendererTakeReset() != kHostResetNone) Display.deviceLost = 1;
   if (Display.deviceLost) {
-    // The renderer keeps only copies of software pictures: they are made
-    // again at the next draw.
+    // The renderer keeps only copies of software pictures, made again at the
+    // next draw, and its back buffer, which starts black again.
     DropTextures();
+    ClearBackTarget();
     Display.deviceLost = 0;
   }
   if (Display.backBuffer && Display.backBuffer->lost) {
@@ -198,50 +253,26 @@ int RestoreLostSurfaces() {
 }
 
 int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear) {
-  if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
-  HostTexture* t = UploadTexture(SlotTextures[slot], Display.slots[slot]);
-  if (!t || !HostSetRenderTarget(nullptr)) return 0;
-  HostSetTextureFilter(t, 1);
-  if (clear) {
-    HostClearTarget(0);
-  } else if (Display.backBufferWritten) {
-    // Drawing over a picture made in software: that picture goes first.
-    HostTexture* back = UploadTexture(BackTexture, Display.backBuffer);
-    if (back) HostCopyTexture(back, 0, 0, Display.backWidth, Display.backHeight);
-  }
-  Display.backBufferWritten = 0;
-  int ok = HostDrawTextureQuad(t, cornersXY, source, alpha, alpha >= 1.0f ? kHostBlendNone : kHostBlendAlpha);
-  Display.backBufferDrawn = 1;
-  return ok;
+  FinalPassSeen = true;
+  return DrawQuad(slot, cornersXY, source, alpha, clear);
 }
 
 int DrawSlotThroughScreenFit(int slot) {
-  ScreenFit fallback{};
-  const ScreenFit* fit = ScreenFitObject;
-  if (!fit) {
-    fallback.mode = kScaleStretch;
-    fallback.screenWidth = Display.backWidth;
-    fallback.screenHeight = Display.backHeight;
-    UpdateScaleQuad(&fallback);
-    fit = &fallback;
-  }
-  float corners[8];
-  for (int i = 0; i < 4; ++i) {
-    corners[i * 2] = fit->quad[i].x;
-    corners[i * 2 + 1] = fit->quad[i].y;
-  }
-  return DrawSlotQuad(slot, corners, &fit->source, 1.0f, 1);
+  FinalPassSeen = true;
+  return DrawThroughFit(slot);
 }
 
 void SyncBackBufferFromRenderer() {
   HostSurface* b = Display.backBuffer;
-  if (!Display.ready || !Display.backBufferDrawn || !b || b->lost || !HostSetRenderTarget(nullptr)) return;
+  if (!Display.ready || !Display.backBufferDrawn || !b || b->lost || !SelectBackTarget()) return;
+  const Rect all{0, 0, b->width, b->height};
   if (b->bitsPerPixel == 32) {
-    HostReadTargetPixels(nullptr, reinterpret_cast<u32*>(b->pixels), b->pitch);
+    if (HostReadTargetPixels(&all, reinterpret_cast<u32*>(b->pixels), b->pitch)) Display.backBufferDrawn = 0;
     return;
   }
   std::vector<u32> pixels(size_t(b->width) * size_t(b->height));
-  if (!HostReadTargetPixels(nullptr, pixels.data(), b->width * 4)) return;
+  if (!HostReadTargetPixels(&all, pixels.data(), b->width * 4)) return;
+  Display.backBufferDrawn = 0;
   const PixelFormat f = MakePixelFormat(b->bitsPerPixel);
   const int bpp = b->bitsPerPixel / 8;
   for (i32 y = 0; y < b->height; ++y) {
@@ -257,11 +288,10 @@ void SyncBackBufferFromRenderer() {
 }
 
 void BeginBackBufferWrite() {
-  if (Display.backBufferDrawn) {
-    SyncBackBufferFromRenderer();
-    Display.backBufferDrawn = 0;
-  }
+  SyncBackBufferFromRenderer();
+  Display.backBufferDrawn = 0;
   Display.backBufferWritten = 1;
+  WrittenThisFrame = true;
 }
 
 int PresentFrame(SDL_Window* hwnd) {

@@ -17,10 +17,12 @@ std::deque<WindowMessage> g_queue;
 HostWindowProc g_proc = nullptr;
 bool g_quitPosted = false;
 i32 g_quitCode = 0;
-std::atomic<int> g_signals{0};     // signals received
-int g_signalsServed = 0;
+std::atomic<int> g_interrupts{0};   // SIGINT received
+std::atomic<int> g_terminates{0};   // SIGTERM received
+int g_interruptsServed = 0;
+int g_terminatesServed = 0;
 
-void OnSignal(int) { g_signals.fetch_add(1); }
+void OnSignal(int sig) { (sig == SIGTERM ? g_terminates : g_interrupts).fetch_add(1); }
 
 u64 ActivateParam(u32 state, bool minimised) { return u64(state) | (minimised ? (u64(1) << 16) : 0); }
 
@@ -57,6 +59,10 @@ void TranslateSdlEvent(const SDL_Event& e) {
     }
   } else if (e.type == SDL_DISPLAYEVENT) {
     HostPostMessage(w, kWmDisplayChange, u64(HostDesktopBitsPerPixel()), 0);
+  } else if (e.type == SDL_MOUSEMOTION) {
+    // The window chooses its cursor whenever the pointer moves over it; one
+    // request a batch is enough.
+    if (g_queue.empty() || g_queue.back().message != kWmSetCursor) HostPostMessage(w, kWmSetCursor, 0, 0);
   } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
     u8 key = HostKeyFromSdlScancode(e.key.keysym.scancode);
     if (key) HostPostMessage(w, kWmKeyDown, key, ModifierBits(e.key.keysym.mod));
@@ -64,11 +70,17 @@ void TranslateSdlEvent(const SDL_Event& e) {
 }
 
 void Gather() {
-  int signals = g_signals.load();
   HostWindow* w = HostCurrentWindow();
-  while (g_signalsServed < signals) {
-    ++g_signalsServed;
-    if (w) HostPostMessage(w, kWmClose, 0, g_signalsServed > 1 ? i64(kCloseForced) : i64(0));
+  // An interrupt is the player's close (the game may ask first; a second one
+  // does not wait for the answer); a termination is the system's and does not ask.
+  for (int n = g_interrupts.load(); g_interruptsServed < n;) {
+    ++g_interruptsServed;
+    if (w) HostPostMessage(w, kWmClose, 0, g_interruptsServed > 1 ? i64(kCloseForced) : i64(0));
+    else HostPostQuitMessage(0);
+  }
+  for (int n = g_terminates.load(); g_terminatesServed < n;) {
+    ++g_terminatesServed;
+    if (w) HostPostMessage(w, kWmClose, 0, kCloseForced);
     else HostPostQuitMessage(0);
   }
   HostPollInstanceRequests();

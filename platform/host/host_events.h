@@ -1,9 +1,10 @@
 // The window-message queue: what happens to the window (activation, close,
 // move, paint, display change, the accelerator keys) arrives as messages that
-// the window procedure handles, in the order it happened. SIGINT and SIGTERM
-// arrive as a close of the window; the second signal as a close that is
-// already confirmed (kCloseForced), so that a stuck question cannot keep the
-// program alive.
+// the window procedure handles, in the order it happened. SIGINT arrives as a
+// close of the window, as the player's close button (the game may ask first);
+// a second SIGINT, and SIGTERM, as a close that is already confirmed
+// (kCloseForced): the system asks the program to end, and a question nobody
+// answers must not keep it alive.
 #pragma once
 #include "platform/host/kelt_types.h"
 
@@ -15,7 +16,7 @@ enum WindowMessageId : u32 {
   kWmMove,               // the window moved
   kWmActivate,           // wParam: low word 1 active, 2 click-active, 0 inactive; high word non-zero: minimised
   kWmPaint,
-  kWmClose,              // lParam: kCloseForced when a second signal asks
+  kWmClose,              // lParam: kCloseForced for a close that needs no question
   kWmEraseBackground,
   kWmActivateApp,        // wParam: 1 the program became active
   kWmSetCursor,

@@ -46,7 +46,12 @@ std::vector<HostMonitor> HostListMonitors() {
     m.name = name ? name : "Display " + std::to_string(i + 1);
     list.push_back(m);
   }
-  if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Leave SDL as it was found: nothing else running means not initialised
+    // at all (which also lets go of its system bus connection).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
   if (list.empty()) list.push_back(HeadlessMonitor());
   return list;
 }

@@ -26,6 +26,11 @@ struct RendererState {
   int vsync = 0;
   u32 frames = 0;
   std::vector<HostTexture*> textures;  // every live texture, for device resets
+  // The back buffer: a render target of the window's size at opening that
+  // keeps its picture between presents (the window's own buffer does not);
+  // the present copies it to the window. Null without render targets: then
+  // drawing goes straight to the window.
+  HostTexture* back = nullptr;
 } R;
 
 std::atomic<int> PendingReset{kHostResetNone};
@@ -48,7 +53,8 @@ void DropTexture(HostTexture* t) {
   t->texture = nullptr;
 }
 
-// Makes the SDL texture again after a close or a device reset.
+// Makes the SDL texture again after a close or a device reset; a render
+// target starts black.
 bool EnsureTexture(HostTexture* t) {
   if (t->texture) return true;
   if (!R.renderer) return false;
@@ -57,7 +63,20 @@ bool EnsureTexture(HostTexture* t) {
                                  t->width, t->height);
   if (!t->texture) return false;
   SDL_SetTextureScaleMode(t->texture, t->linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (t->renderTarget) {
+    SDL_Texture* was = SDL_GetRenderTarget(R.renderer);
+    SDL_SetRenderTarget(R.renderer, t->texture);
+    SDL_SetRenderDrawColor(R.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(R.renderer);
+    SDL_SetRenderTarget(R.renderer, was);
+  }
   return true;
+}
+
+// The SDL target that "the back buffer" means.
+SDL_Texture* BackTexture() {
+  if (!R.back || !EnsureTexture(R.back)) return nullptr;
+  return R.back->texture;
 }
 
 SDL_BlendMode ToSdlBlend(HostBlendMode blend) {
@@ -121,11 +140,21 @@ int HostRendererOpen(SDL_Window* window, int vsync) {
   PendingReset.store(kHostResetNone);
   SDL_AddEventWatch(ResetWatch, nullptr);
   SDL_SetRenderDrawBlendMode(R.renderer, SDL_BLENDMODE_NONE);
+  i32 w = 0, h = 0;
+  if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
+    R.back = HostCreateTexture(w, h, 1);
+    if (R.back) {
+      HostSetTextureFilter(R.back, 0);
+      SDL_SetRenderTarget(R.renderer, R.back->texture);
+    }
+  }
   return 1;
 }
 
 void HostRendererClose() {
   if (!R.renderer) return;
+  HostDestroyTexture(R.back);
+  R.back = nullptr;
   SDL_DelEventWatch(ResetWatch, nullptr);
   for (HostTexture* t : R.textures) DropTexture(t);
   SDL_DestroyRenderer(R.renderer);
@@ -242,7 +271,7 @@ int HostUploadArgb(HostTexture* t, const Rect* rect, const u32* pixels, i32 pitc
 int HostSetRenderTarget(HostTexture* target) {
   if (!R.renderer) return 0;
   if (target && (!target->renderTarget || !EnsureTexture(target))) return 0;
-  return SDL_SetRenderTarget(R.renderer, target ? target->texture : nullptr) == 0 ? 1 : 0;
+  return SDL_SetRenderTarget(R.renderer, target ? target->texture : BackTexture()) == 0 ? 1 : 0;
 }
 
 int HostClearTarget(u32 colorBgr) {
@@ -327,18 +356,22 @@ int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
 int HostRendererPresent() {
   if (!R.renderer) return 0;
   ++R.frames;
+  SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
+  SDL_SetRenderTarget(R.renderer, nullptr);
+  if (SDL_Texture* back = BackTexture()) {
+    SDL_Rect area{0, 0, R.back->width, R.back->height};
+    SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(R.renderer, back, &area, &area);
+  }
   if (HostCaptureWanted(R.frames)) {
-    SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
-    SDL_SetRenderTarget(R.renderer, nullptr);
     i32 w = 0, h = 0;
     if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
       std::vector<u32> pixels(size_t(w) * size_t(h));
       if (HostReadTargetPixels(nullptr, pixels.data(), w * 4)) HostCaptureWrite(R.frames, pixels.data(), w, h, w * 4);
     }
-    SDL_SetRenderTarget(R.renderer, target);
   }
-  SDL_SetRenderTarget(R.renderer, nullptr);
   SDL_RenderPresent(R.renderer);
+  SDL_SetRenderTarget(R.renderer, target ? target : BackTexture());
   return 1;
 }
 

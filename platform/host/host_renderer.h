@@ -62,8 +62,9 @@ int HostUploadSurface(HostTexture* texture, const HostSurface* surface, int opaq
 // Copies ARGB8888 pixels into a rectangle of the texture. 1/0.
 int HostUploadArgb(HostTexture* texture, const Rect* rect, const u32* pixels, i32 pitchBytes);
 
-// Draws into the texture (a render target) or, with null, the window's back
-// buffer. 1/0.
+// Draws into the texture (a render target) or, with null, the back buffer: a
+// picture of the window's size at opening that keeps its content between
+// presents, as the old device's back buffer did. 1/0.
 int HostSetRenderTarget(HostTexture* target);
 int HostClearTarget(u32 colorBgr);  // 0x00BBGGRR
 // Triangles of a texture (null: untextured, white times alpha). indices may be
@@ -80,7 +81,8 @@ int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height);
 // Reads a rectangle (null: all) of the current target as XRGB8888 pixels. 1/0.
 int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes);
 
-// Shows the window's back buffer (after frame capture, see host_capture.h). 1/0.
+// Copies the back buffer to the window and shows it; frame capture (see
+// host_capture.h) writes what the window shows. 1/0.
 int HostRendererPresent();
 // Presents counted so far (the first present is frame 1).
 u32 HostRendererFrameCount();

@@ -9,3 +9,7 @@ void ResumeMovie();
 void CloseMovie();    // StopMovie, then ReleaseMovie
 void ReleaseMovie();  // safe when nothing is open
 int IsMovieOpen();    // 1 while a movie stream exists
+
+// Draws the current frame of a playing movie into rect of slot; returns 0
+// once the movie has ended, else 1. keepPosition: script variable 977.
+u32 UpdateMovieFrame(int slot, const Rect* rect, u32 keepPosition);

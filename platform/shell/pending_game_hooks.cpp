@@ -42,9 +42,6 @@ KELT_PENDING void TickGameState(u32, u32) { RunSystemRequest(MainWindow); }
 KELT_PENDING void DrawFrame(u32, u32, i32) {}
 KELT_PENDING void ShiftTimers(u32, u32) {}
 
-// Start-up dialog: accepted as it stands.
-KELT_PENDING int RunStartupDialog(void*) { return 0; }
-
 // Screens and message window.
 KELT_PENDING int InitGame(HostWindow*, const char*, int) { return 1; }
 KELT_PENDING void ShutdownGame() {}

@@ -177,7 +177,7 @@ int StartupDialogProc(StartupDialog* dlg, StartupDialogMessage msg, int controlI
   return 0;
 }
 
-int RunStartupDialog() {
+int RunStartupDialog(void* instance) {
   DisplaySettings ds = {};
   LoadDisplaySettings(&ds);
   if (ds.DisableDialog && !ForceStartupDialog) return 0;

@@ -73,4 +73,5 @@ void SetTrackBarPos(StartupDialog* dlg, u32 pos);
 // Shows the dialog unless the display settings switch it off and "/s" did
 // not ask for it; saves what its controls show when it closes. Without a
 // display it is accepted unseen. 0 to go on, -1 when the player cancelled.
-int RunStartupDialog();
+// The instance is the program's module handle; nothing here needs it.
+int RunStartupDialog(void* instance);

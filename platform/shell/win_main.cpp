@@ -19,6 +19,7 @@
 #include "platform/shell/display_settings.h"
 #include "platform/shell/main_window.h"
 #include "platform/shell/shell_state.h"
+#include "platform/shell/startup_dialog_model.h"
 #include "platform/shell/startup_requirements.h"
 #include "platform/shell/string_table.h"
 #include "platform/shell/text_entry.h"
@@ -29,9 +30,6 @@
 #include "script/stage/frame_composer.h"
 #include "script/vm/game_tick.h"
 #include "script/vm/script_interpreter.h"
-
-// The start-up dialog of the display settings: 0 to go on, -1 when cancelled.
-int RunStartupDialog(void* instance);
 
 MainLoopCounters LoopCounters;
 

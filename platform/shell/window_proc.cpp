@@ -107,7 +107,7 @@ void OnActivate(HostWindow* window, u64 wParam) {
 }
 
 void OnClose(HostWindow* window, i64 lParam) {
-  // A second interrupt signal ends the game without the question.
+  // A close the system asks for (termination, a second interrupt) needs no question.
   if (lParam == kCloseForced) QuitRequested = 1;
   bool minimised = HostIsWindowMinimised(window);
   if (!QuitRequested && !minimised) {
@@ -119,6 +119,9 @@ void OnClose(HostWindow* window, i64 lParam) {
   SaveSettings();
   DestroyTextEntry(TextEntryObject);
   TextEntryObject = nullptr;
+  // The picture's renderer lives on the window and must not outlive it;
+  // the release after the loop then finds nothing left to do.
+  ReleaseDisplay();
   HostDestroyWindow(window);
   StopMainLoop = 1;
 }

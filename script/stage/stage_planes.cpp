@@ -5,26 +5,29 @@
 
 StagePlane StagePlanes[kPlaneCount];
 PlaneExtra PlaneExtras[kSpritePlaneCount];
-PlaneMask PlaneMasks[kPlaneCount];
-PlaneMask PlaneTransformMasks[kPlaneCount];
-PlaneMask PlaneExtraMasks[kSpritePlaneCount];
+MaskBuffer PlaneMasks[kPlaneCount];
+MaskBuffer PlaneTransformMasks[kPlaneCount];
+MaskBuffer PlaneExtraMasks[kSpritePlaneCount];
+MaskBuffer ChatWindowMask;
 Point PlaneScaleCentre;
 Point ZoomCentre;
 Point ZoomTarget;
 u32 PlaneScaleAnchor;
 u32 PlaneToneModes[kSpritePlaneCount];
 
-void FreePlaneMask(PlaneMask* mask) {
+void FreePlaneMask(MaskBuffer* mask) {
   if (!mask) return;
-  free(mask->plane);
-  *mask = PlaneMask{};
+  free(mask->raw);
+  *mask = MaskBuffer{};
 }
 
-int AllocPlaneMask(PlaneMask* mask, u32 width, u32 height) {
+int AllocPlaneMask(MaskBuffer* mask, u32 width, u32 height) {
   FreePlaneMask(mask);
   if (width == 0 || height == 0) return 0;
-  mask->plane = static_cast<u8*>(calloc(size_t(width) * height + 8, 1));
-  if (!mask->plane) return 0;
+  // calloc's blocks are aligned well beyond the 8 bytes masks need.
+  mask->raw = static_cast<u8*>(calloc(size_t(width) * height + 8, 1));
+  if (!mask->raw) return 0;
+  mask->plane = mask->raw;
   mask->width = width;
   mask->height = height;
   return 1;

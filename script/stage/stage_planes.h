@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/files/image_loading.h"
 #include "platform/host/kelt_types.h"
 
 constexpr int kPlaneCount = 7;
@@ -97,19 +98,14 @@ struct PlaneExtra {
 static_assert(sizeof(PlaneExtra) == 44);
 static_assert(offsetof(PlaneExtra, name) == 28);
 
-// A live 8-bit mask: width x height bytes from malloc, owned by the record
-// it belongs to (freed with FreePlaneMask when replaced or cleared).
-struct PlaneMask {
-  u8* plane;
-  u32 width;
-  u32 height;
-};
-
 extern StagePlane StagePlanes[kPlaneCount];
 extern PlaneExtra PlaneExtras[kSpritePlaneCount];
-extern PlaneMask PlaneMasks[kPlaneCount];           // sprite masks (".msk" of the picture)
-extern PlaneMask PlaneTransformMasks[kPlaneCount];  // masks of the scaled or turned sprites
-extern PlaneMask PlaneExtraMasks[kSpritePlaneCount];
+extern MaskBuffer PlaneMasks[kPlaneCount];           // sprite masks (".msk" of the picture)
+extern MaskBuffer PlaneTransformMasks[kPlaneCount];  // masks of the scaled or turned sprites
+extern MaskBuffer PlaneExtraMasks[kSpritePlaneCount];
+// Mask of the chat window picture (slot 1983) that sprites of tone modes 19
+// and 20 are framed with; loaded by the game start-up.
+extern MaskBuffer ChatWindowMask;
 
 // Stage globals, saved in slot files.
 extern Point PlaneScaleCentre;  // centre shared by sprites scaled with the anchor
@@ -135,9 +131,15 @@ constexpr int kDepthPictureSlot = 13;
 // Picture slot of a plane: 14 for the background, 115 + 101 (p - 1) for sprites.
 inline int PlanePictureSlot(int plane) { return plane == 0 ? kBackgroundSlot : 115 + 101 * (plane - 1); }
 
-void FreePlaneMask(PlaneMask* mask);
+// Live masks are MaskBuffers owned by their record: freed (raw) when replaced or cleared.
+void FreePlaneMask(MaskBuffer* mask);
 // Allocates a zeroed mask of width x height; 0 when memory runs out.
-int AllocPlaneMask(PlaneMask* mask, u32 width, u32 height);
+int AllocPlaneMask(MaskBuffer* mask, u32 width, u32 height);
+
+// Composes the stage into the next capture slot (TransitionState.nextSlot);
+// callers exchange the capture slots afterwards. applyMos lays the
+// background's ".mos" mask over it in white.
+void ComposeStage(u32 applyMos);
 
 // Zeroes the seven planes and the extras (both scales 1.0), frees their
 // masks and resets the stage globals.

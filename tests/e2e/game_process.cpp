@@ -27,7 +27,18 @@ GameProcess::GameProcess(bool installed) {
                       "/install' >/dev/null";
     if (system(cmd.c_str()) != 0) abort();
     InstallFile(std::string(KELT_DEMO_DIR) + "/CHIP.ARC", "CHIP.ARC");
+    InstallWaitingStory();
   }
+}
+
+// A start script that only waits, so that a test of the shell decides when
+// the game ends, whatever the sample story's length.
+void GameProcess::InstallWaitingStory() {
+  std::string src = root_ + "/START.kss", zsr = root_ + "/START.zsr";
+  std::ofstream(src) << "  scene 1\nwait:\n  pause 10000\n  jump @wait\n";
+  std::string cmd = "'" KELT_ASSET_EXE "' script-asm '" + src + "' '" + zsr + "' >/dev/null && '" KELT_ASSET_EXE
+                    "' arc-pack '" + InstallDir() + "/QEV.ARC' '" + zsr + "' >/dev/null";
+  if (system(cmd.c_str()) != 0) abort();
 }
 
 void GameProcess::InstallFile(const std::string& from, const std::string& name) {

@@ -10,11 +10,13 @@ class GameProcess {
  public:
   // Fresh config and runtime folders; the settings key is written as the
   // installer writes it unless installed is false. The installation folder
-  // gets the sample story's picture archive (what every start loads).
+  // gets the sample story's picture archive (what every start loads) and a
+  // start script that waits until the test ends the game.
   explicit GameProcess(bool installed = true);
 
   // Copies every archive of the built sample story (its scripts too).
   void InstallStory();
+  void InstallWaitingStory();
   // Copies one file into the installation folder under the given name.
   void InstallFile(const std::string& from, const std::string& name);
   std::string InstallDir() const { return root_ + "/install"; }

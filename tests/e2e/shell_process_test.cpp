@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <vector>
 
+#include "support/temp_xdg.h"
 #include "tests/e2e/game_process.h"
 
 namespace {
@@ -16,16 +18,24 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-TEST(GameProcessShell, RunsFramesAndEndsWithZeroOnTerminate) {
-  GameProcess game;
-  game.Start({});
-  ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
-  usleep(200 * 1000);
-  game.Signal(SIGTERM);
-  EXPECT_EQ(game.Wait(), 0) << game.StandardError();
-  std::string err = game.StandardError();
-  EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
-  EXPECT_EQ(err.find(" 0 frames drawn"), std::string::npos) << err;
+TEST(GameProcessShell, RunsFramesAndEndsWithZeroWhenTheSystemAsks) {
+  // SIGTERM ends at once; SIGINT is the player's close, which the game may
+  // answer with its quit question, so a second one does not wait for it.
+  const std::vector<int> endings[] = {{SIGTERM}, {SIGINT, SIGINT}};
+  for (const std::vector<int>& signals : endings) {
+    GameProcess game;
+    game.Start({});
+    ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
+    usleep(200 * 1000);
+    for (int sig : signals) {
+      game.Signal(sig);
+      usleep(100 * 1000);
+    }
+    EXPECT_EQ(game.Wait(), 0) << game.StandardError();
+    std::string err = game.StandardError();
+    EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
+    EXPECT_EQ(err.find(" 0 frames drawn"), std::string::npos) << err;
+  }
 }
 
 TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {
@@ -38,12 +48,19 @@ TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {
   EXPECT_EQ(second.Wait(), 0) << second.StandardError();
   EXPECT_EQ(second.StandardError().find(kLoopStarted), std::string::npos) << "the second copy never starts a game";
   EXPECT_TRUE(first.WaitForError("brought to the front")) << first.StandardError();
-  first.Signal(SIGINT);
+  first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(), 0);
 }
 
 TEST(GameProcessShell, ScriptedCloseEndsTheGame) {
   GameProcess game;
+  // With dialogs off the close is confirmed without the quit question.
+  std::string key = game.ConfigDir() + "/software/Vantrel/Keltivane";
+  std::string text = ReadTextFile(key);
+  size_t at = text.find("Dialog=dword:1");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 14, "Dialog=dword:0");
+  WriteTextFile(key, text);
   std::string script = game.root() + "/input.txt";
   std::ofstream(script) << "# close the window after a few frames\n100 close\n";
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});

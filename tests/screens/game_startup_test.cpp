@@ -18,6 +18,11 @@
 #include "screens/startup_save_name.h"
 #include "screens/system_pictures.h"
 #include "script/stage/frame_composer.h"
+#include "message/message_state.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_variables.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
 
@@ -156,6 +161,15 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b->data) % 8, 0u);
   EXPECT_EQ(AdvTextLayer.data[kAdvTextLayerBytes - 1], 0);
 
+  // The start script is loaded and the game state starts cleared.
+  ASSERT_NE(ScriptState.buffer, nullptr);
+  EXPECT_STREQ(ScriptState.name, "START");
+  EXPECT_EQ(MessageState.newPage, 1u);
+  EXPECT_EQ(MessageState.sizePercent, 100u);
+  EXPECT_EQ(TransitionState.shownSlot, 9u);
+  EXPECT_EQ(TransitionState.nextSlot, 10u);
+  EXPECT_EQ(ScriptVariables[1500], 0);
+
   // The objects of this build; the others stay null and the frame goes on.
   ASSERT_NE(ScreenFitObject, nullptr);
   ASSERT_NE(MixerWatchObject, nullptr);
@@ -182,6 +196,13 @@ TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
     ShutdownGame();
     EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000")) << "a failed start writes no system data";
   }
+}
+
+TEST_F(GameStartup, AMissingStartScriptEndsTheStart) {
+  EXPECT_EQ(InitGame(nullptr, "NOSUCH", 0), 0);
+  EXPECT_TRUE(NothingOfTheStartLeft());
+  EXPECT_EQ(ScriptState.buffer, nullptr);
+  EXPECT_EQ(ScreenFitObject, nullptr);
 }
 
 TEST_F(GameStartup, ASaveNamedOnTheCommandLineMustNameASlot) {

@@ -9,6 +9,7 @@
 
 #include "files_fixture.h"
 #include "platform/files/image_loading.h"
+#include "platform/files/lzss.h"
 #include "platform/files/png_file.h"
 #include "platform/files/png_image.h"
 #include "platform/files/zel_chip_reader.h"
@@ -342,6 +343,32 @@ TEST_F(ZelFiles, FilterFiles) {
   EXPECT_FALSE(ReadFilterFile("rain.fil", "EFFECT.ARC", got.data(), got.size() - 1));
   EXPECT_FALSE(ReadFilterFile("cut.fil", "EFFECT.ARC", got.data(), got.size()));
   EXPECT_FALSE(ReadFilterFile("none.fil", "EFFECT.ARC", got.data(), got.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The save thumbnail's way of writing a picture: header with a data size of
+// 0, the coder straight into the file, then the header again.
+TEST_F(ZelFiles, ThumbnailWrittenInPlaceReadsBack) {
+  const u32 w = 156, h = 87;
+  std::vector<u8> planes = TestPicturePlanes(w, h, 5);
+  std::string path = dir_ + "/thumb.zel";
+  FILE* f = fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  ZelHeader header{{'Z', 'E', 'L', 'F'}, 1, 24};
+  ZelFrameRecord rec{w, h, 0, 0, 0, 0};
+  ASSERT_TRUE(WriteZelHeader(f, header, &rec));
+  rec.dataSize = LzssEncodeToFile(planes.data(), planes.size(), f);
+  ASSERT_GT(rec.dataSize, 3u);
+  ASSERT_TRUE(WriteZelHeader(f, header, &rec));
+  fclose(f);
+  std::vector<u8> expected = BuildZel("ZELF", 24, {ZelWriteFrame{w, h, 0, 0, 0, planes, {}}});
+  std::vector<u8> written;
+  ASSERT_TRUE(HostReadFile(path, &written));
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(Decode("thumb.zel", 1, 0, nullptr, nullptr), planes);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "display_test_env.h"
+#include "platform/shell/user_settings.h"
 
 namespace {
 
@@ -157,6 +158,44 @@ TEST_F(BlitListTest, ColourKeyComesFromTheTopLeftPixel) {
 TEST_F(BlitListTest, NewSlotsKeyBlack) {
   ASSERT_EQ(CreateSlotSurface(13, 4, 4), 1);
   EXPECT_EQ(GetSlotSurface(13)->colorKey, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct SoftCase {
+  const char* name;
+  Rect source, destination;
+  // Expected: dst pixel (x, y) inside the block comes from source
+  // (sx + (x - bx) / scale, sy + (y - by) / scale).
+  int bx, by, bw, bh, sx, sy, scale;
+};
+
+TEST_F(BlitListTest, SoftListUsesTheDestinationWhole) {
+  GameSettings.UseFilt = 0;
+  const SoftCase cases[] = {
+      {"same size", {0, 0, 20, 10}, {5, 5, 25, 15}, 5, 5, 20, 10, 0, 0, 1},
+      {"negative left moves the source edge", {0, 0, 20, 10}, {-5, 0, 15, 10}, 0, 0, 15, 10, 5, 0, 1},
+      {"right and bottom cut at the target", {0, 0, 20, 20}, {70, 50, 90, 70}, 70, 50, 10, 10, 0, 0, 1},
+      {"doubled", {0, 0, 10, 10}, {0, 0, 20, 20}, 0, 0, 20, 20, 0, 0, 2},
+      {"source past its surface is cut", {90, 40, 110, 60}, {0, 0, 10, 10}, 0, 0, 10, 10, 90, 40, 1},
+      {"nothing left", {0, 0, 20, 10}, {-30, 0, -10, 10}, 0, 0, 0, 0, 0, 0, 1},
+  };
+  for (const SoftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillWith(kDst, kUntouched);
+    BlitCommand list[2] = {{kDst, kSrc, &c.source, &c.destination, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+    RunSoftBlitList(list);
+    int wrong = 0;
+    for (int y = 0; y < kDstH; ++y)
+      for (int x = 0; x < kDstW; ++x) {
+        bool inside = x >= c.bx && x < c.bx + c.bw && y >= c.by && y < c.by + c.bh;
+        u32 want = inside ? SourceValue(c.sx + (x - c.bx) / c.scale, c.sy + (y - c.by) / c.scale) : kUntouched;
+        if (PixelAt(kDst, x, y) != want && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << PixelAt(kDst, x, y) << ", want " << want;
+      }
+  }
 }
 
 }  // namespace

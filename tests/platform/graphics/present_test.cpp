@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -185,6 +186,68 @@ TEST_F(PresentTest, NothingIsPresentedWithoutADisplay) {
   ClearAndPresent(window_);
   EXPECT_EQ(RestoreLostSurfaces(), 1);
   ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Render targets and per-vertex alpha, as the chips and transitions use them.
+TEST_F(PresentTest, TargetTextureWithHalfAlpha) {
+  HostTexture* target = HostCreateTexture(4, 4, 1);
+  HostTexture* red = HostCreateTexture(2, 2, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(red, nullptr);
+  const u32 texels[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+  Rect all{0, 0, 2, 2};
+  ASSERT_EQ(HostUploadArgb(red, &all, texels, 8), 1);
+  ASSERT_EQ(HostSetRenderTarget(target), 1);
+  ASSERT_EQ(HostClearTarget(0x00FF0000), 1);  // blue (0x00BBGGRR)
+  const float corners[8] = {-0.5f, -0.5f, 3.5f, -0.5f, 3.5f, 3.5f, -0.5f, 3.5f};
+  ASSERT_EQ(HostDrawTextureQuad(red, corners, &all, 0.5f, kHostBlendAlpha), 1);
+  u32 px[16] = {};
+  ASSERT_EQ(HostReadTargetPixels(nullptr, px, 16), 1);
+  for (u32 p : px) {
+    EXPECT_NEAR(int((p >> 16) & 0xFF), 128, 2);
+    EXPECT_EQ(int((p >> 8) & 0xFF), 0);
+    EXPECT_NEAR(int(p & 0xFF), 127, 2);
+  }
+  HostSetRenderTarget(nullptr);
+  HostDestroyTexture(red);
+  HostDestroyTexture(target);
+}
+
+// The system's reset events raise the same signal as the test hook.
+TEST_F(PresentTest, ResetEventsAreSeen) {
+  SDL_Event e{};
+  e.type = SDL_RENDER_TARGETS_RESET;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(HostRendererTakeReset(), kHostResetTargets);
+  EXPECT_EQ(HostRendererTakeReset(), kHostResetNone);
+  e.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(PresentFrame(window_), 0);
+  EXPECT_EQ(RestoreLostSurfaces(), 1);
+  EXPECT_EQ(PresentFrame(window_), 1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+}  // namespace
+
+namespace {
+
+// Once the final pass draws, a frame in which nothing was drawn (an inactive
+// window) shows the last picture again, not the screen image.
+TEST_F(PresentTest, AnUndrawnFrameRepeatsTheLastPicture) {
+  DrawGridIntoSlot1();
+  ASSERT_EQ(CreateSlotSurface(0, kGameWidth, kGameHeight), 1);
+  FillSlotColor(0, 0x00000080);  // dark red, unlike any cell
+  ASSERT_EQ(DrawSlotThroughScreenFit(0), 1);
+  int w = 0, h = 0;
+  std::vector<u8> first = PresentAndCapture(&w, &h);
+  EXPECT_EQ(RgbAt(first, w, w / 2, h / 2), 0x800000u);
+  std::vector<u8> second = PresentAndCapture(&w, &h);
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr int kDst = 200, kSrc = 201;
 
 void FillRandom(HostSurface* s, std::mt19937& rng) {
   for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) SetTestPixel(s, x, y, rng() & 0x00FFFFFF & ((1u << s->bitsPerPixel) - 1));
+    for (int x = 0; x < s->width; ++x) SetTestPixel(s, x, y, rng() & (s->bitsPerPixel == 16 ? 0xFFFFu : 0x00FFFFFFu));
 }
 
 // Scaling on 32-bit surfaces is the image library's resize: cubic when both

@@ -89,6 +89,13 @@ TEST(HostSystem, HeadlessMonitorAndWindowFrame) {
   EXPECT_TRUE(HostIsHeadless());
   env.Set("DISPLAY", ":99");
   EXPECT_FALSE(HostIsHeadless());
+  // With a display the list comes from the video system (here its dummy driver).
+  env.Set("SDL_VIDEODRIVER", "dummy");
+  list = HostListMonitors();
+  ASSERT_FALSE(list.empty());
+  EXPECT_GT(list[0].bounds.right - list[0].bounds.left, 0);
+  EXPECT_GT(list[0].workArea.bottom - list[0].workArea.top, 0);
+  EXPECT_FALSE(list[0].name.empty());
 }
 
 }  // namespace

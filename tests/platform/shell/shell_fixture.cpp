@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_events.h"
 #include "platform/host/host_window.h"
@@ -31,6 +32,7 @@ void ShellFixture::SetUp() {
 }
 
 void ShellFixture::TearDown() {
+  ReleaseDisplay();
   if (HostCurrentWindow()) HostDestroyWindow(HostCurrentWindow());
   MainWindow = nullptr;
   HostResetMessages();

@@ -213,11 +213,11 @@ TEST_F(StartupDialogModelTest, StoredAdapterBeyondMonitorsAndUnlistedLayout) {
 TEST_F(StartupDialogModelTest, RunSkipsWhenSwitchedOffUnlessForced) {
   Store({{"DisableDialog", 1}});
   std::string before = ReadTextFile(HostKeyFilePath(kDispKey));
-  EXPECT_EQ(RunStartupDialog(), 0);
+  EXPECT_EQ(RunStartupDialog(nullptr), 0);
   EXPECT_EQ(ReadTextFile(HostKeyFilePath(kDispKey)), before);
   // "/s": shown, and headless it is accepted, saving what it showed.
   ForceStartupDialog = 1;
-  EXPECT_EQ(RunStartupDialog(), 0);
+  EXPECT_EQ(RunStartupDialog(nullptr), 0);
   DisplaySettings ds = Saved();
   EXPECT_EQ(ds.Size_Full.Width, 1920u);
   EXPECT_EQ(ds.DisableDialog, 1u);

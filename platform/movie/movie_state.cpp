@@ -1,0 +1,3 @@
+#include "platform/movie/movie_state.h"
+
+u32 MoviePlayMode;

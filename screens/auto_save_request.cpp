@@ -1,0 +1,3 @@
+#include "screens/auto_save_request.h"
+
+u32 AutoSaveRequested = 0;

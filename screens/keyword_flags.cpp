@@ -1,0 +1,3 @@
+#include "screens/keyword_flags.h"
+
+u8 KeywordReadFlags[kKeywordCount];

@@ -1,0 +1,3 @@
+#include "script/vm/choice_menu.h"
+
+ChoiceMenuBlock ChoiceMenu;

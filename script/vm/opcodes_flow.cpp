@@ -1,0 +1,94 @@
+// Jumps, calls and returns between scripts, frame ends and the end of the game.
+#include <cstring>
+
+#include "screens/system_ui_flags.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_variables.h"
+
+namespace {
+
+void CopyName(char* dst, const char* src) {
+  std::strncpy(dst, src, kScriptNameBytes + 1);
+  dst[kScriptNameBytes] = 0;
+}
+
+// The quit question of the end of the game and of the script's own request.
+void AskQuit() {
+  SystemUiFlags.Quit = 1;
+  int shown = OpenYesNo(3, MouseActive ? -1 : 1);
+  if (shown && MouseActive) GlideCursorTo(547, 315, 250);
+}
+
+ScriptFlow EndGame(const ScriptRecord& rec, const ScriptContext&) {
+  if (GetScriptVar(kVarAskBeforeQuit)) {
+    AskQuit();
+    // One byte: the answer "no" resumes right after the opcode.
+    ScriptState.ip = rec.start + 1;
+    return kFlowYield;
+  }
+  if (!TransitionState.on) RequestQuit(MainWindow);
+  return kFlowYield;
+}
+
+ScriptFlow AskQuitCommand(const ScriptRecord& rec, const ScriptContext&) {
+  AskQuit();
+  ScriptState.ip = rec.end;
+  return kFlowYield;
+}
+
+ScriptFlow Jump(const ScriptRecord& rec, const ScriptContext&) {
+  return JumpScriptTo(u32(rec.value[0])) ? kFlowContinue : kFlowStop;
+}
+
+ScriptFlow GotoScript(const ScriptRecord& rec, const ScriptContext&) {
+  char name[kScriptNameBytes + 1];
+  CopyName(name, rec.str[0]);
+  if (!LoadScript(name)) {
+    ReportScriptError(2, name);
+    RequestQuit(MainWindow);
+    return kFlowStop;
+  }
+  return kFlowContinue;
+}
+
+ScriptFlow Call(const ScriptRecord& rec, const ScriptContext&) {
+  char name[kScriptNameBytes + 1];
+  CopyName(name, rec.str[0]);
+  ScriptState.ip = rec.end;
+  if (!CallScript(name)) {
+    ReportScriptError(2, name);
+    RequestQuit(MainWindow);
+    return kFlowStop;
+  }
+  return kFlowContinue;
+}
+
+ScriptFlow Return(const ScriptRecord&, const ScriptContext&) {
+  if (!ReturnScript()) {
+    ReportScriptError(0, nullptr);
+    RequestQuit(MainWindow);
+    return kFlowStop;
+  }
+  return kFlowContinue;
+}
+
+ScriptFlow EndFrame(const ScriptRecord& rec, const ScriptContext&) {
+  ScriptState.ip = rec.end;
+  return kFlowYield;
+}
+
+}  // namespace
+
+void RegisterFlowOpcodes() {
+  RegisterScriptOpcode(0x04, EndGame);
+  RegisterScriptOpcode(0x06, Jump);
+  RegisterScriptOpcode(0x07, GotoScript);
+  RegisterScriptOpcode(0x08, EndFrame);
+  RegisterScriptOpcode(0x09, Call);
+  RegisterScriptOpcode(0x0a, Return);
+  RegisterScriptOpcode(0x8d, AskQuitCommand);
+  RegisterScriptOpcode(0xe6, EndFrame);
+}

@@ -1,0 +1,55 @@
+// The script timer and the timed pause.
+#include "message/message_state.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+
+namespace {
+
+bool Skipping() { return MessageState.skip || MessageState.readSkip; }
+
+void HideWindowUnlessKept() {
+  if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+}
+
+ScriptFlow TimerStart(const ScriptRecord& rec, const ScriptContext& ctx) {
+  StartScriptTimer(u32(rec.value[0]), ctx.now);
+  ScriptState.ip = rec.end;
+  return kFlowContinue;
+}
+
+ScriptFlow WaitTimer(const ScriptRecord& rec, const ScriptContext&) {
+  ScriptState.ip = rec.end;
+  if (rec.value[0] != 0 && Skipping()) {
+    ScriptTimer.running = 0;
+    HideWindowUnlessKept();
+    return kFlowContinue;
+  }
+  if (ScriptTimer.running || ScriptTimer.expired) ScriptTimer.waiting = 1;
+  HideWindowUnlessKept();
+  return kFlowYield;
+}
+
+ScriptFlow Pause(const ScriptRecord& rec, const ScriptContext& ctx) {
+  ScriptState.ip = rec.end;
+  bool armed = !Skipping();
+  if (armed) {
+    TimedPause.on = 1;
+    AutoModeState.clickWaitStart = ctx.now;
+    AutoModeState.clickWaitStarted = 1;
+    TimedPause.length = u32(rec.value[0]);  // sign-extended
+    if (rec.value[0] != 0) TimedPause.start = ctx.now;
+  }
+  HideWindowUnlessKept();
+  return armed ? kFlowYield : kFlowContinue;
+}
+
+}  // namespace
+
+void RegisterTimerOpcodes() {
+  RegisterScriptOpcode(0x05, WaitTimer);
+  RegisterScriptOpcode(0x0b, TimerStart);
+  RegisterScriptOpcode(0x82, Pause);
+}

@@ -1,0 +1,74 @@
+// Script files (".zsr") and the one loaded script, and the call stack that
+// lets one script call another and come back.
+//
+// A script file is a body of instruction records followed by an 8-byte
+// trailer of two u32 words. Every body byte is stored rotated left by
+// kScriptScrambleBits; the trailer is stored plain.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/host/kelt_types.h"
+
+constexpr int kScriptScrambleBits = 3;
+constexpr u32 kScriptTrailerBytes = 8;
+constexpr int kScriptNameBytes = 20;      // 19 characters and the NUL
+constexpr int kSavedScriptNameBytes = 17; // what a slot save keeps (16 characters)
+constexpr u32 kMaxScriptBodyBytes = 16u << 20;
+
+inline u8 ScrambleScriptByte(u8 b) { return u8((b << kScriptScrambleBits) | (b >> (8 - kScriptScrambleBits))); }
+inline u8 UnscrambleScriptByte(u8 b) { return u8((b >> kScriptScrambleBits) | (b << (8 - kScriptScrambleBits))); }
+
+// Builds the bytes of a script file from a plain body and the trailer words.
+std::vector<u8> MakeScriptFile(const std::vector<u8>& body, u32 trailer0 = 0, u32 trailer1 = 0);
+
+// Lifetime: replaced by every load; a failed load leaves no script (buffer
+// null). Freed at shut-down.
+struct ScriptStateBlock {
+  u32 fromPatchArchive;  // 1 when the script came from "QEV+.ARC"
+  u32 bodySize;          // bytes
+  u32 trailer[2];
+  char name[kScriptNameBytes];
+  u8* buffer;            // descrambled body; null when no script is loaded
+  u32 ip;                // offset of the next record in buffer (0..bodySize)
+};
+extern ScriptStateBlock ScriptState;
+
+struct ScriptCallFrame {
+  u32 scene;   // caller's SceneNumber at the call
+  u32 offset;  // return position in the caller's body
+  char name[kScriptNameBytes];
+};
+static_assert(sizeof(ScriptCallFrame) == 28);
+
+constexpr u32 kMaxCallDepth = 8;
+// Saved raw in slot saves. Cleared by the game start-up and the return to the title.
+struct ScriptCallStackBlock {
+  u32 depth;  // 0..8
+  ScriptCallFrame frame[kMaxCallDepth];
+};
+static_assert(sizeof(ScriptCallStackBlock) == 228);
+static_assert(offsetof(ScriptCallStackBlock, frame) == 4);
+extern ScriptCallStackBlock ScriptCallStack;
+
+// The scripts the player may cut short (null-terminated list), and whether
+// the loaded script is one of them.
+extern const char* const SkippableScripts[];
+extern u32 SkippableScriptRunning;
+u32 IsSkippableScriptRunning();
+
+// A name is usable when it has 1..19 bytes and neither a path separator, a
+// drive colon nor "..".
+bool IsValidScriptName(const char* name);
+
+int LoadScript(const char* name);
+int CallScript(const char* name);  // the caller has moved ip past the call record
+int ReturnScript();
+void SkipScript();
+// Frees the loaded script (shut-down, tests).
+void UnloadScript();
+
+// Reads one archive entry whole into out. The one place that knows the
+// archive reader; false when the archive or the entry is missing or short.
+bool ReadScriptArchiveEntry(const char* archive, const char* entryName, std::vector<u8>* out);

@@ -1,0 +1,85 @@
+#include "script/vm/script_tick.h"
+
+#include "message/message_state.h"
+#include "platform/shell/user_settings.h"
+#include "screens/input_routing.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_hooks.h"
+
+PlayTimeBlock PlayTime;
+ScriptTimerBlock ScriptTimer;
+TimedPauseBlock TimedPause;
+AutoModeStateBlock AutoModeState;
+ClickWaitIconBlock ClickWaitIcon;
+
+// Step 0's per-byte time keeps auto mode from moving on any message with text.
+const u32 AutoMsgPerByteMs[11] = {16777215, 7, 10, 20, 30, 40, 50, 55, 60, 65, 70};
+const u32 AutoMsgBaseMs[11] = {75, 70, 100, 200, 300, 400, 500, 550, 600, 650, 700};
+
+void StartScriptTimer(u32 tenths, u32 now) {
+  ScriptTimer.running = 1;
+  ScriptTimer.expired = 0;
+  ScriptTimer.start = now;
+  ScriptTimer.deadline = now + tenths * 100;
+}
+
+namespace {
+
+bool AutoModeBlocked() {
+  return SystemUiFlags.LoadScreenOpen || SystemUiFlags.SaveScreenOpen || ConfigOpen || TransitionState.on ||
+         SystemUiFlags.Quit || MessageState.hiddenByUser || IsBacklogScreenOpen() || SystemMenuOpen ||
+         YesNoOpen || ReturningToGame;
+}
+
+void RunAutoMode(u32 now) {
+  if (!AutoModeState.autoMode || IsMainWindowMinimised() || !AutoModeState.clickWaitStarted || AutoModeBlocked())
+    return;
+  u32 step = GameSettings.AutoMsg <= 10 ? GameSettings.AutoMsg : 10;
+  u32 elapsed = now - AutoModeState.clickWaitStart;
+  if (!TimedPause.on) {
+    u32 due = AutoMsgPerByteMs[step] * AutoModeState.textLength + AutoMsgBaseMs[step];
+    if (elapsed < due || IsVoiceBankPlaying() || IsGlyphFadePending()) return;
+    if (!MessageState.keyWait) return;  // a message without a key wait ends by itself
+    if (MessageState.pageEnd) {
+      MessageState.waiting = 0;
+    } else if (MessageState.waiting) {
+      if (NovelPageState.novelMode && !NovelPageState.lineCounted) {
+        NovelPageState.pageLines += MessageState.linesTyped + 1;
+        NovelPageState.lineCounted = 1;
+      }
+      MessageState.revealAll = 0;
+      MessageState.active = 0;
+      MessageState.waiting = 0;
+    }
+  } else if (TimedPause.length == 0) {
+    if (elapsed >= 5 * AutoMsgPerByteMs[step]) TimedPause.on = 0;
+  }
+}
+
+}  // namespace
+
+void TickGameState(u32 dtMs, u32 now) {
+  PlayTime.totalMs += dtMs;
+  PlayTime.slotMs += dtMs;
+  RunSystemRequest(MainWindow);
+
+  if (ScriptTimer.running && ClockReached(now, ScriptTimer.deadline)) {
+    ScriptTimer.running = 0;
+    ScriptTimer.expired = 1;
+  }
+  if (ScriptTimer.waiting && ScriptTimer.expired) ScriptTimer.waiting = 0;
+
+  if (!YesNoOpen && !SystemMenuOpen && now - ClickWaitIcon.lastStep > 300) {
+    ClickWaitIcon.lastStep = now;
+    ClickWaitIcon.frame = ClickWaitIcon.frame >= 7 ? 0 : ClickWaitIcon.frame + 1;
+  }
+
+  RunAutoMode(now);
+
+  if (MessageState.timedOn && MessageState.typed && MessageState.waiting) MessageState.timedOn = 0;
+
+  if (TimedPause.on && TimedPause.length != 0 && now - TimedPause.start >= TimedPause.length) TimedPause.on = 0;
+
+  ExpireKeyHold(now);
+}

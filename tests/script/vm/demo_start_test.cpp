@@ -1,0 +1,68 @@
+// The sample story's start, built as demo/build.sh builds it, runs to its end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "message/message_state.h"
+#include "platform/files/arc_writer.h"
+#include "platform/host/host_files.h"
+#include "platform/host/sjis.h"
+#include "script/vm/script_assembler.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_opcodes.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+#include "script_fixture.h"
+
+namespace {
+
+class DemoStart : public ScriptTest {};
+
+TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
+  std::vector<ArcInputEntry> entries;
+  for (const char* name : {"START", "brand", "title"}) {
+    std::ifstream in(std::string(KELT_SOURCE_DIR) + "/demo/scripts/" + name + ".kss");
+    ASSERT_TRUE(in) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> errors, warnings;
+    std::vector<u8> file = AssembleScriptFile(text.str(), &errors, &warnings);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    EXPECT_TRUE(warnings.empty());
+    entries.push_back({std::string(name) + ".zsr", file});
+  }
+  std::vector<u8> arc;
+  std::string error;
+  ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
+  ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/QEV.ARC", arc.data(), arc.size()));
+
+  ASSERT_EQ(LoadScript("START"), 1);
+  u32 now = 0xFFFFFE00u;  // the clock wraps during the run
+  int frames = 0;
+  bool sawBrand = false;
+  while (!QuitRequested && frames < 500) {
+    TickGameState(15, now);
+    RunScript(now, 0);
+    sawBrand |= std::string(ScriptState.name) == "brand";
+    now += 15;
+    ++frames;
+  }
+  EXPECT_EQ(QuitRequested, 1u);
+  EXPECT_TRUE(sawBrand);
+  EXPECT_STREQ(ScriptState.name, "START");
+  EXPECT_EQ(ScriptCallStack.depth, 0u);
+  EXPECT_EQ(MessageState.SceneNumber, 1u);  // the call gave the caller's scene back
+  EXPECT_EQ(GetScriptVar(10), 0);
+  EXPECT_EQ(GetScriptVar(11), 3);
+  EXPECT_EQ(GetScriptVar(12), 1);
+  EXPECT_EQ(SjisToUtf8(ChapterTitle), "序章　はじまりの朝");
+  // Pause 200 in the brand, timer 200 and pause 300 in the start: at least 700 ms.
+  EXPECT_GE(frames * 15, 700);
+  EXPECT_LT(frames, 100);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace

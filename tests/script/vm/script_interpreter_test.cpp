@@ -1,0 +1,206 @@
+// The interpreter's frame: gates, conditionals, LastOpcode, error exits.
+#include <gtest/gtest.h>
+
+#include "message/message_state.h"
+#include "platform/host/host_files.h"
+#include "platform/movie/movie_state.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_assembler.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+#include "script_fixture.h"
+
+namespace {
+
+class Interpreter : public ScriptTest {
+ protected:
+  void Load(const std::string& text) {
+    WriteScript("s", text);
+    ASSERT_EQ(LoadScript("s"), 1);
+  }
+};
+
+i16 Var(int i) { return i16(GetScriptVar(i)); }
+
+TEST_F(Interpreter, NothingLoadedDoesNothing) {
+  EXPECT_EQ(RunScript(0, 0), 0);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+int gSeCalls, gAnimCalls;
+
+TEST_F(Interpreter, EveryWaitHoldsTheScriptAndTheFirstTwoProbesAlwaysRun) {
+  struct Wait {
+    const char* name;
+    void (*set)();
+  } waits[] = {
+      {"se", [] { ScriptGateSeProbe = [] { ++gSeCalls; return 1; }; }},
+      {"anim", [] { ScriptGateAnimProbe = [] { ++gAnimCalls; return true; }; }},
+      {"movie", [] { MoviePlayMode = 2; }},
+      {"effect", [] { ScreenEffectState.kind = 1, ScreenEffectState.repeats = 1; }},
+      {"view", [] { ViewState.tween2On = 1; }},
+      {"config", [] { ConfigOpen = 1; }},
+      {"load", [] { SystemUiFlags.LoadScreenOpen = 1; }},
+      {"yesno", [] { YesNoOpen = 1; }},
+      {"pause", [] { TimedPause.on = 1; }},
+      {"timer", [] { ScriptTimer.waiting = 1; }},
+      {"choice", [] { ChoiceMenu.open = 1; }},
+      {"transition", [] { TransitionState.on = 1; }},
+      {"pageEnd", [] { MessageState.pageEndQueued = 1; }},
+      {"message", [] { MessageState.waiting = 1; }},
+      {"shortcut", [] { SystemUiFlags.ShortcutOpen = 1; }},
+      {"returning", [] { ReturningToGame = 1; }},
+      {"backlog", [] { BacklogScriptMode = 1; }},
+      {"dictionary", [] { DictionaryOpen = 1; }},
+      {"motion", [] { PlaneMotionState.on = 1; }},
+      {"tween", [] { PlaneTweenState.on = 1; }},
+      {"novelFade", [] { NovelPageState.modeSwitchFading = 1, MessageWindowState.animating = 1; }},
+  };
+  for (const Wait& w : waits) {
+    SCOPED_TRACE(w.name);
+    ResetScriptEngine();
+    Load("  if eq, 1, 0, @x\nx:\n  var 1, 1, 0, 9\n  yield\n");
+    int se = 0, anim = 0;
+    gSeCalls = gAnimCalls = 0;
+    ScriptGateSeProbe = [] { ++gSeCalls; return 0; };
+    ScriptGateAnimProbe = [] { ++gAnimCalls; return false; };
+    w.set();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(ScriptState.ip, 0u);  // not even the conditional ran
+    EXPECT_EQ(Var(1), 0);
+    se = gSeCalls;
+    anim = gAnimCalls;
+    EXPECT_EQ(se, 1);
+    EXPECT_EQ(anim, 1);
+  }
+  // A screen effect that is ending (repeats 0) does not hold the script.
+  ResetScriptEngine();
+  Load("  var 1, 1, 0, 9\n  yield\n");
+  ScreenEffectState.kind = 3;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Var(1), 9);
+}
+
+TEST_F(Interpreter, EffectGateStopsOutsideItsTableButNotConditionalChains) {
+  // A keep-window plane motion lets conditionals, variables and jumps through,
+  // and stops at the first command outside its table.
+  Load("  if eq, 5, 0, @a\n  if ne, 5, 0, @a\na:\n  var 1, 1, 0, 3\n  scene 4\n  yield\n");
+  PlaneMotionState.on = 1;
+  PlaneMotionState.keepWindow = 1;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Var(1), 3);
+  EXPECT_EQ(ScriptState.ip, 30u);  // at "scene"
+  EXPECT_EQ(MessageState.SceneNumber, 0u);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(ScriptState.ip, 30u);
+  PlaneMotionState.on = 0;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(MessageState.SceneNumber, 4u);
+}
+
+TEST_F(Interpreter, ConditionalsCompareSignedWithEveryKind) {
+  struct Case {
+    const char* cmp;
+    i16 left, right;
+    bool taken;  // comparison true: the next record runs
+  } cases[] = {
+      {"ge", 3, 3, true},   {"ge", -1, 0, false}, {"le", -1, 0, true},  {"le", 1, 0, false},
+      {"eq", 7, 7, true},   {"eq", 7, 8, false},  {"ne", 7, 8, true},   {"ne", -1, -1, false},
+      {"gt", 0, -32768, true}, {"gt", -1, 0, false}, {"lt", -1, 0, true}, {"lt", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cmp) + " " + std::to_string(c.left) + " " + std::to_string(c.right));
+    ResetScriptEngine();
+    // Both plain operand and variable operand forms.
+    Load(std::string("  if ") + c.cmp + ", 10, " + std::to_string(c.right) + ", @no\n  var 1, 1, 0, 1\nno:\n" +
+         "  if " + c.cmp + ".var, 10, 11, @no2\n  var 1, 2, 0, 1\nno2:\n  yield\n");
+    SetScriptVar(10, u16(c.left));
+    SetScriptVar(11, u16(c.right));
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Var(1), c.taken ? 1 : 0);
+    EXPECT_EQ(Var(2), c.taken ? 1 : 0);
+  }
+}
+
+TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
+  static u8 seenAtMessage;
+  RegisterScriptOpcode(0x23, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
+  RegisterScriptOpcode(0x27, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
+  RegisterScriptOpcode(0x41, [](const ScriptRecord& r, const ScriptContext&) {
+    seenAtMessage = LastOpcode;
+    ScriptState.ip = r.end;
+    return kFlowYield;
+  });
+  Load("  voice 0, 0, 0, 0, 0, 0, \"v1\"\n  voice2 0, 0, 0, 0, 0, 0, \"v2\"\n  msg 1, 0, 0, \"hi\"\n"
+       "  if eq, 1, 0, @x\nx:\n  yield\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(seenAtMessage, 0x23);
+  EXPECT_EQ(LastOpcode, 0x41);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(LastOpcode, 0x08);
+  for (u8 op : {0x23, 0x27, 0x41}) RegisterScriptOpcode(op, nullptr);
+}
+
+TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBoxOnce) {
+  // The message commands come with a later part of the game: until then the
+  // record is an unrecognised command.
+  Load("  var 1, 1, 0, 1\n  msg 1, 0, 0, \"later\"\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(QuitRequested, 1u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "[s]未知のコマンドを検出しました");
+  EXPECT_EQ(Boxes()[0].type, kMessageBoxPlain);
+
+  ResetScriptEngine();
+  // A transition that a command starts in the same frame keeps the record
+  // waiting; met again frame after frame, the box is shown once.
+  RegisterScriptOpcode(0x4a, [](const ScriptRecord& r, const ScriptContext&) {
+    TransitionState.on = 1;
+    ScriptState.ip = r.end;
+    return kFlowContinue;
+  });
+  Load("  transition 1, 2, 3\n  end\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(ScriptState.ip, 7u);
+  EXPECT_EQ(QuitRequested, 0u);
+  EXPECT_EQ(Run(), 1);  // the transition holds the script
+  TransitionState.on = 0;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(QuitRequested, 1u);
+  RegisterScriptOpcode(0x4a, nullptr);
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "[s]スクリプト終端を検出しました");
+}
+
+TEST_F(Interpreter, CorruptBodiesAndEndlessLoopsAreReportedNotRun) {
+  struct Case {
+    const char* name;
+    std::vector<u8> body;
+  } cases[] = {
+      {"string without NUL", {0x09, 'a', 'b'}},
+      {"cut fixed record", {0x0d, 1, 0, 2}},
+      {"jump past the body", {0x06, 0xff, 0, 0, 0}},
+      {"skip before the body", {0x01, 0x03, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x80, 0}},
+      {"runs off the end", {0x03, 1, 1, 0, 0, 5, 0, 0}},
+      {"endless loop", {0x06, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetScriptEngine();
+    ScriptRecordLimit = 1000;
+    std::vector<u8> file = MakeScriptFile(c.body);
+    ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/bad.zsr", file.data(), file.size()));
+    ASSERT_EQ(LoadScript("bad"), 1);
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "不明なエラーが発生しました");
+    EXPECT_EQ(QuitRequested, 1u);
+  }
+}
+
+}  // namespace
