@@ -152,6 +152,7 @@ void SummariseSaves() {
 // What the system data file fills: cleared first, so that a missing file
 // leaves the first-run state.
 void ClearPersistentState() {
+  PlayTime.totalMs = 0;
   memset(ChapterTitle, 0, sizeof ChapterTitle);
   memset(ScriptVariables, 0, sizeof ScriptVariables);
   memset(KeywordReadFlags, 0, sizeof KeywordReadFlags);
