@@ -2,7 +2,6 @@
 #pragma once
 #include "platform/host/kelt_types.h"
 
-void GetMessageWindowPos(i32* x, i32* y);
 void DrawChoiceWindow(int steps, u32 redrawBox, u32 redrawMessage);
 void DrawNovelMessage(int steps, int fromBacklog, u32 dtMs);
 void DrawMessageWindow(int steps, int fromBacklog, u32 dtMs);
@@ -11,5 +10,5 @@ void DrawClickWait();
 void UpdateModeIcons(u32 dtMs, i32 skipKeyHeld);
 // The message layer is rendered again on the next drawing.
 extern u32 MessageRedrawPending;
-// Entries the backlog holds.
+// Entries the backlog holds (its stand-in is the input routing's).
 u32 BacklogEntryCount();

@@ -1,3 +1,3 @@
-#include "screens/auto_save_request.h"
+#include "screens/auto_save.h"
 
 u32 AutoSaveRequested = 0;

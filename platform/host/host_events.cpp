@@ -148,6 +148,9 @@ void HostResetMessages() {
 }
 
 void HostInstallSignalHandlers() {
+  // SDL would put its own handlers over ours whenever something starts its
+  // video (the monitor list does, before the window exists).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction sa = {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);

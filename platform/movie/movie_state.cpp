@@ -1,3 +1,4 @@
-#include "platform/movie/movie_state.h"
+#include "platform/movie/movie_player.h"
 
+// Which movie plays and where; 0 while none does. Cleared by the movie stop.
 u32 MoviePlayMode;

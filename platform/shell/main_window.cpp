@@ -10,6 +10,7 @@
 #include "platform/host/host_window.h"
 #include "platform/input/input_dispatch.h"
 #include "screens/input_routing_hooks.h"
+#include "script/vm/script_hooks.h"
 #include "platform/movie/movie_player.h"
 #include "platform/shell/display_settings.h"
 #include "platform/shell/monitor_list.h"
@@ -23,13 +24,6 @@ const AcceleratorEntry kAcceleratorTable[] = {
 };
 
 namespace {
-// A size of 0 (never chosen in the dialog) would give no window at all.
-void ClientSizeOf(const DisplaySize& s, i32* w, i32* h) {
-  DisplaySize fallback = GetWindowSizeForStep(0);
-  *w = s.Width ? i32(s.Width) : i32(fallback.Width);
-  *h = s.Height ? i32(s.Height) : i32(fallback.Height);
-}
-
 // The chosen monitor's rectangle; monitor 0 when the index names none.
 Rect ChosenMonitorRect(const DisplaySettings& ds) {
   MonitorList list = {};
@@ -86,8 +80,7 @@ int RegisterMainWindowClass() {
 }
 
 int CreateWindowedWindow(const DisplaySettings& ds) {
-  i32 w, h;
-  ClientSizeOf(ds.Size_Window, &w, &h);
+  i32 w = i32(ds.Size_Window.Width), h = i32(ds.Size_Window.Height);
   Point at = PlaceWindowedForm(ds, w, h);
   MainWindow = HostCreateWindow(kProductTitle, kHostFormWindowed, at.x, at.y, w, h);
   if (!MainWindow) return 0;
@@ -98,8 +91,7 @@ int CreateWindowedWindow(const DisplaySettings& ds) {
 }
 
 int CreateFullScreenWindow(const DisplaySettings& ds) {
-  i32 w, h;
-  ClientSizeOf(ds.Size_Full, &w, &h);
+  i32 w = i32(ds.Size_Full.Width), h = i32(ds.Size_Full.Height);
   Point at = FullScreenOrigin(ds);
   MainWindow = HostCreateWindow(kProductTitle, SafeMode ? kHostFormExclusive : kHostFormBorderless, at.x, at.y, w, h);
   if (!MainWindow) return 0;
@@ -134,14 +126,16 @@ void ToggleScreenMode(HostWindow* window) {
   i32 w, h;
   int ok;
   if (FullScreenMode) {
-    ClientSizeOf(ds.Size_Window, &w, &h);
+    w = i32(ds.Size_Window.Width);
+    h = i32(ds.Size_Window.Height);
     Point at = PlaceWindowedForm(ds, w, h);
     HostSetWindowForm(window, kHostFormWindowed, at.x, at.y, w, h);
     HostSetWindowTopMost(window, false);
     FullScreenMode = 0;
     ok = InitDisplayWindowed(HostRendererWindow(window), 1);
   } else {
-    ClientSizeOf(ds.Size_Full, &w, &h);
+    w = i32(ds.Size_Full.Width);
+    h = i32(ds.Size_Full.Height);
     Point at = FullScreenOrigin(ds);
     HostSetWindowForm(window, SafeMode ? kHostFormExclusive : kHostFormBorderless, at.x, at.y, w, h);
     HostShowWindow(window);
@@ -174,6 +168,8 @@ void SetDisplaySize(i32 width, i32 height) {
 void ConvertDisplayPoint(Point* p) { WindowToGamePoint(&p->x, &p->y); }
 
 void MinimiseMainWindow() { HostMinimiseWindow(MainWindow); }
+
+bool IsMainWindowMinimised() { return HostIsWindowMinimised(MainWindow); }
 
 void ResumeAllSound() {
   if (SoundSystemObject) SetAllSoundsPaused(0);

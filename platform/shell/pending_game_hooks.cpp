@@ -2,11 +2,14 @@
 // elsewhere. Each is weak: the real definition, once linked in, replaces it.
 // They keep the program running as an empty game: the window opens, frames
 // pass, nothing is drawn or heard, and a close ends the program at once.
+#include "message/message_state.h"
 #include "message/window_chrome.h"
+#include "platform/files/arc_archive.h"
 #include "platform/host/host_events.h"
 #include "platform/movie/movie_player.h"
 #include "platform/shell/game_links.h"
 #include "platform/shell/shell_state.h"
+#include "platform/shell/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
@@ -15,6 +18,7 @@
 #include "script/stage/frame_composer.h"
 #include "script/stage/timer_shift.h"
 #include "script/vm/game_tick.h"
+#include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
 
 #define KELT_PENDING __attribute__((weak))
@@ -29,7 +33,6 @@ KELT_PENDING SoundSystem* InitSoundSystem(SoundSystem* system, HostWindow*, int)
 }
 KELT_PENDING void DeleteSoundSystem(SoundSystem* system) { delete system; }
 KELT_PENDING void SetAllSoundsPaused(int) {}
-KELT_PENDING u32 MoviePlayMode;
 KELT_PENDING void StopMovie() {}
 KELT_PENDING void ResumeMovie() {}
 KELT_PENDING void CloseMovie() {}
@@ -43,7 +46,16 @@ KELT_PENDING void DrawFrame(u32, u32, i32) {}
 KELT_PENDING void ShiftTimers(u32, u32) {}
 
 // Screens and message window.
-KELT_PENDING int InitGame(HostWindow*, const char*, int) { return 1; }
+// Until the game start-up is built, the start makes the installation folder
+// current and loads the start script as the game start-up will (a save named
+// on the command line waits for the save data).
+KELT_PENDING int InitGame(HostWindow*, const char* startName, int isSavePath) {
+  SetCurrentFolder(GameSettings.InstallDir);
+  if (isSavePath) return 1;
+  if (!LoadScript(startName)) return 0;
+  MessageState.newPage = 1;
+  return 1;
+}
 KELT_PENDING void ShutdownGame() {}
 KELT_PENDING void RunPendingAutoSave() {}
 // Without the quit question a close is confirmed at once, so the window closes.

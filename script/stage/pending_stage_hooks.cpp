@@ -49,17 +49,12 @@ KELT_PENDING int ApplyPlaneFilter(int, u32, u32, int) { return 0; }
 
 // Message window.
 KELT_PENDING u32 MessageRedrawPending = 0;
-KELT_PENDING void GetMessageWindowPos(i32* x, i32* y) {
-  if (x) *x = 0;
-  if (y) *y = 496;
-}
 KELT_PENDING void DrawChoiceWindow(int, u32, u32) {}
 KELT_PENDING void DrawNovelMessage(int, int, u32) {}
 KELT_PENDING void DrawMessageWindow(int, int, u32) {}
 KELT_PENDING void DrawFaceWindow() {}
 KELT_PENDING void DrawClickWait() {}
 KELT_PENDING void UpdateModeIcons(u32, i32) {}
-KELT_PENDING u32 BacklogEntryCount() { return 0; }
 
 // System screens.
 KELT_PENDING u32 ConfigRedraw = 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "message/message_state.h"
-#include "screens/auto_save_request.h"
+#include "screens/auto_save.h"
 #include "screens/system_ui_flags.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_hooks.h"

@@ -3,16 +3,16 @@
 // keeps the script engine coherent: nothing happens and nothing is running.
 #include <cstdlib>
 
+#include "platform/host/host_events.h"
+
 #include "script/vm/script_hooks.h"
 
 #define KELT_WEAK __attribute__((weak))
 
-KELT_WEAK u32 QuitRequested = 0;
-KELT_WEAK HostWindow* MainWindow = nullptr;
-
-KELT_WEAK void RequestQuit(HostWindow*) { QuitRequested = 1; }
-KELT_WEAK bool IsMainWindowMinimised() { return false; }
-KELT_WEAK void RunSystemRequest(HostWindow*) {}
+KELT_WEAK void RequestQuit(HostWindow* window) {
+  QuitRequested = 1;
+  if (window) HostPostMessage(window, kWmClose, 0, 0);
+}
 
 KELT_WEAK bool IsSoundSlotPlaying(int) { return false; }
 KELT_WEAK void StopSoundSlot(int) {}

@@ -7,20 +7,17 @@
 #include "platform/host/kelt_types.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input_dispatch.h"
-#include "platform/shell/string_table.h"
+#include "platform/shell/shell_state.h"    // QuitRequested, MainWindow
+#include "platform/shell/string_table.h"   // GetResString, ShowMessage
 #include "screens/input_routing.h"
+#include "screens/system_requests.h"       // RunSystemRequest, once per frame
 
-// Shell: the confirmed-quit flag and the main window.
-struct HostWindow;
-extern u32 QuitRequested;
-extern HostWindow* MainWindow;
 constexpr u32 kMessageBoxPlain = kBoxOk;
 constexpr u32 kMessageBoxError = kBoxIconStop;
 
 // Screen framework: QuitRequested = 1 and a close posted to the window.
 void RequestQuit(HostWindow* window);
 bool IsMainWindowMinimised();
-void RunSystemRequest(HostWindow* window);  // the pending system requests, once per frame
 
 
 // Sound.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "message/message_state.h"
-#include "platform/movie/movie_state.h"
+#include "platform/movie/movie_player.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"

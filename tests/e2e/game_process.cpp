@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,18 +28,17 @@ GameProcess::GameProcess(bool installed) {
                       "/install' >/dev/null";
     if (system(cmd.c_str()) != 0) abort();
     InstallFile(std::string(KELT_DEMO_DIR) + "/CHIP.ARC", "CHIP.ARC");
-    InstallWaitingStory();
+    // A start script that only ends frames, so that the game runs until it is
+    // closed, whatever the sample story's length. A loose script wins over
+    // the archive's; InstallStory removes it.
+    std::string idle = root_ + "/install/START";
+    FILE* f = fopen((idle + ".kss").c_str(), "w");
+    if (!f) abort();
+    fputs("idle:\n  yield\n  jump @idle\n", f);
+    fclose(f);
+    cmd = "'" KELT_ASSET_EXE "' script-asm '" + idle + ".kss' '" + idle + ".zsr'";
+    if (system(cmd.c_str()) != 0) abort();
   }
-}
-
-// A start script that only waits, so that a test of the shell decides when
-// the game ends, whatever the sample story's length.
-void GameProcess::InstallWaitingStory() {
-  std::string src = root_ + "/START.kss", zsr = root_ + "/START.zsr";
-  std::ofstream(src) << "  scene 1\nwait:\n  pause 10000\n  jump @wait\n";
-  std::string cmd = "'" KELT_ASSET_EXE "' script-asm '" + src + "' '" + zsr + "' >/dev/null && '" KELT_ASSET_EXE
-                    "' arc-pack '" + InstallDir() + "/QEV.ARC' '" + zsr + "' >/dev/null";
-  if (system(cmd.c_str()) != 0) abort();
 }
 
 void GameProcess::InstallFile(const std::string& from, const std::string& name) {
@@ -49,6 +49,7 @@ void GameProcess::InstallFile(const std::string& from, const std::string& name) 
 }
 
 void GameProcess::InstallStory() {
+  unlink((InstallDir() + "/START.zsr").c_str());
   DIR* d = opendir(KELT_DEMO_DIR);
   if (!d) abort();
   while (dirent* e = readdir(d)) {
@@ -57,6 +58,11 @@ void GameProcess::InstallStory() {
       InstallFile(std::string(KELT_DEMO_DIR) + "/" + name, name);
   }
   closedir(d);
+}
+
+bool GameProcess::InstallSampleStory() {
+  InstallStory();
+  return true;
 }
 
 GameProcess::~GameProcess() {

@@ -11,17 +11,18 @@ class GameProcess {
   // Fresh config and runtime folders; the settings key is written as the
   // installer writes it unless installed is false. The installation folder
   // gets the sample story's picture archive (what every start loads) and a
-  // start script that waits until the test ends the game.
+  // start script that runs until the window is closed.
   explicit GameProcess(bool installed = true);
 
   // Copies every archive of the built sample story (its scripts too).
   void InstallStory();
-  void InstallWaitingStory();
   // Copies one file into the installation folder under the given name.
   void InstallFile(const std::string& from, const std::string& name);
   std::string InstallDir() const { return root_ + "/install"; }
   std::string SaveDir() const { return root_ + "/data/Vantrel/Dovranique"; }
   ~GameProcess();
+  // The same as InstallStory (the story is built once for the whole run).
+  bool InstallSampleStory();
 
   // Starts the game with the locale variables given (LC_ALL and LC_MESSAGES
   // are cleared, LANG set) and extra "NAME=value" variables.

@@ -13,7 +13,7 @@ const char kInitError[] = "アプリケーション初期化エラーです";
 // The sample story, started by the real program, is clicked and keyed
 // through: no close comes from the script, so only the story's own end
 // closes the game.
-TEST(SampleStory, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
+TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
   GameProcess game;
   game.InstallStory();
   std::string script = game.root() + "/input.txt";
@@ -37,7 +37,7 @@ TEST(SampleStory, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
 // Only a slot number is taken from a save named on the command line; a title
 // that names no slot ends the start with the initialisation error. (No slot
 // can be loaded yet, so a good title ends the same way, through the load.)
-TEST(SampleStory, ASaveNamedOnTheCommandLineThatCannotBeLoadedEndsTheStart) {
+TEST(StoryInput, ASaveNamedOnTheCommandLineThatCannotBeLoadedEndsTheStart) {
   const char* titles[] = {"save", "quick1", "save-1", "save012.x", "asave3"};
   for (const char* title : titles) {
     GameProcess game;

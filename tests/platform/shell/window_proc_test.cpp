@@ -4,6 +4,7 @@
 #include "platform/host/host_events.h"
 #include "platform/host/host_keys.h"
 #include "platform/host/host_window.h"
+#include "platform/shell/display_settings.h"
 #include "platform/shell/main_window.h"
 #include "platform/shell/shell_state.h"
 #include "platform/shell/text_entry.h"
@@ -87,12 +88,18 @@ TEST_F(WindowProc, SuspendIsRefusedAndExclusiveScreenIsRebuiltAfterIt) {
 }
 
 TEST_F(WindowProc, F5AcceleratorTogglesTheFormAndCIsTaken) {
+  DisplaySettings ds;
+  LoadDisplaySettings(&ds);
+  ds.Size_Full = DisplaySize{1600, 900};
+  SaveDisplaySettings(&ds);
   HostPostMessage(MainWindow, kWmKeyDown, kKeyF5, 0);
   EXPECT_FALSE(Pump());
   EXPECT_EQ(FullScreenMode, 1u);
   EXPECT_EQ(GameSettings.DisplayMode, 1u);
   EXPECT_EQ(HostGetWindowForm(MainWindow), kHostFormBorderless);
   EXPECT_EQ(ModeSwitching, 0u);
+  EXPECT_EQ(ClientWidth, 1600) << "the client takes the full-screen size of the settings";
+  EXPECT_EQ(ClientHeight, 900);
   HostPostMessage(MainWindow, kWmKeyDown, kKeyF5, kKeyModCtrl);  // with a modifier: not the accelerator
   EXPECT_FALSE(Pump());
   EXPECT_EQ(FullScreenMode, 1u);
@@ -101,6 +108,8 @@ TEST_F(WindowProc, F5AcceleratorTogglesTheFormAndCIsTaken) {
   EXPECT_FALSE(Pump());
   EXPECT_EQ(FullScreenMode, 0u);
   EXPECT_EQ(HostGetWindowForm(MainWindow), kHostFormWindowed);
+  EXPECT_EQ(ClientWidth, 1280);
+  EXPECT_EQ(ClientHeight, 720);
 }
 
 TEST_F(WindowProc, MoveRecordsThePreviousPositionOnlyForAWindow) {
@@ -116,9 +125,35 @@ TEST_F(WindowProc, MoveRecordsThePreviousPositionOnlyForAWindow) {
   FullScreenMode = 0;
 }
 
+TEST_F(WindowProc, WindowedFormKeepsItsPlaceOrIsCentredWhenThatIsOffEveryMonitor) {
+  // Headless there is one 1920x1080 monitor at 0,0.
+  DisplaySettings ds;
+  LoadDisplaySettings(&ds);
+  struct Case {
+    i32 x, y;
+    Point want;
+  } cases[] = {
+      {100, 50, {100, 50}},        // on the monitor: kept
+      {-1200, 0, {-1200, 0}},      // partly on it: kept
+      {5000, 5000, {320, 180}},    // a monitor that was removed: centred
+      {-1280, -720, {320, 180}},   // touching the corner only
+  };
+  for (const Case& c : cases) {
+    GameSettings.WndPos[0] = c.x;
+    GameSettings.WndPos[1] = c.y;
+    Point p = PlaceWindowedForm(ds, 1280, 720);
+    EXPECT_EQ(p.x, c.want.x) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.want.y) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(WindowProc, DisplayChangeStoresTheMonitorSizeAndRequestsARedraw) {
   Send(kWmDisplayChange, 32);
   EXPECT_EQ(RedrawRequested, 1u);
+  DisplaySettings ds;
+  LoadDisplaySettings(&ds);
+  EXPECT_EQ(ds.Size_Full.Width, 1920u);
+  EXPECT_EQ(ds.Size_Full.Height, 1080u);
   Send(kWmDisplayChange, 8);  // too few colours: the window closes like a close by the player
   WindowMessage m;
   ASSERT_TRUE(HostPeekMessage(&m, true));

@@ -87,6 +87,9 @@ class FinalPass : public ::testing::Test {
 
 TEST_F(FinalPass, RendererPutsThePictureWhereTheScreenFitSays) {
   UseScaler(false);
+  // Slot 0 made at the display size, smaller than the picture: the whole
+  // picture must still reach the window.
+  ASSERT_EQ(CreateSlotSurface(0, kWindowW, kWindowH), 1);
   for (int mode = 0; mode < 4; ++mode) {
     DestroyScreenFit(ScreenFitObject);
     ScreenFitObject = CreateScreenFit(mode, kWindowW, kWindowH, kWindowW, kWindowH);

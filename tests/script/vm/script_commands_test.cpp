@@ -5,7 +5,7 @@
 
 #include "message/message_state.h"
 #include "platform/shell/user_settings.h"
-#include "screens/auto_save_request.h"
+#include "screens/auto_save.h"
 #include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"

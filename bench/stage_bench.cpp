@@ -1,0 +1,92 @@
+// One frame of a busy scene on one core: the composition of a background and
+// six masked sprites (two of them scaled or turned) plus the frame composer
+// with its final pass, at the game's own window size.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+
+#include "platform/graphics/display_device.h"
+#include "platform/host/host_clock.h"
+#include "script/stage/frame_composer.h"
+#include "script/stage/plane_geometry.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "tests/support/stage_scene.h"
+
+
+namespace {
+
+using namespace stage_scene;
+
+struct Stage {
+  SDL_Window* window = nullptr;
+  Stage() {
+    cv::setNumThreads(1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("XDG_CONFIG_HOME", "/tmp/kelt_stage_bench", 0);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    InitDisplayWindowed(window, 0);
+    ResetStagePlanes();
+    TransitionState.shownSlot = 9;
+    TransitionState.nextSlot = 10;
+    MakeStageSlots();
+    CreateSlotSurface(0, 1280, 720);
+    MakeBackground(1600, 900);
+    MakeSprite(0, 300, 420, 90, 200, 0xE0C0A0, 0x904030);
+    MakeSprite(1, 260, 380, 420, 150, 0x60A0E0, 0x204070);
+    MakeSprite(2, 240, 240, 700, 60, 0xFFE070, 0x806010);
+    MakeSprite(3, 200, 300, 900, 300, 0x70E090, 0x207030);
+    MakeSprite(4, 220, 320, 1100, 380, 0xC080E0, 0x502070);
+    MakeSprite(5, 300, 200, -120, 560, 0xF0F0F0, 0x303030);
+    StagePlane& scaled = StagePlanes[4];
+    scaled.xScale = scaled.yScale = 1.5;
+    scaled.transformOn = 1;
+    ComputePlaneBounds(3, 1.5, 1.5, 0.0);
+    StagePlane& turned = StagePlanes[5];
+    turned.xScale = turned.yScale = 0.8;
+    turned.angle = 30.0;
+    turned.transformOn = 1;
+    ComputePlaneBounds(4, 0.8, 0.8, 30.0);
+  }
+};
+
+Stage& TheStage() {
+  static Stage s;
+  return s;
+}
+
+void Frame(benchmark::State& state, bool rebuildTransforms) {
+  TheStage();
+  u32 now = HostTimeMs();
+  for (auto _ : state) {
+    if (rebuildTransforms) StagePlanes[4].transformDirty = StagePlanes[5].transformDirty = 1;
+    ComposeStage(0);
+    ExchangeCaptureSlots();
+    DrawFrame(16, now, 0);
+    now += 16;
+  }
+}
+
+// The transformed sprites cached, as between changes.
+void BM_ComposeAndDrawFrame(benchmark::State& s) { Frame(s, false); }
+// The transformed sprites rebuilt every frame, as while a tween runs.
+void BM_ComposeAndDrawFrameRebuildingTransforms(benchmark::State& s) { Frame(s, true); }
+void BM_ComposeStageOnly(benchmark::State& state) {
+  TheStage();
+  for (auto _ : state) ComposeStage(0);
+}
+void BM_DrawFrameOnly(benchmark::State& state) {
+  TheStage();
+  u32 now = HostTimeMs();
+  for (auto _ : state) DrawFrame(16, now += 16, 0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);

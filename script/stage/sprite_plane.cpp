@@ -1,0 +1,170 @@
+#include "script/stage/sprite_plane.h"
+
+#include <algorithm>
+
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/plane_rect.h"
+#include "platform/graphics/soft_blit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/shell/user_settings.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/stage_effects.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_hooks.h"
+
+namespace {
+
+bool MotionFading(const StagePlane& p, u32 now) {
+  return PlaneMotionState.on && !PlaneMotionState.delayPending && p.motionOn && p.motionEndAction != 0 &&
+         p.motionFadeMs != 0 && i64(i32(now - PlaneMotionState.startTime)) > i64(p.motionDelayMs);
+}
+
+// Makes a slot exactly width x height; 0 when that fails.
+int EnsureSlot(int slot, i32 width, i32 height) {
+  HostSurface* s = GetSlotSurface(slot);
+  if (s && s->width == width && s->height == height) return 1;
+  return CreateSlotSurface(slot, width, height);
+}
+
+// A mask may serve a picture only when its rows are the picture's rows.
+bool MaskFits(const MaskBuffer& m, int slot) {
+  HostSurface* s = GetSlotSurface(slot);
+  return m.plane && s && i64(m.width) == s->width && i64(m.height) >= s->height;
+}
+
+// Draws rect of the over slot at (x, y) of target through mask, dimmed by
+// the plane's fade when it fades.
+void DrawThroughMask(int target, int overSlot, const Rect& rect, i32 x, i32 y, MaskBuffer& mask,
+                     const StagePlane& p, u32 now, int noFade) {
+  if (!MaskFits(mask, overSlot)) return;
+  PlaneRegion region{};
+  const bool fade = !noFade && MotionFading(p, now);
+  if (fade) DimPlaneRect(&rect, &region, u16(PlaneMotionFadeAlpha(int(&p - StagePlanes), now)), mask.plane,
+                         mask.width, mask.height);
+  BlitSize size{rect.right - rect.left, rect.bottom - rect.top};
+  Point over{rect.left, rect.top}, at{x, y};
+  AlphaBlitBounded(&size, &over, target, target, overSlot, &at, &at, 0, mask.plane,
+                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? kAlphaBlitAdditive : 0));
+  if (fade) RestorePlaneRect(&region);
+}
+
+// Lays the noise picture at opacity 64 over rect of slot, in tiles of at
+// most 1280x720; the first row of tiles starts at a random row of the noise.
+void LayNoise(int slot, const Rect& rect) {
+  const int r = GameRand() % 720;
+  i32 y = rect.top;
+  bool first = true;
+  while (y < rect.bottom) {
+    const i32 srcTop = first ? r : 0;
+    const i32 h = std::min(rect.bottom - y, 720 - srcTop);
+    for (i32 x = rect.left; x < rect.right; x += 1280) {
+      BlitSize size{std::min(rect.right - x, 1280), h};
+      Point over{0, srcTop}, at{x, y};
+      AlphaBlit(&size, &over, slot, slot, kNoiseSlot, &at, &at, 64, nullptr, 0);
+    }
+    y += h;
+    first = false;
+  }
+}
+
+}  // namespace
+
+u32 PlaneMotionFadeAlpha(int plane, u32 now) {
+  if (plane < 0 || plane >= kPlaneCount) return 255;
+  const StagePlane& p = StagePlanes[plane];
+  const i64 e = i64(i32(now - PlaneMotionState.startTime)) - i64(p.motionDelayMs);
+  i64 a = p.motionFadeMs ? i64(double(e) / p.motionFadeMs * 255.0) : 255;
+  a = std::clamp<i64>(a, 0, 255);
+  return u32(p.motionEndAction < 0 ? 255 - a : a);
+}
+
+u32 GetPlaneFadeStates(u32 now, const int order[6], i32 state[6]) {
+  u32 any = 0;
+  for (int i = 0; i < kSpritePlaneCount; ++i) {
+    state[i] = 0;
+    const int k = order[i];
+    if (k < 0 || k >= kSpritePlaneCount) continue;
+    const StagePlane& p = StagePlanes[k + 1];
+    if (!p.present || !MotionFading(p, now)) continue;
+    state[i] = (p.motionDx == 0 && p.motionDy == 0) ? p.motionEndAction : 2;
+    if (state[i] > 1) return 0;
+    any = 1;
+  }
+  return any;
+}
+
+void DrawSpritePlane(int target, int k, u32 now, int noFade) {
+  if (k < 0 || k >= kSpritePlaneCount) return;
+  StagePlane& p = StagePlanes[k + 1];
+  const int base = PlanePictureSlot(k + 1), work = kSpriteWorkSlot + k;
+  HostSurface* picture = GetSlotSurface(base);
+  if (p.present && picture) {
+    // The picture and its animation frames are gathered in the work slot.
+    const i32 w = p.srcRect.right, h = p.srcRect.bottom;
+    if (w > 0 && h > 0 && EnsureSlot(work, w, h)) {
+      static PlaneAnimFrameDraw frames[100];
+      static BlitCommand list[102];
+      static Rect rects[102][2];
+      int n = 0;
+      rects[0][0] = p.srcRect;
+      rects[0][1] = p.srcRect;
+      list[n++] = BlitCommand{work, base, &rects[0][0], &rects[0][1], 0};
+      const int count = GetPlaneAnimFrames(k + 1, now, frames, 100);
+      for (int i = 0; i < count; ++i) {
+        const PlaneAnimFrameDraw& f = frames[i];
+        if (f.frame <= 0 || base + f.frame >= kSlotCount) continue;
+        rects[n][0] = Rect{0, 0, f.width, f.height};
+        rects[n][1] = Rect{f.x, f.y, f.x + f.width, f.y + f.height};
+        list[n] = BlitCommand{work, base + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};
+        ++n;
+      }
+      list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
+      RunBlitList(list);
+      if (p.toneMode == 18) LayNoise(work, Rect{0, 0, w, h});
+
+      if (p.transformOn) {
+        if (p.boundsValid) {
+          MaskBuffer& tm = PlaneTransformMasks[k + 1];
+          const int tslot = kSpriteTransformSlot + k;
+          const i32 bw = p.transformBounds.right - p.transformBounds.left;
+          const i32 bh = p.transformBounds.bottom - p.transformBounds.top;
+          if (p.transformDirty) {
+            FreePlaneMask(&tm);
+            p.transformDirty = 0;
+            if (bw > 0 && bh > 0 && EnsureSlot(tslot, bw, bh) && AllocPlaneMask(&tm, u32(bw), u32(bh))) {
+              MaskBuffer& m = PlaneMasks[k + 1];
+              const u8* srcMask = MaskFits(m, work) ? m.plane : nullptr;
+              Rect out{0, 0, bw, bh};
+              if (p.angle == 0.0)
+                SoftBlitSlots(tslot, work, &out, &p.transformSource, srcMask ? tm.plane : nullptr, srcMask,
+                              int(GameSettings.UseFilt));
+              else
+                RotateSlotImage(&out, tslot, work, srcMask ? tm.plane : nullptr, srcMask, int(GameSettings.UseFilt),
+                                p.xScale, p.angle, p.rotateTargetCentre[0], p.rotateTargetCentre[1],
+                                p.rotateSourceCentre[0], p.rotateSourceCentre[1]);
+            }
+          }
+          DrawThroughMask(target, tslot, Rect{0, 0, bw, bh}, p.transformBounds.left, p.transformBounds.top, tm, p,
+                          now, noFade);
+        }
+      } else {
+        if (p.toneMode == 19 || p.toneMode == 20) {
+          // The chat window frame behind the sprite.
+          BlitSize size{272, 288};
+          Point over{p.srcRect.left, p.srcRect.top}, at{p.dstRect.left - 28, p.dstRect.top - 40};
+          if (ChatWindowMask.plane && ChatWindowMask.width == 272)
+            AlphaBlitBounded(&size, &over, target, target, kChatWindowSlot, &at, &at, 0, ChatWindowMask.plane,
+                             size_t(ChatWindowMask.width) * ChatWindowMask.height, kAlphaBlitMask);
+        }
+        DrawThroughMask(target, work, p.srcRect, p.dstRect.left, p.dstRect.top, PlaneMasks[k + 1], p, now, noFade);
+        if (p.toneMode == 19) {
+          BlitSize size{220, 220};
+          Point over{0, GameRand() % 356}, at{p.dstRect.left, p.dstRect.top};
+          AlphaBlit(&size, &over, target, target, kNoiseSlot, &at, &at, 64, nullptr, 0);
+        }
+      }
+    }
+  }
+  DrawDepthPicture(target, k);
+}

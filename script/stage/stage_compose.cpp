@@ -1,0 +1,297 @@
+// ComposeStage: the seven planes, the fog, the depth picture, the plane
+// extras, the view and the script's full-screen filters, composed into the
+// next capture slot.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files/image_loading.h"
+#include "platform/files/image_routing.h"
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/picture_filters.h"
+#include "platform/graphics/soft_blit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_clock.h"
+#include "platform/shell/user_settings.h"
+#include "message/message_state.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/sprite_plane.h"
+#include "script/stage/stage_effects.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_hooks.h"
+#include "script/vm/script_variables.h"
+
+namespace {
+
+constexpr Rect kFullRect{0, 0, 1280, 720};
+
+void CopySlot(int dst, int src, const Rect& from, const Rect& to) {
+  BlitCommand list[2] = {{dst, src, &from, &to, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(list);
+}
+
+// target = base + (over - base) * alpha / 256 over the whole screen.
+void BlendScreen(int target, int base, int over, u32 alpha) {
+  BlitSize size{1280, 720};
+  Point o{0, 0};
+  AlphaBlit(&size, &o, target, base, over, &o, &o, alpha, nullptr, 0);
+}
+
+i32 ElapsedSince(u32 now, u32 start) { return i32(now - start); }
+
+// Opacity of a fade of fadeMs that starts delayMs after start; 255 when it has no length.
+u32 FadeAlpha(u32 now, u32 start, u32 delayMs, u32 fadeMs, i32 endAction) {
+  const i64 e = i64(ElapsedSince(now, start)) - i64(delayMs);
+  i64 a = fadeMs ? i64(double(e) / fadeMs * 255.0) : 255;
+  a = std::clamp<i64>(a, 0, 255);
+  return u32(endAction < 0 ? 255 - a : a);
+}
+
+void ComposeBackground(int target, u32 now) {
+  StagePlane& bg = StagePlanes[0];
+  HostSurface* pic = GetSlotSurface(kBackgroundSlot);
+  const i32 picW = pic ? pic->width : 0, picH = pic ? pic->height : 0;
+  static Rect rects[102][2];
+  static BlitCommand list[102];
+  static PlaneAnimFrameDraw frames[100];
+  Rect s = bg.srcRect, d = bg.dstRect;
+  bool clipped = false;
+  if (s.left < 0) {
+    d.left -= s.left;
+    s.left = 0;
+    clipped = true;
+  }
+  if (s.top < 0) {
+    d.top -= s.top;
+    s.top = 0;
+    clipped = true;
+  }
+  if (s.right > picW) {
+    d.right = 1280 - (s.right - picW);
+    s.right = picW;
+    clipped = true;
+  }
+  if (s.bottom > picH) {
+    d.bottom = 720 - (s.bottom - picH);
+    s.bottom = picH;
+    clipped = true;
+  }
+  if (clipped || s.left >= picW || s.top >= picH)
+    FillSlotColor(target, bg.motionEndAction == -2 ? 0x00FFFFFFu : 0u);
+  int n = 0;
+  if (s.right > s.left && s.bottom > s.top) {
+    rects[0][0] = s;
+    rects[0][1] = d;
+    list[n++] = BlitCommand{target, kBackgroundSlot, &rects[0][0], &rects[0][1], 0};
+  }
+  const int count = GetPlaneAnimFrames(0, now, frames, 100);
+  for (int i = 0; i < count; ++i) {
+    const PlaneAnimFrameDraw& f = frames[i];
+    if (f.frame <= 0 || kBackgroundSlot + f.frame >= kSlotCount) continue;
+    const i32 x = f.x - bg.srcRect.left, y = f.y - bg.srcRect.top;
+    if (f.fade >= 1.0f) {
+      rects[n][0] = Rect{0, 0, f.width, f.height};
+      rects[n][1] = Rect{x, y, x + f.width, y + f.height};
+      list[n] = BlitCommand{target, kBackgroundSlot + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};
+      ++n;
+      continue;
+    }
+    // A crossfading frame goes over what the list holds so far.
+    list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
+    RunBlitList(list);
+    n = 0;
+    BlitSize size{f.width, f.height};
+    Point over{0, 0}, at{x, y};
+    AlphaBlit(&size, &over, target, target, kBackgroundSlot + f.frame, &at, &at,
+              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? kAlphaBlitColorKey : 0);
+  }
+  list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
+  RunBlitList(list);
+}
+
+// The ".mos" mask of the background: white shows where it is set.
+void ApplyMosMask(int target) {
+  StagePlane& bg = StagePlanes[0];
+  char name[40];
+  const char* base = bg.animated ? GetPlaneAnimName(0) : bg.name;
+  snprintf(name, sizeof name, "%.15s.mos", base ? base : "");
+  MaskBuffer mos{};
+  if (!LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mos.raw, &mos.plane, &mos.width, &mos.height)) return;
+  HostSurface* pic = GetSlotSurface(kBackgroundSlot);
+  if (pic && CreateSlotSurface(kStageWorkSlotB, pic->width, pic->height)) {
+    FillSlotColor(kStageWorkSlotB, 0x00FFFFFF);
+    if (mos.width == u32(pic->width)) {
+      BlitSize size{1280, 720};
+      Point over{bg.srcRect.left, bg.srcRect.top}, at{0, 0};
+      AlphaBlitBounded(&size, &over, target, target, kStageWorkSlotB, &at, &at, 0, mos.plane,
+                       size_t(mos.width) * mos.height, kAlphaBlitMask);
+    }
+    ReleaseSlot(kStageWorkSlotB);
+  }
+  free(mos.raw);
+  if (bg.transformOn) bg.transformDirty = 1;
+}
+
+void DrawSprites(int next, u32 now) {
+  static const int kOrder[6] = {5, 4, 3, 2, 1, 0};
+  i32 state[6];
+  if (!GetPlaneFadeStates(now, kOrder, state)) {
+    for (int k : kOrder) DrawSpritePlane(next, k, now, 0);
+    return;
+  }
+  // Planes that fade in appear together and planes that fade out vanish
+  // together: the scene without the incoming planes is blended with the
+  // scene without the outgoing ones.
+  if (!CreateSlotSurface(kStageWorkSlotB, 1280, 720)) return;
+  CopySlot(kStageWorkSlotB, next, kFullRect, kFullRect);
+  int fading = -1;
+  for (int i = 0; i < 6; ++i) {
+    if (state[i] != 0 && fading < 0) fading = kOrder[i] + 1;
+    if (state[i] <= 0) DrawSpritePlane(next, kOrder[i], now, 1);
+  }
+  for (int i = 0; i < 6; ++i)
+    if (state[i] >= 0) DrawSpritePlane(kStageWorkSlotB, kOrder[i], now, 1);
+  const StagePlane& f = StagePlanes[fading];
+  BlendScreen(next, next, kStageWorkSlotB, FadeAlpha(now, PlaneMotionState.startTime, f.motionDelayMs,
+                                                     f.motionFadeMs, 1));
+  ReleaseSlot(kStageWorkSlotB);
+}
+
+void DrawPlaneExtras(int next) {
+  for (int k = 0; k < kSpritePlaneCount; ++k) {
+    const PlaneExtra& e = PlaneExtras[k];
+    const MaskBuffer& m = PlaneExtraMasks[k];
+    HostSurface* s = GetSlotSurface(kPlaneExtraSlot + k);
+    if (!StagePlanes[k + 1].present || !e.on || !m.plane || !s || i64(m.width) != s->width) continue;
+    BlitSize size{i32(e.width), i32(e.height)};
+    Point over{0, 0}, at{StagePlanes[k + 1].dstRect.left + e.xOffset, StagePlanes[k + 1].dstRect.top + e.yOffset};
+    AlphaBlitBounded(&size, &over, next, next, kPlaneExtraSlot + k, &at, &at, 0, m.plane,
+                     size_t(m.width) * m.height, kAlphaBlitMask);
+  }
+}
+
+// Noise in horizontal bands that together cover the screen.
+void DrawNoiseBands(int next) {
+  HostSurface* noise = GetSlotSurface(kNoiseSlot);
+  if (!noise) return;
+  const StagePlane& bg = StagePlanes[0];
+  const i32 r = GameRand() % 720;
+  i32 y = 0, srcTop = r;
+  i32 h = std::min(bg.srcRect.bottom, 720 - r);
+  while (y < 720 && h > 0) {
+    BlitSize size{bg.srcRect.right, h};
+    Point over{0, srcTop}, at{0, y};
+    AlphaBlit(&size, &over, next, next, kNoiseSlot, &at, &at, 64, nullptr, 0);
+    y += h;
+    srcTop = 0;
+    h = std::min(720 - y, noise->height);
+  }
+}
+
+void ApplyScriptFilter(int next, int mode) {
+  Rect full = kFullRect;
+  switch (mode) {
+    case 1: InvertRect(next, &full); break;
+    case 2: ColorFilterRect(next, &full, 0); break;
+    case 3: ColorFilterRect(next, &full, 1); break;
+    case 4: DrawTranslucentBox(&full, 2, next, 0, 0, 0); break;
+    case 5:
+      DrawTranslucentBox(&full, GetScriptVar(980), next, GetScriptVar(981), GetScriptVar(982), GetScriptVar(983));
+      break;
+    case 6: ColorFilterRect(next, &full, 2); break;
+    case 7: DrawNoiseBands(next); break;
+    default: break;
+  }
+}
+
+// Variable 984 above 1000 zooms the composed picture by 984 / 1000 about (985, 986).
+void ApplyScriptZoom(int next) {
+  const double z = GetScriptVarSigned(984) * 0.001;
+  const i32 w = i32(std::floor(1280.0 / z + 0.5)), h = i32(std::floor(720.0 / z + 0.5));
+  Rect r{GetScriptVarSigned(985) - w / 2, GetScriptVarSigned(986) - h / 2, 0, 0};
+  r.left = std::clamp(r.left, 0, 1280 - w);
+  r.top = std::clamp(r.top, 0, 720 - h);
+  r.right = r.left + w;
+  r.bottom = r.top + h;
+  if (!CreateSlotSurface(kStageWorkSlotA, 1280, 720)) return;
+  CopySlot(kStageWorkSlotA, next, kFullRect, kFullRect);
+  SoftBlitSlots(next, kStageWorkSlotA, &kFullRect, &r, nullptr, nullptr, int(GameSettings.UseFilt));
+  ReleaseSlot(kStageWorkSlotA);
+}
+
+void ApplyGlow(int next) {
+  if (!CreateSlotSurface(kStageWorkSlotA, 1280, 720)) return;
+  const Rect inner{10, 10, 1270, 710};
+  SoftBlitSlots(kStageWorkSlotA, next, &kFullRect, &inner, nullptr, nullptr, int(GameSettings.UseFilt));
+  BlurSlot(kStageWorkSlotA, nullptr, 1);
+  BlendScreen(next, next, kStageWorkSlotA, 128);
+  ReleaseSlot(kStageWorkSlotA);
+}
+
+}  // namespace
+
+void ComposeStage(u32 applyMos) {
+  const u32 now = HostTimeMs();
+  const int next = int(TransitionState.nextSlot);
+  StagePlane& bg = StagePlanes[0];
+  const int target = bg.transformOn ? kPlane0WorkSlot : next;
+
+  if (bg.present)
+    ComposeBackground(target, now);
+  else
+    FillSlotColor(next, bg.fillColour);
+
+  // Effect A fades the background against its crossfade partner.
+  if (PlaneMotionState.on && !PlaneMotionState.delayPending && bg.motionOn && bg.motionEndAction != 0 &&
+      !(PlaneTweenState.on && bg.tweenOn && bg.tweenEndAction != 0) &&
+      i64(ElapsedSince(now, PlaneMotionState.startTime)) > i64(bg.motionDelayMs))
+    BlendScreen(target, kCrossfadeSlot, target,
+                FadeAlpha(now, PlaneMotionState.startTime, bg.motionDelayMs, bg.motionFadeMs, bg.motionEndAction));
+
+  if (applyMos) ApplyMosMask(target);
+
+  if (bg.transformOn && bg.transformDirty) {
+    HostSurface* work = GetSlotSurface(kPlane0WorkSlot);
+    Rect src = bg.transformSource;
+    src.left -= bg.srcRect.left;
+    src.right -= bg.srcRect.left;
+    src.top -= bg.srcRect.top;
+    src.bottom -= bg.srcRect.top;
+    if (work) {
+      src.left = std::clamp(src.left, 0, work->width);
+      src.right = std::clamp(src.right, 0, work->width);
+      src.top = std::clamp(src.top, 0, work->height);
+      src.bottom = std::clamp(src.bottom, 0, work->height);
+    }
+    SoftBlitSlots(kPlane0ZoomSlot, kPlane0WorkSlot, &bg.transformBounds, &src, nullptr, nullptr,
+                  int(GameSettings.UseFilt));
+    if (!applyMos) bg.transformDirty = 0;
+    ScaleWeatherFilterForZoom(&bg.transformSource);
+  }
+
+  if (bg.present && bg.transformOn) {
+    if (PlaneTweenState.on && !PlaneTweenState.delayPending && bg.tweenOn && bg.tweenEndAction != 0 &&
+        i64(ElapsedSince(now, PlaneTweenState.startTime)) > i64(bg.tweenDelayMs))
+      BlendScreen(next, kCrossfadeSlot, kPlane0ZoomSlot,
+                  FadeAlpha(now, PlaneTweenState.startTime, bg.tweenDelayMs, bg.tweenFadeMs, bg.tweenEndAction));
+    else
+      CopySlot(next, kPlane0ZoomSlot, bg.dstRect, bg.dstRect);
+  }
+
+  if (IsFogActive() && GetScriptVar(975) == 0) DrawFogEffect(next);
+  DrawDepthPicture(next, -1);
+  DrawSprites(next, now);
+  DrawPlaneExtras(next);
+  if (ViewState.on) DrawStageView(next, now);
+
+  // The window is drawn again over the new picture.
+  ClearFaceWindowShown();
+  MessageState.newPage = 1;
+
+  const int filter = GetScriptVarSigned(999);
+  ApplyScriptFilter(next, filter);
+  if (GetScriptVarSigned(984) > 1000) ApplyScriptZoom(next);
+  if (filter == 6) ApplyGlow(next);
+}
