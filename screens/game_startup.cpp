@@ -182,7 +182,7 @@ void ClearGameState() {
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
 }
 
-void MakeObjects() {
+void MakeObjects(HostWindow* window) {
   // The message face's cache; asked for twice, the second finds the first.
   GetGlyphCache(MessageFontFace());
   GetGlyphCache(MessageFontFace());
@@ -191,7 +191,7 @@ void MakeObjects() {
   const DisplaySize& screen = FullScreenMode ? ds.Size_Full : ds.Size_Window;
   ScreenFitObject = CreateScreenFit(int(ds.KeepAspectRatio), int(screen.Width), int(screen.Height),
                                     int(ds.BackBuffer.Width), int(ds.BackBuffer.Height));
-  MixerWatchObject = OpenMixer(new MixerWatch(), MainWindow);
+  MixerWatchObject = OpenMixer(new MixerWatch(), window);
   EnumGameFonts();
 }
 
@@ -224,7 +224,7 @@ void ReleaseGameStartup() {
   UnloadScript();
 }
 
-int RunStartupSteps(const char* startName, int isSavePath) {
+int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   if (GameSettings.InstallDir[0]) SetCurrentFolder(GameSettings.InstallDir);
   InitSaveFolder();
   LoadEventPictureRoutes();
@@ -242,17 +242,16 @@ int RunStartupSteps(const char* startName, int isSavePath) {
   ClearGameState();
   SummariseSaves();
   LoadTextColorDefs();
-  MakeObjects();
+  MakeObjects(window);
   return StartGame(startName, isSavePath);
 }
 }  // namespace
 
 int InitGame(HostWindow* window, const char* startName, int isSavePath) {
-  (void)window;
   GameStartupDone = 0;
   // A failed start ends the program; whatever it made goes at once, so that
   // nothing half-made is drawn or written on the way out.
-  if (!startName || !RunStartupSteps(startName, isSavePath)) {
+  if (!startName || !RunStartupSteps(window, startName, isSavePath)) {
     ReleaseGameStartup();
     return 0;
   }
@@ -264,11 +263,8 @@ void ShutdownGame() {
   // After a failed start the globals are not the player's: writing them
   // would replace the file with a cleared one.
   if (GameStartupDone) WriteSystemData();
-  if (ThumbnailPixels) {
-    free(ThumbnailPixels);
-    ThumbnailPixels = nullptr;
-  }
   SystemUiFlags.ThumbnailValid = 0;
+  FreeThumbnail();
 
   DisplaySettings ds;
   LoadDisplaySettings(&ds);

@@ -16,6 +16,7 @@ int SaveFileExists(int slot, int isAuto);
 int AnySaveFileExists();
 extern u32 AnySaveExists;    // any save file at all
 extern u32 QuickSaveExists;  // any of the quick-save ring
+void FreeThumbnail();  // the quick save's thumbnail buffer, if any
 // The page the save and load screen opens on (0-9).
 void SetSaveLoadStartPage(int page);
 
