@@ -108,8 +108,12 @@ TEST_F(PresentTest, PictureLandsWhereTheFitSays) {
     EXPECT_GE(checked, 8);
     // Outside the quad the window is black.
     float top = ScreenFitObject->quad[0].y, left = ScreenFitObject->quad[0].x;
-    if (top >= 2) EXPECT_EQ(RgbAt(rgb, w, w / 2, 0), 0u);
-    if (left >= 2) EXPECT_EQ(RgbAt(rgb, w, 0, h / 2), 0u);
+    if (top >= 2) {
+      EXPECT_EQ(RgbAt(rgb, w, w / 2, 0), 0u);
+    }
+    if (left >= 2) {
+      EXPECT_EQ(RgbAt(rgb, w, 0, h / 2), 0u);
+    }
     std::string message;
     EXPECT_TRUE(ComparePngWithTolerance(rgb, w, h,
                                         "tests/platform/graphics/ref/present_mode" + std::to_string(mode) + ".png", 3,

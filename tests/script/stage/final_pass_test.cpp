@@ -78,8 +78,12 @@ class FinalPass : public ::testing::Test {
       }
     EXPECT_GT(checked, 8) << what;
     const ScreenFitVertex* q = ScreenFitObject->quad;
-    if (q[0].y > 4) EXPECT_EQ(0u, px[2 * size_t(w) + w / 2] & 0xFFFFFF) << what << " top bar";
-    if (q[0].x > 4) EXPECT_EQ(0u, px[size_t(h / 2) * w + 2] & 0xFFFFFF) << what << " left bar";
+    if (q[0].y > 4) {
+      EXPECT_EQ(0u, px[2 * size_t(w) + w / 2] & 0xFFFFFF) << what << " top bar";
+    }
+    if (q[0].x > 4) {
+      EXPECT_EQ(0u, px[size_t(h / 2) * w + 2] & 0xFFFFFF) << what << " left bar";
+    }
   }
   SDL_Window* window_ = nullptr;
   TempXdgHome xdg_;
