@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sample story's data into an installation folder:
 #   demo/build.sh <installdir>
-# Scripts: demo/scripts/*.kss assembled with "kelt-asset script-asm" and
-# packed into "QEV.ARC" with "kelt-asset arc-pack".
+# One function per kind of asset; each writes its archive into the folder.
 set -euo pipefail
 if [ $# -ne 1 ]; then
   echo "usage: demo/build.sh <installdir>" >&2
@@ -16,29 +15,42 @@ asset="${KELT_ASSET:-$root/build/tools/kelt-asset}"
 mkdir -p "$install"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-zsr=()
-for src in "$here"/scripts/*.kss; do
-  name="$(basename "$src" .kss)"
-  "$asset" script-asm "$src" "$work/$name.zsr"
-  zsr+=("$work/$name.zsr")
-done
-"$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}" "$here/txtcolor.def"
-# Pictures: each generator demo/pictures/<group>.py draws PNG files and a list
-# of encode lines ("zel OUT PNG..." or "msk OUT PNG...") into its own folder.
-pictures=()
-for gen in "$here"/pictures/*.py; do
-  group="$(basename "$gen" .py)"
-  [ "$group" = pngwrite ] && continue
-  out="$work/pictures/$group"
-  python3 "$gen" "$out"
-  while read -r kind target frames; do
-    [ -n "$kind" ] || continue
-    # shellcheck disable=SC2086
-    (cd "$out" && "$asset" "$kind-encode" "$target" $frames >/dev/null)
-    pictures+=("$out/$target")
-  done < "$out/$group.cmds"
-done
-if [ ${#pictures[@]} -gt 0 ]; then
-  "$asset" arc-pack "$install/CHIP.ARC" "${pictures[@]}"
-fi
+
+# The fixed system pictures and masks, drawn by "kelt-asset demo-pictures",
+# encoded and packed into "CHIP.ARC".
+build_pictures() {
+  local src="$work/pictures" out="$work/chip"
+  mkdir -p "$out"
+  "$asset" demo-pictures "$src"
+  local files=()
+  for png in "$src"/*.png; do
+    local base
+    base="$(basename "$png" .png)"
+    case "$base" in
+      *.msk) "$asset" msk-encode "$out/$base" "$png"; files+=("$out/$base") ;;
+      *) "$asset" zel-encode "$out/$base.zel" "$png"; files+=("$out/$base.zel") ;;
+    esac
+  done
+  # The message window's skins, frames and masks written whole by "demo-window".
+  "$asset" demo-window "$out"
+  files+=("$out"/WinBase*.zel "$out"/WinBase*.msk "$out"/Winip*.msk)
+  "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
+}
+
+# Scripts: demo/scripts/*.kss assembled with "kelt-asset script-asm" and
+# packed into "QEV.ARC".
+build_scripts() {
+  [ -d "$here/scripts" ] || return 0
+  local zsr=()
+  for src in "$here"/scripts/*.kss; do
+    local name
+    name="$(basename "$src" .kss)"
+    "$asset" script-asm "$src" "$work/$name.zsr"
+    zsr+=("$work/$name.zsr")
+  done
+  "$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}" "$here/txtcolor.def"
+}
+
+build_pictures
+build_scripts
 echo "sample story built into $install"

@@ -221,7 +221,7 @@ ScriptFlow OpNovelMode(const ScriptRecord& rec, const ScriptContext&) {
   np.novelMode = style != 0;
   if (np.novelMode) {
     FillSlotColor(kNovelTextSlot, 0);
-    memset(NovelTextLayer, 0, sizeof NovelTextLayer);
+    if (u8* layer = NovelLayer()) memset(layer, 0, kNovelLayerBytes);
   }
   ScriptState.ip = rec.end;
   if (LastOpcode == kOpTransition) {

@@ -19,10 +19,9 @@
 #include "platform/host/sjis.h"
 #include "platform/shell/user_settings.h"
 #include "screens/keyword_flags.h"
+#include "screens/system_pictures.h"
 #include "script/vm/choice_menu.h"
 
-u8 AdvTextLayer[kAdvLayerBytes];
-u8 NovelTextLayer[kNovelLayerBytes];
 std::vector<LinkRect> LinkRectList;
 u32 MessageRedrawPending;
 
@@ -132,13 +131,13 @@ int AdvOffsetInLine(int line, int pos) {
 void DrawAdvName(bool blend) {
   const MessageStateBlock& ms = MessageState;
   if (!ms.hasName || !ms.name[0]) return;
-  u8* layer = Smooth() ? AdvTextLayer : nullptr;
+  u8* layer = Smooth() ? AdvLayer() : nullptr;
   const i32 h = DrawGlyphString(kAdvTextSlot, int(ms.nameColour), 276, 48, 12, 24, TextFace(int(ms.specialFont)),
                                 ms.name, layer, nullptr);
   if (!blend || !Smooth()) return;
   Rect r{276, 48, 276 + 12 * int(strnlen(ms.name, kMessageBytes)), 48 + std::max(h, 24)};
   Grow(&r);
-  BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvTextLayer, kAdvLayerBytes, r);
+  BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvLayer(), kAdvLayerBytes, r);
 }
 
 // The bytes [from, to) of the ADV text, piece by piece: a piece is a run of
@@ -146,7 +145,7 @@ void DrawAdvName(bool blend) {
 void DrawAdvPieces(int from, int to, bool fades, bool flush) {
   MessageStateBlock& ms = MessageState;
   const char* t = ms.text;
-  u8* layer = Smooth() ? AdvTextLayer : nullptr;
+  u8* layer = Smooth() ? AdvLayer() : nullptr;
   const char* face = TextFace(int(ms.specialFont));
   int pos = from;
   while (pos < to) {
@@ -197,7 +196,7 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
       s = e;
     }
     Grow(&drawn);
-    if (Smooth()) BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvTextLayer, kAdvLayerBytes, drawn);
+    if (Smooth()) BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvLayer(), kAdvLayerBytes, drawn);
     if (fades)
       AddGlyphFade(&drawn, flush, 0, 0, ms.cursorFlag[pos], 0, 0, IndexColourBgr(ms.colourIndex[0]), 0);
     ms.bytesInLine += u32(end - pos);
@@ -248,7 +247,7 @@ void DrawNovelPieces(int from, int to, bool fades, bool flush) {
   const u32 size = ms.sizePercent ? ms.sizePercent : 100;
   const int cw = Advance(size), ch = CellHeight(size);
   const int cpl = GetCharsPerLine(int(size));
-  u8* layer = Smooth() ? NovelTextLayer : nullptr;
+  u8* layer = Smooth() ? NovelLayer() : nullptr;
   const char* t = ms.text;
   const int y0 = GetNextTextLineY();
   int pos = from;
@@ -293,7 +292,7 @@ void DrawNovelPieces(int from, int to, bool fades, bool flush) {
     DrawTextWithLinks(t + pos, ms.linkId + pos, kNovelTextSlot, x, y, int(ms.textColour), cw, ch, layer,
                       ms.colourIndex + pos, 0, int(ms.specialFont));
     Grow(&drawn);
-    if (Smooth()) BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelTextLayer, kNovelLayerBytes, drawn);
+    if (Smooth()) BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, drawn);
     if (fades)
       AddGlyphFade(&drawn, flush, 0, 0, ms.cursorFlag[pos], cw, ch, IndexColourBgr(ms.colourIndex[0]), 1);
     ms.bytesInLine += u32(end - pos);
@@ -314,13 +313,13 @@ void DrawNovelName() {
   const u32 size = ms.sizePercent ? ms.sizePercent : 100;
   const int cw = Advance(size), ch = CellHeight(size);
   const int y = GetNextTextLineY();
-  u8* layer = Smooth() ? NovelTextLayer : nullptr;
+  u8* layer = Smooth() ? NovelLayer() : nullptr;
   DrawGlyphString(kNovelTextSlot, int(ms.nameColour), kTextLeft, y, cw, ch, TextFace(int(ms.specialFont)),
                   line.c_str(), layer, nullptr);
   if (Smooth()) {
     Rect r{kTextLeft, y, kTextLeft + cw * int(line.size()), y + ch};
     Grow(&r);
-    BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelTextLayer, kNovelLayerBytes, r);
+    BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, r);
   }
   ++NovelPageState.pageLines;
 }
@@ -343,7 +342,19 @@ bool StopDrawing(int redraw) {
 
 }  // namespace
 
+u8* AdvLayer() {
+  if (!AdvTextLayer.data || AdvTextLayer.bytes < size_t(kAdvLayerBytes)) AllocAlignedBuffer(&AdvTextLayer, kAdvLayerBytes, true);
+  return AdvTextLayer.data;
+}
+
+u8* NovelLayer() {
+  if (!NovelTextLayer.data || NovelTextLayer.bytes < size_t(kNovelLayerBytes))
+    AllocAlignedBuffer(&NovelTextLayer, kNovelLayerBytes, true);
+  return NovelTextLayer.data;
+}
+
 int CreateMessageSurfaces() {
+  if (!AdvLayer() || !NovelLayer()) return 0;
   const struct { int slot, w, h; } need[] = {{kAdvCompositeSlot, 1280, 224}, {kAdvTextSlot, 1280, 224},
                                               {kAdvBaseSlot, 1280, 224},      {kNovelCompositeSlot, 1280, 720},
                                               {kNovelTextSlot, 1280, 720},    {kNovelBaseSlot, 1280, 720}};
@@ -448,7 +459,7 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
   if (fresh) {
     ms.linesTyped = ms.bytesInLine = 0;
     FillSlotColor(kAdvTextSlot, 0);
-    memset(AdvTextLayer, 0, sizeof AdvTextLayer);
+    memset(AdvLayer(), 0, kAdvLayerBytes);
     DrawAdvName(!MessageRedrawPending);
   }
   const int wasTyped = int(ms.typed);
@@ -458,10 +469,10 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
   if (!Smooth()) {
     KeyTextOnto(kAdvCompositeSlot, kAdvTextSlot, kWindowWidth, kWindowHeight);
   } else if (MessageRedrawPending) {
-    BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvTextLayer, kAdvLayerBytes, Rect{0, 0, kWindowWidth, kWindowHeight});
+    BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvLayer(), kAdvLayerBytes, Rect{0, 0, kWindowWidth, kWindowHeight});
     MessageRedrawPending = 0;
   }
-  DrawGlyphFades(kAdvCompositeSlot, kAdvBaseSlot, kAdvTextSlot, AdvTextLayer);
+  DrawGlyphFades(kAdvCompositeSlot, kAdvBaseSlot, kAdvTextSlot, AdvLayer());
   EndTypedAdvMessage(dtMs, wasTyped, now);
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
@@ -496,7 +507,7 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   if (ms.newPage) {
     CopyRect(kNovelBaseSlot, kScreenImageSlot, Rect{0, 0, 1280, 720}, 0, 0);
     if (np.novelWindowStyle == 1)
-      BlendMasked(kNovelBaseSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelWindowMask, 255);
+      BlendMasked(kNovelBaseSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelMask, 255);
     ms.newPage = 0;
     if (np.pageMsgs > 0) MessageRedrawPending = 1;
   }
@@ -504,7 +515,7 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
     ms.linesTyped = ms.bytesInLine = 0;
     if (np.pageLines == 0) {
       FillSlotColor(kNovelTextSlot, 0);
-      memset(NovelTextLayer, 0, sizeof NovelTextLayer);
+      memset(NovelLayer(), 0, kNovelLayerBytes);
       CopyRect(kNovelCompositeSlot, kNovelBaseSlot, Rect{0, 0, 1280, 720}, 0, 0);
     }
     DrawNovelName();
@@ -517,14 +528,14 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   if (!Smooth()) {
     KeyTextOnto(kNovelBaseSlot, kNovelTextSlot, 1280, 720);
   } else if (MessageRedrawPending) {
-    BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelTextLayer, kNovelLayerBytes, Rect{0, 0, 1280, 720});
+    BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, Rect{0, 0, 1280, 720});
     MessageRedrawPending = 0;
   }
-  if (DrawGlyphFades(kNovelCompositeSlot, kNovelBaseSlot, kNovelTextSlot, NovelTextLayer)) {
+  if (DrawGlyphFades(kNovelCompositeSlot, kNovelBaseSlot, kNovelTextSlot, NovelLayer())) {
     ms.pageEndQueued = ms.revealAll = ms.active = 0;
     const Rect area = ms.pageEndClearsPage ? Rect{kTextLeft, kNovelTop, 1280, 720} : NovelPageEndRect;
     CopyRect(kNovelCompositeSlot, kNovelBaseSlot, area, area.left, area.top);
-    ClearLayer(NovelTextLayer, 1280, area, 720);
+    ClearLayer(NovelLayer(), 1280, area, 720);
   }
   CopyRect(kScreenImageSlot, kNovelCompositeSlot, Rect{0, 0, 1280, 720}, 0, 0);
   i32 wx, wy;
@@ -545,7 +556,7 @@ void RenderMessageText(int keepLayer) {
   }
   if (keepLayer || !CreateMessageSurfaces()) return;
   FillSlotColor(kAdvTextSlot, 0);
-  memset(AdvTextLayer, 0, sizeof AdvTextLayer);
+  memset(AdvLayer(), 0, kAdvLayerBytes);
   ClearLinkRects();
   DrawAdvName(false);
   ms.linesTyped = ms.bytesInLine = 0;
@@ -556,7 +567,7 @@ void RedrawNovelPage() {
   MessageStateBlock& ms = MessageState;
   if (!CreateMessageSurfaces()) return;
   FillSlotColor(kNovelTextSlot, 0);
-  memset(NovelTextLayer, 0, sizeof NovelTextLayer);
+  memset(NovelLayer(), 0, kNovelLayerBytes);
   ClearLinkRects();
   // Earlier messages of the page come back with the backlog; the current
   // message's revealed part is drawn again here.

@@ -8,9 +8,10 @@
 
 constexpr int kAdvLayerBytes = 1280 * 224;
 constexpr int kNovelLayerBytes = 1280 * 720;
-// Coverage of the text surfaces (slot 3 and slot 6), one byte a pixel.
-extern u8 AdvTextLayer[kAdvLayerBytes];
-extern u8 NovelTextLayer[kNovelLayerBytes];
+// Coverage of the text surfaces (slot 3 and slot 6), one byte a pixel: the
+// game start-up's layers, made here when no start-up ran (null when memory ran out).
+u8* AdvLayer();
+u8* NovelLayer();
 
 struct LinkRect {
   u32 keywordId;

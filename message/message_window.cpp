@@ -22,8 +22,6 @@
 #include "script/vm/script_variables.h"
 
 WindowSkinBlock WindowSkin{-1, 0, {}, {}, {}};
-MaskBuffer ClickWaitMask;
-MaskBuffer NovelWindowMask;
 FaceWindowBlock FaceWindow;
 MaskBuffer FaceMask;
 
@@ -104,7 +102,7 @@ int LoadClickWaitIcon() {
 
 int LoadNovelWindowPicture() {
   return LoadImageToSlot("novel.zel", kNovelWindowSlot, 1, ResolveImageArchive("novel.zel"), 0) &&
-         LoadMask("novel.msk", 1, &NovelWindowMask);
+         LoadMask("novel.msk", 1, &NovelMask);
 }
 
 u32 GetWindowOpacity() {
@@ -203,7 +201,7 @@ void StepWindowFade(int steps) {
   double p = std::min(w.fadeStep * 0.1, 1.0);
   if (!w.direction) p = 1.0 - p;
   if (NovelPageState.novelWindowStyle == 1)
-    BlendMasked(kScreenImageSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelWindowMask, u32(p * 255));
+    BlendMasked(kScreenImageSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelMask, u32(p * 255));
   DrawBarButtonsFaded(p);
   w.fadeStep += u32(std::max(steps, 1));
   if (w.fadeStep > 10) {

@@ -5,6 +5,7 @@
 #include "platform/files/image_loading.h"
 #include "platform/files/zel_format.h"
 #include "platform/host/kelt_types.h"
+#include "screens/system_pictures.h"  // clkwait and novel slots, masks and text layers
 
 constexpr int kScreenImageSlot = 1;
 constexpr int kAdvCompositeSlot = 2;
@@ -15,10 +16,8 @@ constexpr int kNovelTextSlot = 6;
 constexpr int kNovelBaseSlot = 7;
 constexpr int kWindowWorkSlot = 8;
 constexpr int kSkinFirstSlot = 1024;   // skin frame i (from 1) in slot 1023 + i
-constexpr int kNovelWindowSlot = 2014;
 constexpr int kFaceComposedSlot = 2035;
 constexpr int kFacePictureSlot = 2036;
-constexpr int kClickWaitSlot = 2046;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 224;
 constexpr int kSkinMaxFrames = 64;
@@ -34,10 +33,6 @@ struct WindowSkinBlock {
   MaskBuffer hitMask;                   // bar button ids 1-10
 };
 extern WindowSkinBlock WindowSkin;
-// The click-wait icon's mask (frames side by side, 36x27 each).
-extern MaskBuffer ClickWaitMask;
-// The novel window picture's mask (slot 2014).
-extern MaskBuffer NovelWindowMask;
 
 // Saved raw in slot saves (the two pointer words are rebuilt by LoadFace).
 struct FaceWindowBlock {
@@ -55,9 +50,9 @@ extern MaskBuffer FaceMask;
 int TryLoadWindowSkin(int n);
 void LoadWindowSkin(int n);
 void FreeWindowSkin();
-// "clkwait" into slot 2046 with its mask; 1/0.
+// "clkwait" into slot 2046 and "novel" into slot 2014 with their masks, as the
+// game start-up loads them (for tools and tests that start no game); 1/0.
 int LoadClickWaitIcon();
-// "novel" into slot 2014 with its mask; 1/0.
 int LoadNovelWindowPicture();
 
 void ShowMessageWindow();

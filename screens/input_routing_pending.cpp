@@ -64,20 +64,14 @@ KELT_PENDING void OpenSystemMenuFromGame() {}
 KELT_PENDING void SystemMenuFirstItemCentre(i32* x, i32* y) { *x = *y = 0; }
 KELT_PENDING i32 FindNewestQuickSaveSlot() { return 0; }
 KELT_PENDING int QuickSave() { return 0; }
-KELT_PENDING int SkippableScriptRunning() { return 0; }
 KELT_PENDING void SkipScript() {}
-KELT_PENDING int ScriptTimerWaiting() { return 0; }
-KELT_PENDING int TimedPauseRunning() { return 0; }
-KELT_PENDING void EndTimedPause() {}
 KELT_PENDING int IsAwaitedSePlaying() { return 0; }
 KELT_PENDING void StopAwaitedSe() {}
-KELT_PENDING i32 EngineVariable(int) { return 0; }
 KELT_PENDING int ClickMapLoaded() { return 0; }
 KELT_PENDING void ClickMapMoveFocus(u32) {}
 KELT_PENDING void ClickMapSetButton(i32) {}
 KELT_PENDING void ClickMapHover(i32, i32) {}
 KELT_PENDING void ClearClickMapHover() {}
-KELT_PENDING int ChoiceMenuOpen() { return 0; }
 KELT_PENDING u32 ChoiceEnabledMask() { return 0; }
 KELT_PENDING i32 ChoiceHighlight() { return -1; }
 KELT_PENDING void SetChoiceHighlight(i32) {}
@@ -94,26 +88,13 @@ KELT_PENDING void ScrollPictureByStick(i32, i32) {}
 KELT_PENDING void ScrollPictureByWheel(i32) {}
 KELT_PENDING int SkippableMovieRunning() { return 0; }
 KELT_PENDING void EndMovieNow() {}
-KELT_PENDING int MessageActive() { return 0; }
-KELT_PENDING int MessageWaitsForClick() { return 0; }
-KELT_PENDING int MessageTyped() { return 0; }
-KELT_PENDING int TimedTyping() { return 0; }
 KELT_PENDING int GlyphFadePending() { return 0; }
-KELT_PENDING int MessageReadBefore() { return 0; }
-KELT_PENDING int MessageWindowHidden() { return 0; }
-KELT_PENDING void SetMessageWindowHidden(int) {}
 KELT_PENDING int MessageWindowAnimating() { return 0; }
 KELT_PENDING void AdvanceMessage() {}
 KELT_PENDING i32 KeywordLinkAt(i32, i32) { return -1; }
 KELT_PENDING void OpenKeywordDictionary(i32, int) {}
 KELT_PENDING void RenderMessageText(int) {}
-KELT_PENDING int SkipOn() { return 0; }
-KELT_PENDING int ReadSkipOn() { return 0; }
-KELT_PENDING void StartSkip() {}
-KELT_PENDING void StopSkip() {}
 KELT_PENDING void FadeOutVoices() {}
-KELT_PENDING void ToggleSkipToggle() {}
-KELT_PENDING void ClearSkipToggle() {}
 KELT_PENDING void ToggleAutoMode() {}
 KELT_PENDING void RestartAutoClock(u32) {}
 KELT_PENDING u32 BacklogEntryCount() { return 0; }

@@ -1,6 +1,8 @@
 #include "tests/e2e/game_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,8 +27,10 @@ GameProcess::GameProcess(bool installed) {
     std::string cmd = "XDG_CONFIG_HOME='" + ConfigDir() + "' '" KELT_ASSET_EXE "' settings-install '" + root_ +
                       "/install' >/dev/null";
     if (system(cmd.c_str()) != 0) abort();
+    InstallFile(std::string(KELT_DEMO_DIR) + "/CHIP.ARC", "CHIP.ARC");
     // A start script that only ends frames, so that the game runs until it is
-    // closed. InstallSampleStory replaces it with the sample story.
+    // closed, whatever the sample story's length. A loose script wins over
+    // the archive's; InstallStory removes it.
     std::string idle = root_ + "/install/START";
     FILE* f = fopen((idle + ".kss").c_str(), "w");
     if (!f) abort();
@@ -37,13 +41,28 @@ GameProcess::GameProcess(bool installed) {
   }
 }
 
+void GameProcess::InstallFile(const std::string& from, const std::string& name) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(InstallDir() + "/" + name, std::ios::binary);
+  out << in.rdbuf();
+  if (!in || !out) abort();
+}
+
+void GameProcess::InstallStory() {
+  unlink((InstallDir() + "/START.zsr").c_str());
+  DIR* d = opendir(KELT_DEMO_DIR);
+  if (!d) abort();
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".arc") == 0)
+      InstallFile(std::string(KELT_DEMO_DIR) + "/" + name, name);
+  }
+  closedir(d);
+}
+
 bool GameProcess::InstallSampleStory() {
-  // A loose start script would win over the archive's.
-  std::string idle = root_ + "/install/START.zsr";
-  unlink(idle.c_str());
-  std::string cmd = "KELT_ASSET='" KELT_ASSET_EXE "' '" KELT_SOURCE_DIR "/demo/build.sh' '" + root_ +
-                    "/install' >/dev/null";
-  return system(cmd.c_str()) == 0;
+  InstallStory();
+  return true;
 }
 
 GameProcess::~GameProcess() {

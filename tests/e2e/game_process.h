@@ -9,12 +9,19 @@
 class GameProcess {
  public:
   // Fresh config and runtime folders; the settings key is written as the
-  // installer writes it unless installed is false.
-  // The installation folder holds a start script that runs until the window
-  // is closed.
+  // installer writes it unless installed is false. The installation folder
+  // gets the sample story's picture archive (what every start loads) and a
+  // start script that runs until the window is closed.
   explicit GameProcess(bool installed = true);
+
+  // Copies every archive of the built sample story (its scripts too).
+  void InstallStory();
+  // Copies one file into the installation folder under the given name.
+  void InstallFile(const std::string& from, const std::string& name);
+  std::string InstallDir() const { return root_ + "/install"; }
+  std::string SaveDir() const { return root_ + "/data/Vantrel/Dovranique"; }
   ~GameProcess();
-  // Builds the sample story into the installation folder in its place.
+  // The same as InstallStory (the story is built once for the whole run).
   bool InstallSampleStory();
 
   // Starts the game with the locale variables given (LC_ALL and LC_MESSAGES

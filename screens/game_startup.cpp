@@ -1,0 +1,277 @@
+#include "screens/game_startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files/arc_archive.h"
+#include "platform/files/image_loading.h"
+#include "platform/files/image_routing.h"
+#include "message/message_state.h"
+#include "platform/graphics/glyph_cache.h"
+#include "platform/graphics/glyph_fonts.h"
+#include "platform/graphics/screen_fit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_clock.h"
+#include "platform/shell/display_settings.h"
+#include "platform/shell/mixer_watch.h"
+#include "platform/shell/shell_state.h"
+#include "platform/shell/user_settings.h"
+#include "screens/game_startup_hooks.h"
+#include "screens/input_routing.h"
+#include "screens/startup_save_name.h"
+#include "screens/system_pictures.h"
+#include "screens/system_ui_flags.h"
+#include "screens/keyword_flags.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_opcodes.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+
+u32 GameStartupDone;
+
+namespace {
+struct WorkSurface {
+  int slot, width, height;
+};
+// Made in this order; the capture pair (9, 10) and the screen image (1) first
+// among the full-size ones, as the stage expects them.
+constexpr WorkSurface kWorkSurfaces[] = {
+    {1, 1280, 720},    {2, 1280, 224},    {3, 1280, 224},    {4, 1280, 224},    {9, 1280, 720},
+    {10, 1280, 720},   {2035, 172, 172},  {2036, 172, 172},  {2032, 576, 400},  {2033, 576, 400},
+    {1125, 1280, 720}, {1132, 1280, 720}, {5, 1280, 720},    {6, 1280, 720},    {7, 1280, 720},
+    {2028, 1280, 720}, {2015, 1280, 720},
+};
+static_assert(sizeof(kWorkSurfaces) / sizeof(kWorkSurfaces[0]) == 17);
+
+struct FixedPicture {
+  const char* name;
+  int slot;
+};
+constexpr FixedPicture kWeatherPictures[] = {
+    {"snow.zel", 2045},     {"rain.zel", 2043},     {"rain2.zel", 2044},     {"rain3.zel", 2001},
+    {"sun.zel", 2007},      {"sakura_l.zel", 1997}, {"sakura_m.zel", 1998}, {"sakura_s.zel", 1999},
+    {"light.zel", 2004},
+};
+constexpr const char* kWeatherMaskNames[kWeatherMaskCount] = {"snow.msk",     "rain.msk",     "rain3.msk",
+                                                               "sun.msk",      "sakura_l.msk", "sakura_m.msk",
+                                                               "sakura_s.msk"};
+
+// Frame 1 of a fixed picture; its stored placement is not kept.
+int LoadFixedPicture(const char* name, int slot) {
+  ZelFrameRecord record;
+  u32 bits = 0;
+  return LoadImageToSlotWithRect(name, slot, 1, &record, &bits, ResolveImageArchive(name));
+}
+
+int LoadFixedMask(const char* name, MaskBuffer* mask) {
+  FreeMaskBuffer(mask);
+  return LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height);
+}
+
+// What steps 4 and 5 make; a failure there or of the start script takes it
+// all back (with the window skin) so that nothing half-made outlives the start.
+void FreeStartupBuffers() {
+  FreeWindowSkin();
+  FreeAlignedBuffer(&AdvTextLayer);
+  FreeAlignedBuffer(&TransitionWorkPlane);
+  FreeMaskBuffer(&SaveEfMask);
+  for (MaskBuffer& m : WeatherMasks) FreeMaskBuffer(&m);
+  for (AlignedBuffer& b : SakuraWorkPlanes) FreeAlignedBuffer(&b);
+  for (AlignedBuffer& b : WeatherWorkBuffers) FreeAlignedBuffer(&b);
+  FreeMaskBuffer(&NovelMask);
+  FreeAlignedBuffer(&NovelTextLayer);
+  FreeMaskBuffer(&DialogFilterMask);
+  FreeMaskBuffer(&ClickWaitMask);
+  FreeMaskBuffer(&NewBadgeMask);
+}
+
+int MakeWorkSurfaces(const DisplaySettings& ds) {
+  // In safe mode the display set-up owns slot 0.
+  if (!SafeMode && !CreateSlotSurface(0, int(ds.BackBuffer.Width), int(ds.BackBuffer.Height))) return 0;
+  for (const WorkSurface& s : kWorkSurfaces)
+    if (!CreateSlotSurface(s.slot, s.width, s.height)) return 0;
+  if (!LoadFixedPicture("clkwait.zel", kClickWaitSlot)) return 0;
+  for (const FixedPicture& p : kWeatherPictures)
+    if (!LoadFixedPicture(p.name, p.slot)) return 0;
+  return 1;
+}
+
+// Steps 4 and 5: buffers, masks and the pictures that go with them.
+int MakeStartupBuffers() {
+  if (!AllocAlignedBuffer(&AdvTextLayer, kAdvTextLayerBytes, true)) return 0;
+  if (!AllocAlignedBuffer(&TransitionWorkPlane, kFullPlaneBytes, false)) return 0;
+  if (!LoadFixedMask("SaveEf.msk", &SaveEfMask)) return 0;
+  for (int k = 0; k < kWeatherMaskCount; ++k)
+    if (!LoadFixedMask(kWeatherMaskNames[k], &WeatherMasks[k])) return 0;
+  for (int k = 0; k < 3; ++k) {
+    const MaskBuffer& m = WeatherMasks[kWeatherSakuraL + k];
+    if (!AllocAlignedBuffer(&SakuraWorkPlanes[k], size_t(m.width) * m.height, true)) return 0;
+  }
+  for (int k = 0; k < 3; ++k)
+    if (!AllocAlignedBuffer(&WeatherWorkBuffers[k], kWeatherWorkBytes[k], true)) return 0;
+  if (!LoadFixedPicture("novel.zel", kNovelWindowSlot) || !LoadFixedMask("novel.msk", &NovelMask)) return 0;
+  if (!AllocAlignedBuffer(&NovelTextLayer, kFullPlaneBytes, true)) return 0;
+
+  SystemMenuOpen = 0;
+  LoadSystemMenu(1);
+  DialogBackdropReady = 0;
+  if (!LoadFixedPicture("tdfilt.zel", kDialogFilterSlot) || !LoadFixedMask("tdfilt.msk", &DialogFilterMask))
+    return 0;
+  if (!LoadFixedMask("clkwait.msk", &ClickWaitMask)) return 0;
+  if (!LoadFixedPicture("new.zel", kNewBadgeSlot) || !LoadFixedMask("new.msk", &NewBadgeMask)) return 0;
+  return 1;
+}
+
+int MakeChatPictures() {
+  if (CreateSlotSurface(kPlainBackdropSlot, 1280, 720)) FillSlotColor(kPlainBackdropSlot, 0x402000);
+  if (!LoadFixedPicture("chatns.zel", kChatNoiseSlot)) return 0;
+  if (!LoadFixedPicture("chatwnd.zel", kChatWindowPictureSlot)) return 0;
+  if (!LoadFixedMask("fog.msk", &FogMask)) return 0;
+  return LoadFixedMask("chatwnd.msk", &ChatWindowMask);
+}
+
+// The save and load screen opens on the page of the newest save; the quick
+// ring (101-105) counts as page 9.
+void SummariseSaves() {
+  i32 n = FindNewestSave(0, 0);
+  int page = 0;
+  if (n > 0) {
+    page = (n - 1) / 10;
+    if (page >= 10) page = 9;
+  }
+  SetSaveLoadStartPage(page);
+  QuickSaveExists = 0;
+  for (int slot = 101; slot <= 105; ++slot)
+    if (SaveFileExists(slot, 0)) QuickSaveExists = 1;
+  AnySaveExists = AnySaveFileExists() ? 1 : 0;
+}
+
+// What the system data file fills: cleared first, so that a missing file
+// leaves the first-run state.
+void ClearPersistentState() {
+  PlayTime.totalMs = 0;
+  memset(ChapterTitle, 0, sizeof ChapterTitle);
+  memset(ScriptVariables, 0, sizeof ScriptVariables);
+  memset(KeywordReadFlags, 0, sizeof KeywordReadFlags);
+}
+
+void ClearGameState() {
+  memset(&MessageState, 0, sizeof MessageState);
+  MessageState.skin = 0;
+  MessageState.sizePercent = 100;
+  memset(&MessageWindowState, 0, sizeof MessageWindowState);
+  memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
+  memset(&ScriptTimer, 0, sizeof ScriptTimer);
+  memset(&TransitionState, 0, sizeof TransitionState);
+  memset(&PlaneTweenState, 0, sizeof PlaneTweenState);
+  memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
+  memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
+  memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
+  TransitionState.shownSlot = 9;
+  TransitionState.nextSlot = 10;
+  ResetStagePlanes();
+  memset(KeyHoldTable, 0, sizeof(KeyHoldTable));
+  srand(unsigned(HostTimeMs()));
+  memset(&TimedPause, 0, sizeof TimedPause);
+  memset(&AutoModeState, 0, sizeof AutoModeState);
+  memset(&ViewState, 0, sizeof ViewState);
+  memset(&NovelPageState, 0, sizeof NovelPageState);
+  memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
+}
+
+void MakeObjects(HostWindow* window) {
+  // The message face's cache; asked for twice, the second finds the first.
+  GetGlyphCache(MessageFontFace());
+  GetGlyphCache(MessageFontFace());
+  DisplaySettings ds;
+  LoadDisplaySettings(&ds);
+  const DisplaySize& screen = FullScreenMode ? ds.Size_Full : ds.Size_Window;
+  ScreenFitObject = CreateScreenFit(int(ds.KeepAspectRatio), int(screen.Width), int(screen.Height),
+                                    int(ds.BackBuffer.Width), int(ds.BackBuffer.Height));
+  MixerWatchObject = OpenMixer(new MixerWatch(), window);
+  EnumGameFonts();
+}
+
+int StartGame(const char* startName, int isSavePath) {
+  if (isSavePath) {
+    StartSaveSlot save;
+    if (!ParseStartSaveTitle(startName, &save)) return 0;
+    return LoadGame(save.slot, int(save.isAuto));
+  }
+  if (!LoadScript(startName)) return 0;
+  MessageState.newPage = 1;
+  return 1;
+}
+
+// Everything the start-up made, freed; pointers back to null.
+void ReleaseGameStartup() {
+  DestroyScreenFit(ScreenFitObject);
+  ScreenFitObject = nullptr;
+  if (MixerWatchObject) {
+    CloseMixer(MixerWatchObject);
+    delete MixerWatchObject;
+    MixerWatchObject = nullptr;
+  }
+  FreeStartupBuffers();
+  FreeMaskBuffer(&FogMask);
+  FreeMaskBuffer(&ChatWindowMask);
+  FreeFontList();
+  DestroyGlyphCaches(&GlyphCacheList);
+  ResetStagePlanes();
+  UnloadScript();
+}
+
+int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
+  if (GameSettings.InstallDir[0]) SetCurrentFolder(GameSettings.InstallDir);
+  InitSaveFolder();
+  LoadEventPictureRoutes();
+  DisplaySettings ds;
+  LoadDisplaySettings(&ds);
+
+  if (!MakeWorkSurfaces(ds)) return 0;
+  LoadWindowSkin(int(GameSettings.SimpleWindow));
+  if (!MakeStartupBuffers()) return 0;
+  if (!MakeChatPictures()) return 0;
+
+  // A missing system data file is the first run: everything stays cleared.
+  ClearPersistentState();
+  ReadSystemData();
+  ClearGameState();
+  SummariseSaves();
+  LoadTextColorDefs();
+  MakeObjects(window);
+  return StartGame(startName, isSavePath);
+}
+}  // namespace
+
+int InitGame(HostWindow* window, const char* startName, int isSavePath) {
+  GameStartupDone = 0;
+  // A failed start ends the program; whatever it made goes at once, so that
+  // nothing half-made is drawn or written on the way out.
+  if (!startName || !RunStartupSteps(window, startName, isSavePath)) {
+    ReleaseGameStartup();
+    return 0;
+  }
+  GameStartupDone = 1;
+  return 1;
+}
+
+void ShutdownGame() {
+  // After a failed start the globals are not the player's: writing them
+  // would replace the file with a cleared one.
+  if (GameStartupDone) WriteSystemData();
+  SystemUiFlags.ThumbnailValid = 0;
+  FreeThumbnail();
+
+  DisplaySettings ds;
+  LoadDisplaySettings(&ds);
+  ds.KeepAspectRatio = ScreenFitObject ? u32(ScreenFitObject->mode) : 0;
+  ds.FullScreen = FullScreenMode;
+  SaveDisplaySettings(&ds);
+
+  ReleaseGameStartup();
+  GameStartupDone = 0;
+}

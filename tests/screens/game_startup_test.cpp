@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files/arc_archive.h"
+#include "platform/files/arc_writer.h"
+#include "platform/graphics/display_device.h"
+#include "platform/graphics/display_state.h"
+#include "platform/graphics/screen_fit.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_files.h"
+#include "platform/shell/mixer_watch.h"
+#include "platform/shell/user_settings.h"
+#include "screens/game_startup.h"
+#include "screens/startup_save_name.h"
+#include "screens/system_pictures.h"
+#include "script/stage/frame_composer.h"
+#include "message/message_state.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_variables.h"
+#include "support/display_fixture.h"
+#include "support/temp_xdg.h"
+
+namespace {
+
+TEST(StartSaveTitle, OnlyStrictSlotNumbersOfTheirKind) {
+  struct Case {
+    const char* path;
+    int ok;
+    i32 slot;
+    u32 isAuto;
+  } cases[] = {
+      {"save012.x", 1, 12, 0},
+      {"SAVE012.DovraniqueSave-Vantrel", 1, 12, 0},
+      {"C:\\games\\saves\\save001", 1, 1, 0},
+      {"/home/player/save090.sav", 1, 90, 0},
+      {"save101", 1, 101, 0},
+      {"save105.x.y", 1, 105, 0},
+      {"asave3", 1, 3, 1},
+      {"ASave5.bin", 1, 5, 1},
+      {"save", 0, 0, 0},
+      {"save.x", 0, 0, 0},
+      {"quick1", 0, 0, 0},
+      {"save-1", 0, 0, 0},
+      {"save+1", 0, 0, 0},
+      {"save 1", 0, 0, 0},
+      {"save12a", 0, 0, 0},
+      {"save000", 0, 0, 0},   // the system data file, not a slot
+      {"save091", 0, 0, 0},
+      {"save100", 0, 0, 0},
+      {"save106", 0, 0, 0},
+      {"save99999999999", 0, 0, 0},
+      {"asave0", 0, 0, 0},
+      {"asave6", 0, 0, 0},
+      {"asave", 0, 0, 0},
+      {"save012\\..\\other", 0, 0, 0},  // the title is the last component
+      {"dir.v2/save007", 1, 7, 0},
+      {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StartSaveSlot got{-1, 9};
+    EXPECT_EQ(ParseStartSaveTitle(c.path, &got), c.ok) << c.path;
+    if (c.ok) {
+      EXPECT_EQ(got.slot, c.slot) << c.path;
+      EXPECT_EQ(got.isAuto, c.isAuto) << c.path;
+    }
+  }
+  // A double-byte character whose second byte is "\" does not split the title.
+  StartSaveSlot got{};
+  EXPECT_EQ(ParseStartSaveTitle("\x95\x5csave3", &got), 0);
+  EXPECT_EQ(ParseStartSaveTitle("\x95\x5c\\save3", &got), 1);
+  EXPECT_EQ(got.slot, 3);
+}
+
+class GameStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = CreateTestWindow(1280, 720);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    UseInstallDir(KELT_DEMO_DIR);
+  }
+  void TearDown() override {
+    ShutdownGame();
+    SetCurrentFolder(nullptr);
+    ReleaseDisplay();
+    DestroyTestWindow(window_);
+  }
+  void UseInstallDir(const std::string& dir) {
+    GameSettings.InstallType = 2;
+    snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
+    snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", dir.c_str());
+  }
+  // A copy of the sample story's picture archive without one entry.
+  std::string InstallWithout(const char* missing) {
+    std::vector<u8> arc;
+    EXPECT_TRUE(HostReadFile(std::string(KELT_DEMO_DIR) + "/CHIP.ARC", &arc));
+    std::vector<ArcListedEntry> listed;
+    std::string error;
+    EXPECT_TRUE(ArcReadDirectory(arc.data(), arc.size(), &listed, &error)) << error;
+    std::vector<ArcInputEntry> kept;
+    for (const ArcListedEntry& e : listed) {
+      if (HostCompareNoCase(e.name.c_str(), missing) == 0) continue;
+      kept.push_back({e.name, std::vector<u8>(arc.begin() + e.offset, arc.begin() + e.offset + e.size)});
+    }
+    EXPECT_EQ(kept.size() + 1, listed.size()) << missing;
+    std::vector<u8> out;
+    EXPECT_TRUE(ArcBuild(kept, &out, &error)) << error;
+    std::string dir = home_.root() + "/install";
+    HostMakeDirs(dir);
+    EXPECT_TRUE(HostWriteFileAtomic(dir + "/CHIP.ARC", out.data(), out.size()));
+    return dir;
+  }
+  static void ExpectSlotSize(int slot, int w, int h) {
+    int gw = 0, gh = 0;
+    ASSERT_EQ(GetSlotSize(slot, &gw, &gh), 1) << slot;
+    EXPECT_EQ(gw, w) << slot;
+    EXPECT_EQ(gh, h) << slot;
+  }
+  static bool NothingOfTheStartLeft() {
+    return !AdvTextLayer.raw && !TransitionWorkPlane.raw && !SaveEfMask.raw && !WeatherMasks[kWeatherSnow].raw &&
+           !SakuraWorkPlanes[0].raw && !WeatherWorkBuffers[2].raw && !NovelMask.raw && !NovelTextLayer.raw &&
+           !DialogFilterMask.raw && !ClickWaitMask.raw && !NewBadgeMask.raw;
+  }
+
+  TempXdgHome home_;
+  SDL_Window* window_ = nullptr;
+};
+
+TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
+  ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
+  EXPECT_EQ(GameStartupDone, 1u);
+  // Work surfaces and system pictures at their sizes.
+  const int full[] = {1, 5, 6, 7, 9, 10, 1125, 1132, 2015, 2028, 2002};
+  for (int s : full) ExpectSlotSize(s, 1280, 720);
+  for (int s : {2, 3, 4}) ExpectSlotSize(s, 1280, 224);
+  for (int s : {2035, 2036}) ExpectSlotSize(s, 172, 172);
+  for (int s : {2032, 2033}) ExpectSlotSize(s, 576, 400);
+  ExpectSlotSize(2046, 288, 27);
+  ExpectSlotSize(2043, 4, 298);
+  ExpectSlotSize(2014, 1280, 720);
+  ExpectSlotSize(1983, 272, 288);
+  // The plain backdrop: blue 0x40, green 0x20, red 0.
+  EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(2002), 10, 10) & 0xFFFFFF, 0x002040u);
+
+  // Masks, the blossom work planes sized after their masks, aligned buffers.
+  EXPECT_EQ(SaveEfMask.width, 1280u);
+  EXPECT_EQ(FogMask.width, 800u);
+  ASSERT_NE(ChatWindowMask.plane, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    const MaskBuffer& m = WeatherMasks[kWeatherSakuraL + k];
+    EXPECT_EQ(SakuraWorkPlanes[k].bytes, size_t(m.width) * m.height);
+  }
+  EXPECT_EQ(WeatherWorkBuffers[2].bytes, 234136u);
+  for (const AlignedBuffer* b : {&AdvTextLayer, &TransitionWorkPlane, &NovelTextLayer, &WeatherWorkBuffers[0]})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b->data) % 8, 0u);
+  EXPECT_EQ(AdvTextLayer.data[kAdvTextLayerBytes - 1], 0);
+
+  // The start script is loaded and the game state starts cleared.
+  ASSERT_NE(ScriptState.buffer, nullptr);
+  EXPECT_STREQ(ScriptState.name, "START");
+  EXPECT_EQ(MessageState.newPage, 1u);
+  EXPECT_EQ(MessageState.sizePercent, 100u);
+  EXPECT_EQ(TransitionState.shownSlot, 9u);
+  EXPECT_EQ(TransitionState.nextSlot, 10u);
+  EXPECT_EQ(ScriptVariables[1500], 0);
+
+  // The objects of this build; the others stay null and the frame goes on.
+  ASSERT_NE(ScreenFitObject, nullptr);
+  ASSERT_NE(MixerWatchObject, nullptr);
+  for (u32 t = 15; t < 150; t += 15) DrawFrame(15, t, 0);
+
+  ShutdownGame();
+  EXPECT_EQ(GameStartupDone, 0u);
+  EXPECT_TRUE(NothingOfTheStartLeft());
+  EXPECT_EQ(FogMask.raw, nullptr);
+  EXPECT_EQ(ScreenFitObject, nullptr);
+  EXPECT_EQ(MixerWatchObject, nullptr);
+}
+
+TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
+  // A missing system data file is the first run, not a failure.
+  EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000"));
+  const char* needed[] = {"clkwait.zel", "light.zel", "SaveEf.msk", "sakura_s.msk", "novel.zel",
+                          "tdfilt.msk",  "new.msk",   "chatns.zel", "fog.msk",      "chatwnd.msk"};
+  for (const char* name : needed) {
+    UseInstallDir(InstallWithout(name));
+    EXPECT_EQ(InitGame(nullptr, "START", 0), 0) << name;
+    EXPECT_EQ(GameStartupDone, 0u) << name;
+    EXPECT_TRUE(NothingOfTheStartLeft()) << name;
+    ShutdownGame();
+    EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000")) << "a failed start writes no system data";
+  }
+}
+
+TEST_F(GameStartup, AMissingStartScriptEndsTheStart) {
+  EXPECT_EQ(InitGame(nullptr, "NOSUCH", 0), 0);
+  EXPECT_TRUE(NothingOfTheStartLeft());
+  EXPECT_EQ(ScriptState.buffer, nullptr);
+  EXPECT_EQ(ScreenFitObject, nullptr);
+}
+
+TEST_F(GameStartup, ASaveNamedOnTheCommandLineMustNameASlot) {
+  const char* bad[] = {"save", "quick1", "save-1", "/tmp/other.bin"};
+  for (const char* title : bad) {
+    EXPECT_EQ(InitGame(nullptr, title, 1), 0) << title;
+    EXPECT_EQ(GameStartupDone, 0u);
+    ShutdownGame();
+  }
+}
+
+}  // namespace
