@@ -26,6 +26,11 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
                            "1000 key Return\n"
                            "1200 click 640 360\n"
                            "1500 click 640 360\n";
+  // Then the messages of the first morning, clicked away one by one.
+  {
+    std::ofstream more(script, std::ios::app);
+    for (int t = 1700; t < 14000; t += 200) more << t << " click 640 600\n";
+  }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
   std::string err = game.StandardError();
