@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/png_compare.h"
+#include "tests/e2e/game_process.h"
+
+namespace {
+
+// The real program plays the sample story headless and, without a click,
+// waits at its first message: the frame captured then shows the window with
+// the speaker's name, the ruby and the coloured word, typed out and faded in.
+TEST(MessageWindow, TheFirstMessageTypedOutInTheWindow) {
+  GameProcess game;
+  ASSERT_TRUE(game.InstallSampleStory());
+  const std::string dir = game.root() + "/frames";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=400:" + dir});
+  const std::string frame = dir + "/frame_000400.png";
+  struct stat st{};
+  for (int i = 0; i < 300 && stat(frame.c_str(), &st) != 0; ++i) usleep(100000);
+  usleep(300000);  // the file is complete once written
+  std::vector<u8> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPngRgb(frame, &rgb, &w, &h)) << game.StandardError();
+  // The click-wait icon animates with time: its square is left out.
+  const std::string ref = std::string(KELT_SOURCE_DIR) + "/tests/e2e/ref/first_message.png";
+  std::vector<u8> expected;
+  int rw = 0, rh = 0;
+  if (ReadPngRgb(ref, &expected, &rw, &rh) && rw == w && rh == h) {
+    const int x0 = w * 1060 / 1280, y0 = h * (496 + 148) / 720, x1 = w * 1100 / 1280, y1 = h * (496 + 180) / 720;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) rgb[(size_t(y) * w + x) * 3 + c] = expected[(size_t(y) * w + x) * 3 + c];
+  }
+  std::string message;
+  EXPECT_TRUE(ComparePngWithTolerance(rgb, w, h, "tests/e2e/ref/first_message.png", 6, &message)) << message;
+}
+
+}  // namespace
