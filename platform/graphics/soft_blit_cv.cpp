@@ -3,10 +3,50 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The library's own worker threads cost more than they save on sprite-sized
+// pictures, and the frame is meant to fit on one core.
+void UseOneThread() {
+  static const bool once = [] {
+    cv::setNumThreads(1);
+    return true;
+  }();
+  (void)once;
+}
+
+// Working pictures kept between calls and only ever grown: sprites turned or
+// scaled every frame of a tween would otherwise allocate (and fault in) fresh
+// pages each time, as their sizes differ from call to call.
+struct CvBuffers {
+  std::vector<u8> in, out;
+};
+
+CvBuffers& Buffers() {
+  static thread_local CvBuffers b;
+  return b;
+}
+
+// An image header of rows x cols over buf, grown when too small.
+cv::Mat ImageOver(std::vector<u8>& buf, int rows, int cols, int channels) {
+  const size_t bytes = size_t(rows) * size_t(cols) * size_t(channels);
+  if (buf.size() < bytes) buf.resize(bytes);
+  return cv::Mat(rows, cols, CV_8UC(channels), buf.data());
+}
+
+bool Inside(const Rect& r, i32 width, i32 height) {
+  return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+}
+
 // Copies a rectangle of a 32-bit surface (bytes B, G, R, x) and its alpha
 // plane into an interleaved image; parts outside the surface stay 0.
-static void SurfaceToImage(const PixelAccess& s, const Rect& r, const u8* alpha, cv::Mat& img) {
+void SurfaceToImage(const PixelAccess& s, const Rect& r, const u8* alpha, cv::Mat& img) {
   const int ch = img.channels();
+  if (!Inside(r, s.width, s.height)) img.setTo(cv::Scalar::all(0));
   for (i32 y = 0; y < img.rows; ++y) {
     i64 sy = i64(r.top) + y;
     if (sy < 0 || sy >= s.height) continue;
@@ -14,20 +54,39 @@ static void SurfaceToImage(const PixelAccess& s, const Rect& r, const u8* alpha,
     const u8* row = s.pixels + size_t(sy) * s.pitch;
     const u8* arow = alpha ? alpha + size_t(sy) * s.width : nullptr;
     i64 x0 = std::max<i64>(0, -i64(r.left)), x1 = std::min<i64>(img.cols, i64(s.width) - r.left);
-    for (i64 x = x0; x < x1; ++x) {
-      const u8* p = row + size_t(r.left + x) * 4;
-      u8* o = out + x * ch;
-      o[0] = p[0];
-      o[1] = p[1];
-      o[2] = p[2];
-      if (ch == 4) o[3] = arow ? arow[r.left + x] : 0;
+    if (x1 <= x0) continue;
+    const u8* p = row + size_t(r.left + x0) * 4;
+    if (ch == 4) {
+      u32* o = reinterpret_cast<u32*>(out) + x0;
+      const u8* a = arow ? arow + r.left + x0 : nullptr;
+      const i64 n = x1 - x0;
+      if (a) {
+        for (i64 x = 0; x < n; ++x) {
+          u32 v;
+          memcpy(&v, p + x * 4, 4);
+          o[x] = (v & 0x00FFFFFFu) | (u32(a[x]) << 24);
+        }
+      } else {
+        for (i64 x = 0; x < n; ++x) {
+          u32 v;
+          memcpy(&v, p + x * 4, 4);
+          o[x] = v & 0x00FFFFFFu;
+        }
+      }
+    } else {
+      u8* o = out + x0 * 3;
+      for (i64 x = x0; x < x1; ++x, p += 4, o += 3) {
+        o[0] = p[0];
+        o[1] = p[1];
+        o[2] = p[2];
+      }
     }
   }
 }
 
 // Writes an image back into a rectangle of a 32-bit surface (B, G, R, 0) and
 // its alpha plane, skipping what lies outside the surface.
-static void ImageToSurface(const cv::Mat& img, const PixelAccess& d, const Rect& r, u8* alpha) {
+void ImageToSurface(const cv::Mat& img, const PixelAccess& d, const Rect& r, u8* alpha) {
   const int ch = img.channels();
   for (i32 y = 0; y < img.rows; ++y) {
     i64 dy = i64(r.top) + y;
@@ -36,17 +95,32 @@ static void ImageToSurface(const cv::Mat& img, const PixelAccess& d, const Rect&
     u8* row = d.pixels + size_t(dy) * d.pitch;
     u8* arow = alpha ? alpha + size_t(dy) * d.width : nullptr;
     i64 x0 = std::max<i64>(0, -i64(r.left)), x1 = std::min<i64>(img.cols, i64(d.width) - r.left);
-    for (i64 x = x0; x < x1; ++x) {
-      u8* p = row + size_t(r.left + x) * 4;
-      const u8* q = in + x * ch;
-      p[0] = q[0];
-      p[1] = q[1];
-      p[2] = q[2];
-      p[3] = 0;
-      if (ch == 4 && arow) arow[r.left + x] = q[3];
+    if (x1 <= x0) continue;
+    u8* p = row + size_t(r.left + x0) * 4;
+    const i64 n = x1 - x0;
+    if (ch == 4) {
+      const u32* q = reinterpret_cast<const u32*>(in) + x0;
+      for (i64 x = 0; x < n; ++x) {
+        const u32 v = q[x] & 0x00FFFFFFu;
+        memcpy(p + x * 4, &v, 4);
+      }
+      if (arow) {
+        u8* a = arow + r.left + x0;
+        for (i64 x = 0; x < n; ++x) a[x] = u8(q[x] >> 24);
+      }
+    } else {
+      const u8* q = in + x0 * 3;
+      for (i64 x = 0; x < n; ++x, p += 4, q += 3) {
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+        p[3] = 0;
+      }
     }
   }
 }
+
+}  // namespace
 
 u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, const PixelAccess& dst, const Rect& dr,
                 u8* dstAlpha) {
@@ -54,9 +128,10 @@ u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, cons
   const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
   const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   try {
-    cv::Mat in(sh, sw, CV_8UC(ch), cv::Scalar::all(0));
+    UseOneThread();
+    cv::Mat in = ImageOver(Buffers().in, sh, sw, ch);
+    cv::Mat out = ImageOver(Buffers().out, dh, dw, ch);
     SurfaceToImage(src, sr, ch == 4 ? srcAlpha : nullptr, in);
-    cv::Mat out;
     const int interp = (dw > sw && dh > sh) ? cv::INTER_CUBIC : cv::INTER_AREA;
     cv::resize(in, out, cv::Size(dw, dh), 0, 0, interp);
     ImageToSurface(out, dst, dr, ch == 4 ? dstAlpha : nullptr);
@@ -72,7 +147,9 @@ u32 CvRotate(const PixelAccess& src, const u8* srcAlpha, const PixelAccess& dst,
   const int ch = (srcAlpha && dstAlpha) ? 4 : 3;
   const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   try {
-    cv::Mat in(src.height, src.width, CV_8UC(ch), cv::Scalar::all(0));
+    UseOneThread();
+    cv::Mat in = ImageOver(Buffers().in, src.height, src.width, ch);
+    cv::Mat out = ImageOver(Buffers().out, dh, dw, ch);
     SurfaceToImage(src, Rect{0, 0, src.width, src.height}, ch == 4 ? srcAlpha : nullptr, in);
     // The matrix is kept in single precision, as the picture's rotation
     // always was, so that edge pixels land where they always landed.
@@ -82,7 +159,6 @@ u32 CvRotate(const PixelAccess& src, const u8* srcAlpha, const PixelAccess& dst,
     shift.at<float>(0, 2) = float(dstCentreX - scale * srcCentreX - 0.5 * src.width * (1.0 - scale));
     shift.at<float>(1, 2) = float(dstCentreY - scale * srcCentreY - 0.5 * src.height * (1.0 - scale));
     cv::add(m, shift, m);
-    cv::Mat out;
     const int interp = scale >= 1.0 ? cv::INTER_CUBIC : cv::INTER_AREA;
     cv::warpAffine(in, out, m, cv::Size(dw, dh), interp, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     ImageToSurface(out, dst, dr, ch == 4 ? dstAlpha : nullptr);

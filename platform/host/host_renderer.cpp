@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/host/host_capture.h"
 
 struct HostTexture {
@@ -97,8 +101,21 @@ void RowToArgb(const HostSurface* s, const u8* src, u32* dst, int opaque) {
   const u32 alpha = opaque ? 0xFF000000u : 0u;
   switch (s->bitsPerPixel) {
     case 32: {
-      const u32* p = reinterpret_cast<const u32*>(src);
-      for (i32 x = 0; x < s->width; ++x) dst[x] = p[x] | alpha;
+      // The frame's present texture goes through here every frame: four
+      // pixels at a time, at the speed of a copy.
+      i32 x = 0;
+#if defined(__SSE2__)
+      const __m128i a = _mm_set1_epi32(int(alpha));
+      for (; x + 4 <= s->width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(x) * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(v, a));
+      }
+#endif
+      for (; x < s->width; ++x) {
+        u32 v;
+        memcpy(&v, src + size_t(x) * 4, 4);
+        dst[x] = v | alpha;
+      }
       break;
     }
     case 24:

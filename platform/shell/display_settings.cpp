@@ -9,6 +9,11 @@ u32 SafeMode;
 
 namespace {
 
+// The settings as last read or saved, so that a caller that looks at them
+// every frame does no file work.
+DisplaySettings Remembered{};
+bool RememberedValid = false;
+
 constexpr u32 kMaxSurfaceSide = 16384;
 
 bool ReadDword(HostKey* key, const char* name, u32* out) {
@@ -83,7 +88,17 @@ int LoadDisplaySettings(DisplaySettings* ds) {
   u32 adapter;
   int stored = ReadDword(key, "Adapter", &adapter) ? 1 : 0;
   CloseSettingsKey(&key);
+  Remembered = *ds;
+  RememberedValid = true;
   return stored;
+}
+
+void GetDisplaySettings(DisplaySettings* ds) {
+  if (!RememberedValid) {
+    DisplaySettings fresh{};
+    LoadDisplaySettings(&fresh);
+  }
+  *ds = Remembered;
 }
 
 void SaveDisplaySettings(const DisplaySettings* ds) {
@@ -105,5 +120,8 @@ void SaveDisplaySettings(const DisplaySettings* ds) {
   WriteDword(key, "DisableDialog", ds->DisableDialog);
   WriteDword(key, "UseCV", ds->UseCV);
   WriteDword(key, "JoyPad", ds->JoyPad);
-  CloseSettingsKey(&key);
+  // What the key holds now is what the next read would give.
+  Remembered = *ds;
+  ValidateDisplaySettings(&Remembered);
+  RememberedValid = CloseSettingsKey(&key) != 0;
 }

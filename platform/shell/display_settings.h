@@ -37,6 +37,9 @@ extern u32 SafeMode;
 int LoadDisplaySettings(DisplaySettings* ds);
 // Writes the fifteen values, JoyPad last; nothing in safe mode.
 void SaveDisplaySettings(const DisplaySettings* ds);
+// The settings as last loaded or saved in this run (loaded once when neither
+// happened yet): for code that looks at them every frame.
+void GetDisplaySettings(DisplaySettings* ds);
 
 // Client size of window-size step n: {1280 + 32n, 720 + 18n}.
 DisplaySize GetWindowSizeForStep(u32 step);

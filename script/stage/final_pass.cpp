@@ -65,7 +65,7 @@ int FinalPassFitRect(i32 width, i32 height, Rect* fit, Rect* source) {
 
 void RunFinalPass(int chipFrame) {
   DisplaySettings ds{};
-  LoadDisplaySettings(&ds);
+  GetDisplaySettings(&ds);
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;
   if (!chipFrame) {
     if (SafeMode) {

@@ -130,9 +130,10 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
           const i32 bw = p.transformBounds.right - p.transformBounds.left;
           const i32 bh = p.transformBounds.bottom - p.transformBounds.top;
           if (p.transformDirty) {
-            FreePlaneMask(&tm);
             p.transformDirty = 0;
-            if (bw > 0 && bh > 0 && EnsureSlot(tslot, bw, bh) && AllocPlaneMask(&tm, u32(bw), u32(bh))) {
+            // AllocPlaneMask keeps the block of a mask of the same size.
+            if (!(bw > 0 && bh > 0 && EnsureSlot(tslot, bw, bh))) FreePlaneMask(&tm);
+            else if (AllocPlaneMask(&tm, u32(bw), u32(bh))) {
               MaskBuffer& m = PlaneMasks[k + 1];
               const u8* srcMask = MaskFits(m, work) ? m.plane : nullptr;
               Rect out{0, 0, bw, bh};

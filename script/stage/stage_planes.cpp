@@ -22,6 +22,13 @@ void FreePlaneMask(MaskBuffer* mask) {
 }
 
 int AllocPlaneMask(MaskBuffer* mask, u32 width, u32 height) {
+  // A mask made again at its old size (a sprite turned every frame) keeps its
+  // block: cleared, it is what a fresh one would be.
+  if (mask && mask->raw && mask->plane == mask->raw && mask->width == width && mask->height == height &&
+      width != 0 && height != 0) {
+    memset(mask->raw, 0, size_t(width) * height + 8);
+    return 1;
+  }
   FreePlaneMask(mask);
   if (width == 0 || height == 0) return 0;
   // calloc's blocks are aligned well beyond the 8 bytes masks need.
