@@ -244,7 +244,7 @@ InputTarget RouteKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   if (c.KeyPressed(kKeyBitEsc)) return kTargetMinimise;
   if (c.Either(kKeyBitF10, 14) && ScreenFitObject) return kTargetScaleMode;
   if (YesNoOpen) return kTargetYesNo;
-  if (SkippableScriptRunning() && c.Decide()) return kTargetSkipScript;
+  if (IsSkippableScriptRunning() && c.Decide()) return kTargetSkipScript;
   if (SystemUiFlags.InputLocked) return kTargetLocked;
   if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
   if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;

@@ -173,7 +173,7 @@ void OnLeftClick(i32 x, i32 y) {
     if (!TransitionRunning() && YesNoSelection() >= 0) BeginYesNoClose();
     return;
   }
-  if (SkippableScriptRunning()) SkipScript();
+  if (IsSkippableScriptRunning()) SkipScript();
   const InputTarget target = RouteMouse();
   const bool transition = TransitionRunning() != 0;
   switch (target) {
