@@ -245,15 +245,7 @@ InputTarget RouteKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   if (c.Either(kKeyBitF10, 14) && ScreenFitObject) return kTargetScaleMode;
   if (YesNoOpen) return kTargetYesNo;
   if (IsSkippableScriptRunning() && c.Decide()) return kTargetSkipScript;
-  if (SystemUiFlags.InputLocked) return kTargetLocked;
-  if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
-  if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;
-  if (ConfigOpen) return kTargetConfig;
-  if (DictionaryOpen) return kTargetDictionary;
-  if (KeywordWindowOpen) return kTargetKeywordWindow;
-  if (BacklogScreenOpen) return kTargetBacklog;
-  if (SystemMenuOpen) return kTargetSystemMenu;
-  return kTargetPlay;
+  return RouteOpenScreen();
 }
 
 void OnKeyInput(u32 now, InputRecord* keyboard, InputRecord* pad) {

@@ -118,6 +118,10 @@ void MouseMovePlay(i32 x, i32 y, i32 wheel) {
 
 InputTarget RouteMouse() {
   if (YesNoOpen) return kTargetYesNo;
+  return RouteOpenScreen();
+}
+
+InputTarget RouteOpenScreen() {
   if (SystemUiFlags.InputLocked) return kTargetLocked;
   if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
   if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;
