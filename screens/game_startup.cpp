@@ -19,6 +19,7 @@
 #include "screens/game_startup_hooks.h"
 #include "screens/input_routing.h"
 #include "screens/startup_save_name.h"
+#include "screens/system_data.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
 #include "screens/keyword_flags.h"
@@ -155,6 +156,8 @@ void ClearPersistentState() {
   PlayTime.totalMs = 0;
   memset(ChapterTitle, 0, sizeof ChapterTitle);
   memset(ScriptVariables, 0, sizeof ScriptVariables);
+  memset(ReadFlags, 0, sizeof ReadFlags);
+  memset(&ReadCounters, 0, sizeof ReadCounters);
   memset(KeywordReadFlags, 0, sizeof KeywordReadFlags);
 }
 

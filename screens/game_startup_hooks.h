@@ -1,13 +1,9 @@
 // What the game start-up and shut-down call of parts of the game built
-// elsewhere (save data, the script loader, the message window, the system
+// elsewhere (slot saves, the script loader, the message window, the system
 // menu). Each has a weak stand-in in game_startup_pending.cpp until its owner's
 // definition replaces it at link time.
 #pragma once
 #include "platform/host/kelt_types.h"
-
-// System data file: 1 when read; 0 when missing (the first run) or unreadable.
-int ReadSystemData();
-int WriteSystemData();  // 1/0
 
 // Slot saves. flags 1: an auto save. 1 when loaded.
 int LoadGame(int slot, int flags);

@@ -31,6 +31,9 @@ void OnRightClick();
 
 InputTarget RouteKeyInput(const InputRecord* keyboard, const InputRecord* pad);
 InputTarget RouteMouse();   // for position, left click and right click alike
+// The chain both share below the yes/no dialog: the script's lock, then the
+// open screens in their fixed order, else the story.
+InputTarget RouteOpenScreen();
 
 // Direction repeat. An entry is set {held, time} on the frame its key goes
 // down and cleared on release; a direction acts while its entry is clear.

@@ -76,7 +76,7 @@ i32 FindNewestQuickSaveSlot();     // 0 when there is none
 int QuickSave();
 
 // --- script ---
-int SkippableScriptRunning();
+u32 IsSkippableScriptRunning();
 void SkipScript();
 int ScriptTimerWaiting();
 int TimedPauseRunning();

@@ -244,16 +244,8 @@ InputTarget RouteKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   if (c.KeyPressed(kKeyBitEsc)) return kTargetMinimise;
   if (c.Either(kKeyBitF10, 14) && ScreenFitObject) return kTargetScaleMode;
   if (YesNoOpen) return kTargetYesNo;
-  if (SkippableScriptRunning() && c.Decide()) return kTargetSkipScript;
-  if (SystemUiFlags.InputLocked) return kTargetLocked;
-  if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
-  if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;
-  if (ConfigOpen) return kTargetConfig;
-  if (DictionaryOpen) return kTargetDictionary;
-  if (KeywordWindowOpen) return kTargetKeywordWindow;
-  if (BacklogScreenOpen) return kTargetBacklog;
-  if (SystemMenuOpen) return kTargetSystemMenu;
-  return kTargetPlay;
+  if (IsSkippableScriptRunning() && c.Decide()) return kTargetSkipScript;
+  return RouteOpenScreen();
 }
 
 void OnKeyInput(u32 now, InputRecord* keyboard, InputRecord* pad) {

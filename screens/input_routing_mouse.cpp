@@ -118,6 +118,10 @@ void MouseMovePlay(i32 x, i32 y, i32 wheel) {
 
 InputTarget RouteMouse() {
   if (YesNoOpen) return kTargetYesNo;
+  return RouteOpenScreen();
+}
+
+InputTarget RouteOpenScreen() {
   if (SystemUiFlags.InputLocked) return kTargetLocked;
   if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
   if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;
@@ -173,7 +177,7 @@ void OnLeftClick(i32 x, i32 y) {
     if (!TransitionRunning() && YesNoSelection() >= 0) BeginYesNoClose();
     return;
   }
-  if (SkippableScriptRunning()) SkipScript();
+  if (IsSkippableScriptRunning()) SkipScript();
   const InputTarget target = RouteMouse();
   const bool transition = TransitionRunning() != 0;
   switch (target) {

@@ -8,15 +8,6 @@
 
 #define KELT_STATE_LINK __attribute__((weak))
 
-// Declared here rather than through the routing's hook header, whose name for
-// the skippable-script query meets the script loader's flag of the same name.
-u32 IsSkippableScriptRunning();
-
-KELT_STATE_LINK int SkippableScriptRunning() { return IsSkippableScriptRunning() ? 1 : 0; }
-KELT_STATE_LINK int ScriptTimerWaiting() { return ScriptTimer.waiting ? 1 : 0; }
-KELT_STATE_LINK int TimedPauseRunning() { return TimedPause.on ? 1 : 0; }
-KELT_STATE_LINK void EndTimedPause() { TimedPause.on = 0; }
-KELT_STATE_LINK i32 EngineVariable(int index) { return GetScriptVarSigned(index); }
 KELT_STATE_LINK int ChoiceMenuOpen() { return ChoiceMenu.open ? 1 : 0; }
 
 KELT_STATE_LINK int MessageActive() { return MessageState.active ? 1 : 0; }

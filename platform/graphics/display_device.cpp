@@ -124,13 +124,27 @@ int UploadWrittenBackBuffer() {
   return 1;
 }
 
+// Whether an opaque quad of the whole texture (or of a part inside it) is a
+// rectangle over all of the back buffer, so that a clear before it is unseen.
+bool CoversBackTarget(const HostTexture* t, const float c[8], const Rect* source, float alpha) {
+  if (alpha < 1.0f) return false;
+  i32 tw = 0, th = 0;
+  HostTextureSize(t, &tw, &th);
+  if (source && (source->left < 0 || source->top < 0 || source->right > tw || source->bottom > th ||
+                 source->right <= source->left || source->bottom <= source->top))
+    return false;
+  const bool upright = c[0] == c[6] && c[2] == c[4] && c[1] == c[3] && c[5] == c[7];
+  return upright && c[0] <= 0.0f && c[1] <= 0.0f && c[2] >= float(Display.backWidth) &&
+         c[5] >= float(Display.backHeight);
+}
+
 int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
   HostTexture* t = UploadTexture(SlotTextures[slot], Display.slots[slot]);
   if (!t || !SelectBackTarget()) return 0;
   HostSetTextureFilter(t, 1);
   if (clear) {
-    HostClearTarget(0);
+    if (!CoversBackTarget(t, cornersXY, source, alpha)) HostClearTarget(0);
     Display.backBufferWritten = 0;
   } else if (!UploadWrittenBackBuffer()) {
     return 0;

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The library's own worker threads cost more than they save on sprite-sized
@@ -42,6 +46,50 @@ bool Inside(const Rect& r, i32 width, i32 height) {
   return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
 }
 
+// Pixels B, G, R, x and their alpha bytes into B, G, R, A words.
+void JoinRow(const u8* p, const u8* a, u32* o, i64 n) {
+  i64 x = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+  for (; x + 4 <= n; x += 4) {
+    int a4;
+    memcpy(&a4, a + x, 4);
+    const __m128i a16 = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(a4));
+    const __m128i a32 = _mm_unpacklo_epi16(zero, a16);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_or_si128(_mm_and_si128(v, rgb), a32));
+  }
+#endif
+  for (; x < n; ++x) {
+    u32 v;
+    memcpy(&v, p + x * 4, 4);
+    o[x] = (v & 0x00FFFFFFu) | (u32(a[x]) << 24);
+  }
+}
+
+// B, G, R, A words back into pixels B, G, R, 0 and (when a is set) alpha bytes.
+void SplitRow(const u32* q, u8* p, u8* a, i64 n) {
+  i64 x = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x * 4), _mm_and_si128(v, rgb));
+    if (a) {
+      const __m128i t = _mm_srli_epi32(v, 24);
+      const __m128i b = _mm_packus_epi16(_mm_packs_epi32(t, t), t);
+      const int a4 = _mm_cvtsi128_si32(b);
+      memcpy(a + x, &a4, 4);
+    }
+  }
+#endif
+  for (; x < n; ++x) {
+    const u32 v = q[x] & 0x00FFFFFFu;
+    memcpy(p + x * 4, &v, 4);
+    if (a) a[x] = u8(q[x] >> 24);
+  }
+}
+
 // Copies a rectangle of a 32-bit surface (bytes B, G, R, x) and its alpha
 // plane into an interleaved image; parts outside the surface stay 0.
 void SurfaceToImage(const PixelAccess& s, const Rect& r, const u8* alpha, cv::Mat& img) {
@@ -61,11 +109,7 @@ void SurfaceToImage(const PixelAccess& s, const Rect& r, const u8* alpha, cv::Ma
       const u8* a = arow ? arow + r.left + x0 : nullptr;
       const i64 n = x1 - x0;
       if (a) {
-        for (i64 x = 0; x < n; ++x) {
-          u32 v;
-          memcpy(&v, p + x * 4, 4);
-          o[x] = (v & 0x00FFFFFFu) | (u32(a[x]) << 24);
-        }
+        JoinRow(p, a, o, n);
       } else {
         for (i64 x = 0; x < n; ++x) {
           u32 v;
@@ -99,15 +143,7 @@ void ImageToSurface(const cv::Mat& img, const PixelAccess& d, const Rect& r, u8*
     u8* p = row + size_t(r.left + x0) * 4;
     const i64 n = x1 - x0;
     if (ch == 4) {
-      const u32* q = reinterpret_cast<const u32*>(in) + x0;
-      for (i64 x = 0; x < n; ++x) {
-        const u32 v = q[x] & 0x00FFFFFFu;
-        memcpy(p + x * 4, &v, 4);
-      }
-      if (arow) {
-        u8* a = arow + r.left + x0;
-        for (i64 x = 0; x < n; ++x) a[x] = u8(q[x] >> 24);
-      }
+      SplitRow(reinterpret_cast<const u32*>(in) + x0, p, arow ? arow + r.left + x0 : nullptr, n);
     } else {
       const u8* q = in + x0 * 3;
       for (i64 x = 0; x < n; ++x, p += 4, q += 3) {

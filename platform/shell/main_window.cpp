@@ -53,6 +53,8 @@ Point FullScreenOrigin(const DisplaySettings& ds) {
   return Point{m.left, m.top};
 }
 
+}  // namespace
+
 void CentreCursor() {
   HostWarpCursorClient(ClientWidth / 2, ClientHeight / 2);
   Point p = {ClientWidth / 2, ClientHeight / 2};
@@ -62,7 +64,6 @@ void CentreCursor() {
   CursorState.gameX = p.x;
   CursorState.gameY = p.y;
 }
-}  // namespace
 
 Point PlaceWindowedForm(const DisplaySettings& ds, i32 clientW, i32 clientH) {
   Rect outer = HostAdjustWindowedRect(Rect{0, 0, clientW, clientH});

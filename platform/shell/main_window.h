@@ -28,6 +28,8 @@ void ToggleScreenMode(HostWindow* window);
 // converted in place to game coordinates; both do nothing without it.
 void SetDisplaySize(i32 width, i32 height);
 void ConvertDisplayPoint(Point* p);
+// Puts the cursor in the middle of the client area, in window and game terms.
+void CentreCursor();
 void ResumeAllSound();
 void PauseAllSound();
 

@@ -81,15 +81,7 @@ void OnActivate(HostWindow* window, u64 wParam) {
   ShowCursorFully();
   u32 now = HostTimeMs();
   if (WindowActive) {
-    if (ExclusiveFullScreen() && !inClient) {
-      HostWarpCursorClient(ClientWidth / 2, ClientHeight / 2);
-      Point p = {ClientWidth / 2, ClientHeight / 2};
-      CursorState.clientX = p.x;
-      CursorState.clientY = p.y;
-      ConvertDisplayPoint(&p);
-      CursorState.gameX = p.x;
-      CursorState.gameY = p.y;
-    }
+    if (ExclusiveFullScreen() && !inClient) CentreCursor();
     // Only a pause that really happened is made up for: an activation of a
     // window that was active already (the first focus event after start-up)
     // must not move every start time by the whole clock.

@@ -18,7 +18,7 @@ void CopyName(char* dst, const char* src) {
 // The quit question of the end of the game and of the script's own request.
 void AskQuit() {
   SystemUiFlags.Quit = 1;
-  int shown = OpenYesNo(3, MouseActive ? -1 : 1);
+  int shown = OpenYesNo(MouseActive ? -1 : 1, 3);
   if (shown && MouseActive) GlideCursorTo(547, 315, 250);
 }
 

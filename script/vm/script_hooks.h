@@ -48,7 +48,7 @@ bool IsGlyphFadePending();
 void StopLipSyncWhenVoicesEnd();
 
 // Screens and saves.
-int OpenYesNo(i32 kind, i32 defaultButton);  // 1 when shown
+int OpenYesNo(i32 defaultSelection, i32 kind);  // 1 when shown
 void OpenSaveLoad(int mode, int resetFocus);
 void LoadSystemMenu(int variant);
 void OpenBacklogScreen(int scriptMode);

@@ -4,9 +4,6 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
-u32 IsSkippableScriptRunning();
-
-int SkippableScriptRunning() { return IsSkippableScriptRunning() ? 1 : 0; }
 int ScriptTimerWaiting() { return ScriptTimer.waiting ? 1 : 0; }
 int TimedPauseRunning() { return TimedPause.on ? 1 : 0; }
 void EndTimedPause() { TimedPause.on = 0; }

@@ -16,6 +16,7 @@
 #include "platform/shell/user_settings.h"
 #include "screens/game_startup.h"
 #include "screens/startup_save_name.h"
+#include "screens/system_data.h"
 #include "screens/system_pictures.h"
 #include "script/stage/frame_composer.h"
 #include "message/message_state.h"
@@ -178,6 +179,9 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
   ShutdownGame();
   EXPECT_EQ(GameStartupDone, 0u);
   EXPECT_TRUE(NothingOfTheStartLeft());
+  std::vector<u8> saved;
+  EXPECT_TRUE(HostReadFile(std::string(SaveFolder) + "/save000", &saved)) << "the shut-down keeps the system data";
+  EXPECT_EQ(saved.size(), kSystemDataBytes);
   EXPECT_EQ(FogMask.raw, nullptr);
   EXPECT_EQ(ScreenFitObject, nullptr);
   EXPECT_EQ(MixerWatchObject, nullptr);
@@ -203,6 +207,30 @@ TEST_F(GameStartup, AMissingStartScriptEndsTheStart) {
   EXPECT_TRUE(NothingOfTheStartLeft());
   EXPECT_EQ(ScriptState.buffer, nullptr);
   EXPECT_EQ(ScreenFitObject, nullptr);
+}
+
+TEST_F(GameStartup, AFailedStartLeavesThePlayersSystemDataAlone) {
+  // A first good run keeps a global variable.
+  ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
+  ScriptVariables[1500] = 42;
+  ShutdownGame();
+  std::string path = std::string(SaveFolder) + "/save000";
+  std::vector<u8> before;
+  ASSERT_TRUE(HostReadFile(path, &before));
+  // A start that fails before or after reading it, then the shut-down.
+  ScriptVariables[1500] = 0;
+  EXPECT_EQ(InitGame(nullptr, "NOSUCH", 0), 0);
+  ShutdownGame();
+  UseInstallDir(InstallWithout("fog.msk"));
+  EXPECT_EQ(InitGame(nullptr, "START", 0), 0);
+  ShutdownGame();
+  std::vector<u8> after;
+  ASSERT_TRUE(HostReadFile(path, &after));
+  EXPECT_TRUE(before == after);
+  // The next good start reads it back.
+  UseInstallDir(KELT_DEMO_DIR);
+  ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
+  EXPECT_EQ(ScriptVariables[1500], 42);
 }
 
 TEST_F(GameStartup, ASaveNamedOnTheCommandLineMustNameASlot) {

@@ -139,3 +139,39 @@ TEST_F(DisplaySettingsTest, BrokenValuesComeBackIntoRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The in-memory copy the frame reads: what was last saved (as a load would
+// give it back), untouched by a save that safe mode refuses, and refreshed
+// by the next load from the key.
+TEST_F(DisplaySettingsTest, RememberedSettingsFollowSavesAndLoads) {
+  DisplaySettings ds = {};
+  LoadDisplaySettings(&ds);
+  ds.UseCV = 1;
+  ds.KeepAspectRatio = 9;  // out of range: a load gives 0
+  SaveDisplaySettings(&ds);
+  DisplaySettings got = {};
+  GetDisplaySettings(&got);
+  EXPECT_EQ(got.UseCV, 1u);
+  EXPECT_EQ(got.KeepAspectRatio, 0u);
+
+  SafeMode = 1;
+  ds.UseCV = 0;
+  SaveDisplaySettings(&ds);
+  GetDisplaySettings(&got);
+  EXPECT_EQ(got.UseCV, 1u);
+  SafeMode = 0;
+
+  HostKey* key = HostOpenKey(kDispKey, true);
+  ASSERT_NE(key, nullptr);
+  SetDword(key, "UseCV", 0);
+  HostCloseKey(key);
+  GetDisplaySettings(&got);
+  EXPECT_EQ(got.UseCV, 1u);
+  LoadDisplaySettings(&ds);
+  GetDisplaySettings(&got);
+  EXPECT_EQ(got.UseCV, 0u);
+}
+
+}  // namespace

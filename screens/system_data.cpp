@@ -1,0 +1,94 @@
+#include "screens/system_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host/host_files.h"
+#include "platform/shell/user_settings.h"
+#include "screens/keyword_flags.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+
+u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
+ReadCountersBlock ReadCounters;
+
+namespace {
+constexpr int kGlobalVariableCount = kScriptVariableCount - kLocalVariableCount;
+static_assert(kSystemDataVariablesAt + 2 * kGlobalVariableCount == kSystemDataReadFlagsAt);
+static_assert(kSystemDataReadFlagsAt + sizeof ReadFlags == kSystemDataMessageCountsAt);
+static_assert(kSystemDataMessageCountsAt + 4 * kReadFlagScenes == kSystemDataChoiceCountsAt);
+static_assert(kSystemDataChoiceCountsAt + 4 * kReadFlagScenes == kSystemDataKeywordsAt);
+static_assert(kSystemDataKeywordsAt + kKeywordCount == kSystemDataBytes);
+
+void PutU32(u8* p, u32 v) {
+  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
+}
+u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+std::string SystemDataPath() { return SaveFolder[0] ? std::string(SaveFolder) + "/save000" : std::string(); }
+}  // namespace
+
+std::vector<u8> EncodeSystemData() {
+  std::vector<u8> out(kSystemDataBytes);
+  u8* p = out.data();
+  PutU32(p + kSystemDataPlayTimeAt, PlayTime.totalMs);
+  for (int i = 0; i < kGlobalVariableCount; ++i) {
+    u16 v = ScriptVariables[kLocalVariableCount + i];
+    p[kSystemDataVariablesAt + 2 * i] = u8(v);
+    p[kSystemDataVariablesAt + 2 * i + 1] = u8(v >> 8);
+  }
+  memcpy(p + kSystemDataReadFlagsAt, ReadFlags, sizeof ReadFlags);
+  for (int s = 0; s < kReadFlagScenes; ++s) {
+    PutU32(p + kSystemDataMessageCountsAt + 4 * s, ReadCounters.messages[s]);
+    PutU32(p + kSystemDataChoiceCountsAt + 4 * s, ReadCounters.choices[s]);
+  }
+  memcpy(p + kSystemDataKeywordsAt, KeywordReadFlags, kKeywordCount);
+  return out;
+}
+
+void DecodeSystemData(const u8* p, size_t size) {
+  // Each field is taken only when the file holds all of it.
+  auto holds = [size](size_t at, size_t bytes) { return size >= at + bytes; };
+  if (holds(kSystemDataPlayTimeAt, 4)) PlayTime.totalMs = GetU32(p + kSystemDataPlayTimeAt);
+  if (holds(kSystemDataVariablesAt, 2 * kGlobalVariableCount)) {
+    for (int i = 0; i < kGlobalVariableCount; ++i)
+      ScriptVariables[kLocalVariableCount + i] =
+          u16(p[kSystemDataVariablesAt + 2 * i] | p[kSystemDataVariablesAt + 2 * i + 1] << 8);
+  }
+  if (holds(kSystemDataReadFlagsAt, sizeof ReadFlags)) memcpy(ReadFlags, p + kSystemDataReadFlagsAt, sizeof ReadFlags);
+  if (holds(kSystemDataMessageCountsAt, 4 * kReadFlagScenes)) {
+    for (int s = 0; s < kReadFlagScenes; ++s) ReadCounters.messages[s] = GetU32(p + kSystemDataMessageCountsAt + 4 * s);
+  }
+  if (holds(kSystemDataChoiceCountsAt, 4 * kReadFlagScenes)) {
+    for (int s = 0; s < kReadFlagScenes; ++s) ReadCounters.choices[s] = GetU32(p + kSystemDataChoiceCountsAt + 4 * s);
+  }
+  if (holds(kSystemDataKeywordsAt, kKeywordCount)) {
+    // A keyword is never met (0), met (1) or read (2).
+    for (int k = 0; k < kKeywordCount; ++k) {
+      u8 v = p[kSystemDataKeywordsAt + k];
+      KeywordReadFlags[k] = v > 2 ? 2 : v;
+    }
+  }
+}
+
+int ReadSystemData() {
+  std::string path = SystemDataPath();
+  if (path.empty()) return 0;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::vector<u8> bytes(kSystemDataBytes);
+  size_t got = fread(bytes.data(), 1, bytes.size(), f);
+  bool failed = ferror(f) != 0;
+  fclose(f);
+  if (failed) return 0;
+  DecodeSystemData(bytes.data(), got);
+  return 1;
+}
+
+int WriteSystemData() {
+  std::string path = SystemDataPath();
+  if (path.empty()) return 0;
+  std::vector<u8> bytes = EncodeSystemData();
+  return HostWriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
+}

@@ -1,0 +1,42 @@
+// The system data file: what belongs to the player rather than to one save
+// (total play time, the global script variables, the read marks of every
+// message and choice, the per-scene first-read counters, the keyword flags).
+// One file "save000" in the save folder, read once by the start-up and
+// written by every slot save and by the shut-down.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "platform/host/kelt_types.h"
+
+constexpr int kReadFlagScenes = 1000;
+constexpr int kReadFlagBytesPerScene = 1000;  // one bit per message or choice id 0-7999
+// Read marks, bit (id & 7) of byte id / 8 of the scene's row. Cleared by the
+// start-up before the file is read; kept across loads and the title.
+extern u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
+struct ReadCountersBlock {
+  u32 messages[kReadFlagScenes];  // per scene: messages read for the first time
+  u32 choices[kReadFlagScenes];   // per scene: choices read for the first time
+};
+extern ReadCountersBlock ReadCounters;
+
+// Layout, little-endian, no header.
+constexpr size_t kSystemDataPlayTimeAt = 0;
+constexpr size_t kSystemDataVariablesAt = 4;       // 2,000 u16: variables 1000-2999
+constexpr size_t kSystemDataReadFlagsAt = 4004;
+constexpr size_t kSystemDataMessageCountsAt = 1004004;
+constexpr size_t kSystemDataChoiceCountsAt = 1008004;
+constexpr size_t kSystemDataKeywordsAt = 1012004;  // 257 bytes
+constexpr size_t kSystemDataBytes = 1012261;
+
+// 1 when read; 0 when the file is missing (the first run) or cannot be read,
+// leaving the globals as they were.
+int ReadSystemData();
+// 1 when written whole; 0 when the save folder is unknown or the write
+// failed, in which case the old file is left as it was.
+int WriteSystemData();
+
+// The file's bytes from the globals, and back. A short file fills only the
+// fields it holds whole; bytes past the layout are ignored.
+std::vector<u8> EncodeSystemData();
+void DecodeSystemData(const u8* data, size_t size);

@@ -1,0 +1,105 @@
+#include "screens/system_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_files.h"
+#include "platform/shell/user_settings.h"
+#include "screens/keyword_flags.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+#include "support/temp_xdg.h"
+
+namespace {
+
+class SystemData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clear();
+    snprintf(SaveFolder, sizeof SaveFolder, "%s", home_.root().c_str());
+  }
+  void TearDown() override {
+    Clear();
+    SaveFolder[0] = 0;
+  }
+  static void Clear() {
+    PlayTime.totalMs = 0;
+    memset(ScriptVariables, 0, sizeof ScriptVariables);
+    memset(ReadFlags, 0, sizeof ReadFlags);
+    memset(&ReadCounters, 0, sizeof ReadCounters);
+    memset(KeywordReadFlags, 0, sizeof KeywordReadFlags);
+  }
+  std::string Path() const { return home_.root() + "/save000"; }
+  TempXdgHome home_;
+};
+
+TEST_F(SystemData, WritesTheFixedLayoutAndReadsItBack) {
+  PlayTime.totalMs = 0x01020304;
+  ScriptVariables[999] = 7;  // a play-through variable: not kept here
+  ScriptVariables[1000] = 0xBEEF;
+  ScriptVariables[2999] = 0x1234;
+  const int n = 77;  // message 77 of scene 3 read
+  ReadFlags[3][n / 8] |= u8(1u << (n & 7));
+  ReadCounters.messages[3] = 1;
+  ReadCounters.choices[999] = 0xA0B0C0D0;
+  KeywordReadFlags[256] = 2;
+  ASSERT_EQ(WriteSystemData(), 1);
+
+  std::vector<u8> bytes;
+  ASSERT_TRUE(HostReadFile(Path(), &bytes));
+  ASSERT_EQ(bytes.size(), 1012261u);
+  EXPECT_EQ(bytes[0], 0x04);
+  EXPECT_EQ(bytes[3], 0x01);
+  EXPECT_EQ(bytes[4], 0xEF);
+  EXPECT_EQ(bytes[5], 0xBE);
+  EXPECT_EQ(bytes[4 + 2 * 1999], 0x34);
+  EXPECT_EQ(bytes[4004 + 3000 + n / 8], u8(1u << (n & 7)));
+  EXPECT_EQ(bytes[1004004 + 4 * 3], 1);
+  EXPECT_EQ(bytes[1008004 + 4 * 999 + 3], 0xA0);
+  EXPECT_EQ(bytes[1012260], 2);
+
+  Clear();
+  ASSERT_EQ(ReadSystemData(), 1);
+  EXPECT_EQ(PlayTime.totalMs, 0x01020304u);
+  EXPECT_EQ(ScriptVariables[999], 0);
+  EXPECT_EQ(ScriptVariables[1000], 0xBEEF);
+  EXPECT_EQ(ScriptVariables[2999], 0x1234);
+  EXPECT_EQ(ReadFlags[3][n / 8], u8(1u << (n & 7)));
+  EXPECT_EQ(ReadCounters.choices[999], 0xA0B0C0D0u);
+  EXPECT_EQ(KeywordReadFlags[256], 2);
+}
+
+TEST_F(SystemData, MissingShortAndOddFilesLoseNothing) {
+  EXPECT_EQ(ReadSystemData(), 0) << "the first run";
+  EXPECT_EQ(ScriptVariables[1000], 0);
+
+  // A file cut inside the read flags: the play time and variables are taken,
+  // the cut field and everything after it keep their cleared values.
+  std::vector<u8> bytes(kSystemDataReadFlagsAt + 10, 0xFF);
+  ASSERT_TRUE(HostWriteFileAtomic(Path(), bytes.data(), bytes.size()));
+  ASSERT_EQ(ReadSystemData(), 1);
+  EXPECT_EQ(PlayTime.totalMs, 0xFFFFFFFFu);
+  EXPECT_EQ(ScriptVariables[2000], 0xFFFF);
+  EXPECT_EQ(ReadFlags[0][0], 0);
+  EXPECT_EQ(KeywordReadFlags[0], 0);
+
+  // Keyword values past "read" are taken as read; bytes past the layout are ignored.
+  Clear();
+  bytes.assign(kSystemDataBytes + 100, 0);
+  bytes[kSystemDataKeywordsAt + 5] = 200;
+  bytes[kSystemDataKeywordsAt + 6] = 1;
+  ASSERT_TRUE(HostWriteFileAtomic(Path(), bytes.data(), bytes.size()));
+  ASSERT_EQ(ReadSystemData(), 1);
+  EXPECT_EQ(KeywordReadFlags[5], 2);
+  EXPECT_EQ(KeywordReadFlags[6], 1);
+
+  // Without a save folder nothing is read or written.
+  SaveFolder[0] = 0;
+  EXPECT_EQ(WriteSystemData(), 0);
+  EXPECT_EQ(ReadSystemData(), 0);
+}
+
+}  // namespace
