@@ -4,26 +4,23 @@
 #include "platform/shell/user_settings.h"
 #include "script/vm/script_variables.h"
 
-u8 ReadFlags[kReadScenes * kReadBytesPerScene];
-ReadCountersBlock ReadCounters;
-
 namespace {
 
-// Byte index of id in the current scene, or -1 when it has no mark.
-i64 ReadFlagByte(u32 id) {
+// The byte of id in the current scene, or null when it has no mark.
+u8* ReadFlagByte(u32 id) {
   const u32 scene = MessageState.SceneNumber;
-  if (scene >= kReadScenes || id >= kReadIdsPerScene) return -1;
-  return i64(scene) * kReadBytesPerScene + id / 8;
+  if (scene >= kReadScenes || id >= kReadIdsPerScene) return nullptr;
+  return &ReadFlags[scene][id / 8];
 }
 
 }  // namespace
 
 void MarkRead(u32 id, int isChoice) {
-  const i64 at = ReadFlagByte(id);
-  if (at < 0) return;
-  const u8 before = ReadFlags[at];
+  u8* at = ReadFlagByte(id);
+  if (!at) return;
+  const u8 before = *at;
   const u8 after = u8(before | (1u << (id % 8)));
-  ReadFlags[at] = after;
+  *at = after;
   if (after == before) return;
   if (isChoice) ++ReadCounters.choices[MessageState.SceneNumber];
   else ++ReadCounters.messages[MessageState.SceneNumber];
@@ -31,9 +28,9 @@ void MarkRead(u32 id, int isChoice) {
 
 int IsRead(u32 id, int force) {
   if (!force && GetScriptVar(kVarReplayMode) != 0) return 0;
-  const i64 at = ReadFlagByte(id);
-  if (at < 0) return 0;
-  return (ReadFlags[at] >> (id % 8)) & 1;
+  const u8* at = ReadFlagByte(id);
+  if (!at) return 0;
+  return (*at >> (id % 8)) & 1;
 }
 
 int ReadSkipApplies(u32 id) {

@@ -4,18 +4,11 @@
 // saves and the return to the title.
 #pragma once
 #include "platform/host/kelt_types.h"
+#include "screens/system_data.h"  // ReadFlags and ReadCounters live in the system data file
 
-constexpr u32 kReadScenes = 1000;
-constexpr u32 kReadBytesPerScene = 1000;
+constexpr u32 kReadScenes = kReadFlagScenes;
+constexpr u32 kReadBytesPerScene = kReadFlagBytesPerScene;
 constexpr u32 kReadIdsPerScene = kReadBytesPerScene * 8;  // ids 0-7999
-
-extern u8 ReadFlags[kReadScenes * kReadBytesPerScene];
-// Per scene: messages and choices marked for the first time.
-struct ReadCountersBlock {
-  u32 messages[kReadScenes];
-  u32 choices[kReadScenes];
-};
-extern ReadCountersBlock ReadCounters;
 
 // Marks id in the current scene (MessageState.SceneNumber). Nothing for a
 // scene or an id outside the table: an id past 7999 would land in the next

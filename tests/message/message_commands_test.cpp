@@ -110,7 +110,7 @@ TEST_F(MessageCommands, OutsideValuesAreBoundedAndClamped) {
   EXPECT_EQ(strnlen(m.text, 1024), 1023u);
   EXPECT_EQ(m.nameColour, 0u);
   EXPECT_EQ(m.textColour, 15u);
-  for (u8 b : ReadFlags) ASSERT_EQ(b, 0);
+  for (size_t i = 0; i < sizeof ReadFlags; ++i) ASSERT_EQ((&ReadFlags[0][0])[i], 0);
   // The append adds only what fits, on a character boundary.
   m.waiting = 0;
   Load("  msg 1, 0, 0, \"" + std::string(1021, 'c') + "\"\n  msg_append 1, \"あい\"\n");

@@ -9,6 +9,9 @@
 
 namespace {
 
+u8* Flat() { return &ReadFlags[0][0]; }
+constexpr size_t kFlagBytes = sizeof ReadFlags;
+
 class ReadMarks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +34,7 @@ TEST_F(ReadMarks, BitsOfEachSceneAndCountsOnce) {
     EXPECT_EQ(IsRead(c.id, 1), 0);
     MarkRead(c.id, 0);
     MarkRead(c.id, 0);
-    EXPECT_EQ(ReadFlags[c.byte], c.bit) << c.scene << "/" << c.id;
+    EXPECT_EQ(Flat()[c.byte], c.bit) << c.scene << "/" << c.id;
     EXPECT_EQ(IsRead(c.id, 1), 1);
     EXPECT_EQ(ReadCounters.messages[c.scene], 1u);
   }
@@ -52,7 +55,7 @@ TEST_F(ReadMarks, OutOfRangeScenesAndIdsTouchNothing) {
   MessageState.SceneNumber = 2;
   MarkRead(8000, 0);
   MarkRead(65535, 0);
-  for (u8 b : ReadFlags) ASSERT_EQ(b, 0);
+  for (size_t i = 0; i < kFlagBytes; ++i) ASSERT_EQ(Flat()[i], 0);
   EXPECT_EQ(IsRead(8000, 1), 0);
   MessageState.SceneNumber = 3;
   EXPECT_EQ(IsRead(0, 1), 0);
