@@ -1,6 +1,4 @@
 #include "message/message_links.h"
 
-__attribute__((weak)) u16 ScriptVariables[kScriptVariableCount];
-
 __attribute__((weak)) i32 GetPendingVoiceLength() { return -1; }
 

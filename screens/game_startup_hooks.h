@@ -23,5 +23,5 @@ void UnloadScript();
 // Message window skin, text colours, system menu.
 void LoadWindowSkin(int style);
 void FreeWindowSkin();
-void LoadTextColorDefs();
+int LoadTextColorDefs();  // 1/0
 void LoadSystemMenu(int variant);

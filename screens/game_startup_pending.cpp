@@ -11,10 +11,4 @@ KELT_PENDING int SaveFileExists(int, int) { return 0; }
 KELT_PENDING int AnySaveFileExists() { return 0; }
 KELT_PENDING void SetSaveLoadStartPage(int) {}
 
-KELT_PENDING int LoadScript(const char*) { return 1; }
-KELT_PENDING void UnloadScript() {}
-
-KELT_PENDING void LoadWindowSkin(int) {}
-KELT_PENDING void FreeWindowSkin() {}
-KELT_PENDING void LoadTextColorDefs() {}
 KELT_PENDING void LoadSystemMenu(int) {}

@@ -5,12 +5,10 @@
 
 #define KELT_PENDING __attribute__((weak))
 
-KELT_PENDING u32 WindowActive = 1;
 KELT_PENDING u32 AnySaveExists = 0;
 KELT_PENDING u32 QuickSaveExists = 0;
 KELT_PENDING u32 BarHoverId = 0;
 
-KELT_PENDING void MinimiseMainWindow() {}
 KELT_PENDING int PlaySeOrVoice(int, const char*, int, int, int, int, int, int, int, int) { return 0; }
 KELT_PENDING i32 YesNoSelection() { return -1; }
 KELT_PENDING void SetYesNoSelection(i32) {}
@@ -64,7 +62,6 @@ KELT_PENDING void OpenSystemMenuFromGame() {}
 KELT_PENDING void SystemMenuFirstItemCentre(i32* x, i32* y) { *x = *y = 0; }
 KELT_PENDING i32 FindNewestQuickSaveSlot() { return 0; }
 KELT_PENDING int QuickSave() { return 0; }
-KELT_PENDING void SkipScript() {}
 KELT_PENDING int IsAwaitedSePlaying() { return 0; }
 KELT_PENDING void StopAwaitedSe() {}
 KELT_PENDING int ClickMapLoaded() { return 0; }
@@ -88,12 +85,7 @@ KELT_PENDING void ScrollPictureByStick(i32, i32) {}
 KELT_PENDING void ScrollPictureByWheel(i32) {}
 KELT_PENDING int SkippableMovieRunning() { return 0; }
 KELT_PENDING void EndMovieNow() {}
-KELT_PENDING int GlyphFadePending() { return 0; }
-KELT_PENDING int MessageWindowAnimating() { return 0; }
-KELT_PENDING void AdvanceMessage() {}
-KELT_PENDING i32 KeywordLinkAt(i32, i32) { return -1; }
 KELT_PENDING void OpenKeywordDictionary(i32, int) {}
-KELT_PENDING void RenderMessageText(int) {}
 KELT_PENDING void FadeOutVoices() {}
 KELT_PENDING void ToggleAutoMode() {}
 KELT_PENDING void RestartAutoClock(u32) {}

@@ -4,8 +4,6 @@
 
 #define KELT_PENDING __attribute__((weak))
 
-KELT_PENDING i32 ClientWidth = 1280;
-KELT_PENDING i32 ClientHeight = 720;
 KELT_PENDING void EndBacklogScrollDrag() {}
 KELT_PENDING void ClearClickMapChoice() {}
 KELT_PENDING void OnMouseMoveLinks(i32, i32) {}

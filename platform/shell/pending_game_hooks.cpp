@@ -39,24 +39,8 @@ KELT_PENDING void CloseMovie() {}
 KELT_PENDING void ReleaseMovie() {}
 KELT_PENDING int IsMovieOpen() { return 0; }
 
-// Script and stage.
-KELT_PENDING int RunScript(u32, i32) { return 0; }
-KELT_PENDING void TickGameState(u32, u32) { RunSystemRequest(MainWindow); }
-KELT_PENDING void DrawFrame(u32, u32, i32) {}
 KELT_PENDING void ShiftTimers(u32, u32) {}
 
-// Screens and message window.
-// Until the game start-up is built, the start makes the installation folder
-// current and loads the start script as the game start-up will (a save named
-// on the command line waits for the save data).
-KELT_PENDING int InitGame(HostWindow*, const char* startName, int isSavePath) {
-  SetCurrentFolder(GameSettings.InstallDir);
-  if (isSavePath) return 1;
-  if (!LoadScript(startName)) return 0;
-  MessageState.newPage = 1;
-  return 1;
-}
-KELT_PENDING void ShutdownGame() {}
 KELT_PENDING void RunPendingAutoSave() {}
 // Without the quit question a close is confirmed at once, so the window closes.
 KELT_PENDING void RunSystemRequest(HostWindow* window) {
@@ -66,7 +50,6 @@ KELT_PENDING void RunSystemRequest(HostWindow* window) {
   HostPostMessage(window, kWmClose, 0, 0);
 }
 KELT_PENDING void CopyTextToClipboard() {}
-KELT_PENDING int IsSkipOrAutoActive() { return 0; }
 KELT_PENDING void StopSkipMode() {}
 KELT_PENDING int IsConfigSoundPageOpen() { return 0; }
 KELT_PENDING void RequestConfigRedraw() {}

@@ -47,14 +47,7 @@ KELT_PENDING void DrawOverlayPicture(u32) {}
 KELT_PENDING void DrawDepthPicture(int, int) {}
 KELT_PENDING int ApplyPlaneFilter(int, u32, u32, int) { return 0; }
 
-// Message window.
-KELT_PENDING u32 MessageRedrawPending = 0;
 KELT_PENDING void DrawChoiceWindow(int, u32, u32) {}
-KELT_PENDING void DrawNovelMessage(int, int, u32) {}
-KELT_PENDING void DrawMessageWindow(int, int, u32) {}
-KELT_PENDING void DrawFaceWindow() {}
-KELT_PENDING void DrawClickWait() {}
-KELT_PENDING void UpdateModeIcons(u32, i32) {}
 
 // System screens.
 KELT_PENDING u32 ConfigRedraw = 0;

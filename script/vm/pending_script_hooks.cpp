@@ -26,13 +26,9 @@ KELT_WEAK void CopyScreenToShownCapture() {}
 KELT_WEAK void SetScreenFrame(int) {}
 KELT_WEAK void ClearChapterCaption() {}
 
-KELT_WEAK void HideMessageWindow(int) {}
-KELT_WEAK void ClearFaceWindowShown() {}
-KELT_WEAK void LoadWindowSkin(int) {}
 KELT_WEAK void ParseRuby(char*) {}
 KELT_WEAK void ClearBacklog() {}
 KELT_WEAK bool IsBacklogScreenOpen() { return false; }
-KELT_WEAK bool IsGlyphFadePending() { return false; }
 KELT_WEAK void StopLipSyncWhenVoicesEnd() {}
 
 KELT_WEAK void OpenSaveLoad(int, int) {}
