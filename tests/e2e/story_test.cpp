@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/png_compare.h"
 #include "tests/e2e/game_process.h"
 
 namespace {
@@ -53,6 +59,58 @@ TEST(StoryInput, ASaveNamedOnTheCommandLineThatCannotBeLoadedEndsTheStart) {
     EXPECT_NE(err.find(kInitError), std::string::npos) << title << ": " << err;
     EXPECT_EQ(err.find(kLoopStarted), std::string::npos) << title;
   }
+}
+
+// Waits for a captured frame to be written whole, then reads it.
+bool ReadCapturedFrame(const std::string& path, std::vector<u8>* rgb, int* w, int* h) {
+  struct stat st{};
+  for (int i = 0; i < 300 && stat(path.c_str(), &st) != 0; ++i) usleep(100000);
+  usleep(300000);
+  return ReadPngRgb(path, rgb, w, h);
+}
+
+// Pixels of the message window's band (the bottom 224 of 720 rows) that are
+// not near black.
+int LitPixelsInWindowBand(const std::vector<u8>& rgb, int w, int h) {
+  int lit = 0;
+  for (int y = h * 496 / 720; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const u8* p = &rgb[(size_t(y) * w + x) * 3];
+      if (p[0] > 24 || p[1] > 24 || p[2] > 24) ++lit;
+    }
+  return lit;
+}
+
+// F4 hides the message window while the story waits at its first message:
+// the window is there before the key and gone after it.
+TEST(StoryInput, F4HidesTheMessageWindow) {
+  GameProcess game;
+  ASSERT_TRUE(game.InstallSampleStory());
+  const std::string script = game.root() + "/input.txt";
+  std::ofstream(script) << "5000 key F4\n";
+  const std::string dir = game.root() + "/frames";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=300,500:" + dir});
+  std::vector<u8> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000300.png", &before, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000500.png", &after, &w, &h)) << game.StandardError();
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(30000), 0) << game.StandardError();
+  EXPECT_GT(LitPixelsInWindowBand(before, w, h), w * 10) << "the window is shown before F4";
+  EXPECT_EQ(LitPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
+}
+
+// Ctrl held is skip: with no click at all, the story runs through every
+// message to its end and the game ends by itself. (Without the key it waits
+// at the first message for ever, as the message-window test shows.)
+TEST(StoryInput, CtrlHeldSkipsThroughTheStoryToItsEnd) {
+  GameProcess game;
+  ASSERT_TRUE(game.InstallSampleStory());
+  const std::string script = game.root() + "/input.txt";
+  std::ofstream(script) << "1000 keydown LCtrl\n";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
+  EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
+  EXPECT_EQ(game.StandardError().find("エラー"), std::string::npos) << game.StandardError();
 }
 
 }  // namespace
