@@ -3,6 +3,7 @@
 // with the glyph cache cold (every glyph rendered) and warm.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ void BM_MessageWarmCache(benchmark::State& state) {
     w.Prepare();
     w.Draw();
   }
+  // Pixels the text covers, to show the window really holds the message.
+  state.counters["covered"] = double(std::count_if(w.layer.begin(), w.layer.end(), [](u8 b) { return b != 0; }));
+  state.counters["lines"] = double(LayoutLine(MessageState.layout[strlen(MessageState.text) - 1]) + 1);
   DestroyGlyphCaches(&GlyphCacheList);
 }
 BENCHMARK(BM_MessageWarmCache)->Unit(benchmark::kMillisecond);

@@ -209,6 +209,34 @@ TEST_F(GlyphTest, GreyGlyphFailureSwitchesToFlatTextForGood) {
   for (u8 b : layer) ASSERT_EQ(b, 0);  // still flat
 }
 
+TEST_F(GlyphTest, DrawsOnSixteenAndTwentyFourBitSurfaces) {
+  const std::string text = Utf8ToSjis("■");
+  for (int depth : {16, 24}) {
+    SCOPED_TRACE(depth);
+    HostDestroySurface(Display.slots[kSlot]);
+    Display.slots[kSlot] = HostCreateSurface(kW, kH, depth);
+    Display.bitDepth = depth;
+    Display.format = MakePixelFormat(depth);
+    PixelFormat f = Display.format;
+    auto at = [&](int x, int y) {
+      HostSurface* s = Display.slots[kSlot];
+      u32 v = 0;
+      memcpy(&v, s->pixels + y * s->pitch + x * (depth / 8), size_t(depth / 8));
+      return depth == 16 ? (v & 0xFFFF) : (v & 0xFFFFFF);
+    };
+    // Flat: the colour converted to the surface's format.
+    DrawGlyphString(kSlot, 6, 0, 0, 12, 24, kGothic.c_str(), text.c_str(), nullptr, nullptr);
+    EXPECT_EQ(at(12, 12), ColorToPixel(f, GdiTextColors[6]));
+    // Smoothed and outlined: the square's inside keeps its gradient colour.
+    GameSettings.FontEdge = 1;
+    DrawGlyphString(kSlot, 9, 40, 0, 12, 24, kGothic.c_str(), text.c_str(), layer.data(), nullptr);
+    u32 top = GlyphColorTables.top[9];
+    EXPECT_EQ(at(52, 12), PackPixel(f, (top >> 16) & 0xFF, (top >> 8) & 0xFF, top & 0xFF));
+    EXPECT_EQ(layer[12 * kW + 52], 255);
+    GameSettings.FontEdge = 0;
+  }
+}
+
 TEST(GlyphFonts, ListHoldsFixedPitchJapaneseFacesOnly) {
   EnumGameFonts();
   std::vector<std::string> faces;
