@@ -94,13 +94,18 @@ std::string HostResolvePath(const std::string& baseDir, const std::string& gameN
   if (resolved.empty()) return "";
   std::string out = base;
   for (auto& r : resolved) out += "/" + r;
-  // A symbolic link inside the data may not lead out of the base folder either.
+  // A symbolic link inside the data may not lead out of the base folder
+  // either. A name that does not exist yet (a file about to be written) is
+  // checked through the folder that will hold it.
   char realBase[PATH_MAX], realOut[PATH_MAX];
   if (realpath(base.c_str(), realBase)) {
-    if (realpath(out.c_str(), realOut)) {
-      size_t n = strlen(realBase);
-      if (strncmp(realOut, realBase, n) != 0 || (realOut[n] != '/' && realOut[n] != 0)) return "";
+    std::string probe = out;
+    if (!realpath(probe.c_str(), realOut)) {
+      probe = out.substr(0, out.rfind('/'));
+      if (!realpath(probe.c_str(), realOut)) return "";
     }
+    size_t n = strlen(realBase);
+    if (strncmp(realOut, realBase, n) != 0 || (realOut[n] != '/' && realOut[n] != 0)) return "";
   }
   return out;
 }

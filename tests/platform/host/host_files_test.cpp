@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +44,20 @@ TEST(HostResolvePath, CaseInsensitiveAndConfined) {
     else
       EXPECT_EQ(got, "") << c.name;
   }
+}
+
+TEST(HostResolvePath, LinksThatLeadOutAreRefused) {
+  std::string base = MakeTree();
+  char outside[] = "/tmp/kelt-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(outside), nullptr);
+  ASSERT_EQ(symlink(outside, (base + "/Data/Away").c_str()), 0);
+  // Neither an existing name behind the link nor a new file to be made there.
+  const char x = 'x';
+  ASSERT_TRUE(HostWriteFileAtomic(std::string(outside) + "/there.txt", &x, 1));
+  EXPECT_EQ(HostResolvePath(base, "data\\away\\there.txt"), "");
+  EXPECT_EQ(HostResolvePath(base, "data\\away\\new.txt"), "");
+  EXPECT_EQ(HostResolvePath(base, "data\\away"), "");
+  EXPECT_EQ(HostResolvePath(base, "data\\sub\\new.txt"), base + "/Data/Sub/new.txt");
 }
 
 TEST(HostWriteFileAtomic, FailedWriteKeepsOldFile) {
