@@ -181,7 +181,7 @@ int FilEncode(const std::vector<std::string>& args) {
 
 bool OpenHostFile(const std::string& path, ArcStream* s) {
   *s = ArcStream{0, nullptr, 0};
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = HostOpenReadStream(path);
   if (!f) return false;
   fseeko(f, 0, SEEK_END);
   off_t size = ftello(f);

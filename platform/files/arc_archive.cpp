@@ -34,10 +34,10 @@ FILE* OpenResolved(const std::string& base, const char* name, u64* fileSize) {
   if (!name || !name[0]) return nullptr;
   std::string path = HostResolvePath(base, name);
   if (path.empty()) return nullptr;
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = HostOpenReadStream(path);
   if (!f) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fileno(f), &st) != 0) {
     fclose(f);
     return nullptr;
   }

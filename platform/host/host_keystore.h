@@ -13,6 +13,11 @@
 // The file is UTF-8. In names and strings "\\" is a backslash, "\n", "\r",
 // "\t" and "\0" are those bytes, and "\xHH" is one raw byte (for Shift-JIS
 // bytes that have no UTF-8 form). Lines starting with ";" or "#" are comments.
+// A UTF-8 byte-order mark at the start is skipped. A line that holds no value
+// is reported on standard error when the key opens and otherwise ignored.
+// Writing the key replaces only the lines of the values it changed (and adds
+// new ones at the end): every other line, comments and unreadable lines
+// included, stays as it was, byte for byte.
 #pragma once
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "platform/shell/user_settings.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -86,14 +87,19 @@ const SettingValue* FindSetting(const char* name) {
   return nullptr;
 }
 
-// Reads one value into its setting whatever its stored type, as raw bytes.
-// A value longer than the setting is not read (the setting keeps 0): cut
-// short it would be another number or another path. A text must hold its
-// NUL within the setting.
+// Reads one value into its setting as raw bytes. A value longer than the
+// setting is not read (the setting keeps what it had): cut short it would be
+// another number or another path. A text must hold its NUL within the
+// setting. Numbers must fill their whole width and not be text: a hand-typed
+// "Volume=dword:5" would otherwise set one channel and zero all the others.
 bool ReadSetting(HostKey* key, const SettingValue& s) {
   u32 type;
   std::vector<u8> data;
   if (!HostQueryValue(key, s.name, &type, &data) || data.size() > s.width) return false;
+  if (s.kind == kNumbers && (data.size() != s.width || type == kKeyTypeString)) {
+    fprintf(stderr, "keltivane: the setting %s is not a %zu-byte number; it is ignored\n", s.name, s.width);
+    return false;
+  }
   if (s.kind == kText) {
     const u8* nul = static_cast<const u8*>(memchr(data.data(), 0, data.size()));
     size_t len = nul ? size_t(nul - data.data()) : data.size();
