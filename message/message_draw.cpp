@@ -531,7 +531,10 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
     BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, Rect{0, 0, 1280, 720});
     MessageRedrawPending = 0;
   }
-  if (DrawGlyphFades(kNovelCompositeSlot, kNovelBaseSlot, kNovelTextSlot, NovelLayer())) {
+  // A page end with nothing left to fade (at text speed 4 nothing is queued
+  // at all) is over now; waiting for a fade would hold the story for ever.
+  const bool pageEndOver = ms.pageEndQueued && !IsGlyphFadePending();
+  if (DrawGlyphFades(kNovelCompositeSlot, kNovelBaseSlot, kNovelTextSlot, NovelLayer()) || pageEndOver) {
     ms.pageEndQueued = ms.revealAll = ms.active = 0;
     const Rect area = ms.pageEndClearsPage ? Rect{kTextLeft, kNovelTop, 1280, 720} : NovelPageEndRect;
     CopyRect(kNovelCompositeSlot, kNovelBaseSlot, area, area.left, area.top);

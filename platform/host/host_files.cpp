@@ -54,7 +54,7 @@ int HostCompareNoCase(const char* a, const char* b) {
   }
 }
 
-std::string HostResolvePath(const std::string& baseDir, const std::string& gameName) {
+std::string HostResolvePath(const std::string& baseDir, const std::string& gameName, bool confineLinks) {
   if (baseDir.empty() || gameName.empty()) return "";
   if (gameName[0] == '\\' || gameName[0] == '/') return "";
   if (gameName.size() >= 2 && gameName[1] == ':') return "";
@@ -99,7 +99,7 @@ std::string HostResolvePath(const std::string& baseDir, const std::string& gameN
   // either. A name that does not exist yet (a file about to be written) is
   // checked through the folder that will hold it.
   char realBase[PATH_MAX], realOut[PATH_MAX];
-  if (realpath(base.c_str(), realBase)) {
+  if (confineLinks && realpath(base.c_str(), realBase)) {
     std::string probe = out;
     if (!realpath(probe.c_str(), realOut)) {
       probe = out.substr(0, out.rfind('/'));

@@ -11,8 +11,11 @@
 // Resolves a game name inside baseDir. Existing components are matched
 // ignoring ASCII case; a missing last component keeps the given spelling (so
 // that files can be created). Returns "" for an absolute name, a ".." that
-// leaves the base, a drive prefix, or a missing intermediate folder.
-std::string HostResolvePath(const std::string& baseDir, const std::string& gameName);
+// leaves the base, a drive prefix, or a missing intermediate folder. A name
+// from game data may not reach outside the base through a symbolic link
+// either; names of the player's own files (the settings keys, which dotfile
+// managers link elsewhere) pass confineLinks = false and follow links.
+std::string HostResolvePath(const std::string& baseDir, const std::string& gameName, bool confineLinks = true);
 
 // Joins a base folder and a game name like HostResolvePath, and reports whether
 // the result exists as a regular file.

@@ -56,7 +56,7 @@ std::string ResolveKeyFile(const std::string& keyPath, bool makeDirs) {
       cur += "/" + parts[i];
       continue;
     }
-    std::string next = HostResolvePath(cur, parts[i]);
+    std::string next = HostResolvePath(cur, parts[i], false);
     if (next.empty()) return "";
     if (makeDirs && i + 1 < parts.size() && !HostDirExists(next) && !HostMakeDir(next)) return "";
     cur = next;

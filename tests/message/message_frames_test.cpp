@@ -20,6 +20,9 @@
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/read_marks.h"
+#include "platform/host/host_files.h"
+#include "platform/host/sjis.h"
+#include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
@@ -140,6 +143,50 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
   EXPECT_EQ(NovelPageState.novelMode, 0u);
   EXPECT_EQ(MessageState.messageId, 8u);
   Compare("adv_after_novel.png");  // back in the window
+}
+
+// Page ends in novel mode, after a key wait or alone, go on to the next
+// message at every text speed, whether the player clicks, skips or lets
+// auto mode advance.
+TEST_F(StoryFrames, NovelPageEndsNeverHoldTheStory) {
+  const std::string source =
+      "  novel 1\n"
+      "  msg 1, 0, 0, \"一枚目。%K%O\"\n"
+      "  msg 2, 0, 0, \"二枚目。%K%E\"\n"
+      "  msg 3, 0, 0, \"三枚目。%O\"\n"
+      "  msg 4, 0, 0, \"四枚目。%K\"\n"
+      "  novel 0\n"
+      "  msg 5, 0, 0, \"終わり。%K\"\n";
+  std::vector<std::string> errors, warnings;
+  std::vector<u8> file = AssembleScriptFile(source, &errors, &warnings);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/pageend.zsr", file.data(), file.size()));
+  enum Advance { kClick, kSkip, kAuto };
+  for (u32 speed = 0; speed <= 4; ++speed) {
+    for (Advance how : {kClick, kSkip, kAuto}) {
+      SCOPED_TRACE("speed " + std::to_string(speed) + " advance " + std::to_string(int(how)));
+      GameSettings.MsgSpeed = speed;
+      GameSettings.AutoMsg = 1;
+      memset(&MessageState, 0, sizeof MessageState);
+      NovelPageState = NovelPageStateBlock{};
+      AutoModeState = AutoModeStateBlock{};
+      ClearGlyphFades();
+      ASSERT_EQ(LoadScript("pageend"), 1);
+      AutoModeState.autoMode = how == kAuto;
+      bool reached = false;
+      for (int i = 0; i < 4000 && !reached; ++i) {
+        MessageState.skip = how == kSkip;
+        Frame();
+        reached = MessageState.messageId == 5 && MessageState.typed && !NovelPageState.novelMode;
+        if (how == kClick && MessageState.active && MessageState.typed && MessageState.waiting &&
+            !IsGlyphFadePending())
+          Click();
+      }
+      EXPECT_TRUE(reached) << "held at message " << MessageState.messageId << " keyWait " << MessageState.keyWait
+                           << " pageEnd " << MessageState.pageEnd << " queued " << MessageState.pageEndQueued;
+    }
+  }
+  GameSettings.MsgSpeed = 3;
 }
 
 }  // namespace

@@ -187,4 +187,23 @@ TEST(HostKeyStore, RewriteKeepsEveryLineItDidNotChange) {
   EXPECT_EQ(ReadTextFile(file), head + "MsgSpeed=dword:4\n" + tail + "\nNew=dword:4\n");
 }
 
+// A dotfile manager links the key from elsewhere: it is read and written
+// through the link, which stays a link.
+TEST(HostKeyStore, LinkedKeyIsFollowed) {
+  TempXdgHome home;
+  std::string elsewhere = home.root() + "/dotfiles/Keltivane";
+  WriteTextFile(elsewhere, "MsgSpeed=dword:1\n");
+  WriteTextFile(home.config() + "/software/Vantrel/placeholder", "");
+  ASSERT_EQ(symlink(elsewhere.c_str(), (home.config() + "/software/Vantrel/Keltivane").c_str()), 0);
+  HostKey* key = HostOpenKey("software\\Vantrel\\Keltivane", false);
+  ASSERT_NE(key, nullptr);
+  const u8 four[] = {4, 0, 0, 0};
+  HostSetValue(key, "MsgSpeed", kKeyTypeDword, four, 4);
+  ASSERT_TRUE(HostCloseKey(key));
+  EXPECT_EQ(ReadTextFile(elsewhere), "MsgSpeed=dword:4\n");
+  struct stat st;
+  ASSERT_EQ(lstat((home.config() + "/software/Vantrel/Keltivane").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 }  // namespace

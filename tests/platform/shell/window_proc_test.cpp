@@ -137,6 +137,8 @@ TEST_F(WindowProc, WindowedFormKeepsItsPlaceOrIsCentredWhenThatIsOffEveryMonitor
       {-1200, 0, {-1200, 0}},      // partly on it: kept
       {5000, 5000, {320, 180}},    // a monitor that was removed: centred
       {-1280, -720, {320, 180}},   // touching the corner only
+      {INT32_MAX, INT32_MAX, {320, 180}},  // a hand-edited value whose edge would overflow
+      {INT32_MIN, INT32_MIN, {320, 180}},
   };
   for (const Case& c : cases) {
     GameSettings.WndPos[0] = c.x;
