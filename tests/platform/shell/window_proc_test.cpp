@@ -162,6 +162,19 @@ TEST_F(WindowProc, DisplayChangeStoresTheMonitorSizeAndRequestsARedraw) {
   EXPECT_EQ(m.message, kWmClose);
 }
 
+TEST_F(WindowProc, SafeModeSwitchEndsWithTheDisplayChangeItCaused) {
+  SafeMode = 1;
+  ToggleScreenMode(MainWindow);  // to exclusive full screen
+  ToggleScreenMode(MainWindow);  // back to the window
+  EXPECT_EQ(ModeSwitching, 1u) << "safe mode waits for the display change";
+  Send(kWmDisplayChange, 32);
+  EXPECT_EQ(ModeSwitching, 0u);
+  GameSettings.WndPos[0] = 11;
+  Send(kWmMove);
+  EXPECT_NE(GameSettings.WndPos[0], 11) << "moves are recorded again";
+  SafeMode = 0;
+}
+
 TEST_F(WindowProc, MixerChangeOutsideTheSoundPageDropsTheRedraw) {
   RedrawRequested = 1;
   Send(kWmMixerControlChange);
