@@ -131,7 +131,7 @@ int AdvOffsetInLine(int line, int pos) {
 void DrawAdvName(bool blend) {
   const MessageStateBlock& ms = MessageState;
   if (!ms.hasName || !ms.name[0]) return;
-  u8* layer = Smooth() ? AdvLayer() : nullptr;
+  u8* layer = AdvLayer();  // flat text takes its outline from the layer being given
   const i32 h = DrawGlyphString(kAdvTextSlot, int(ms.nameColour), 276, 48, 12, 24, TextFace(int(ms.specialFont)),
                                 ms.name, layer, nullptr);
   if (!blend || !Smooth()) return;
@@ -145,7 +145,7 @@ void DrawAdvName(bool blend) {
 void DrawAdvPieces(int from, int to, bool fades, bool flush) {
   MessageStateBlock& ms = MessageState;
   const char* t = ms.text;
-  u8* layer = Smooth() ? AdvLayer() : nullptr;
+  u8* layer = AdvLayer();  // flat text takes its outline from the layer being given
   const char* face = TextFace(int(ms.specialFont));
   int pos = from;
   while (pos < to) {
@@ -247,7 +247,7 @@ void DrawNovelPieces(int from, int to, bool fades, bool flush) {
   const u32 size = ms.sizePercent ? ms.sizePercent : 100;
   const int cw = Advance(size), ch = CellHeight(size);
   const int cpl = GetCharsPerLine(int(size));
-  u8* layer = Smooth() ? NovelLayer() : nullptr;
+  u8* layer = NovelLayer();  // flat text takes its outline from the layer being given
   const char* t = ms.text;
   const int y0 = GetNextTextLineY();
   int pos = from;
@@ -313,7 +313,7 @@ void DrawNovelName() {
   const u32 size = ms.sizePercent ? ms.sizePercent : 100;
   const int cw = Advance(size), ch = CellHeight(size);
   const int y = GetNextTextLineY();
-  u8* layer = Smooth() ? NovelLayer() : nullptr;
+  u8* layer = NovelLayer();  // flat text takes its outline from the layer being given
   DrawGlyphString(kNovelTextSlot, int(ms.nameColour), kTextLeft, y, cw, ch, TextFace(int(ms.specialFont)),
                   line.c_str(), layer, nullptr);
   if (Smooth()) {

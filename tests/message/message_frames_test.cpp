@@ -16,6 +16,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "platform/shell/shell_state.h"
 #include "platform/shell/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
@@ -143,6 +144,24 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
   EXPECT_EQ(NovelPageState.novelMode, 0u);
   EXPECT_EQ(MessageState.messageId, 8u);
   Compare("adv_after_novel.png");  // back in the window
+}
+
+// Flat text (smoothing off) keeps its outline: the drawing gives the glyph
+// renderer the layer, which is what asks for the outline copies.
+TEST_F(StoryFrames, FlatTextKeepsItsOutline) {
+  SmoothTextEnabled = 0;
+  GameSettings.FontEdge = 1;
+  UntilClickWait();
+  HostSurface* s = GetSlotSurface(3);  // the window's text surface
+  ASSERT_NE(s, nullptr);
+  int outline = 0;
+  for (int y = 0; y < s->height; ++y) {
+    const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < s->width; ++x) outline += (row[x] & 0xFFFFFF) == 0xFFA700;  // the flat outline colour
+  }
+  SmoothTextEnabled = 1;
+  GameSettings.FontEdge = 0;
+  EXPECT_GT(outline, 100);
 }
 
 // Page ends in novel mode, after a key wait or alone, go on to the next
