@@ -15,6 +15,12 @@ struct HostKeyValue {
   u32 type;
   std::vector<u8> data;
   bool changed;
+  // A string's text as the file holds it (UTF-8, escapes undone, no
+  // conversion): what a native path is read from. native: set as a path, so
+  // written from this text rather than from the Shift-JIS bytes.
+  std::string text;
+  bool hasText = false;
+  bool native = false;
 };
 
 struct HostKey {
@@ -120,11 +126,12 @@ std::string EscapeText(const u8* p, size_t n, bool inName) {
   return out;
 }
 
-// The reverse of EscapeText. False on a broken escape.
-bool UnescapeText(const std::string& text, std::string* out) {
+// The reverse of EscapeText. False on a broken escape. Without toSjis the
+// text stays as it is (a native path).
+bool UnescapeText(const std::string& text, std::string* out, bool toSjis = true) {
   std::string run;  // UTF-8 waiting to be converted
   auto flush = [&]() {
-    if (!run.empty()) *out += Utf8ToSjis(run);
+    if (!run.empty()) *out += toSjis ? Utf8ToSjis(run) : run;
     run.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {
@@ -215,6 +222,8 @@ bool ParseLine(const std::string& line, HostKeyValue* v) {
   if (rest.compare(0, 4, "str:") == 0) {
     std::string bytes;
     if (!UnescapeText(rest.substr(4), &bytes)) return false;
+    UnescapeText(rest.substr(4), &v->text, false);
+    v->hasText = true;
     v->type = kKeyTypeString;
     v->data.assign(bytes.begin(), bytes.end());
     v->data.push_back(0);
@@ -231,10 +240,37 @@ bool ParseLine(const std::string& line, HostKeyValue* v) {
   return false;
 }
 
+// Length of the valid UTF-8 sequence at p (1-4), 0 when there is none.
+size_t Utf8SequenceAt(const u8* p, size_t n) {
+  size_t len = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : 0;
+  if (p[0] >= 0xF5 || len == 0 || len > n) return 0;
+  for (size_t k = 1; k < len; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+// A native text (a path) for the file: UTF-8 kept as it is, other bytes escaped.
+std::string EscapeNative(const std::string& s) {
+  std::string out;
+  const u8* p = reinterpret_cast<const u8*>(s.data());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = p[i] >= 0x80 ? Utf8SequenceAt(p + i, s.size() - i) : 0;
+    if (len) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      AppendEscapedByte(&out, p[i++], false);
+    }
+  }
+  return out;
+}
+
 std::string FormatValue(const HostKeyValue& v) {
   std::string line = EscapeText(reinterpret_cast<const u8*>(v.name.data()), v.name.size(), true);
   line += '=';
-  if (v.type == kKeyTypeDword && v.data.size() == 4) {
+  if (v.native) {
+    line += "str:" + EscapeNative(v.text);
+  } else if (v.type == kKeyTypeDword && v.data.size() == 4) {
     u32 x = u32(v.data[0]) | u32(v.data[1]) << 8 | u32(v.data[2]) << 16 | u32(v.data[3]) << 24;
     line += "dword:" + std::to_string(x);
   } else if (v.type == kKeyTypeString && !v.data.empty() && v.data.back() == 0) {
@@ -405,6 +441,29 @@ bool HostQueryValue(HostKey* key, const char* name, u32* type, std::vector<u8>* 
   return true;
 }
 
+bool HostQueryPathValue(HostKey* key, const char* name, std::string* path) {
+  if (!key || !name) return false;
+  const HostKeyValue* v = FindValue(key, name);
+  if (!v || v->type != kKeyTypeString) return false;
+  if (v->hasText || v->native) {
+    *path = v->text;
+  } else {
+    // Set as Shift-JIS bytes by this run: up to the NUL, as UTF-8.
+    std::string sjis(v->data.begin(), v->data.end());
+    *path = SjisToUtf8(sjis.substr(0, sjis.find('\0')));
+  }
+  return path->find('\0') == std::string::npos;
+}
+
+bool HostSetPathValue(HostKey* key, const char* name, const std::string& path) {
+  if (path.find('\0') != std::string::npos) return false;
+  if (!HostSetValue(key, name, kKeyTypeString, path.c_str(), path.size() + 1)) return false;
+  HostKeyValue* v = FindValue(key, name);
+  v->text = path;
+  v->native = true;
+  return true;
+}
+
 bool HostSetValue(HostKey* key, const char* name, u32 type, const void* data, size_t size) {
   if (!key || !name || !name[0] || (size && !data)) return false;
   if (type == kKeyTypeDword && size != 4) return false;
@@ -418,5 +477,6 @@ bool HostSetValue(HostKey* key, const char* name, u32 type, const void* data, si
   const u8* p = static_cast<const u8*>(data);
   v->data.assign(p, p + size);
   v->changed = true;
+  v->hasText = v->native = false;
   return true;
 }

@@ -46,6 +46,13 @@ bool HostCloseKey(HostKey* key);
 // The stored type and bytes of a value; false when the key has no such value.
 bool HostQueryValue(HostKey* key, const char* name, u32* type, std::vector<u8>* data);
 
+// Folder paths (where the game is installed) are native file names, UTF-8,
+// not game text: they are read and written as the file's text, without the
+// Shift-JIS conversion of other strings. False when the value is not a
+// string or holds a NUL.
+bool HostQueryPathValue(HostKey* key, const char* name, std::string* path);
+bool HostSetPathValue(HostKey* key, const char* name, const std::string& path);
+
 // Sets a value (added when new). A DWORD value must be 4 bytes.
 bool HostSetValue(HostKey* key, const char* name, u32 type, const void* data, size_t size);
 

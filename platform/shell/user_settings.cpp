@@ -13,7 +13,8 @@
 
 namespace {
 
-enum SettingKind { kNumbers, kText };
+// Paths are native file names (UTF-8); texts are game text (Shift-JIS).
+enum SettingKind { kNumbers, kText, kPath };
 
 struct SettingValue {
   const char* name;
@@ -40,8 +41,8 @@ const SettingValue kSettings[] = {
     NUM(EffectSkip, true),
     TEXT(FontName, true),
     TEXT(SpecialFontName, true),
-    TEXT(InstallDir, false),
-    TEXT(InstallSrc, false),
+    {"InstallDir", GameSettings.InstallDir, sizeof GameSettings.InstallDir, kPath},
+    {"InstallSrc", GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, kPath},
     NUM(AutoMsg, true),
     NUM(SkipType, true),
     NUM(UseFilt, true),
@@ -93,6 +94,14 @@ const SettingValue* FindSetting(const char* name) {
 // setting. Numbers must fill their whole width and not be text: a hand-typed
 // "Volume=dword:5" would otherwise set one channel and zero all the others.
 bool ReadSetting(HostKey* key, const SettingValue& s) {
+  if (s.kind == kPath) {
+    std::string path;
+    if (!HostQueryPathValue(key, s.name, &path) || path.size() >= s.width) return false;
+    char* text = static_cast<char*>(s.field);
+    memset(text, 0, s.width);
+    memcpy(text, path.data(), path.size());
+    return true;
+  }
   u32 type;
   std::vector<u8> data;
   if (!HostQueryValue(key, s.name, &type, &data) || data.size() > s.width) return false;
@@ -117,6 +126,10 @@ bool ReadSetting(HostKey* key, const SettingValue& s) {
 }
 
 void WriteSetting(HostKey* key, const SettingValue& s) {
+  if (s.kind == kPath) {
+    HostSetPathValue(key, s.name, std::string(static_cast<const char*>(s.field), strnlen(static_cast<const char*>(s.field), s.width - 1)));
+    return;
+  }
   if (s.kind == kText) {
     const char* text = static_cast<const char*>(s.field);
     size_t len = strnlen(text, s.width - 1);
