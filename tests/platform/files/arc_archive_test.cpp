@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -90,6 +91,17 @@ TEST_F(ArcLookup, EntriesWithoutExtensionSortWithTheDot) {
   ASSERT_TRUE(ArcReadDirectory(built.data(), built.size(), &listed, &error)) << error;
   ASSERT_EQ(listed.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(listed[size_t(i)].name, order[i]) << "the writer sorts the same way";
+}
+
+// Something other than a file where an archive should be is missing, at once
+// (a FIFO would otherwise block the start for ever).
+TEST_F(ArcLookup, NonFilesInPlaceOfAnArchiveAreMissing) {
+  ASSERT_EQ(mkfifo((dir_ + "/FIFO.ARC").c_str(), 0600), 0);
+  ASSERT_TRUE(HostMakeDir(dir_ + "/DIR.ARC"));
+  ASSERT_EQ(mkfifo((dir_ + "/loose.zel").c_str(), 0600), 0);
+  EXPECT_EQ(ReadEntry("FIFO.ARC", "a.zel"), "<missing>");
+  EXPECT_EQ(ReadEntry("DIR.ARC", "a.zel"), "<missing>");
+  EXPECT_EQ(ReadEntry(nullptr, "loose.zel"), "<missing>");
 }
 
 TEST_F(ArcLookup, GroupWithoutEntriesIsMissing) {

@@ -153,9 +153,12 @@ TEST(HostWriteFileAtomic, FailuresKeepTheOldFile) {
     rlimit lim = old;
     lim.rlim_cur = c.sizeLimit;
     setrlimit(RLIMIT_FSIZE, &lim);
+    testing::internal::CaptureStderr();
     bool ok = HostWriteFileAtomic(c.path, big.data(), big.size());
+    std::string said = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(said.find("cannot write " + c.path), std::string::npos) << c.what << ": the failure is reported";
   }
   EXPECT_EQ(ReadAll(base + "/keep.bin"), "old");
   EXPECT_TRUE(HostDirExists(base + "/Data"));
