@@ -17,6 +17,9 @@ inline void SetScriptVar(i32 index, u16 value) {
   if (IsScriptVarIndex(index)) ScriptVariables[index] = value;
 }
 
+// The runtime's 15-bit generator (0-32767), seeded at start-up.
+int GameRand();
+
 // Engine variables the engine itself reads or writes.
 enum EngineVariable : int {
   kVarAnySaveExists = 40,
