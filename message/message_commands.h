@@ -2,6 +2,7 @@
 // between the window and the novel page, and the text-colour definitions.
 #pragma once
 #include "platform/host/kelt_types.h"
+#include "script/vm/script_interpreter.h"
 
 // Mode of the last message command (3: a continuation).
 extern u32 LastMessageMode;
@@ -27,3 +28,11 @@ int LoadTextColorDefs();
 // Fills the table from file bytes: records "value name" separated by blanks,
 // up to the first that does not parse; at most 256, names cut to 55 bytes.
 void ParseTextColorDefs(const u8* data, size_t size);
+
+// The message records.
+ScriptFlow OpMsg(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpMsgAppend(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpNovel(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpNovelPage(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpRerender(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpSay(const ScriptRecord& rec, const ScriptContext& ctx);

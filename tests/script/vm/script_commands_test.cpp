@@ -104,6 +104,31 @@ TEST_F(Commands, FillStopsAtTheFirstIndexOutsideTheVariables) {
   }
 }
 
+// The title shows without its ruby markup, and the message on screen keeps its
+// own ruby.
+TEST_F(Commands, ChapterTitleLosesItsRubyAndLeavesTheMessagesRuby) {
+  MessageState.RubyTable.count = 1;
+  MessageState.RubyTable.entries[0].position = 7;
+  Load("  chapter \"{ab:xy}cd\"\n  yield\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_STREQ(ChapterTitle, "abcd");
+  EXPECT_EQ(MessageState.RubyTable.count, 1u);
+  EXPECT_EQ(MessageState.RubyTable.entries[0].position, 7u);
+  std::memset(&MessageState.RubyTable, 0, sizeof MessageState.RubyTable);
+}
+
+// Opcode 0e locks the player out: typing falls back to the standard speed.
+TEST_F(Commands, InputLockHoldsTheMessageSpeed) {
+  GameSettings.MsgSpeed = 4;
+  Load("  input_lock 1\n  yield\n  input_lock 0\n  yield\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(ScriptInputLocked(), 1u);
+  EXPECT_EQ(GetMessageSpeed(), 2u);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(GetMessageSpeed(), 4u);
+  GameSettings.MsgSpeed = 2;
+}
+
 TEST_F(Commands, ChapterTitleOfSixtyEightBytesFitsAndSixtyNineIsRefused) {
   std::string fits(68, 'a'), tooLong(69, 'b');
   Load("  chapter \"" + fits + "\"\n  yield\n  chapter \"" + tooLong + "\"\n  yield\n");
