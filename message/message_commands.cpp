@@ -27,7 +27,6 @@ namespace {
 
 constexpr u32 kNovelPageLines = 15;
 constexpr u8 kOpTransition = 0x4a;
-constexpr int kVarSpecialFont = 979;
 
 bool VoiceCameBefore() { return LastOpcode == 0x23 || LastOpcode == 0x27; }
 
@@ -220,7 +219,7 @@ ScriptFlow OpNovelMode(const ScriptRecord& rec, const ScriptContext&) {
   np.msgCount = np.pageLines = np.pageMsgs = np.lineCounted = 0;
   np.novelMode = style != 0;
   if (np.novelMode) {
-    FillSlotColor(kNovelTextSlot, 0);
+    FillSlotColor(kSlotNovelText, 0);
     if (u8* layer = NovelLayer()) memset(layer, 0, kNovelLayerBytes);
   }
   ScriptState.ip = rec.end;

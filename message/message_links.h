@@ -2,11 +2,8 @@
 // stand-in here that the owning subsystem's real definition replaces.
 #pragma once
 #include "platform/host/kelt_types.h"
+#include "script/vm/script_variables.h"
 
-// The 3,000 script variables; 993 holds the voice-timed typing duration in ms.
-constexpr int kScriptVariableCount = 3000;
-constexpr int kVarTimedTyping = 993;
-extern u16 ScriptVariables[kScriptVariableCount];
 
 // Decoded length in bytes of the pending backlog entry's first voice in its
 // channel of the current voice bank; -1 when there is none or it is muted.

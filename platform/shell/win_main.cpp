@@ -19,6 +19,7 @@
 #include "platform/shell/display_settings.h"
 #include "platform/shell/main_window.h"
 #include "platform/shell/shell_state.h"
+#include "resources/program_texts.h"
 #include "platform/shell/startup_dialog_model.h"
 #include "platform/shell/startup_requirements.h"
 #include "platform/shell/string_table.h"
@@ -35,7 +36,7 @@ MainLoopCounters LoopCounters;
 
 namespace {
 void ShowStartMessage(HostWindow* owner, int id) {
-  ShowMessage(owner, kBoxIconStop, kProductTitle, "%s", GetResString(id));
+  ShowMessage(owner, kBoxIconStop, kProductFullTitle, "%s", GetResString(id));
 }
 
 // A failure after the window exists: everything made so far goes, then the message.
@@ -176,9 +177,9 @@ int RunProgram(void* instance, const char* commandLine) {
   memset(startName, 0, sizeof(startName));
   HostInstallSignalHandlers();
 
-  int instanceState = HostAcquireInstance(kProductTitle);
+  int instanceState = HostAcquireInstance(kProductFullTitle);
   if (instanceState == kInstanceOther) {
-    HostAskOtherInstanceToRaise(kProductTitle);
+    HostAskOtherInstanceToRaise(kProductFullTitle);
     return 0;
   }
 
