@@ -113,7 +113,7 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
       const int count = GetPlaneAnimFrames(k + 1, now, frames, 100);
       for (int i = 0; i < count; ++i) {
         const PlaneAnimFrameDraw& f = frames[i];
-        if (f.frame <= 0 || base + f.frame >= kSlotCount) continue;
+        if (f.frame <= 0 || f.frame >= kSlotPlaneStride) continue;  // outside the plane's band
         rects[n][0] = Rect{0, 0, f.width, f.height};
         rects[n][1] = Rect{f.x, f.y, f.x + f.width, f.y + f.height};
         list[n] = BlitCommand{work, base + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};

@@ -89,7 +89,7 @@ void ComposeBackground(int target, u32 now) {
   const int count = GetPlaneAnimFrames(0, now, frames, 100);
   for (int i = 0; i < count; ++i) {
     const PlaneAnimFrameDraw& f = frames[i];
-    if (f.frame <= 0 || kSlotBackground + f.frame >= kSlotCount) continue;
+    if (f.frame <= 0 || f.frame >= kSlotPlaneStride) continue;  // outside the plane's band
     const i32 x = f.x - bg.srcRect.left, y = f.y - bg.srcRect.top;
     if (f.fade >= 1.0f) {
       rects[n][0] = Rect{0, 0, f.width, f.height};

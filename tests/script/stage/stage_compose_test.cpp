@@ -179,8 +179,8 @@ TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
   // Nothing changed: no composition, the shown capture copied into the screen image.
   EXPECT_EQ(shown, TransitionState.shownSlot);
   for (auto [x, y] : {std::pair{200, 400}, {640, 360}, {1279, 719}}) {
-    EXPECT_EQ(At(int(shown), x, y), At(1, x, y));
-    EXPECT_EQ(At(1, x, y), At(0, x, y));  // and on into the present texture
+    EXPECT_EQ(At(int(shown), x, y), At(kSlotScreenImage, x, y));
+    EXPECT_EQ(At(kSlotScreenImage, x, y), At(kSlotPresent, x, y));  // and on into the present texture
   }
   // The noise filter composes every frame.
   CreateSlotSurface(kSlotChatNoise, 1280, 720);
@@ -190,7 +190,7 @@ TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
   EXPECT_NE(shown, TransitionState.shownSlot);
   DrawFrame(16, HostTimeMs(), 0);
   EXPECT_EQ(shown, TransitionState.shownSlot);
-  EXPECT_EQ(At(int(shown), 640, 360), At(1, 640, 360));
+  EXPECT_EQ(At(int(shown), 640, 360), At(kSlotScreenImage, 640, 360));
 }
 
 TEST_F(StageCompose, OpenScreenKeepsTheStage) {
@@ -202,7 +202,7 @@ TEST_F(StageCompose, OpenScreenKeepsTheStage) {
   const u32 shown = TransitionState.shownSlot;
   DrawFrame(16, HostTimeMs(), 0);
   EXPECT_EQ(shown, TransitionState.shownSlot);
-  EXPECT_EQ(At(int(shown), 640, 360), At(1, 640, 360));
+  EXPECT_EQ(At(int(shown), 640, 360), At(kSlotScreenImage, 640, 360));
   // The return to the game composes the stage again (once: nothing else is dirty).
   SetScriptVar(kVarFilterMode, 0);
   SystemUiFlags.LoadScreenOpen = 0;
@@ -220,7 +220,7 @@ TEST_F(StageCompose, RestoreDisplayAssetsRebuildsTheStage) {
   const u32 shown = TransitionState.shownSlot;
   RestoreDisplayAssets();
   EXPECT_EQ(0u, TransitionState.on);
-  EXPECT_EQ(0x002040u, At(2002, 3, 3));  // 0x00BBGGRR 0x00402000 is red 0, green 0x20, blue 0x40
+  EXPECT_EQ(0x002040u, At(kSlotDarkFill, 3, 3));  // 0x00BBGGRR 0x00402000 is red 0, green 0x20, blue 0x40
   EXPECT_NE(shown, TransitionState.shownSlot);
   std::string msg;
   EXPECT_TRUE(ComparePngWithTolerance(Rgb(int(TransitionState.shownSlot)), 1280, 720,
