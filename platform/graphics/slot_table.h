@@ -10,7 +10,7 @@
 struct SlotRange {
   int first;
   int count;
-  constexpr int last() const { return first + count - 1; }
+  constexpr int Last() const { return first + count - 1; }
   constexpr bool Holds(int slot) const { return slot >= first && slot < first + count; }
 };
 
@@ -148,7 +148,7 @@ constexpr SlotRange kAll[] = {
 
 constexpr bool AllInTable() {
   for (const SlotRange& r : kAll)
-    if (r.count < 1 || r.first < 0 || r.last() >= kSlotCount) return false;
+    if (r.count < 1 || r.first < 0 || r.Last() >= kSlotCount) return false;
   return true;
 }
 
@@ -156,12 +156,12 @@ constexpr bool NoneOverlap() {
   constexpr int n = int(sizeof kAll / sizeof kAll[0]);
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
-      if (kAll[i].first <= kAll[j].last() && kAll[j].first <= kAll[i].last()) return false;
+      if (kAll[i].first <= kAll[j].Last() && kAll[j].first <= kAll[i].Last()) return false;
   return true;
 }
 
 constexpr bool Inside(const SlotRange& band, const SlotRange& part) {
-  return band.Holds(part.first) && band.Holds(part.last());
+  return band.Holds(part.first) && band.Holds(part.Last());
 }
 
 }  // namespace slot_table_detail
@@ -169,13 +169,13 @@ constexpr bool Inside(const SlotRange& band, const SlotRange& part) {
 static_assert(slot_table_detail::AllInTable(), "a fixed slot lies outside 0-2047");
 static_assert(slot_table_detail::NoneOverlap(), "two fixed slots or bands overlap");
 static_assert(PlanePictureSlot(1) == 115 && PlanePictureSlot(6) == 620);
-static_assert(kSlotPlanePictures.last() + 1 == kSlotYesNoFrames.first);
-static_assert(kSlotSystemMenuFrames.last() + 1 == kSlotScreenFrames.first);
-static_assert(kSlotScreenFrames.last() + 1 == kSlotSkinFrames.first);
-static_assert(kSlotSkinFrames.last() + 1 == kSlotPlane0Work);
-static_assert(kSlotPlane0Work + 1 == kSlotSpriteWork.first && kSlotSpriteWork.last() + 1 == kSlotPlane0Zoom);
+static_assert(kSlotPlanePictures.Last() + 1 == kSlotYesNoFrames.first);
+static_assert(kSlotSystemMenuFrames.Last() + 1 == kSlotScreenFrames.first);
+static_assert(kSlotScreenFrames.Last() + 1 == kSlotSkinFrames.first);
+static_assert(kSlotSkinFrames.Last() + 1 == kSlotPlane0Work);
+static_assert(kSlotPlane0Work + 1 == kSlotSpriteWork.first && kSlotSpriteWork.Last() + 1 == kSlotPlane0Zoom);
 static_assert(kSlotPlane0Zoom + 1 == kSlotSpriteTransform.first);
-static_assert(kSlotSpriteTransform.last() + 1 == kSlotEffectFrames.first);
+static_assert(kSlotSpriteTransform.Last() + 1 == kSlotEffectFrames.first);
 // The screens' own surfaces sit inside the screen band, which closing a screen releases.
 static_assert(slot_table_detail::Inside(kSlotScreenFrames, {kSlotScreenBase, 1}));
 static_assert(slot_table_detail::Inside(kSlotScreenFrames, {kSlotDictionaryText, 1}));
