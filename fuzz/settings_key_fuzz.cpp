@@ -9,7 +9,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "resources/program_texts.h"
 
 namespace {

@@ -6,16 +6,6 @@
 // Mode of the last message command (3: a continuation).
 extern u32 LastMessageMode;
 
-// What the other parts of the game need of the backlog recorder, the voices
-// and the message-bar buttons (weak stand-ins until they are built).
-void RecordBacklog(int op, const char* string, int flag, i32 pan, i32 param);
-int IsNewestEntryPageEnd();
-int ReplayVoice(int which, int fromBar);
-void ClearPendingVoice1();            // the pending entry forgets its first voice
-void ResetBarButtonStates();
-void UpdateBarButtons(i32 windowX, i32 windowY);
-void DrawBarButtonsFaded(double progress);
-void AdvanceBarButtonCounters(u32 ms);
 
 // The text-colour definitions read at game start ("txtcolor.def").
 constexpr int kTextColorDefs = 256;

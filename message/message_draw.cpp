@@ -1,3 +1,4 @@
+#include "message/bar_buttons.h"
 #include "message/message_draw.h"
 
 #include <algorithm>
@@ -17,8 +18,11 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
+#include "screens/screen_framework.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/transitions.h"
 #include "screens/system_pictures.h"
 #include "script/vm/choice_menu.h"
 
@@ -375,7 +379,14 @@ i32 LinkHitTest(i32 x, i32 y) {
   return -1;
 }
 
-i32 KeywordLinkAt(i32 x, i32 y) { return LinkHitTest(x, y); }
+
+void OnMouseMoveLinks(i32 x, i32 y) {
+  const bool screenOpen = SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || YesNoOpen ||
+                          SystemUiFlags.ShortcutOpen || ConfigOpen;
+  const bool clickable = LinkHitTest(x, y) >= 0 && !MessageState.hiddenByUser && !MessageWindowState.animating &&
+                         !screenOpen && !TransitionRunning();
+  SetCursorKind(clickable ? 1 : 0);
+}
 
 Rect* DrawRubyText(int baseUnits, Rect* out, int slot, int colour, int x, int y, int rubyChars, int unitWidth,
                    const char* ruby, u8* layer, int maxX) {

@@ -1,3 +1,5 @@
+#include "screens/system_ui_flags.h"
+#include "message/bar_buttons.h"
 #include "message/message_window.h"
 
 #include <algorithm>
@@ -16,7 +18,7 @@
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

@@ -5,7 +5,7 @@
 
 #include "message/message_state.h"
 #include "message/message_window.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

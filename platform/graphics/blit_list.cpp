@@ -7,7 +7,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
-#include "platform/shell/display_settings.h"
+#include "shell/display_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.
 void RestoreDisplayAssets();

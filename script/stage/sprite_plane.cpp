@@ -6,12 +6,12 @@
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/stage/plane_anim.h"
-#include "script/stage/stage_effects.h"
+#include "script/stage/depth_picture.h"
+#include "script/vm/script_variables.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/script_hooks.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void DrawThroughMask(int target, int overSlot, const Rect& rect, i32 x, i32 y, M
   BlitSize size{rect.right - rect.left, rect.bottom - rect.top};
   Point over{rect.left, rect.top}, at{x, y};
   AlphaBlitBounded(&size, &over, target, target, overSlot, &at, &at, 0, mask.plane,
-                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? kAlphaBlitAdditive : 0));
+                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? u32(kAlphaBlitAdditive) : 0u));
   if (fade) RestorePlaneRect(&region);
 }
 

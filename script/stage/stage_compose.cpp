@@ -13,14 +13,17 @@
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "message/message_state.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/sprite_plane.h"
-#include "script/stage/stage_effects.h"
+#include "message/message_window.h"
+#include "script/stage/depth_picture.h"
+#include "script/stage/fog.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/weather.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/script_hooks.h"
 #include "script/vm/script_variables.h"
 
 namespace {
@@ -105,7 +108,7 @@ void ComposeBackground(int target, u32 now) {
     BlitSize size{f.width, f.height};
     Point over{0, 0}, at{x, y};
     AlphaBlit(&size, &over, target, target, kSlotBackground + f.frame, &at, &at,
-              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? kAlphaBlitColorKey : 0);
+              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? u32(kAlphaBlitColorKey) : 0u);
   }
   list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
   RunBlitList(list);

@@ -1,10 +1,14 @@
 // Jumps, calls and returns between scripts, frame ends and the end of the game.
 #include <cstring>
 
+#include "platform/input/input_dispatch.h"
+#include "platform/input/cursor.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "screens/screen_framework.h"
+#include "screens/yes_no_dialog.h"
+#include "shell/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
 

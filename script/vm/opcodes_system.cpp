@@ -7,7 +7,19 @@
 #include "screens/auto_save.h"
 #include "screens/system_ui_flags.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "message/backlog.h"
+#include "message/markup.h"
+#include "message/message_draw.h"
+#include "message/message_window.h"
+#include "platform/graphics/picture_filters.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
+#include "screens/save_files.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_framework.h"
+#include "screens/system_menu.h"
+#include "script/stage/captions.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_texts.h"
@@ -95,8 +107,13 @@ ScriptFlow Chapter(const ScriptRecord& rec, const ScriptContext&) {
   if (len > kChapterTitleBytes - 1) {
     ShowScriptBox(kMessageBoxError, ScriptTextTitleTooLong());
   } else {
-    std::memcpy(ChapterTitle, rec.str[0], len);
-    ParseRuby(ChapterTitle);
+    // The title loses its ruby markup; the current message keeps its own ruby.
+    char text[kMessageBytes] = {};
+    std::memcpy(text, rec.str[0], len);
+    const RubyTableBlock messageRuby = MessageState.RubyTable;
+    ParseRuby(text, 1);
+    MessageState.RubyTable = messageRuby;
+    std::memcpy(ChapterTitle, text, std::strlen(text));
   }
   return Next(rec);
 }

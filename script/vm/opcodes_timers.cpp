@@ -1,7 +1,7 @@
 // The script timer and the timed pause.
 #include "message/message_state.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "message/message_window.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

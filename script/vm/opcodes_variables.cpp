@@ -2,13 +2,16 @@
 // variables.
 #include <string>
 
+#include "screens/input_routing.h"
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "platform/sound/sound_system.h"
+#include "screens/save_files.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_texts.h"
 #include "script/vm/script_tick.h"

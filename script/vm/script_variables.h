@@ -17,6 +17,9 @@ inline void SetScriptVar(i32 index, u16 value) {
   if (IsScriptVarIndex(index)) ScriptVariables[index] = value;
 }
 
+// The runtime's 15-bit generator (0-32767), seeded at start-up.
+int GameRand();
+
 // Engine variables: the channel between the scripts and the engine. The
 // engine reads them to choose behaviour or writes its state into them for the
 // scripts to test; every other variable is the scripts' own.

@@ -1,7 +1,7 @@
 #include <climits>
 
 #include "display_test_env.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/auto_save.h"
 #include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
