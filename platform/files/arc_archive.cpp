@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/host/host_files.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
 #include "platform/host/host_window.h"
-#include "platform/shell/shell_state.h"
-#include "platform/shell/user_settings.h"
-#include "platform/shell/display_settings.h"
+#include "shell/display_settings.h"
+#include "shell/shell_state.h"
+#include "shell/user_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.
 void RestoreDisplayAssets();
@@ -182,7 +182,7 @@ int ShowFrame() {
   if (!FinalPassSeen && !WrittenThisFrame) {
     // Until the frame composer's final pass draws slot 0, the screen image
     // (slot 1) is shown through the screen fit.
-    if (!DrawThroughFit(1) && SelectBackTarget()) HostClearTarget(0);
+    if (!DrawThroughFit(kSlotScreenImage) && SelectBackTarget()) HostClearTarget(0);
   }
   if (!UploadWrittenBackBuffer()) return 0;
   WrittenThisFrame = false;

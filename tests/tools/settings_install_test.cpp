@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {
