@@ -1,5 +1,7 @@
 #include "screens/system_data.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,7 +106,10 @@ int WriteSystemData() {
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
   if (SystemDataUnreadable) {
+    // A name not taken yet, so that an earlier copy kept aside stays too.
     std::string aside = path + ".bak";
+    struct stat st;
+    for (int n = 1; n < 100 && lstat(aside.c_str(), &st) == 0; ++n) aside = path + ".bak" + std::to_string(n);
     if (rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
       fprintf(stderr, "keltivane: cannot keep %s aside as %s (%s); it is not overwritten\n", path.c_str(),
               aside.c_str(), strerror(errno));

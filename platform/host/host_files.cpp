@@ -229,7 +229,7 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
       target = (link[0] == '/' || slash == std::string::npos) ? std::string(link) : path.substr(0, slash + 1) + link;
     }
   }
-  mode_t mode = 0644;
+  mode_t mode = 0;
   if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       ReportWriteFailure(target, "target", EISDIR);
@@ -239,7 +239,8 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
     existed = true;
   }
   std::string tmp = target + kTempMark + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // A new file gets what the umask allows; a replaced one its old mode.
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     ReportWriteFailure(target, "create", errno);
     return false;
@@ -258,13 +259,7 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
     p += n;
     left -= size_t(n);
   }
-  // Without a file to copy from, the new file gets what the umask allows.
-  if (e == 0 && !existed) {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0644 & ~mask;
-  }
-  if (e == 0 && fchmod(fd, mode) != 0) step = "chmod", e = errno;
+  if (e == 0 && existed && fchmod(fd, mode) != 0) step = "chmod", e = errno;
   if (e == 0 && fsync(fd) != 0) step = "fsync", e = errno;
   if (close(fd) != 0 && e == 0) step = "close", e = errno;
   if (e == 0 && rename(tmp.c_str(), target.c_str()) != 0) step = "rename", e = errno;
