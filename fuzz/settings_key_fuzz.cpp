@@ -10,6 +10,8 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
+#include "shell/display_settings.h"
+#include "shell/main_window.h"
 #include "shell/user_settings.h"
 #include "resources/program_texts.h"
 
@@ -49,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memset(&GameSettings, 0, sizeof GameSettings);
   if (!LoadSettings()) abort();
   GameSettingsBlock first = GameSettings;
+  // The stored window position places the window: any value must do.
+  DisplaySettings ds = {};
+  LoadDisplaySettings(&ds);
+  PlaceWindowedForm(ds, 1280, 720);
   SaveSettings();
   memset(&GameSettings, 0, sizeof GameSettings);
   if (!LoadSettings()) abort();

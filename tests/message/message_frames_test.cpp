@@ -9,6 +9,7 @@
 #include <string>
 
 #include "message/glyph_fade.h"
+#include "message/layout.h"
 #include "message/message_draw.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
@@ -126,6 +127,10 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
   Compare("adv_name_ruby_colour.png");  // the name, the ruby over the sky and the blue word
   Click();
   UntilClickWait();
+  EXPECT_EQ(MessageState.messageId, 2u);
+  bool large = false;  // "風" is written at 150 %
+  for (size_t i = 0; MessageState.text[i]; ++i) large |= LayoutSize(MessageState.layout[i]) == 150;
+  EXPECT_TRUE(large) << "the second message enlarges a word";
   Click();
   UntilClickWait();
   EXPECT_EQ(MessageState.messageId, 3u);
