@@ -112,7 +112,7 @@ int MakeWorkSurfaces(const DisplaySettings& ds) {
 // Steps 4 and 5: buffers, masks and the pictures that go with them.
 int MakeStartupBuffers() {
   if (!AllocAlignedBuffer(&AdvTextLayer, kAdvTextLayerBytes, true)) return 0;
-  if (!AllocAlignedBuffer(&TransitionWorkPlane, kFullPlaneBytes, false)) return 0;
+  if (!AllocAlignedBuffer(&TransitionWorkPlane, kFullPlaneBytes, true)) return 0;
   if (!LoadFixedMask("SaveEf.msk", &SaveEfMask)) return 0;
   for (int k = 0; k < kWeatherMaskCount; ++k)
     if (!LoadFixedMask(kWeatherMaskNames[k], &WeatherMasks[k])) return 0;
