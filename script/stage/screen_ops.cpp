@@ -77,9 +77,53 @@ void MaskBlendSlots(int dst, int base, int over, const u8* plane, size_t planeBy
                    u32(kAlphaBlitMask) | (additive ? u32(kAlphaBlitAdditive) : 0u));
 }
 
+namespace {
+
+// Nearest source line of each destination line [0, n) over a source span of m lines from first.
+void MakeTaps(std::vector<i32>* taps, i32 n, i32 first, i32 m) {
+  taps->resize(size_t(n));
+  for (i32 i = 0; i < n; ++i) (*taps)[size_t(i)] = first + i32((i64(2 * i + 1) * m) / (2 * i64(n)));
+}
+
+// The transitions' own scaler: nearest pixels, cheap enough for a zoom over
+// the whole screen every frame (the image library's area and cubic filters
+// cost several times the frame budget at this size). False when it cannot
+// take the job.
+bool ScaleNearest(int dst, int src, const Rect& dr, const Rect& sr) {
+  SlotPixels d, s;
+  if (dst == src || !LockSlotPixels(dst, &d) || !LockSlotPixels(src, &s) || d.bytes != s.bytes) return false;
+  if (sr.left < 0 || sr.top < 0 || sr.right > s.width || sr.bottom > s.height) return false;
+  const i32 dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  std::vector<i32> cols, rows;
+  MakeTaps(&cols, dw, sr.left, sr.right - sr.left);
+  MakeTaps(&rows, dh, sr.top, sr.bottom - sr.top);
+  const i32 x0 = std::max(dr.left, 0), x1 = std::min(dr.right, d.width);
+  const i32 y0 = std::max(dr.top, 0), y1 = std::min(dr.bottom, d.height);
+  const bool sameWidth = dw == sr.right - sr.left;
+  for (i32 y = y0; y < y1; ++y) {
+    const u8* row = s.px + size_t(rows[size_t(y - dr.top)]) * s.pitch;
+    if (sameWidth) {
+      if (x1 > x0) memcpy(PixelAt(d, x0, y), row + size_t(sr.left + (x0 - dr.left)) * s.bytes, size_t(x1 - x0) * d.bytes);
+      continue;
+    }
+    if (d.bytes == 4) {
+      const u32* in = reinterpret_cast<const u32*>(row);
+      u32* out = reinterpret_cast<u32*>(d.px + size_t(y) * d.pitch);
+      for (i32 x = x0; x < x1; ++x) out[x] = in[cols[size_t(x - dr.left)]];
+      continue;
+    }
+    for (i32 x = x0; x < x1; ++x)
+      memcpy(PixelAt(d, x, y), row + size_t(cols[size_t(x - dr.left)]) * s.bytes, size_t(d.bytes));
+  }
+  return true;
+}
+
+}  // namespace
+
 void ScaleSlotRect(int dst, int src, const Rect& dstRect, const Rect& srcRect) {
   if (dstRect.right <= dstRect.left || dstRect.bottom <= dstRect.top) return;
   if (srcRect.right <= srcRect.left || srcRect.bottom <= srcRect.top) return;
+  if (ScaleNearest(dst, src, dstRect, srcRect)) return;
   SoftBlitSlots(dst, src, &dstRect, &srcRect, nullptr, nullptr, 0);
 }
 
@@ -110,8 +154,11 @@ void RotateScreenEffect(int dst, int src, i32 angleDegrees, bool wrap) {
           memset(out, 0, size_t(bytes));
           continue;
         }
-        sx = ((sx % w) + w) % w;
-        sy = ((sy % h) + h) % h;
+        // A true modulo: C's % would leave negative coordinates negative.
+        if (sx < 0) sx += w; else if (sx >= w) sx -= w;
+        if (sy < 0) sy += h; else if (sy >= h) sy -= h;
+        if (u32(sx) >= u32(w)) sx = ((sx % w) + w) % w;
+        if (u32(sy) >= u32(h)) sy = ((sy % h) + h) % h;
       }
       if (bytes == 4)
         memcpy(out, s.px + size_t(sy) * s.pitch + size_t(sx) * 4, 4);
