@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "message/message_state.h"
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
@@ -55,6 +57,38 @@ class ScreenEffects : public ::testing::Test {
   static u32 At(int slot, int x, int y) { return ReadSurfacePixel(GetSlotSurface(slot), x, y) & 0xFFFFFF; }
   SDL_Window* window_ = nullptr;
 };
+
+// Each drawing kind a few frames in, the screen image refreshed from the
+// stage every frame as the frame composer does.
+TEST_F(ScreenEffects, EveryDrawingKindMatchesItsReference) {
+  struct Case {
+    i32 kind, repeats, p0, p1, p2, p3;
+    int frames;
+  };
+  const Case cases[] = {{1, -1, 4, 2, 200, 100, 10}, {2, 2, 40, 0, 0, 0, 6}, {3, 2, 40, 0, 0, 0, 6},
+                        {4, 3, 0, 0, 0, 0, 1},        {5, 1, 256, 0, 0, 0, 3}, {6, -1, 0, 0, 20, 10, 2},
+                        {8, 2, 30, 20, 0, 0, 6}};
+  MakeOldPicture(9);
+  CreateSlotSurface(kSlotDarkFill, kW, kH);
+  FillSlotColor(kSlotDarkFill, 0x00402000);
+  MakeRuleMask(&FogMask);
+  for (const Case& c : cases) {
+    srand(3);
+    ASSERT_EQ(StartScreenEffect(c.kind, c.repeats, c.p0, c.p1, 0, c.p2, c.p3), 1) << c.kind;
+    for (int f = 0; f < c.frames; ++f) {
+      CopySlot(kSlotScreenImage, 9);
+      UpdateScreenEffect(1);
+    }
+    char ref[64];
+    snprintf(ref, sizeof ref, "tests/script/stage/ref/screen_effect_%d.png", c.kind);
+    HostSurface* s = GetSlotSurface(kSlotScreenImage);
+    std::string msg;
+    EXPECT_TRUE(ComparePngWithTolerance(XrgbToRgb(reinterpret_cast<const u32*>(s->pixels), kW, kH, s->pitch), kW, kH,
+                                        ref, 3, &msg))
+        << "kind " << c.kind << ": " << msg;
+  }
+  FreeMaskBuffer(&FogMask);
+}
 
 TEST_F(ScreenEffects, WaveGrowsRunsItsRepeatsThenDiesDown) {
   ASSERT_EQ(StartScreenEffect(2, 2, 40, 0, 0, 0, 0), 1);
