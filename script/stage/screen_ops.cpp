@@ -142,30 +142,44 @@ void RotateScreenEffect(int dst, int src, i32 angleDegrees, bool wrap) {
   const i32 sn = i32(std::sin(rad) * 1024.0);
   const i32 cx = w / 2, cy = h / 2;
   const int bytes = d.bytes;
-  for (i32 y = 0; y < h; ++y) {
-    // Source coordinates before the shift, stepped along the row.
-    i32 ax = (0 - cx) * c - (y - cy) * sn;
-    i32 ay = (y - cy) * c + (0 - cx) * sn;
-    u8* out = PixelAt(d, 0, y);
-    for (i32 x = 0; x < w; ++x, ax += c, ay += sn, out += bytes) {
-      i32 sx = (ax >> 10) + cx, sy = (ay >> 10) + cy;
-      if (u32(sx) >= u32(w) || u32(sy) >= u32(h)) {
-        if (!wrap) {
-          memset(out, 0, size_t(bytes));
+  // Square tiles keep the source rows a turned run reads in the cache.
+  constexpr i32 kTile = 64;
+  for (i32 ty = 0; ty < h; ty += kTile)
+    for (i32 tx = 0; tx < w; tx += kTile) {
+      const i32 yEnd = std::min(ty + kTile, h), xEnd = std::min(tx + kTile, w);
+      for (i32 y = ty; y < yEnd; ++y) {
+        // Source coordinates before the shift, stepped along the row.
+        i32 ax = (tx - cx) * c - (y - cy) * sn;
+        i32 ay = (y - cy) * c + (tx - cx) * sn;
+        u8* out = PixelAt(d, tx, y);
+        const i32 n = xEnd - tx;
+        // Both ends inside means the whole (straight) run is inside.
+        const i32 lastX = ((ax + (n - 1) * c) >> 10) + cx, lastY = ((ay + (n - 1) * sn) >> 10) + cy;
+        const bool inside = u32((ax >> 10) + cx) < u32(w) && u32((ay >> 10) + cy) < u32(h) && u32(lastX) < u32(w) &&
+                            u32(lastY) < u32(h);
+        if (inside && bytes == 4) {
+          u32* o = reinterpret_cast<u32*>(out);
+          for (i32 i = 0; i < n; ++i, ax += c, ay += sn)
+            o[i] = *reinterpret_cast<const u32*>(s.px + size_t((ay >> 10) + cy) * s.pitch + size_t((ax >> 10) + cx) * 4);
           continue;
         }
-        // A true modulo: C's % would leave negative coordinates negative.
-        if (sx < 0) sx += w; else if (sx >= w) sx -= w;
-        if (sy < 0) sy += h; else if (sy >= h) sy -= h;
-        if (u32(sx) >= u32(w)) sx = ((sx % w) + w) % w;
-        if (u32(sy) >= u32(h)) sy = ((sy % h) + h) % h;
+        for (i32 i = 0; i < n; ++i, ax += c, ay += sn, out += bytes) {
+          i32 sx = (ax >> 10) + cx, sy = (ay >> 10) + cy;
+          if (u32(sx) >= u32(w) || u32(sy) >= u32(h)) {
+            if (!wrap) {
+              memset(out, 0, size_t(bytes));
+              continue;
+            }
+            // A true modulo: C's % would leave negative coordinates negative.
+            if (sx < 0) sx += w; else if (sx >= w) sx -= w;
+            if (sy < 0) sy += h; else if (sy >= h) sy -= h;
+            if (u32(sx) >= u32(w)) sx = ((sx % w) + w) % w;
+            if (u32(sy) >= u32(h)) sy = ((sy % h) + h) % h;
+          }
+          memcpy(out, PixelAt(s, sx, sy), size_t(bytes));
+        }
       }
-      if (bytes == 4)
-        memcpy(out, s.px + size_t(sy) * s.pitch + size_t(sx) * 4, 4);
-      else
-        memcpy(out, PixelAt(s, sx, sy), size_t(bytes));
     }
-  }
 }
 
 void WaveScreenEffect(int dst, int src, int direction, i32 amplitude, i32 phase) {
@@ -196,12 +210,26 @@ void WaveScreenEffect(int dst, int src, int direction, i32 amplitude, i32 phase)
       const u8* row = PixelAt(s, 0, y);
       u8* out = PixelAt(d, 0, y);
       const i32 a = from[size_t(y)], st = step[size_t(y)];
+      if (bytes == 4) {
+        const u32* in = reinterpret_cast<const u32*>(row) + a;
+        u32* o = reinterpret_cast<u32*>(out);
+        for (i32 x = 0; x < w; ++x) o[x] = in[(i64(x) * st) >> 16];
+        continue;
+      }
       for (i32 x = 0; x < w; ++x) memcpy(out + size_t(x) * bytes, row + size_t(a + ((i64(x) * st) >> 16)) * bytes, size_t(bytes));
     }
     return;
   }
   for (i32 y = 0; y < h; ++y) {
     u8* out = PixelAt(d, 0, y);
+    if (bytes == 4) {
+      u32* o = reinterpret_cast<u32*>(out);
+      for (i32 x = 0; x < w; ++x) {
+        const i32 sy = from[size_t(x)] + i32((i64(y) * step[size_t(x)]) >> 16);
+        o[x] = reinterpret_cast<const u32*>(s.px + size_t(sy) * s.pitch)[x];
+      }
+      continue;
+    }
     for (i32 x = 0; x < w; ++x) {
       const i32 sy = from[size_t(x)] + i32((i64(y) * step[size_t(x)]) >> 16);
       memcpy(out + size_t(x) * bytes, PixelAt(s, x, sy), size_t(bytes));
