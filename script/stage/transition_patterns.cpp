@@ -194,6 +194,12 @@ void Mosaic(int dst, int src, i32 s) {
     for (i32 bx = 0; bx < w; bx += side) {
       const u8* colour = PixelAt(p, bx, by);
       const i32 x1 = std::min(bx + side, w), y1 = std::min(by + side, h);
+      if (d.bytes == 4) {
+        u32 v;
+        memcpy(&v, colour, 4);
+        for (i32 y = by; y < y1; ++y) std::fill_n(reinterpret_cast<u32*>(PixelAt(d, bx, y)), x1 - bx, v);
+        continue;
+      }
       for (i32 y = by; y < y1; ++y) {
         u8* out = PixelAt(d, bx, y);
         for (i32 x = bx; x < x1; ++x, out += d.bytes) memcpy(out, colour, size_t(d.bytes));
