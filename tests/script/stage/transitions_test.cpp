@@ -17,6 +17,7 @@
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"
+#include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
 #include "support/display_fixture.h"
@@ -294,10 +295,12 @@ TEST_F(Transitions, FramesStepItUntilItEndsAndAClickEndsItAtTheNextFrame) {
   StartTransition(25, 300);
   int frames = 0;
   for (u32 now = kT0; TransitionRunning() && frames < 100; now += 15, ++frames) {
+    EXPECT_TRUE(ScriptYieldGate());
     HostClockDrive(now);
     DrawFrame(15, now, 0);
   }
   EXPECT_EQ(frames, 22);  // step 256 of 255 comes at 315 ms
+  EXPECT_FALSE(ScriptYieldGate());
   HostClockDrive(kT0 + 1000);
   StartTransition(25, 300);
   DrawFrame(15, kT0 + 1000, 0);
