@@ -434,8 +434,11 @@ void StepTransition(u32 now) {
   if (ended) {
     t.on = 0;
     ExchangeCaptureSlots();
-    ReleaseSlot(kTransitionWorkSlot);
-    ReleaseSlot(kTransitionWorkSlotB);
+    // Slot 2040 is also the screens' picture of the screen as last shown,
+    // so only the kinds that made their own work picture in it let it go.
+    const u32 k = t.kind;
+    if (k == 21 || (k >= 28 && k <= 31) || (k >= 38 && k <= 41) || k == 46) ReleaseSlot(kTransitionWorkSlot);
+    if (k >= 38 && k <= 41) ReleaseSlot(kTransitionWorkSlotB);
   }
   TickPlaneAnimations(1, now);
   if (TransitionPlaneHold.on) DrawHeldPlanes(ended ? int(t.shownSlot) : kScreenSlot, now);

@@ -111,6 +111,7 @@ TEST_F(Transitions, EveryKindAtItsMiddleStepMatchesItsReference) {
 }
 
 TEST_F(Transitions, CrossfadeIsHalfWayAtHalfTimeAndLeavesTheNewPictureShown) {
+  CreateSlotSurface(kSlotMenuCapture, kW, kH);  // a screen's picture of the last screen
   Run(25, 1000, {500});
   const u32 mid = At(kSlotScreenImage, 30, 30);
   EXPECT_TRUE(Near(mid, 0x686F57)) << std::hex << mid;
@@ -125,6 +126,10 @@ TEST_F(Transitions, CrossfadeIsHalfWayAtHalfTimeAndLeavesTheNewPictureShown) {
   EXPECT_EQ(TransitionState.shownSlot, 10u);
   EXPECT_EQ(TransitionState.nextSlot, 9u);
   EXPECT_EQ(At(kSlotScreenImage, 30, 30), kNewAt30);
+  EXPECT_NE(GetSlotSurface(kSlotMenuCapture), nullptr);
+  // A push keeps its trail there, and lets it go at its end.
+  Run(30, 100, {50, 120});
+  EXPECT_FALSE(TransitionRunning());
   EXPECT_EQ(GetSlotSurface(kSlotMenuCapture), nullptr);
 }
 
