@@ -4,3 +4,6 @@
 
 u32 RenderScreenFrame(u32 dtMs);  // 1 when it drew
 void SetScreenFrame(int frame);
+// A frame that is on and not counting restarts its counter over ms, so that
+// it fades with the transition that starts with it.
+void RestartScreenFrameCounter(u32 ms);

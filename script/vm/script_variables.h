@@ -30,9 +30,10 @@ enum EngineVariable : int {
   kVarFromPatchArchive = 933,
   kVarPlaneMotionOn = 956,
   kVarPlaneTweenOn = 957,
+  kVarTitleFromMenu = 958,   // the last return to the title was asked with yes/no kind 4
   kVarWindowStyle = 978,
   kVarScreenFrame = 991,
-  kVarAskBeforeQuit = 992,
+  kVarAskBeforeQuit = 992,   // also: dialogs show the scene unfiltered
   kVarTimedTyping = 993,
   kVarReplayMode = 995,
   kVarKeepWindow = 996,
