@@ -29,7 +29,6 @@ u32 LastMessageMode;
 namespace {
 
 constexpr u32 kNovelPageLines = 15;
-constexpr int kVarSpecialFont = 979;
 
 bool VoiceCameBefore() { return LastOpcode == kOpVoice || LastOpcode == kOpVoice2; }
 
@@ -224,7 +223,7 @@ ScriptFlow OpNovel(const ScriptRecord& rec, const ScriptContext&) {
   np.msgCount = np.pageLines = np.pageMsgs = np.lineCounted = 0;
   np.novelMode = style != 0;
   if (np.novelMode) {
-    FillSlotColor(kNovelTextSlot, 0);
+    FillSlotColor(kSlotNovelText, 0);
     if (u8* layer = NovelLayer()) memset(layer, 0, kNovelLayerBytes);
   }
   ScriptState.ip = rec.end;

@@ -111,7 +111,7 @@ void ResumeGameClock(int extraMs) {
 void CaptureSceneForMenu(int applyMos, int withWindow) {
   ComposeStage(u32(applyMos));
   ExchangeCaptureSlots();
-  CopySlot(kScreenImageSlot, int(TransitionState.shownSlot));
+  CopySlot(kSlotScreenImage, int(TransitionState.shownSlot));
   DrawStageOverlays();
   if (withWindow && !TransitionState.on) DrawWindowsStill();
 }
@@ -123,7 +123,7 @@ int LoadMenuPicture(const char* name) {
   MenuFrames.count = 0;
   for (u32 f = 1; f <= count; ++f) {
     u32 bits = 0;
-    if (!LoadImageToSlotWithRect(name, kMenuBaseSlot + int(f) - 1, int(f), &MenuFrames.records[f - 1], &bits,
+    if (!LoadImageToSlotWithRect(name, kSlotScreenBase + int(f) - 1, int(f), &MenuFrames.records[f - 1], &bits,
                                  archive))
       return 0;
     MenuFrames.count = f;
@@ -163,18 +163,18 @@ int LoadMenuFrames(const char* maskName, int single, int alpha) {
       baseMask = scaled;
     }
   }
-  AlphaBlitBounded(&baseSize, &origin, kScreenImageSlot, kScreenImageSlot, kMenuBaseSlot, &origin, &origin, 255,
+  AlphaBlitBounded(&baseSize, &origin, kSlotScreenImage, kSlotScreenImage, kSlotScreenBase, &origin, &origin, 255,
                    baseMask, baseBytes, kAlphaBlitMask);
   free(scaled);
-  CopySlot(kMenuBaseSlot, kScreenImageSlot);
+  CopySlot(kSlotScreenBase, kSlotScreenImage);
   for (u32 f = 2; f <= maskCount; ++f) {
     const ZelFrameRecord& rec = MenuFrames.records[f - 1];
-    const int slot = kMenuBaseSlot + int(f) - 1;
+    const int slot = kSlotScreenBase + int(f) - 1;
     const BlitSize size{i32(rec.width), i32(rec.height)};
     const Point at{rec.x, rec.y};
-    AlphaBlitBounded(&size, &origin, kScreenImageSlot, kMenuBaseSlot, slot, &at, &at, 255, masks[f - 1].plane,
+    AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, slot, &at, &at, 255, masks[f - 1].plane,
                      size_t(rec.width) * rec.height, kAlphaBlitMask);
-    CopySlotRect(slot, kScreenImageSlot, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
+    CopySlotRect(slot, kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
                  origin);
   }
   FreeMasks(masks, maskCount);
@@ -188,34 +188,34 @@ int CaptureDialogBackdrop() {
     if (!DialogFilterMask.plane) return 0;
     CaptureSceneForMenu(0, 1);
     if (unfiltered) {
-      CopySlot(kDialogBackdropSlot, kScreenImageSlot);
+      CopySlot(kSlotDialogBackdrop, kSlotScreenImage);
     } else {
       int w = 0, h = 0;
-      GetSlotSize(kDialogFilterSlot, &w, &h);
+      GetSlotSize(kSlotDialogFilter, &w, &h);
       // The filter mask is read with its own size, whatever the picture's.
       const BlitSize size{std::min(w, i32(DialogFilterMask.width)), std::min(h, i32(DialogFilterMask.height))};
       const Point origin{0, 0};
-      CopySlot(kDialogBackdropSlot, kScreenImageSlot);
+      CopySlot(kSlotDialogBackdrop, kSlotScreenImage);
       if (w == i32(DialogFilterMask.width))
-        AlphaBlitBounded(&size, &origin, kDialogBackdropSlot, kScreenImageSlot, kDialogFilterSlot, &origin, &origin,
+        AlphaBlitBounded(&size, &origin, kSlotDialogBackdrop, kSlotScreenImage, kSlotDialogFilter, &origin, &origin,
                          255, DialogFilterMask.plane, size_t(DialogFilterMask.width) * DialogFilterMask.height,
                          kAlphaBlitMask);
     }
     DialogBackdropReady = 1;
   }
   const int target = int(unfiltered ? TransitionState.shownSlot : TransitionState.nextSlot);
-  CopySlot(target, kDialogBackdropSlot);
-  if (!unfiltered) CopySlot(int(TransitionState.shownSlot), kScreenImageSlot);
+  CopySlot(target, kSlotDialogBackdrop);
+  if (!unfiltered) CopySlot(int(TransitionState.shownSlot), kSlotScreenImage);
   return target;
 }
 
 void ReturnToGame() {
   ReturningToGame = 1;
-  CreateSlotSurface(kScreenAsShownSlot, 1280, 720);
-  CopySlot(kScreenAsShownSlot, kScreenImageSlot);
+  CreateSlotSurface(kSlotMenuCapture, 1280, 720);
+  CopySlot(kSlotMenuCapture, kSlotScreenImage);
   CaptureSceneForMenu(0, 1);
-  CopySlot(int(TransitionState.nextSlot), kScreenImageSlot);
-  CopySlot(int(TransitionState.shownSlot), kScreenAsShownSlot);
+  CopySlot(int(TransitionState.nextSlot), kSlotScreenImage);
+  CopySlot(int(TransitionState.shownSlot), kSlotMenuCapture);
   StartTransition(142, 300);
   RestartScreenFrameCounter(300);
 }

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/files/zel_format.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 
 struct HostWindow;
 
-// Slots of the framework.
-constexpr int kMenuBaseSlot = 923;         // a screen's composed base; frame f in 923 + f - 1
-constexpr u32 kMenuMaxFrames = 101;        // the band 923-1023
-constexpr int kScreenAsShownSlot = 2040;   // the screen as last shown, for the transition from it
+// A screen's frame f (from 1) lives in kSlotScreenFrames.first + f - 1, the
+// composed base in the first; the band holds no more.
+constexpr u32 kMenuMaxFrames = u32(kSlotScreenFrames.count);
 
 // The frames of the open full-screen picture (in slots 923 onward). Lifetime:
 // from a screen's LoadMenuPicture to its close.

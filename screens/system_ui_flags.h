@@ -47,6 +47,7 @@ static_assert(offsetof(SystemUiFlagsBlock, InputLocked) == 68);
 
 extern SystemUiFlagsBlock SystemUiFlags;
 extern u8* ThumbnailPixels;
+u32 ScriptInputLocked();  // 1 while InputLocked
 
 // The open flags by their short names, as the screens, the script and the
 // frame composer test them.

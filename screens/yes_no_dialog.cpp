@@ -1,6 +1,7 @@
 #include "screens/yes_no_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ void BlitFrame(int frame, const u8* mask) {
   const BlitSize size{i32(rec.width), i32(rec.height)};
   const Point over{0, 0};
   const Point at{kOriginX + rec.x, kOriginY + rec.y};
-  AlphaBlitBounded(&size, &over, kScreenImageSlot, kScreenImageSlot, kYesNoSlotBase + frame, &at, &at, 255, mask,
+  AlphaBlitBounded(&size, &over, kSlotScreenImage, kSlotScreenImage, kSlotYesNoFrames.first + frame - 1, &at, &at, 255, mask,
                    size_t(rec.width) * rec.height, kAlphaBlitColorKey | kAlphaBlitMask);
 }
 
@@ -76,7 +77,7 @@ bool LoadPictures(i32 kind) {
   for (u32 k = 1; k <= count; ++k) {
     ZelFrameRecord& rec = YesNoDialogState.frames[k - 1];
     u32 bits = 0;
-    if (!LoadImageToSlotWithRect(picture, kYesNoSlotBase + int(k), int(k), &rec, &bits, archive)) return false;
+    if (!LoadImageToSlotWithRect(picture, kSlotYesNoFrames.first + int(k) - 1, int(k), &rec, &bits, archive)) return false;
     YesNoDialogState.frameCount = k;
     MaskBuffer& m = YesNoDialogState.frameMasks[k - 1];
     if (!LoadMaskBuffer(maskArchive, masks, int(k), &m.raw, &m.plane, &m.width, &m.height)) return false;
@@ -108,7 +109,7 @@ u32* RequestOfKind(i32 kind) {
 }  // namespace
 
 void CloseYesNo() {
-  for (u32 k = 1; k <= kYesNoMaxFrames; ++k) ReleaseSlot(kYesNoSlotBase + int(k));
+  for (u32 k = 1; k <= kYesNoMaxFrames; ++k) ReleaseSlot(kSlotYesNoFrames.first + int(k) - 1);
   FreeMasks();
   YesNoDialogState.frameCount = 0;
   YesNoDialogState.fadeActive = 0;

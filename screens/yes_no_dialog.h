@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/files/image_loading.h"
 #include "platform/files/zel_format.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 
 // The questions; the kind picks the picture set "yesno%d".
@@ -23,9 +24,8 @@ enum : i32 { kYesNoNone = -1, kYesNoYes = 0, kYesNoNo = 1, kYesNoCancelled = 3 }
 
 // Frames of a picture set: 1 the box, 2/3 yes/no, 4/5 yes/no selected.
 enum : int { kYesNoFrameBox = 1, kYesNoFrameYes = 2, kYesNoFrameYesSelected = 4 };
-// Frame k lives in slot 720 + k; the band ends at 821.
-constexpr int kYesNoSlotBase = 720;
-constexpr u32 kYesNoMaxFrames = 101;
+// Frame k lives in slot kSlotYesNoFrames.first + k - 1; the band holds no more.
+constexpr u32 kYesNoMaxFrames = u32(kSlotYesNoFrames.count);
 constexpr i32 kYesNoOriginX = 404, kYesNoOriginY = 133;
 
 // Lifetime: cleared by the game start-up; the pictures live from the open

@@ -14,6 +14,7 @@
 #include "shell/display_settings.h"
 #include "shell/monitor_list.h"
 #include "shell/user_settings.h"
+#include "resources/program_texts.h"
 #include "platform/sound/sound_system.h"
 
 const AcceleratorEntry kAcceleratorTable[] = {
@@ -82,7 +83,7 @@ int RegisterMainWindowClass() {
 int CreateWindowedWindow(const DisplaySettings& ds) {
   i32 w = i32(ds.Size_Window.Width), h = i32(ds.Size_Window.Height);
   Point at = PlaceWindowedForm(ds, w, h);
-  MainWindow = HostCreateWindow(kProductTitle, kHostFormWindowed, at.x, at.y, w, h);
+  MainWindow = HostCreateWindow(kProductFullTitle, kHostFormWindowed, at.x, at.y, w, h);
   if (!MainWindow) return 0;
   HostSetWindowTopMost(MainWindow, false);
   ClientWidth = w;
@@ -93,7 +94,7 @@ int CreateWindowedWindow(const DisplaySettings& ds) {
 int CreateFullScreenWindow(const DisplaySettings& ds) {
   i32 w = i32(ds.Size_Full.Width), h = i32(ds.Size_Full.Height);
   Point at = FullScreenOrigin(ds);
-  MainWindow = HostCreateWindow(kProductTitle, SafeMode ? kHostFormExclusive : kHostFormBorderless, at.x, at.y, w, h);
+  MainWindow = HostCreateWindow(kProductFullTitle, SafeMode ? kHostFormExclusive : kHostFormBorderless, at.x, at.y, w, h);
   if (!MainWindow) return 0;
   ClientWidth = w;
   ClientHeight = h;

@@ -14,8 +14,6 @@ struct AcceleratorEntry {
 constexpr u32 kCommandToggleScreen = 40001;  // F5
 constexpr u32 kCommandCopyText = 40002;      // C
 
-constexpr char kProductTitle[] = "Dovranique";  // full title: caption, lock, message captions
-constexpr char kProductShortName[] = "Keltivane";  // window class name
 
 extern void* AppInstance;
 extern HostWindow* MainWindow;

@@ -3,6 +3,7 @@
 #include "platform/host/host_files.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
+#include "resources/program_texts.h"
 
 void GetDirectXVersion(u32* version, u32* major, u32* minor, u32* platform) {
   *version = 0x800;
@@ -21,7 +22,7 @@ int CheckStartupRequirements() {
   GetDirectXVersion(&version, &major, &minor, &platform);
   WindowsPlatform = platform;
   if (version < 0x800) {
-    ShowMessage(nullptr, 0x10, kProductTitle, "%s", GetResString(5));
+    ShowMessage(nullptr, 0x10, kProductFullTitle, "%s", GetResString(5));
     return 0;
   }
   // The old consumer family needed a new enough common-controls library for smoothed text.

@@ -24,6 +24,7 @@
 #include "shell/string_table.h"
 #include "shell/text_entry.h"
 #include "shell/user_settings.h"
+#include "resources/program_texts.h"
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
@@ -35,7 +36,7 @@ MainLoopCounters LoopCounters;
 
 namespace {
 void ShowStartMessage(HostWindow* owner, int id) {
-  ShowMessage(owner, kBoxIconStop, kProductTitle, "%s", GetResString(id));
+  ShowMessage(owner, kBoxIconStop, kProductFullTitle, "%s", GetResString(id));
 }
 
 // A failure after the window exists: everything made so far goes, then the message.
@@ -176,9 +177,9 @@ int RunProgram(void* instance, const char* commandLine) {
   memset(startName, 0, sizeof(startName));
   HostInstallSignalHandlers();
 
-  int instanceState = HostAcquireInstance(kProductTitle);
+  int instanceState = HostAcquireInstance(kProductFullTitle);
   if (instanceState == kInstanceOther) {
-    HostAskOtherInstanceToRaise(kProductTitle);
+    HostAskOtherInstanceToRaise(kProductFullTitle);
     return 0;
   }
 

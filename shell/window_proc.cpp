@@ -5,6 +5,7 @@
 #include "message/window_chrome.h"
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
+#include "resources/program_texts.h"
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_events.h"
 #include "platform/host/host_window.h"
@@ -219,7 +220,7 @@ i64 MainWindowProc(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
     case kWmPowerBroadcast:
       if (wParam == kPowerQuerySuspend) {
         // The table's text is shown as it stands, never read as a format.
-        ShowMessage(window, kBoxOk, kProductTitle, "%s", GetResString(12));
+        ShowMessage(window, kBoxOk, kProductFullTitle, "%s", GetResString(12));
         return kBroadcastQueryDeny;
       }
       if (wParam == kPowerSuspend && ExclusiveFullScreen()) {

@@ -15,12 +15,12 @@ namespace {
 constexpr int kMaxBlitListEntries = 1 << 16;
 
 HostSurface* SourceSurface(int slot) {
-  if (slot == kBackBufferSlot) SyncBackBufferFromRenderer();
+  if (slot == kSlotBackBuffer) SyncBackBufferFromRenderer();
   return GetSlotSurface(slot);
 }
 
 void NoteTarget(int slot) {
-  if (slot == kBackBufferSlot) BeginBackBufferWrite();
+  if (slot == kSlotBackBuffer) BeginBackBufferWrite();
 }
 
 u32 KeyMask(int bitsPerPixel) {

@@ -179,7 +179,7 @@ int ShowFrame() {
   if (!FinalPassSeen && !WrittenThisFrame) {
     // Until the frame composer's final pass draws slot 0, the screen image
     // (slot 1) is shown through the screen fit.
-    if (!DrawThroughFit(1) && SelectBackTarget()) HostClearTarget(0);
+    if (!DrawThroughFit(kSlotScreenImage) && SelectBackTarget()) HostClearTarget(0);
   }
   if (!UploadWrittenBackBuffer()) return 0;
   WrittenThisFrame = false;

@@ -69,31 +69,31 @@ void RunFinalPass(int chipFrame) {
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;
   if (!chipFrame) {
     if (SafeMode) {
-      CopySlot(kBackBufferSlot, 1, kFullRect);
+      CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
       return;
     }
     if (!scaler) {
       // The quad shows the whole 1280x720 picture of slot 0, so slot 0 holds
       // at least that much even on a display smaller than the picture.
-      HostSurface* s0 = GetSlotSurface(0);
+      HostSurface* s0 = GetSlotSurface(kSlotPresent);
       if (!s0 || s0->width < 1280 || s0->height < 720)
-        CreateSlotSurface(0, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
-      CopySlot(0, 1, kFullRect);
+        CreateSlotSurface(kSlotPresent, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
+      CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
     }
   }
   if (SafeMode) return;
   if (scaler) {
     if (Display.backWidth == 1280 && Display.backHeight == 720) {
-      CopySlot(kBackBufferSlot, 1, kFullRect);
+      CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
       return;
     }
-    if (!CreateSlotSurface(0, Display.backWidth, Display.backHeight)) return;
-    FillSlotColor(kBackBufferSlot, 0);
+    if (!CreateSlotSurface(kSlotPresent, Display.backWidth, Display.backHeight)) return;
+    FillSlotColor(kSlotBackBuffer, 0);
     Rect fit, source;
     if (!FinalPassFitRect(Display.backWidth, Display.backHeight, &fit, &source)) return;
-    SoftBlit(&source, GetSlotSurface(0), GetSlotSurface(1), &fit, nullptr, nullptr, 0, 0);
-    CopySlot(kBackBufferSlot, 0, fit);
+    SoftBlit(&source, GetSlotSurface(kSlotPresent), GetSlotSurface(kSlotScreenImage), &fit, nullptr, nullptr, 0, 0);
+    CopySlot(kSlotBackBuffer, kSlotPresent, fit);
     return;
   }
-  DrawSlotThroughScreenFit(0);
+  DrawSlotThroughScreenFit(kSlotPresent);
 }

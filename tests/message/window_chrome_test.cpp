@@ -58,7 +58,7 @@ TEST_F(WindowChrome, ShowAndHideAnimateUnlessEffectsAreSkipped) {
   for (u16 v : {30, 1}) {
     HideMessageWindow(0);
     MessageWindowState.animating = 0;
-    ScriptVariables[972] = v;
+    ScriptVariables[kVarWindowAnimMs] = v;
     ShowMessageWindow();
     int n = 0;
     while (MessageWindowState.animating && n < 50) {

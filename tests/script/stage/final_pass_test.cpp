@@ -28,8 +28,8 @@ class FinalPass : public ::testing::Test {
     window_ = CreateTestWindow(w, h);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
-    ASSERT_EQ(CreateSlotSurface(1, 1280, 720), 1);
-    HostSurface* s = GetSlotSurface(1);
+    ASSERT_EQ(CreateSlotSurface(kSlotScreenImage, 1280, 720), 1);
+    HostSurface* s = GetSlotSurface(kSlotScreenImage);
     for (int y = 0; y < 720; ++y)
       for (int x = 0; x < 1280; ++x) reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = CellColour(x, y);
   }

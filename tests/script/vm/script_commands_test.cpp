@@ -61,7 +61,7 @@ TEST_F(Commands, VariableOperationsWrapAndCompareSigned) {
 TEST_F(Commands, ClearLocalsKeepsGlobalsAndRedrawsOnEngineVariables) {
   Load("  var 0, 0, 0, 0\n  yield\n");
   SetScriptVar(10, 5);
-  SetScriptVar(930, 1);
+  SetScriptVar(kVarFaceRedraw, 1);
   SetScriptVar(1000, 6);
   SetScriptVar(2999, 7);
   MessageState.skip = 1;
@@ -180,7 +180,7 @@ TEST_F(Commands, EffectStateReadsWhileAKeepWindowTweenRuns) {
 
 TEST_F(Commands, AutoSaveIsNotRequestedInReplayMode) {
   Load("  auto_save\n  yield\n");
-  SetScriptVar(995, 1);
+  SetScriptVar(kVarReplayMode, 1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(AutoSaveRequested, 0u);
 }
@@ -193,7 +193,7 @@ TEST_F(Commands, EndOfGameQuitsOrAsksAndResumesRightAfterTheOpcode) {
 
   ResetScriptEngine();
   Load("  end_game\n  var 1, 1, 0, 5\n  yield\n");
-  SetScriptVar(992, 1);
+  SetScriptVar(kVarAskBeforeQuit, 1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(QuitRequested, 0u);
   EXPECT_EQ(SystemUiFlags.Quit, 1u);
@@ -224,7 +224,7 @@ TEST_F(Commands, ScreensOpenedByTheScriptEndTheFrame) {
   EXPECT_EQ(SystemUiFlags.SaveLoadOpenedByScript, 1u);
   ResetScriptEngine();
   Load("  load_screen\n  yield\n");
-  SetScriptVar(997, 1);
+  SetScriptVar(kVarScreensNotByScript, 1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(SystemUiFlags.SaveLoadOpenedByScript, 0u);
 }
@@ -233,7 +233,7 @@ TEST_F(Commands, QuickSaveContinuesAndBacklogClearStopsAutoMode) {
   Load("  quick_save\n  backlog_clear\n  save_flags\n  var 1, 1, 0, 5\n  yield\n");
   AutoModeState.autoMode = 1;
   MessageState.skip = 1;
-  SetScriptVar(40, 9);
+  SetScriptVar(kVarAnySaveExists, 9);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Var(1), 5);
   EXPECT_EQ(AutoModeState.autoMode, 0u);

@@ -64,7 +64,7 @@ TEST_F(ScriptLoader, LooseFileThenPatchArchiveThenBaseArchive) {
   ASSERT_EQ(LoadScript("t"), 1);
   ScriptState.fromPatchArchive = 1;
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(GetScriptVar(933), 1);
+  EXPECT_EQ(GetScriptVar(kVarFromPatchArchive), 1);
 }
 
 TEST_F(ScriptLoader, BadNamesAndShortFilesFailAndLeaveNoScript) {
