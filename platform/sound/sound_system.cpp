@@ -17,3 +17,4 @@ KELT_STANDIN int PlaySeOrVoice(int slot, const char* name, int isVoice, int volu
   return 0;
 }
 KELT_STANDIN void FadeOutSoundSlot(int slot, u32 ms) {}
+KELT_STANDIN void StopScriptSounds(u32 musicFadeMs) {}

@@ -8,3 +8,4 @@ u32 EffectManagerExists();
 u32 DrawEffects(const Rect* messageRect, const Rect* choiceRect, const Rect* faceRect);
 // While paused the effect animations keep their times (a system screen is open).
 void SetEffectManagerPaused(int paused);
+void FreeEffectDefinitions();  // the three definitions freed

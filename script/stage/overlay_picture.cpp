@@ -4,3 +4,4 @@
 
 KELT_STANDIN u32 IsOverlayPictureOn() { return 0; }
 KELT_STANDIN void DrawOverlayPicture(u32 nowMs) {}
+KELT_STANDIN void ReleaseOverlayPicture() {}

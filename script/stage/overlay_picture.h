@@ -4,3 +4,4 @@
 
 u32 IsOverlayPictureOn();
 void DrawOverlayPicture(u32 nowMs);
+void ReleaseOverlayPicture();  // its slot released, its mask freed, the record cleared

@@ -23,3 +23,6 @@ const char* GetPlaneAnimName(int plane);
 
 bool IsPlaneAnimationRunning();
 void ClearPlaneAnimationsRunning();  // every sequence of the seven planes
+// The planes' animation frames (of the present planes) released and the
+// seven animation records cleared.
+void ClearPlaneAnims();

@@ -12,3 +12,4 @@ KELT_STANDIN void EndViewSecondTween() {}
 KELT_STANDIN int PictureScrollMode() { return 0; }
 KELT_STANDIN void ScrollPictureByStick(i32 rx, i32 ry) {}
 KELT_STANDIN void ScrollPictureByWheel(i32 wheel) {}
+KELT_STANDIN void ResetViewAndTint() {}

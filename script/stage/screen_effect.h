@@ -12,3 +12,6 @@ void EndViewSecondTween();
 int PictureScrollMode();
 void ScrollPictureByStick(i32 rx, i32 ry);
 void ScrollPictureByWheel(i32 wheel);
+// The screen tint stopped and cleared; the view's picture name cleared and
+// its mask freed, the view and both tweens off; picture scroll mode off.
+void ResetViewAndTint();

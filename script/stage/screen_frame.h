@@ -7,3 +7,6 @@ void SetScreenFrame(int frame);
 // A frame that is on and not counting restarts its counter over ms, so that
 // it fades with the transition that starts with it.
 void RestartScreenFrameCounter(u32 ms);
+// Ends the frame for a return to the title: its counter stops; with no
+// kind set it goes off, else it fades out (vanishing) from a fresh slot 2013.
+void FadeOutScreenFrame();

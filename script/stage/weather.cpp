@@ -4,3 +4,4 @@
 
 KELT_STANDIN u32 DrawWeather(int steps) { return 0; }
 KELT_STANDIN void ScaleWeatherFilterForZoom(const Rect* zoomSource) {}
+KELT_STANDIN void ReleaseWeather() {}

@@ -4,3 +4,4 @@
 
 u32 DrawWeather(int steps);  // rectangle bits of the windows it drew over
 void ScaleWeatherFilterForZoom(const Rect* zoomSource);  // nothing when no filter is loaded
+void ReleaseWeather();  // the ".fil" buffers freed and the record cleared
