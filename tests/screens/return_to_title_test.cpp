@@ -9,7 +9,10 @@
 #include <string>
 
 #include "message/message_state.h"
+#include "platform/files/arc_writer.h"
+#include "platform/files/zel_writer.h"
 #include "platform/graphics/display_device.h"
+#include "platform/host/host_files.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_events.h"
@@ -188,6 +191,42 @@ TEST_F(Framework, DialogBackdropIsFilteredUnlessVariable992IsSet) {
   DialogFilterMask = MaskBuffer{};
   EXPECT_EQ(CaptureDialogBackdrop(), 0);
   DialogFilterMask = kept;
+}
+
+// A screen picture with more frames than its band holds loads only the
+// band; the message window's skin after the band keeps its picture. A mask
+// that is not the size of its frame is refused.
+TEST_F(Framework, MenuFramesStayInsideTheirBand) {
+  auto frame = [](u32 w, u32 h, bool mask) {
+    return ZelWriteFrame{w, h, 0, 0, 0, std::vector<u8>(size_t(w) * h * (mask ? 1 : 3), 90),
+                         mask ? GreyPalette() : std::vector<u8>{}};
+  };
+  std::vector<ZelWriteFrame> pictures, masks;
+  for (int i = 0; i < 103; ++i) pictures.push_back(frame(4, 2, false));
+  masks.push_back(frame(4, 2, true));
+  masks.push_back(frame(6, 2, true));  // frame 2's mask is wider than frame 2
+  std::vector<u8> zel, msk, arc;
+  std::string error;
+  ASSERT_TRUE(ZelBuild("ZELF", 24, pictures, &zel, &error)) << error;
+  ASSERT_TRUE(ZelBuild("ZELF", 8, masks, &msk, &error)) << error;
+  ASSERT_TRUE(ArcBuild({{"many.zel", zel}, {"many.msk", msk}}, &arc, &error)) << error;
+  const std::string dir = home_.root() + "/install";
+  HostMakeDirs(dir);
+  ASSERT_TRUE(HostWriteFileAtomic(dir + "/CHIP.ARC", arc.data(), arc.size()));
+  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
+  SetCurrentFolder(dir.c_str());
+  int skinW = 0, skinH = 0;
+  ASSERT_EQ(GetSlotSize(kSlotSkinFrames.first, &skinW, &skinH), 1);
+  ASSERT_EQ(LoadMenuPicture("many.zel"), 1);
+  EXPECT_EQ(MenuFrames.count, u32(kSlotScreenFrames.count));
+  int w = 0, h = 0;
+  ASSERT_EQ(GetSlotSize(kSlotSkinFrames.first, &w, &h), 1);
+  EXPECT_EQ(w, skinW);
+  EXPECT_EQ(h, skinH);
+  CaptureSceneForMenu(0, 0);
+  EXPECT_EQ(LoadMenuFrames("many.msk", 1, 255), 1) << "the base's own mask fits";
+  EXPECT_EQ(LoadMenuFrames("many.msk", 0, 255), 0) << "frame 2's mask does not";
+  for (int s = kSlotScreenFrames.first; s <= kSlotScreenFrames.Last(); ++s) ReleaseSlot(s);
 }
 
 TEST(ClipboardText, ScriptVoiceAndTheWholeLine) {
