@@ -27,6 +27,7 @@
 #include "screens/system_data.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
+#include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -228,6 +229,7 @@ void ReleaseGameStartup() {
     MixerWatchObject = nullptr;
   }
   FreeStartupBuffers();
+  CloseYesNo();  // a question still on screen at the end
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();

@@ -36,6 +36,15 @@ void PostQuit(HostWindow* window) {
   HostPostMessage(window, kWmClose, 0, 0);
 }
 
+// A title that cannot be reached ends the program, with the file error
+// unless a quit is already under way.
+void EndWithoutTitle(HostWindow* window) {
+  if (!QuitRequested)
+    ShowMessage(window, kMessageBoxError, GetResString(kStringScriptError), GetResString(kStringFileError),
+                "title.zsr");
+  PostQuit(window);
+}
+
 void GlideBackWhenGlided() {
   if (SystemUiFlags.CursorGlided) GlideCursorBack();
   SystemUiFlags.CursorGlided = 0;
@@ -58,10 +67,7 @@ bool ReturnToTitle(HostWindow* window) {
   SetScriptVar(kVarTitleFromSystemMenu, YesNoDialogState.kind == kYesNoTitleFromMenu ? 1 : 0);
   CloseShortcutMenu(1, 0);
   if (GoToTitle(fromScreen ? 1 : 0)) return true;
-  if (!QuitRequested)
-    ShowMessage(window, kMessageBoxError, GetResString(kStringScriptError), GetResString(kStringFileError),
-                "title.zsr");
-  PostQuit(window);
+  EndWithoutTitle(window);
   return false;
 }
 
@@ -85,12 +91,7 @@ void Load(HostWindow* window) {
   const u32 slot = SystemUiFlags.RequestSlot;
   const int loaded = slot < 200 ? LoadGame(int(slot), 0) : LoadGame(int(slot - 200), 1);
   if (loaded || !LoadGameTornDown()) return;
-  if (!GoToTitle(0)) {
-    if (!QuitRequested)
-      ShowMessage(window, kMessageBoxError, GetResString(kStringScriptError), GetResString(kStringFileError),
-                  "title.zsr");
-    PostQuit(window);
-  }
+  if (!GoToTitle(0)) EndWithoutTitle(window);
 }
 
 bool AnotherScreenOpen() {

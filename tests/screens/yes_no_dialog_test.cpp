@@ -25,7 +25,7 @@
 #include "script/vm/script_variables.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
-#include "support/display_fixture.h"
+#include "support/demo_game.h"
 #include "support/temp_xdg.h"
 
 namespace {
@@ -56,29 +56,19 @@ void Frame() {
 class YesNo : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = CreateTestWindow(1280, 720);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
-    GameSettings.InstallType = 2;
-    snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
-    snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", KELT_DEMO_DIR);
     GameSettings.Dialog = 1;
-    GameSettings.EffectSkip = 0;
-    ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
-    QuitRequested = 0;
+    window_ = StartDemoGame();
+    ASSERT_NE(window_, nullptr);
     MouseActive = 0;
     ClosePosted();
     ResetLastSystemSound();
   }
   void TearDown() override {
     CloseYesNo();
-    ShutdownGame();
-    SetCurrentFolder(nullptr);
-    ReleaseDisplay();
-    DestroyTestWindow(window_);
-    QuitRequested = 0;
+    StopDemoGame(window_);
     ClosePending = 0;
   }
+
   TempXdgHome home_;
   SDL_Window* window_ = nullptr;
 };
