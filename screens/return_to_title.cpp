@@ -12,6 +12,7 @@
 #include "message/typewriter.h"
 #include "message/voices.h"
 #include "platform/graphics/slot_table.h"
+#include "screens/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/movie/movie_player.h"
@@ -39,6 +40,7 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
+#include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
@@ -108,6 +110,17 @@ void HideWindowForTitle(int fromScreen) {
   NovelPageState.modeSwitchFading = 0;
 }
 
+// The tint stops; the view loses its picture and both tweens; the picture
+// scroll mode ends.
+void ResetViewAndTint() {
+  StopScreenTint();
+  std::memset(&ScreenTintState, 0, sizeof ScreenTintState);
+  std::memset(ViewState.name, 0, sizeof ViewState.name);
+  FreeMaskBuffer(&ViewMask);
+  ViewState.on = ViewState.tween1On = ViewState.tween2On = 0;
+  BackgroundScroll = 0;
+}
+
 void ResetStageDefaults() {
   PlaneScaleCentre = Point{640, 360};
   ZoomTarget = Point{640, 360};
@@ -130,7 +143,7 @@ int GoToTitle(int fromScreen) {
   FadeOutVoiceBank(-1);
   StopScriptSounds(1000);
   ClearPlaneAnims();
-  ReleaseOverlayPicture();
+  FreeOverlayPicture();
   ReleaseWeather();
   FreeEffectDefinitions();
   StopTicker();
@@ -171,6 +184,5 @@ int GoToTitle(int fromScreen) {
   ComposeStage(0);
   ExchangeCaptureSlots();
   StartTransition(25, 500);
-  RestartScreenFrameCounter(500);
   return 1;
 }

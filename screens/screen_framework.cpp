@@ -108,6 +108,8 @@ void ResumeGameClock(int extraMs) {
   GamePaused = 0;
 }
 
+u32 GameClockPaused() { return GamePaused; }
+
 void CaptureSceneForMenu(int applyMos, int withWindow) {
   ComposeStage(u32(applyMos));
   ExchangeCaptureSlots();
@@ -217,7 +219,6 @@ void ReturnToGame() {
   CopySlot(int(TransitionState.nextSlot), kSlotScreenImage);
   CopySlot(int(TransitionState.shownSlot), kSlotMenuCapture);
   StartTransition(142, 300);
-  RestartScreenFrameCounter(300);
 }
 
 void RequestQuit(HostWindow* window) {
