@@ -21,6 +21,7 @@
 #include "screens/system_requests.h"
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
 #include "shell/shell_state.h"
@@ -114,6 +115,7 @@ TEST_F(YesNo, EveryQuestionAnsweredEveryWayCarriesOutOnlyAYesAFrameLater) {
     for (Way way : ways) {
       SCOPED_TRACE(testing::Message() << "kind " << r.kind << " way " << int(way));
       ASSERT_EQ(LoadScript("START"), 1);
+      TransitionState.on = 0;  // the crossfade an answer started has ended
       SystemUiFlags.RequestSlot = 3;
       *r.flag = 1;
       const bool byMouse = way == kClickYes || way == kClickNo || way == kRightClick;
@@ -252,9 +254,11 @@ TEST_F(YesNo, ACloseAsksTheQuitQuestion) {
   EXPECT_EQ(ClosePending, 0u);
   EXPECT_EQ(GamePaused, 1u);
   EXPECT_EQ(DialogBackdropReady, 1u);
+  EXPECT_EQ(TransitionState.on, 1u) << "the crossfade to the backdrop";
+  TransitionState.on = 0;
   ClosePending = 1;
   RunSystemRequest(nullptr);
-  EXPECT_EQ(ClosePending, 0u);
+  EXPECT_EQ(ClosePending, 0u) << "a close while the question is up is dropped";
   // No: the game goes on, its clock running again.
   Answer(kClickNo);
   Frame();
@@ -262,9 +266,11 @@ TEST_F(YesNo, ACloseAsksTheQuitQuestion) {
   EXPECT_EQ(GamePaused, 0u);
   EXPECT_EQ(SystemUiFlags.Quit, 0u);
   // Again, and yes.
+  TransitionState.on = 0;
   ClosePending = 1;
   RunSystemRequest(nullptr);
   ASSERT_EQ(YesNoOpen, 1u);
+  TransitionState.on = 0;  // answers wait for the crossfade's end
   Answer(kClickYes);
   Frame();
   EXPECT_EQ(QuitRequested, 1u);
