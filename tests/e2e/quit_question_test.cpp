@@ -43,16 +43,16 @@ TEST(QuitQuestion, TheCloseButtonAsksNoGoesOnYesEnds) {
   game.InstallStory();
   const std::string script = game.root() + "/input.txt";
   std::ofstream(script) << "1500 close\n"
-                           "6000 click 736 317     # no\n"
-                           "7000 click 640 600     # the story goes on\n"
-                           "8000 close\n"
-                           "11000 click 547 315    # yes\n";
+                           "8000 click 736 317     # no\n"
+                           "9000 click 640 600     # the story goes on\n"
+                           "9500 close\n"
+                           "12500 click 547 315    # yes\n";
   const std::string dir = game.root() + "/frames";
   game.Start({}, "ja_JP.UTF-8",
-             {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=140:" + dir, kFixedStep});
+             {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=200:" + dir, kFixedStep});
   std::vector<u8> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadFrame(dir + "/frame_000140.png", &rgb, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadFrame(dir + "/frame_000200.png", &rgb, &w, &h)) << game.StandardError();
   ASSERT_EQ(w, 1280);
   ASSERT_EQ(h, 720);
   // The box lies over the stage's empty top, which stays the same whatever
@@ -67,7 +67,7 @@ TEST(QuitQuestion, TheCloseButtonAsksNoGoesOnYesEnds) {
   // The game went on after "no": it ran well past the second close.
   const size_t at = err.find("ended after ");
   ASSERT_NE(at, std::string::npos) << err;
-  EXPECT_GT(std::stoi(err.substr(at + 12)), 8000 / 15 - 1) << err;
+  EXPECT_GT(std::stoi(err.substr(at + 12)), 9500 / 15 - 1) << err;
 }
 
 // The story's end leads to the title, which counts its visits in a global
