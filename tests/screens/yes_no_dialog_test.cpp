@@ -138,8 +138,9 @@ TEST_F(YesNo, EveryQuestionAnsweredEveryWayCarriesOutOnlyAYesAFrameLater) {
       EXPECT_EQ(QuitRequested != 0, yes && r.kind == kYesNoQuit);
       EXPECT_EQ(ClosePosted(), yes && r.kind == kYesNoQuit);
       EXPECT_EQ(std::string(ScriptState.name) == "title", yes && r.kind == kYesNoTitle);
-      if (!(yes && r.kind == kYesNoQuit))
+      if (!(yes && r.kind == kYesNoQuit)) {
         EXPECT_EQ(LastSystemSound, expected == kYesNoCancelled ? kSoundCancel : kSoundDecide);
+      }
       // A quit answered yes closes at once; every other answer fades out.
       for (int i = 0; i < 12; ++i) DrawYesNo(1);
       EXPECT_EQ(IsYesNoFading(), 0u);
