@@ -11,3 +11,4 @@ KELT_STANDIN void CloseSaveLoad(u32 fadeMs) {}
 KELT_STANDIN void OpenSaveScreenFromGame(int resetFocus) {}
 KELT_STANDIN void OpenLoadScreenFromGame(int resetFocus) {}
 KELT_STANDIN void DrawSaveLoadPage() {}
+KELT_STANDIN void NoteUserSlotSaved(int slot) {}

@@ -12,3 +12,6 @@ void CloseSaveLoad(u32 fadeMs);
 void OpenSaveScreenFromGame(int resetFocus);
 void OpenLoadScreenFromGame(int resetFocus);
 void DrawSaveLoadPage();
+// After a save into user slot 1-90: the focused entry takes the chapter
+// title, the slot's entry reads its summary anew and the newest badge moves.
+void NoteUserSlotSaved(int slot);

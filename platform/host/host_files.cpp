@@ -153,7 +153,7 @@ bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes
 
 bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size) {
   std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const u8* p = static_cast<const u8*>(data);
   size_t left = size;
@@ -171,8 +171,19 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk only with its folder.
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
 }
 
 std::vector<std::string> HostListDir(const std::string& dir) {

@@ -28,8 +28,8 @@ bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes
 
 // Writes a file so that a reader sees either the old or the new content, never
 // a mix: the data goes to a temporary file in the same folder, is flushed and
-// checked, then renamed over the target. On any failure the old file is left
-// whole and false is returned.
+// checked, then renamed over the target and the folder flushed. On any
+// failure the old file is left whole and false is returned.
 bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 // Lists the plain files of a folder (names only).
