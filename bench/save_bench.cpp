@@ -52,6 +52,25 @@ void BM_SlotSaveWithThumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_SlotSaveWithThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The slot file alone, as SaveGame writes it after the system data file.
+void BM_SlotFileBuildAndWrite(benchmark::State& state) {
+  Scene();
+  const std::string path = SaveFilePath(2, 0);
+  std::vector<u8> bytes;
+  for (auto _ : state) {
+    BuildSaveFile(Scene().thumbnail.data(), 0, 0, &bytes);
+    if (!HostWriteFileAtomic(path, bytes.data(), bytes.size())) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_SlotFileBuildAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SlotFileBuild(benchmark::State& state) {
+  Scene();
+  std::vector<u8> bytes;
+  for (auto _ : state) BuildSaveFile(Scene().thumbnail.data(), 0, 0, &bytes);
+}
+BENCHMARK(BM_SlotFileBuild)->Unit(benchmark::kMillisecond);
+
 void BM_SlotFileReadAndCheck(benchmark::State& state) {
   Scene();
   SaveGame(1, 0);
