@@ -26,6 +26,10 @@ void PutU32(u8* p, u32 v) {
 }
 u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
+// The file read at start-up was shorter than the layout: the first write
+// keeps it aside as "save000.bak" before the whole file replaces it.
+bool SystemDataWasShort = false;
+
 std::string SystemDataPath() { return SaveFolder[0] ? std::string(SaveFolder) + "/save000" : std::string(); }
 }  // namespace
 
@@ -83,12 +87,20 @@ int ReadSystemData() {
   fclose(f);
   if (failed) return 0;
   DecodeSystemData(bytes.data(), got);
+  SystemDataWasShort = got < kSystemDataBytes;
   return 1;
 }
 
 int WriteSystemData() {
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
+  if (SystemDataWasShort) {
+    std::vector<u8> old;
+    if (HostReadFile(path, &old, kSystemDataBytes) && !HostWriteFileAtomic(path + ".bak", old.data(), old.size()))
+      return 0;
+  }
   std::vector<u8> bytes = EncodeSystemData();
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
+  if (!HostWriteFileAtomic(path, bytes.data(), bytes.size())) return 0;
+  SystemDataWasShort = false;
+  return 1;
 }

@@ -165,6 +165,17 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
     return Edit([=](std::vector<u8>& f) { std::memcpy(&f[offset], text, std::strlen(text) + 1); });
   };
   auto word = [](u32 offset, u32 value) { return Edit([=](std::vector<u8>& f) { Put32(&f[offset], value); }); };
+  // A 64-byte thumbnail ahead of the body whose record says w x h and dataSize.
+  auto thumbnail = [](u32 w, u32 h, u32 dataSize) {
+    return Edit([=](std::vector<u8>& f) {
+      std::vector<u8> head(64, 0);
+      std::memcpy(&head[0], "ZELF\x01\x00\x18\x00", 8);
+      Put32(&head[8], w);
+      Put32(&head[12], h);
+      Put32(&head[28], dataSize);
+      f.insert(f.begin(), head.begin(), head.end());
+    });
+  };
   const u32 planeName = u32(offsetof(StagePlane, name));
   struct Case {
     const char* what;
@@ -176,24 +187,8 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"one byte short", [](std::vector<u8>& f) { f.pop_back(); }},
       {"bytes beyond a save", [](std::vector<u8>& f) { f.resize(f.size() + 100000); }},
       {"a thumbnail that is no save's picture", [](std::vector<u8>& f) { f.insert(f.begin(), 40, 'Z'); }},
-      {"a thumbnail of the wrong size",
-       [](std::vector<u8>& f) {
-         std::vector<u8> head(64, 0);
-         std::memcpy(&head[0], "ZELF\x01\x00\x18\x00", 8);
-         Put32(&head[8], 1280);
-         Put32(&head[12], 720);
-         Put32(&head[28], 32);
-         f.insert(f.begin(), head.begin(), head.end());
-       }},
-      {"a thumbnail longer than the file holds",
-       [](std::vector<u8>& f) {
-         std::vector<u8> head(64, 0);
-         std::memcpy(&head[0], "ZELF\x01\x00\x18\x00", 8);
-         Put32(&head[8], 156);
-         Put32(&head[12], 87);
-         Put32(&head[28], 40000);
-         f.insert(f.begin(), head.begin(), head.end());
-       }},
+      {"a thumbnail of the wrong size", thumbnail(1280, 720, 32)},
+      {"a thumbnail longer than the file holds", thumbnail(156, 87, 40000)},
       {"script name with a folder", name(at("ScriptName"), "..\\START")},
       {"script name without its end", [&](std::vector<u8>& f) { std::memset(&f[at("ScriptName")], 'A', 17); }},
       {"a script that does not exist", name(at("ScriptName"), "nowhere")},
