@@ -57,10 +57,28 @@ constexpr SaveBlock Record(const char* name, u32 offset, const char* (*check)(co
 
 // A block whose owner keeps no state here yet: zeros of its size, skipped on
 // load, so that every later block keeps its offset.
-// A check may come with it where a bad value would break the block's owner
-// once that reads it.
+// A check may come with it, from the owner's layout, so that a file this build
+// passes never breaks the owner once it reads the block.
 constexpr SaveBlock Zeros(const char* name, u32 offset, u32 size, const char* (*check)(const u8*) = nullptr) {
   return SaveBlock{name, offset, size, nullptr, check, nullptr};
+}
+
+// The music record: volume 0-10 and a plain file name.
+const char* CheckBgmRecord(const u8* in) {
+  if (GetU32(in + 8) > 10) return "music volume out of range";
+  return IsPlainSaveName(in + 12, 260) ? nullptr : "music name not plain";
+}
+
+// The five sound-effect channels: volume 0-10, pan -1000..1000, plain names.
+const char* CheckSeChannels(const u8* in) {
+  for (int c = 0; c < 5; ++c) {
+    const u8* ch = in + 52 * c;
+    if (GetU32(ch + 20) > 10) return "sound-effect volume out of range";
+    i32 pan = i32(GetU32(ch + 24));
+    if (pan < -1000 || pan > 1000) return "sound-effect pan out of range";
+    if (!IsPlainSaveName(ch + 32, 20)) return "sound-effect name not plain";
+  }
+  return nullptr;
 }
 
 // The backlog's ring: entries held (0-256) and the entry the next message fills.
@@ -281,7 +299,7 @@ constexpr SaveBlock kSaveBlocks[] = {
   {"NovelAtShow",        253,     4,   &WriteNovelAtShow,  nullptr,           &ReadNovelAtShow},
   Record<MessageState, 15388>("MessageState", 257, &CheckMessage),
   Record<ChoiceMenu, 6580>("ChoiceMenu", 15645, &CheckChoiceMenu),
-  Zeros("BgmState",                 22225, 272),
+  Zeros("BgmState",                 22225, 272, &CheckBgmRecord),
   {"PlaneToneModes",     22497,   24,  &WriteToneModes,    nullptr,           &ReadToneModes},
   PlaneRow<0>("StagePlane0", 22521),                         Zeros("PlaneAnim0", 22521 + 336, kPlaneAnimBytes),
   PlaneRow<1>("StagePlane1", 22521 + 1 * kPlaneRowBytes), Zeros("PlaneAnim1", 22521 + 1 * kPlaneRowBytes + 336, kPlaneAnimBytes),
@@ -291,7 +309,7 @@ constexpr SaveBlock kSaveBlocks[] = {
   PlaneRow<5>("StagePlane5", 22521 + 5 * kPlaneRowBytes), Zeros("PlaneAnim5", 22521 + 5 * kPlaneRowBytes + 336, kPlaneAnimBytes),
   PlaneRow<6>("StagePlane6", 22521 + 6 * kPlaneRowBytes), Zeros("PlaneAnim6", 22521 + 6 * kPlaneRowBytes + 336, kPlaneAnimBytes),
   Record<ViewState, 172>("ViewState", 912697, &CheckView, &ReadView),
-  Zeros("ScriptSeChannels",         912869, 260),
+  Zeros("ScriptSeChannels",         912869, 260, &CheckSeChannels),
   Zeros("ScriptRuleMask",           913129, 28),
   Zeros("WeatherState",             913157, 9312),
   Zeros("TransitionPlaneHold",      922469, 28),

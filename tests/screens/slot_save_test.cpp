@@ -209,6 +209,11 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"backlog count 257", word(at("Backlog", 4), 257)},
       {"backlog write index 256", word(at("Backlog", 8), 256)},
       {"movie play mode 5", word(at("MoviePlayMode"), 5)},
+      {"music volume 11", word(at("BgmState", 8), 11)},
+      {"music name up a folder", name(at("BgmState", 12), "..\\bgm01.ogg")},
+      {"sound-effect pan beyond the right", word(at("ScriptSeChannels", 52 * 4 + 24), 1001)},
+      {"sound-effect volume 11", word(at("ScriptSeChannels", 20), 11)},
+      {"sound-effect name with a folder", name(at("ScriptSeChannels", 52 * 2 + 32), "se/a.ogg")},
       {"screen effect kind 9", word(at("ScreenEffectState"), 9)},
   };
   const std::vector<u8> before = GameStateNow();
