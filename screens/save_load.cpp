@@ -36,6 +36,7 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_tick.h"
 #include "shell/string_table.h"
+#include "shell/user_settings.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ void TearDownScene() {
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
+  // A screen effect may have moved the window; the loaded scene starts with it home.
+  GameSettings.MsgPos[0] = MsgPosDefault[0];
+  GameSettings.MsgPos[1] = MsgPosDefault[1];
   ScriptTimer.waiting = 0;
 }
 
