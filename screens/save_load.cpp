@@ -12,6 +12,7 @@
 #include "message/message_draw.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
+#include "message/voices.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/slot_table.h"
@@ -28,6 +29,7 @@
 #include "screens/system_menu.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
+#include "script/stage/captions.h"
 #include "script/stage/plane_filters.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -64,6 +66,7 @@ void TearDownScene() {
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
+  ClearChapterCaption();
   // A screen effect may have moved the window; the loaded scene starts with it home.
   GameSettings.MsgPos[0] = MsgPosDefault[0];
   GameSettings.MsgPos[1] = MsgPosDefault[1];
@@ -133,6 +136,8 @@ bool RebuildScene(const u8* body, std::string* missing) {
   const u32 now = HostTimeMs();
   if (PlaneMotionState.on) PlaneMotionState.startTime = now - SaveBodyEffectElapsed(body, 0);
   if (PlaneTweenState.on) PlaneTweenState.startTime = now - SaveBodyEffectElapsed(body, 1);
+  // The voices of the scene left behind fade out.
+  FadeOutVoices();
   for (int k = 0; k < kSpritePlaneCount; ++k)
     if (!RebuildExtra(k, missing)) return false;
 
