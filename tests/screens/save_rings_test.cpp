@@ -121,6 +121,7 @@ TEST_F(SaveRings, EqualFileTimesAreOrderedByTheSaveStamp) {
 }
 
 TEST_F(SaveRings, AutoSavesSkipRepeatsWaitForTheTextAndWrap) {
+  QuickSaveExists = 0;
   auto serve = [](int expectSlot, u16 marker) {
     ScriptVariables[0] = marker;
     AutoSaveRequested = 1;
@@ -164,6 +165,7 @@ TEST_F(SaveRings, AutoSavesSkipRepeatsWaitForTheTextAndWrap) {
   std::strcpy(ScriptState.name, "MORNING");
   serve(0, 8);
   EXPECT_EQ(Local0Of(2, 1), 3u);
+  EXPECT_EQ(QuickSaveExists, 0u) << "auto saves change no screen record";
 }
 
 // A save killed at any moment leaves the slot holding the old file or the
