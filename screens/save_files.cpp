@@ -37,7 +37,7 @@ std::string SaveFilePath(int slot, int isAuto) {
   return std::string(SaveFolder) + name;
 }
 
-u32 SaveReferenceTime() { return GamePaused ? GamePauseStart : HostTimeMs(); }
+u32 SaveReferenceTime() { return GameClockPaused() ? GameClockPauseStart() : HostTimeMs(); }
 
 const char* CheckSaveFile(const std::vector<u8>& file, size_t* thumbnailBytes, std::vector<u8>* script,
                           u32* fromPatch) {

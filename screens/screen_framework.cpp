@@ -10,10 +10,10 @@ KELT_STANDIN void RequestQuit(HostWindow* window) {
 }
 KELT_STANDIN void SetCursorKind(u32 kind) {}
 KELT_STANDIN void CopyTextToClipboard() {}
-KELT_STANDIN u32 GamePaused = 0;
-KELT_STANDIN u32 GamePauseStart = 0;
 KELT_STANDIN void PauseGameClock() {}
 KELT_STANDIN void ResumeGameClock(int reason) {}
+KELT_STANDIN u32 GameClockPaused() { return 0; }
+KELT_STANDIN u32 GameClockPauseStart() { return 0; }
 KELT_STANDIN void CaptureSceneForMenu(int applyMos, int withWindow) {}
 KELT_STANDIN int CaptureDialogBackdrop() { return 0; }
 KELT_STANDIN void ReturnToGame() {}

@@ -9,10 +9,9 @@ void CopyTextToClipboard();  // script name, last voice and message text
 
 void RequestQuit(HostWindow* window);  // QuitRequested set and a close posted to the window
 void PauseGameClock();
-// The game clock is stopped by a screen (1), and the ms clock value it stopped at.
-extern u32 GamePaused;
-extern u32 GamePauseStart;
 void ResumeGameClock(int reason);
+u32 GameClockPaused();  // between PauseGameClock and ResumeGameClock
+u32 GameClockPauseStart();  // the ms clock value PauseGameClock stopped the game clock at
 void CaptureSceneForMenu(int applyMos, int withWindow);
 int CaptureDialogBackdrop();  // the slot the scene behind a dialog was drawn into
 void ReturnToGame();

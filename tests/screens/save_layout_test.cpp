@@ -13,7 +13,6 @@
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
-#include "screens/screen_framework.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -108,19 +107,17 @@ TEST(SaveLayout, MarkersOfAFileLaidOutByHandLandInTheirRecords) {
 
 namespace {
 
-// A running effect is saved with the time it has run: measured at the pause
-// while a screen holds the game clock, so that it does not jump on load.
-TEST(SaveLayout, RunningEffectsKeepTheTimeTheyRanUpToThePause) {
+// A running effect is saved with the time it has run up to the reference
+// time (the pause's start while a screen holds the game clock), so that it
+// does not jump on load.
+TEST(SaveLayout, RunningEffectsKeepTheTimeTheyRanUpToTheReference) {
   PlaneMotionState = PlaneEffectStateBlock{};
   PlaneTweenState = PlaneEffectStateBlock{};
   PlaneMotionState.on = 1;
   PlaneMotionState.startTime = 1000;
   PlaneTweenState.startTime = 1000;  // not running: nothing to keep
-  GamePaused = 1;
-  GamePauseStart = 1600;
   std::vector<u8> file;
-  BuildSaveFile(nullptr, 0, SaveReferenceTime(), &file);
-  GamePaused = 0;
+  BuildSaveFile(nullptr, 0, 1600, &file);
   EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 0), 600u);
   EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 1), 0u);
   // The clock may wrap between the start and the save.
