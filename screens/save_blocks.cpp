@@ -11,7 +11,10 @@
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
+#include "script/stage/transitions.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
@@ -264,6 +267,22 @@ const char* CheckExtras(const u8* in) {
   return nullptr;
 }
 
+void ReadOverlay(const u8* in) {
+  std::memcpy(&OverlayPicture, in, sizeof OverlayPicture);
+  OverlayPicture.maskRaw = OverlayPicture.maskPlane = 0;
+}
+const char* CheckOverlay(const u8* in) {
+  return IsPlainSaveName(in + offsetof(OverlayPictureBlock, name), 16) ? nullptr : "overlay picture name not plain";
+}
+
+void ReadRuleMask(const u8* in) {
+  std::memcpy(&TransitionRuleMask, in, sizeof TransitionRuleMask);
+  TransitionRuleMask.maskRaw = TransitionRuleMask.maskPlane = 0;
+}
+const char* CheckRuleMask(const u8* in) {
+  return IsPlainSaveName(in + offsetof(TransitionRuleMaskBlock, name), 16) ? nullptr : "rule mask name not plain";
+}
+
 // ---- Script state ----
 
 void WriteMenusDisabled(u8* out) { PutU32(out, SystemUiFlags.MenusDisabled); }
@@ -310,16 +329,16 @@ constexpr SaveBlock kSaveBlocks[] = {
   PlaneRow<6>("StagePlane6", 22521 + 6 * kPlaneRowBytes), Zeros("PlaneAnim6", 22521 + 6 * kPlaneRowBytes + 336, kPlaneAnimBytes),
   Record<ViewState, 172>("ViewState", 912697, &CheckView, &ReadView),
   Zeros("ScriptSeChannels",         912869, 260, &CheckSeChannels),
-  Zeros("ScriptRuleMask",           913129, 28),
+  Record<TransitionRuleMask, 28>("ScriptRuleMask", 913129, &CheckRuleMask, &ReadRuleMask),
   Zeros("WeatherState",             913157, 9312),
-  Zeros("TransitionPlaneHold",      922469, 28),
+  Record<TransitionPlaneHold, 28>("TransitionPlaneHold", 922469),
   Zeros("Backlog",                  922497, 1122316, &CheckBacklogRing),
   Zeros("ClickMap",                 2044813, 1476),
-  Zeros("OverlayPicture",           2046289, 76),
+  Record<OverlayPicture, 76>("OverlayPicture", 2046289, &CheckOverlay, &ReadOverlay),
   Record<FaceWindow, 32>("FaceWindow", 2046365, &CheckFace, &ReadFace),
   Record<ScreenEffectState, 1060>("ScreenEffectState", 2046397, &CheckScreenEffect),
   {"PlaneScaleAnchor",   2047457, 4,   &WriteScaleAnchor,  nullptr,           &ReadScaleAnchor},
-  Zeros("ScreenTintState",          2047461, 28),
+  Record<ScreenTintState, 28>("ScreenTintState", 2047461),
   {"Centres",            2047489, 24,  &WriteCentres,      nullptr,           &ReadCentres},
   Record<NovelPageState, 32>("NovelPageState", 2047513),
   {"MoviePlayMode",      2047545, 4,   &WriteMovieMode,    &CheckMovieMode,   &ReadMovieMode},

@@ -30,7 +30,9 @@
 #include "screens/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/captions.h"
+#include "script/stage/overlay_picture.h"
 #include "script/stage/plane_filters.h"
+#include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/transitions.h"
@@ -63,6 +65,9 @@ void TearDownScene() {
   CloseMovie();
   MoviePlayMode = 0;
   ResetStagePlanes();
+  FreeTransitionRuleMask();
+  FreeOverlayPicture();
+  ScreenTintCounter = TimeCounter{};
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
@@ -128,6 +133,28 @@ bool RebuildScene(const u8* body, std::string* missing) {
   ResetMessageAfterLoad();
   for (int p = 0; p < kPlaneCount; ++p)
     if (!RebuildPlane(p, missing)) return false;
+  if (TransitionRuleMask.loaded) {
+    TransitionRuleMask.loaded = 0;
+    if (!LoadTransitionRuleMask(TransitionRuleMask.name)) {
+      *missing = std::string(TransitionRuleMask.name) + ".msk";
+      return false;
+    }
+  }
+  if (OverlayPicture.on) {
+    // The picture comes back at its place; a slide goes on where it was.
+    const OverlayPictureBlock saved = OverlayPicture;
+    if (!LoadOverlayPicture(saved.x, saved.y, saved.name)) {
+      *missing = std::string(saved.name) + ".zel";
+      return false;
+    }
+    OverlayPicture.moving = saved.moving;
+    OverlayPicture.fromX = saved.fromX;
+    OverlayPicture.fromY = saved.fromY;
+    OverlayPicture.toX = saved.toX;
+    OverlayPicture.toY = saved.toY;
+    OverlayPicture.durationMs = saved.durationMs;
+    OverlayPicture.startTime = saved.startTime;
+  }
   if (FaceWindow.on && !LoadFace(FaceWindow.name)) {
     *missing = FaceWindow.name;
     return false;
@@ -136,6 +163,7 @@ bool RebuildScene(const u8* body, std::string* missing) {
   const u32 now = HostTimeMs();
   if (PlaneMotionState.on) PlaneMotionState.startTime = now - SaveBodyEffectElapsed(body, 0);
   if (PlaneTweenState.on) PlaneTweenState.startTime = now - SaveBodyEffectElapsed(body, 1);
+  if (ScreenTintState.on) RestartTintCounter();
   // The voices of the scene left behind fade out.
   FadeOutVoices();
   for (int k = 0; k < kSpritePlaneCount; ++k)

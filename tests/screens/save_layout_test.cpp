@@ -14,7 +14,10 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
+#include "script/stage/transitions.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
@@ -55,6 +58,10 @@ std::vector<MarkedBlock> MarkedBlocks() {
       {2047754, 0x5a5a000f, &PlaneExtras[0].on},
       {2049361, 0x5a5a0010, &SystemUiFlags.MenusDisabled},
       {2049365, 0x5a5a0011, &ScriptVariables[0]},  // variables 0 and 1
+      {913129, 0x5a5a0012, &TransitionRuleMask.loaded},
+      {922469, 0x5a5a0013, &TransitionPlaneHold.on},
+      {2046289, 0x5a5a0014, &OverlayPicture.on},
+      {2047461, 0x5a5a0015, &ScreenTintState.on},
   };
   for (int p = 0; p < kPlaneCount; ++p)
     rows.push_back({22521 + u32(p) * 127168, 0x5a5a0100u + u32(p), &StagePlanes[p].pictureChanged});

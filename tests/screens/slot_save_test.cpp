@@ -199,6 +199,8 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"plane picture with a drive", name(at("StagePlane0", planeName), "C:pic")},
       {"plane picture without its end", [&](std::vector<u8>& f) { std::memset(&f[at("StagePlane6", planeName)], 'x', 16); }},
       {"view picture with a separator", name(at("ViewState", u32(offsetof(ViewStateBlock, name))), "a/b")},
+      {"overlay picture up a folder", name(at("OverlayPicture", 4), "..\\x")},
+      {"rule mask with a drive", name(at("ScriptRuleMask", 12), "D:rule")},
       {"face picture with a separator", name(at("FaceWindow", u32(offsetof(FaceWindowBlock, name))), "x\\y")},
       {"extra picture up a folder", name(at("PlaneExtras", 44 * 3 + 28), "..")},
       {"message scene 1000", word(at("MessageState"), 1000)},
