@@ -48,3 +48,12 @@ const StartupDialogCaptions kStartupDialogCaptionsUtf8 = {
     "キャンセル",
     "セーフモード",
 };
+
+const char* const kChipStatusTextsUtf8[kChipStatusTextCount] = {
+    "成功",
+    "テクスチャ作成に失敗しました",
+    "[%s]のオープンに失敗しました",
+    "適切なピクセルフォーマットが利用できませんでした",
+    "適切なテクスチャサイズが利用できませんでした",
+    "不明なエラーが発生しました",
+};

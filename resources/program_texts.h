@@ -40,3 +40,7 @@ struct StartupDialogCaptions {
   const char* safeMode;
 };
 extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;
+
+// The chips' status texts, by status 0-5; the third holds "%s" for the entry name.
+constexpr int kChipStatusTextCount = 6;
+extern const char* const kChipStatusTextsUtf8[kChipStatusTextCount];
