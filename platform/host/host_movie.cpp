@@ -100,6 +100,8 @@ struct HostMovie {
   AVFrame* soundFrame = nullptr;
   bool haveCurrent = false, haveNext = false, currentConverted = false;
   i64 currentTime = 0, nextTime = 0;
+  i64 decodedTime = 0;  // time of the last decoded picture
+  bool decodedValid = false;
   bool readEnded = false, videoFlushSent = false, videoDrained = false, audioFlushSent = false;
   bool failed = false;
   int readErrors = 0;
@@ -207,6 +209,7 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
   if (!codec) return nullptr;
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
   if (!ctx) return nullptr;
+  ctx->pkt_timebase = stream->time_base;
   if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) {
     avcodec_free_context(&ctx);
     return nullptr;
@@ -308,8 +311,14 @@ bool DecodeNextVideo(HostMovie* m) {
   for (;;) {
     const int r = avcodec_receive_frame(m->video, m->next);
     if (r == 0) {
-      i64 t = FrameTime(m, m->next, m->videoIndex);
-      if (t == AV_NOPTS_VALUE) t = m->haveCurrent ? m->currentTime + m->info.framePeriod : 0;
+      // Program streams stamp only some pictures: the others follow the
+      // last one at the frame period (a guessed stamp would jump).
+      i64 t = m->next->pts == AV_NOPTS_VALUE
+                  ? AV_NOPTS_VALUE
+                  : ToTicks(m->next->pts, m->format->streams[m->videoIndex]->time_base) - m->startTicks;
+      if (t == AV_NOPTS_VALUE) t = m->decodedValid ? m->decodedTime + m->info.framePeriod : m->seekTarget;
+      m->decodedTime = t;
+      m->decodedValid = true;
       m->nextTime = t;
       return true;
     }
@@ -413,7 +422,7 @@ void ResetStream(HostMovie* m, i64 target) {
   m->pcm.clear();
   m->soundStartKnown = false;
   m->framesDecoded = m->framesRetired = 0;
-  m->haveCurrent = m->haveNext = m->currentConverted = false;
+  m->haveCurrent = m->haveNext = m->currentConverted = m->decodedValid = false;
   m->readEnded = m->videoFlushSent = m->videoDrained = m->audioFlushSent = false;
   m->readErrors = 0;
   m->seekTarget = target;
@@ -425,6 +434,8 @@ void ResetStream(HostMovie* m, i64 target) {
 
 HostMovie* HostMovieOpen(const char* path, int withSound) {
   if (!path || !path[0]) return nullptr;
+  // A damaged movie is the player's business, not a console message.
+  av_log_set_level(AV_LOG_FATAL);
   HostMovie* m = new HostMovie;
   auto fail = [&]() -> HostMovie* {
     HostMovieClose(m);
@@ -450,7 +461,11 @@ HostMovie* HostMovieOpen(const char* path, int withSound) {
   m->pixels.assign(size_t(w) * size_t(h), 0);
   m->info.width = w;
   m->info.height = h;
-  if (m->format->start_time != AV_NOPTS_VALUE) m->startTicks = ToTicks(m->format->start_time, AV_TIME_BASE_Q);
+  // The first picture is time 0; the sound is placed on the same clock.
+  if (vs->start_time != AV_NOPTS_VALUE)
+    m->startTicks = ToTicks(vs->start_time, vs->time_base);
+  else if (m->format->start_time != AV_NOPTS_VALUE)
+    m->startTicks = ToTicks(m->format->start_time, AV_TIME_BASE_Q);
   if (m->format->duration != AV_NOPTS_VALUE && m->format->duration > 0)
     m->info.duration = ToTicks(m->format->duration, AV_TIME_BASE_Q);
   AVRational fr = av_guess_frame_rate(m->format, vs, nullptr);
