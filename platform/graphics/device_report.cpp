@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/arc_archive.h"
+
 namespace {
 
 void Line(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -61,7 +63,8 @@ void WriteDeviceInfo() {
   HostRendererInfo info{};
   const bool have = HostRendererIsOpen() && HostRendererGetInfo(&info);
   const std::string text = BuildDeviceReport(have ? &info : nullptr);
-  FILE* f = fopen("info.txt", "wb");
+  const std::string path = GetCurrentFolder() + "/info.txt";
+  FILE* f = fopen(path.c_str(), "wb");
   bool ok = f != nullptr;
   if (f) {
     ok = fwrite(text.data(), 1, text.size(), f) == text.size();
