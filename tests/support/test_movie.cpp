@@ -8,6 +8,7 @@ bool MakeTestMovie(const std::string& path, const TestMovieSpec& s) {
   char video[256];
   snprintf(video, sizeof video, "color=c=black:s=%dx%d:r=%d,geq=lum='16+8*N':cb=128:cr=128", s.width, s.height,
            s.fps);
+  if (s.busy) snprintf(video, sizeof video, "testsrc2=s=%dx%d:r=%d", s.width, s.height, s.fps);
   std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + std::string(video) + "\"";
   if (s.toneHz > 0) cmd += " -f lavfi -i \"sine=f=" + std::to_string(s.toneHz) + ":sample_rate=44100:d=" + std::to_string((s.frames + s.fps - 1) / s.fps) + "\"";
   cmd += " -frames:v " + std::to_string(s.frames) + " -c:v mpeg1video -q:v 2 -g 12 -bf 0";

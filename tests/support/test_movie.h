@@ -12,6 +12,7 @@ struct TestMovieSpec {
   int frames = 25;   // at most 27 (the grey levels stay inside video range)
   int fps = 25;
   int toneHz = 0;    // 0: no sound; else a sine tone over the whole clip
+  bool busy = false; // a moving test pattern in place of the grey levels (any frame count)
 };
 
 // Writes the movie (MPEG-1 video, MP2 sound, ".mpg") to path. false when
