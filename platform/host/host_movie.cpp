@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "platform/host/host_clock.h"
+#include "platform/host/host_system.h"
 
 namespace {
 
@@ -505,9 +506,10 @@ i64 HostMovieTime(HostMovie* m) {
   if (!m->running) return m->baseTime;
   const u32 nowMs = HostTimeMs();
   i64 t = m->baseTime + i64(u32(nowMs - m->baseMs)) * 10000;
-  // A playing sound device sets the pace; a driven host clock always does, so
-  // driven runs do not depend on how fast the sound device drains.
-  if (m->source && m->soundStartKnown && !HostClockIsDriven()) {
+  // A playing sound device sets the pace. A driven host clock always does, and
+  // so does the host clock of headless runs (whose sound device is silent), so
+  // that those runs show the same frames every time.
+  if (m->source && m->soundStartKnown && !HostClockIsDriven() && (g_loopback.device || !HostIsHeadless())) {
     AlScope scope(m->context);
     ALint state = 0;
     alGetSourcei(m->source, AL_SOURCE_STATE, &state);

@@ -2,8 +2,8 @@
 // is delivered frame by frame as XRGB8888 pixels and whose sound plays on its
 // own audio source. Its stream time (100-ns units) runs while the movie runs:
 // on the sound's clock when a sound device plays it, otherwise on the host
-// millisecond clock (always on the host clock while that clock is driven, so
-// driven runs see the same frames every time).
+// millisecond clock (always on the host clock while that clock is driven or
+// the program runs headless, so those runs see the same frames every time).
 #pragma once
 #include "platform/host/kelt_types.h"
 
