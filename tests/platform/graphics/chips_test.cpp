@@ -116,7 +116,9 @@ TEST(ChipGridTest, GridsAndSixteenBitQuantisation) {
   for (const auto& c : cases) {
     u32 columns = 0, rows = 0;
     EXPECT_EQ(ChipGrid(c.w, c.h, &columns, &rows), c.ok) << c.w << "x" << c.h;
-    if (c.ok) EXPECT_EQ(columns * 100 + rows, c.columns * 100 + c.rows) << c.w << "x" << c.h;
+    if (c.ok) {
+      EXPECT_EQ(columns * 100 + rows, c.columns * 100 + c.rows) << c.w << "x" << c.h;
+    }
   }
   u32 px[] = {0xABCDEF12u, 0x0F0F0F0Fu, 0xFFFFFFFFu};
   QuantiseArgb4444(px, 3);
@@ -174,7 +176,9 @@ TEST_F(ChipTest, LoadedChipsAndTheirFailures) {
     EXPECT_FALSE(ReadTextFile(dir_ + "/info.txt").empty()) << "and writes the device report";
     char text[256];
     ChipStatusText(chip->status, f.entry, text, sizeof text);
-    if (f.status == kChipOpenFailed) EXPECT_NE(std::string(text).find(std::string("[") + f.entry + "]"), std::string::npos);
+    if (f.status == kChipOpenFailed) {
+      EXPECT_NE(std::string(text).find(std::string("[") + f.entry + "]"), std::string::npos);
+    }
     FreeChip(chip);
   }
 }
@@ -298,7 +302,9 @@ TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
   EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0x00FF00u) << "yes, not selected";
   SetYesNoSelection(0);
   UpdateChipEffects(15);
-  if (YesNoSelection() == 0) EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0xFF0000u) << "yes, selected";
+  if (YesNoSelection() == 0) {  // once the dialog keeps a selection
+    EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0xFF0000u) << "yes, selected";
+  }
   StartYesNoChipFadeOut();
   for (int i = 0; i < 5; ++i) UpdateChipEffects(90);  // past the 320 ms fade-out
   for (int n = kChipSlotYesNoBox; n <= kChipSlotYesNoFilter; ++n) EXPECT_EQ(ChipManagerObject->slots[n], nullptr) << n;
