@@ -12,7 +12,6 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_movie.h"
 #include "platform/host/host_surface.h"
-#include "platform/host/sjis.h"
 #include "script/stage/stage_waits.h"
 #include "shell/user_settings.h"
 
@@ -21,8 +20,7 @@ namespace {
 // A game path ("\" separators, any letter case) as a host path; "" when it
 // cannot be resolved or would leave its base folder.
 std::string ResolveMoviePath(const char* name) {
-  // Game names are Shift-JIS; the file system's are UTF-8.
-  std::string n = SjisToUtf8(name);
+  std::string n(name);
   std::replace(n.begin(), n.end(), '\\', '/');
   if (!n.empty() && n[0] == '/') return HostResolvePath("/", n.substr(1));
   return HostResolvePath(GetCurrentFolder(), n);
