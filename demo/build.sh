@@ -54,6 +54,16 @@ build_scripts() {
   "$asset" arc-pack "$install/QEV.ARC" "${zsr[@]}" "$here/txtcolor.def"
 }
 
+# The opening movie: three seconds of a moving test pattern with a rising
+# tone, written by ffmpeg as an MPEG program stream into the installation folder.
+build_movies() {
+  command -v ffmpeg > /dev/null || { echo "demo/build.sh: ffmpeg missing (scripts/install-deps)" >&2; return 1; }
+  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=s=640x360:r=25:d=3" \
+    -f lavfi -i "sine=f=330:beep_factor=2:sample_rate=44100:d=3" \
+    -c:v mpeg1video -q:v 4 -bf 0 -c:a mp2 -b:a 128k -f vob "$install/opening.mpg"
+}
+
 build_pictures
 build_scripts
+build_movies
 echo "sample story built into $install"

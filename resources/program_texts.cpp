@@ -51,3 +51,11 @@ const StartupDialogCaptions kStartupDialogCaptionsUtf8 = {
 
 const char* const kSaveWriteErrorUtf8 = "セーブデータ[%s]を書き込めませんでした。以前のデータはそのまま残っています";
 const char* const kSaveLoadErrorUtf8 = "セーブデータ[%s]を読み込めません\n(%s)";
+const char* const kChipStatusTextsUtf8[kChipStatusTextCount] = {
+    "成功",
+    "テクスチャ作成に失敗しました",
+    "[%s]のオープンに失敗しました",
+    "適切なピクセルフォーマットが利用できませんでした",
+    "適切なテクスチャサイズが利用できませんでした",
+    "不明なエラーが発生しました",
+};

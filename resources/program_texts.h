@@ -46,3 +46,6 @@ extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;
 // what is wrong with it).
 extern const char* const kSaveWriteErrorUtf8;
 extern const char* const kSaveLoadErrorUtf8;
+// The chips' status texts, by status 0-5; the third holds "%s" for the entry name.
+constexpr int kChipStatusTextCount = 6;
+extern const char* const kChipStatusTextsUtf8[kChipStatusTextCount];

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "platform/files/arc_archive.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "message/message_state.h"
+#include "platform/graphics/chips.h"
 #include "message/message_window.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
@@ -227,6 +229,8 @@ void MakeObjects(HostWindow* window) {
   ScreenFitObject = CreateScreenFit(int(ds.KeepAspectRatio), int(screen.Width), int(screen.Height),
                                     int(ds.BackBuffer.Width), int(ds.BackBuffer.Height));
   MixerWatchObject = OpenMixer(new MixerWatch(), window);
+  if (!ChipManagerObject) ChipManagerObject = new (std::nothrow) ChipManager;
+  if (ChipManagerObject) InitChipManager(ChipManagerObject);
   EnumGameFonts();
 }
 
@@ -243,6 +247,9 @@ int StartGame(const char* startName, int isSavePath) {
 
 // Everything the start-up made, freed; pointers back to null.
 void ReleaseGameStartup() {
+  DestroyChipManager(ChipManagerObject);
+  delete ChipManagerObject;
+  ChipManagerObject = nullptr;
   DestroyScreenFit(ScreenFitObject);
   ScreenFitObject = nullptr;
   if (MixerWatchObject) {

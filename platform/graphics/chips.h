@@ -1,10 +1,106 @@
-// Chips: what the frame composer asks of the 3-D chip transition.
+// Chips: pictures held as grids of 256x256 renderer textures, drawn with
+// alpha, scaling and 3-D motion. The chip transition (the old picture
+// shattering over the new one) and the chip-drawn yes/no box are made of them.
 #pragma once
+#include "platform/graphics/slot_table.h"
+#include "platform/host/host_renderer.h"
 #include "platform/host/kelt_types.h"
+#include "platform/time/time_counter.h"
 
-u32 IsChipTransitionRunning();
-void UpdateChipEffects(u32 dtMs);
 struct HostSurface;
-// Starts the 3-D transition effectId from one picture to the other over
-// durationMs; ignored while one runs. Its end exchanges the capture slots.
-void StartChipTransition(u32 effectId, u32 durationMs, HostSurface* from, HostSurface* to, int bitsPerPixel);
+
+enum ChipStatus : i32 {
+  kChipOk = 0,
+  kChipTextureFailed = 1,
+  kChipOpenFailed = 2,      // the text names the entry
+  kChipNoPixelFormat = 3,
+  kChipNoTextureSize = 4,
+  kChipUnknownFailure = 5,  // a picture that cannot be read or decoded
+};
+
+constexpr i32 kChipTileSide = 256;
+constexpr const char* kChipArchive = "Chip_3D.arc";
+constexpr int kShatterVerticesPerTile = 96;  // 4x4 squares, two triangles each
+
+// A picture as a grid of textures. Made by LoadChip or CreateChipFromSurface,
+// freed by FreeChip.
+struct Chip {
+  i32 status;          // ChipStatus
+  u32 width, height;   // pixels of the picture
+  u32 tileCount;       // columns x rows
+  u32 columns;         // ceil(width / 256)
+  u32 rows;            // ceil(height / 256)
+  HostTexture** tiles; // tileCount textures, row by row; null entries allowed
+  u32 fromSurface;     // 1: captured from a surface (its pixels are kept below)
+  i32 x, y;            // the frame record's placement of a loaded frame
+  u32 frameIndex;      // 0-based frame of the ".zom" file
+  char archive[kPathBytes];
+  char entry[kPathBytes];
+  u32* pixels;         // a captured chip's ARGB picture, uploaded again after a renderer reset
+};
+
+// All chips and the state of the chip transition and the chip yes/no box.
+// Made by the game start-up, destroyed at shut-down.
+struct ChipManager {
+  Chip* slots[kChipSlotCount];
+  u32 done;             // the transition's time has run out
+  u32 effectId;         // 47 shatters; any other kind shows the new picture for its duration
+  u32 running;          // 0 idle, 2 a chip transition runs
+  TimeCounter transition;
+  i32 yesNoDirection;   // 1 fading in or shown, -1 fading out
+  TimeCounter yesNoFade;
+};
+extern ChipManager* ChipManagerObject;
+
+constexpr u32 kChipEffectShatter = 47;
+constexpr u32 kChipRunning = 2;
+constexpr u32 kChipFrameCapMs = 90;
+
+void InitChipManager(ChipManager* manager);
+void DestroyChipManager(ChipManager* manager);
+
+// Loads frame frameIndex of entry from the chip archive. chip null: a new
+// chip is made. Returns the chip (null only when memory runs out); a failure
+// sets its status and reports it (ReportChipError).
+Chip* LoadChip(Chip* chip, const char* entry, u32 frameIndex);
+// Captures a surface (16, 24 or 32 bits) as an opaque chip; as LoadChip.
+Chip* CreateChipFromSurface(Chip* chip, const HostSurface* surface, int bitsPerPixel);
+void FreeChipTiles(Chip* chip);  // the textures and the tile array
+void FreeChip(Chip* chip);       // and the chip itself; null is fine
+void FreeAllChips(ChipManager* manager);
+// Around a renderer reset: the tiles of every sound chip are released before
+// and made again after (loaded chips from their files, captured chips from
+// their kept pixels). RestoreAllChips returns 0 without a renderer.
+void ReleaseChipTextures();
+void ReleaseChipTarget();  // the picture the chip frame is drawn into
+int RestoreAllChips();
+int RestoreChip(Chip* chip);
+void DrawChip(ChipManager* manager, const Chip* chip, i32 x, i32 y, float alpha);
+void DrawChipFullScreen3D(ChipManager* manager, const Chip* chip, float alpha);
+// The text shown for a chip's status (Shift-JIS), status 2 formatted with entry.
+void ChipStatusText(i32 status, const char* entry, char* out, size_t outBytes);
+// The failure box, then the device report, then the quit.
+void ReportChipError(const Chip* chip, const char* entry);
+// The chip grid of a picture: 0 when a side is 0 or beyond the picture bounds.
+int ChipGrid(u32 width, u32 height, u32* columns, u32* rows);
+// Keeps the high four bits of each channel of ARGB pixels (16-bit textures).
+void QuantiseArgb4444(u32* pixels, size_t count);
+
+// The chip transition.
+u32 IsChipTransitionRunning();
+void StartChipTransition(u32 effectId, u32 durationMs, const HostSurface* fromSurface, const HostSurface* toSurface,
+                         int bitsPerPixel);
+// One frame: advances the counters (frame time capped at 90 ms), draws the
+// new picture, the shattering old one and the yes/no box into the present
+// slot, and ends the transition once its time has passed.
+void UpdateChipEffects(u32 elapsedMs);
+void DrawShatterEffect(const Chip* chip, float progress);
+// The 96 vertices of the shatter of tile (column, row) of a chip at progress
+// 0.0-1.0 (pure; drawn as a triangle list).
+void BuildShatterTile(const Chip* chip, u32 column, u32 row, float progress, HostVertex out[kShatterVerticesPerTile]);
+
+// The chip yes/no box.
+int LoadYesNoChips(i32 boxVariant, int skipFade);
+void DrawYesNoChips(ChipManager* manager);
+void StartYesNoChipFadeOut();
+void FreeYesNoChips(ChipManager* manager);

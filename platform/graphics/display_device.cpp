@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/files/image_loading.h"
+#include "platform/graphics/chips.h"
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
+#include "platform/movie/movie_player.h"
 #include "platform/host/host_window.h"
 #include "shell/display_settings.h"
 #include "shell/shell_state.h"
@@ -220,6 +222,7 @@ int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload) {
 }
 
 void ReleaseDisplay() {
+  ReleaseChipTextures();
   DropTextures();
   for (HostSurface*& s : Display.slots) {
     HostDestroySurface(s);
@@ -240,8 +243,13 @@ int ReloadDisplayResources() {
     if (!CreateSlotSurface(slot, int(SlotInfos[slot].width), int(SlotInfos[slot].height))) return 0;
     if (SlotSources[slot].file[0] != '\0' && !ReloadSlotPicture(slot)) return 0;
   }
+  if (MoviePlayMode != 0 && !(OpenMovie(nullptr, 1) && StartMovieStream())) {
+    MoviePlayMode = 0;
+    ReleaseMovie();
+  }
   RestoreDisplayAssets();
   RenderMessageText(0);
+  if (ChipManagerObject && !RestoreAllChips()) return 0;
   return 1;
 }
 
@@ -254,6 +262,7 @@ int RestoreLostSurfaces() {
     DropTextures();
     ClearBackTarget();
     Display.deviceLost = 0;
+    if (ChipManagerObject && !RestoreAllChips()) return 0;
   }
   if (Display.backBuffer && Display.backBuffer->lost) {
     if (!HostRestoreSurface(Display.backBuffer)) return 0;

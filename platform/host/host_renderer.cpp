@@ -212,6 +212,8 @@ int HostRendererGetInfo(HostRendererInfo* info) {
   if (SDL_GetRendererInfo(R.renderer, &ri) != 0) return 0;
   memset(info, 0, sizeof *info);
   snprintf(info->name, sizeof info->name, "%s", ri.name ? ri.name : "");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  snprintf(info->videoDriver, sizeof info->videoDriver, "%s", driver ? driver : "");
   info->maxTextureWidth = ri.max_texture_width;
   info->maxTextureHeight = ri.max_texture_height;
   info->accelerated = (ri.flags & SDL_RENDERER_ACCELERATED) ? 1 : 0;

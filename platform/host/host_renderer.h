@@ -25,6 +25,7 @@ struct HostVertex {
 // What the device report shows about the renderer.
 struct HostRendererInfo {
   char name[64];
+  char videoDriver[32];  // the window system's driver ("x11", "wayland", "dummy")
   i32 maxTextureWidth;   // 0 when the renderer sets no limit
   i32 maxTextureHeight;
   u32 accelerated;

@@ -127,7 +127,7 @@ bool AnyNoiseSprite() {
 bool DrawStage(u32 dtMs, u32 now, FrameSnapshot* snap) {
   bool stageChanged = false;
   if (MoviePlayMode == 1 || MoviePlayMode == 2) {
-    if (!UpdateMovieFrame(kSlotScreenImage, &kFullRect, GetScriptVar(kVarMovieLoopValue))) {
+    if (UpdateMovieFrame(kSlotScreenImage, &kFullRect, GetScriptVar(kVarMovieLoopValue))) {
       MoviePlayMode = 0;
       ReleaseMovie();
       ComposeStage(0);

@@ -1,0 +1,91 @@
+// Chips: LoadChip of a full-screen picture (decoded once for all its tiles)
+// and one frame of the shatter transition against the 15 ms pass.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files/arc_archive.h"
+#include "platform/files/arc_writer.h"
+#include "platform/files/zel_writer.h"
+#include "platform/graphics/chips.h"
+#include "platform/graphics/display_device.h"
+#include "platform/host/host_surface.h"
+#include "script/stage/stage_waits.h"
+
+namespace {
+
+struct ChipScene {
+  SDL_Window* window = nullptr;
+  std::string dir = "/tmp/kelt_chip_bench";
+  ChipScene() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("XDG_CONFIG_HOME", "/tmp/kelt_chip_bench", 0);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    InitDisplayWindowed(window, 0);
+    ChipManagerObject = new ChipManager;
+    InitChipManager(ChipManagerObject);
+    TransitionState.shownSlot = kSlotCaptureFirst;
+    TransitionState.nextSlot = kSlotCaptureSecond;
+    // A full-screen picture of soft gradients in the chip archive.
+    ZelWriteFrame f{1280, 720, 0, 0, 0, {}, {}};
+    std::vector<u8> rgba(1280 * 720 * 4);
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x) {
+        u8* p = &rgba[(size_t(y) * 1280 + x) * 4];
+        p[0] = u8(x / 5), p[1] = u8(y / 3), p[2] = u8((x + y) / 8), p[3] = 255;
+      }
+    f.planes = PlanesFromRgba(rgba.data(), 1280, 720);
+    std::vector<u8> zom, arc;
+    std::string error;
+    ZelBuild("ZOMF", 32, {f}, &zom, &error);
+    ArcBuild({{"full.zom", zom}}, &arc, &error);
+    mkdir(dir.c_str(), 0700);
+    FILE* out = fopen((dir + "/Chip_3D.arc").c_str(), "wb");
+    fwrite(arc.data(), 1, arc.size(), out);
+    fclose(out);
+    SetCurrentFolder(dir.c_str());
+  }
+};
+
+ChipScene& Scene() {
+  static ChipScene scene;
+  return scene;
+}
+
+void BM_LoadChipFullScreen(benchmark::State& state) {
+  Scene();
+  for (auto _ : state) {
+    Chip* chip = LoadChip(nullptr, "full.zom", 0);
+    if (chip->status != kChipOk) state.SkipWithError("chip failed");
+    FreeChip(chip);
+  }
+}
+BENCHMARK(BM_LoadChipFullScreen)->Unit(benchmark::kMillisecond);
+
+void BM_ShatterFrame(benchmark::State& state) {
+  Scene();
+  HostSurface* from = HostCreateSurface(1280, 720, 32);
+  HostSurface* to = HostCreateSurface(1280, 720, 32);
+  memset(from->pixels, 0x80, size_t(from->pitch) * 720);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!IsChipTransitionRunning()) StartChipTransition(kChipEffectShatter, 1000000, from, to, 32);
+    state.ResumeTiming();
+    UpdateChipEffects(15);
+  }
+  state.counters["pass_ms"] = 15;
+  HostDestroySurface(from);
+  HostDestroySurface(to);
+}
+BENCHMARK(BM_ShatterFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

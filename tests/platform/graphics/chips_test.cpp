@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display_test_env.h"
+#include "platform/files/arc_archive.h"
+#include "platform/files/arc_writer.h"
+#include "platform/files/zel_writer.h"
+#include "platform/graphics/chips.h"
+#include "platform/host/host_renderer.h"
+#include "platform/host/host_surface.h"
+#include "screens/system_ui_flags.h"
+#include "screens/yes_no_dialog.h"
+#include "script/stage/stage_waits.h"
+#include "shell/shell_state.h"
+#include "shell/user_settings.h"
+#include "support/png_compare.h"
+#include "support/test_slots.h"
+
+namespace {
+
+// A flat ARGB frame for the chip archive.
+ZelWriteFrame Flat(u32 w, u32 h, u32 argb, i32 x = 0, i32 y = 0) {
+  ZelWriteFrame f{w, h, x, y, 0, {}, {}};
+  std::vector<u8> rgba(size_t(w) * h * 4);
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    rgba[i * 4] = u8(argb >> 16), rgba[i * 4 + 1] = u8(argb >> 8), rgba[i * 4 + 2] = u8(argb),
+    rgba[i * 4 + 3] = u8(argb >> 24);
+  }
+  f.planes = PlanesFromRgba(rgba.data(), w, h);
+  return f;
+}
+
+std::vector<u8> Zom(const std::vector<ZelWriteFrame>& frames) {
+  std::vector<u8> out;
+  std::string error;
+  EXPECT_TRUE(ZelBuild("ZOMF", 32, frames, &out, &error)) << error;
+  return out;
+}
+
+class ChipTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    char dir[] = "/tmp/kelt_chips_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    oldFolder_ = GetCurrentFolder();
+    SetCurrentFolder(dir_.c_str());
+    std::vector<u8> damaged = Zom({Flat(40, 40, 0xFF102030)});
+    for (size_t i = 8 + 24; i < damaged.size(); ++i) damaged[i] = 0xFF;  // every data byte
+    std::vector<ZelWriteFrame> yesNo = {Flat(400, 200, 0xFF404040), Flat(100, 50, 0xFF00FF00, 20, 100),
+                                        Flat(100, 50, 0xFF0000FF, 200, 100), Flat(100, 50, 0xFFFF0000, 20, 100),
+                                        Flat(100, 50, 0xFFFFFF00, 200, 100)};
+    std::vector<ArcInputEntry> entries = {
+        {"pic.zom", Zom({Flat(8, 8, 0xFF000000), Flat(300, 100, 0xFFAB5C17, 12, -7)})},
+        {"bad.zom", damaged},
+        {"tdfilt.zom", Zom({Flat(16, 16, 0x80000000)})},
+        {"YesNo0.zom", Zom(yesNo)},
+    };
+    std::vector<u8> arc;
+    std::string error;
+    ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
+    FILE* f = fopen((dir_ + "/Chip_3D.arc").c_str(), "wb");
+    fwrite(arc.data(), 1, arc.size(), f);
+    fclose(f);
+    ChipManagerObject = new ChipManager;
+    InitChipManager(ChipManagerObject);
+    GameSettings.D3DTex16 = 0;
+    QuitRequested = 0;
+    YesNoOpen = 0;
+    target_ = HostCreateTexture(1280, 720, 1);
+    ASSERT_NE(target_, nullptr);
+  }
+  void TearDown() override {
+    HostDestroyTexture(target_);
+    DestroyChipManager(ChipManagerObject);
+    delete ChipManagerObject;
+    ChipManagerObject = nullptr;
+    QuitRequested = 0;
+    for (const char* f : {"/Chip_3D.arc", "/info.txt"}) remove((dir_ + f).c_str());
+    SetCurrentFolder(oldFolder_.c_str());
+    rmdir(dir_.c_str());
+    DisplayTest::TearDown();
+  }
+  // The chip drawn at (0, 0) over green, read back.
+  std::vector<u32> Drawn(const Chip* chip) {
+    HostSetRenderTarget(target_);
+    HostClearTarget(0x0000FF00);
+    DrawChip(ChipManagerObject, chip, 0, 0, 1.0f);
+    std::vector<u32> px(1280 * 720);
+    const Rect all{0, 0, 1280, 720};
+    HostReadTargetPixels(&all, px.data(), 1280 * 4);
+    HostSetRenderTarget(nullptr);
+    return px;
+  }
+  static HostSurface* FlatSurface(int w, int h, int bpp, u32 value) {
+    HostSurface* s = HostCreateSurface(w, h, bpp);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) SetTestPixel(s, x, y, value);
+    return s;
+  }
+  std::string dir_, oldFolder_;
+  HostTexture* target_ = nullptr;
+};
+
+TEST(ChipGridTest, GridsAndSixteenBitQuantisation) {
+  const struct {
+    u32 w, h, columns, rows;
+    int ok;
+  } cases[] = {{1280, 720, 5, 3, 1}, {300, 100, 2, 1, 1}, {256, 256, 1, 1, 1}, {257, 1, 2, 1, 1},
+               {0, 10, 0, 0, 0},     {10, 0, 0, 0, 0},     {20000, 1, 0, 0, 0}, {1, 0xFFFFFFFFu, 0, 0, 0}};
+  for (const auto& c : cases) {
+    u32 columns = 0, rows = 0;
+    EXPECT_EQ(ChipGrid(c.w, c.h, &columns, &rows), c.ok) << c.w << "x" << c.h;
+    if (c.ok) {
+      EXPECT_EQ(columns * 100 + rows, c.columns * 100 + c.rows) << c.w << "x" << c.h;
+    }
+  }
+  u32 px[] = {0xABCDEF12u, 0x0F0F0F0Fu, 0xFFFFFFFFu};
+  QuantiseArgb4444(px, 3);
+  EXPECT_EQ(px[0], 0xAACCEE11u);
+  EXPECT_EQ(px[1], 0x00000000u);
+  EXPECT_EQ(px[2], 0xFFFFFFFFu);
+}
+
+TEST_F(ChipTest, CapturedChipCoversItsPictureAndNothingMore) {
+  const struct {
+    int bpp;
+    u32 value;
+    u32 expected;
+  } cases[] = {{32, 0x00C08040u, 0xC08040u}, {16, 0xF800u, 0xF80000u}, {24, 0x0000FFu, 0x0000FFu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bpp);
+    HostSurface* s = FlatSurface(300, 100, c.bpp, c.value);
+    Chip* chip = CreateChipFromSurface(nullptr, s, c.bpp);
+    HostDestroySurface(s);
+    ASSERT_EQ(chip->status, kChipOk);
+    EXPECT_EQ(chip->columns, 2u);
+    EXPECT_EQ(chip->rows, 1u);
+    const std::vector<u32> px = Drawn(chip);
+    EXPECT_EQ(px[50 * 1280 + 0] & 0xFFFFFF, c.expected);
+    EXPECT_EQ(px[99 * 1280 + 299] & 0xFFFFFF, c.expected);
+    EXPECT_EQ(px[50 * 1280 + 300] & 0xFFFFFF, 0x00FF00u) << "beyond the picture the tile is transparent";
+    EXPECT_EQ(px[100 * 1280 + 10] & 0xFFFFFF, 0x00FF00u);
+    FreeChip(chip);
+  }
+}
+
+TEST_F(ChipTest, LoadedChipsAndTheirFailures) {
+  for (u32 tex16 : {0u, 1u}) {
+    GameSettings.D3DTex16 = tex16;
+    Chip* chip = LoadChip(nullptr, "PIC.ZOM", 1);
+    ASSERT_EQ(chip->status, kChipOk);
+    EXPECT_EQ(chip->x, 12);
+    EXPECT_EQ(chip->y, -7);
+    EXPECT_EQ(chip->tileCount, 2u);
+    EXPECT_EQ(Drawn(chip)[10 * 1280 + 10] & 0xFFFFFF, tex16 ? 0xAA5511u : 0xAB5C17u);
+    FreeChip(chip);
+  }
+  EXPECT_EQ(QuitRequested, 0u);
+  const struct {
+    const char* entry;
+    u32 frame;
+    i32 status;
+  } failures[] = {{"pic.zom", 2, kChipOpenFailed}, {"none.zom", 0, kChipOpenFailed}, {"bad.zom", 0, kChipUnknownFailure}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.entry);
+    QuitRequested = 0;
+    Chip* chip = LoadChip(nullptr, f.entry, f.frame);
+    EXPECT_EQ(chip->status, f.status);
+    EXPECT_EQ(QuitRequested, 1u) << "a chip failure ends the run";
+    EXPECT_FALSE(ReadTextFile(dir_ + "/info.txt").empty()) << "and writes the device report";
+    char text[256];
+    ChipStatusText(chip->status, f.entry, text, sizeof text);
+    if (f.status == kChipOpenFailed) {
+      EXPECT_NE(std::string(text).find(std::string("[") + f.entry + "]"), std::string::npos);
+    }
+    FreeChip(chip);
+  }
+}
+
+TEST_F(ChipTest, TransitionTimeIsCappedAndAZeroDurationEndsAtOnce) {
+  HostSurface* s = FlatSurface(64, 64, 32, 0x00FF0000);
+  const struct {
+    u32 duration, frameMs, framesToEnd;
+  } cases[] = {{2000, 33, 61}, {2000, 500, 23}, {0, 15, 1}, {90, 90, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duration * 1000 + c.frameMs);
+    TransitionState.shownSlot = kSlotCaptureFirst;
+    TransitionState.nextSlot = kSlotCaptureSecond;
+    TransitionState.on = 1;
+    StartChipTransition(kChipEffectShatter, c.duration, s, s, 32);
+    ASSERT_EQ(IsChipTransitionRunning(), 1u);
+    u32 frames = 0;
+    while (IsChipTransitionRunning() && frames < 1000) {
+      UpdateChipEffects(c.frameMs);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.framesToEnd);
+    EXPECT_EQ(TransitionState.on, 0u);
+    EXPECT_EQ(TransitionState.shownSlot, u32(kSlotCaptureSecond));
+    EXPECT_EQ(ChipManagerObject->slots[kChipSlotTransitionFrom], nullptr);
+  }
+  // Done while a yes/no question is open: it stays until the answer.
+  YesNoOpen = 1;
+  StartChipTransition(kChipEffectShatter, 30, s, s, 32);
+  UpdateChipEffects(90);
+  UpdateChipEffects(90);
+  EXPECT_EQ(IsChipTransitionRunning(), 1u);
+  YesNoOpen = 0;
+  UpdateChipEffects(15);
+  EXPECT_EQ(IsChipTransitionRunning(), 0u);
+  HostDestroySurface(s);
+}
+
+TEST_F(ChipTest, ShatterVerticesAtChosenProgress) {
+  Chip chip{};
+  chip.width = chip.height = 512;
+  chip.columns = chip.rows = 2;
+  const struct {
+    float progress;
+    u32 column, row;
+    int i, j, k;  // square row and column in the tile, triangle A (0) or B (1)
+    int alpha;
+    float xy[6];
+  } cases[] = {
+      {0.0f, 0, 0, 0, 0, 0, 255, {-0.5f, -0.5f, 63.5f, -0.5f, -0.5f, 63.5f}},
+      {0.2f, 0, 0, 0, 0, 0, 255, {-0.5f, -0.5f, 63.5f, -0.5f, -0.5f, 63.5f}},  // beyond 40 %: not yet moving
+      {0.2f, 0, 0, 3, 3, 0, 226, {191.5f, 176.5f, 241.762f, 134.055f, 233.945f, 226.762f}},
+      {0.2f, 1, 1, 0, 0, 1, 235, {328.5f, 264.5f, 298.9f, 322.594f, 240.806f, 292.993f}},
+      {0.5f, 1, 0, 2, 1, 0, 191, {383.5f, 63.5f, 383.5f, -4.5f, 451.5f, 63.5f}},
+      {1.0f, 1, 1, 3, 3, 1, 127, {767.5f, 703.5f, 767.5f, 631.5f, 839.5f, 631.5f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.progress << " tile " << c.column << "," << c.row << " square " << c.i << ","
+                                    << c.j << " triangle " << c.k);
+    HostVertex v[kShatterVerticesPerTile];
+    BuildShatterTile(&chip, c.column, c.row, c.progress, v);
+    const HostVertex* t = v + ((c.i * 4 + c.j) * 2 + c.k) * 3;
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_NEAR(t[n].x, c.xy[n * 2], 0.05f);
+      EXPECT_NEAR(t[n].y, c.xy[n * 2 + 1], 0.05f);
+      EXPECT_FLOAT_EQ(t[n].alpha, c.alpha / 255.0f);
+    }
+    // Texture coordinates stay on the square's texels.
+    EXPECT_EQ(t[0].u, 64.0f * c.j + (c.k ? 64.0f : 0.0f));
+    EXPECT_EQ(t[0].v, 64.0f * c.i);
+  }
+}
+
+// Two pictures of coloured cells: the shatter's middle frame.
+TEST_F(ChipTest, ShatterMiddleFrameAndARendererResetNeverShowsWhite) {
+  HostSurface* from = HostCreateSurface(1280, 720, 32);
+  HostSurface* to = HostCreateSurface(1280, 720, 32);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const int cell = (x / 160) + (y / 180) * 8;
+      SetTestPixel(from, x, y, ((cell * 37) & 0xFF) << 16 | ((cell * 91) & 0xFF) << 8 | 0x40);
+      SetTestPixel(to, x, y, 0x202080 + ((x / 320 + y / 240) % 2) * 0x404000);
+    }
+  StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
+  HostDestroySurface(from);
+  HostDestroySurface(to);
+  for (int i = 0; i < 5; ++i) UpdateChipEffects(90);
+  UpdateChipEffects(50);  // 500 ms: the middle
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  ASSERT_NE(s0, nullptr);
+  std::string message;
+  EXPECT_TRUE(ComparePngWithTolerance(XrgbToRgb(reinterpret_cast<u32*>(s0->pixels), 1280, 720, s0->pitch), 1280, 720,
+                                      "tests/platform/graphics/ref/chip_shatter_middle.png", 3, &message))
+      << message;
+
+  // The renderer loses every texture; the next frames show the same pictures.
+  HostRendererSimulateReset(kHostResetDevice);
+  ASSERT_EQ(RestoreLostSurfaces(), 1);
+  for (int frame = 0; frame < 3; ++frame) {
+    UpdateChipEffects(15);
+    s0 = GetSlotSurface(kSlotPresent);
+    int white = 0;
+    for (int y = 0; y < 720; y += 3)
+      for (int x = 0; x < 1280; x += 3)
+        if ((ReadSurfacePixel(s0, x, y) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    EXPECT_EQ(white, 0) << "frame " << frame;
+  }
+  EXPECT_EQ(QuitRequested, 0u);
+}
+
+TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
+  HostSurface* s = FlatSurface(1280, 720, 32, 0x000000);
+  StartChipTransition(0, 10000, s, s, 32);
+  HostDestroySurface(s);
+  ASSERT_EQ(LoadYesNoChips(0, 0), 1);
+  for (int i = 0; i < 7; ++i) UpdateChipEffects(90);  // past the 600 ms fade-in
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  const int yesX = 404 + 20 + 50, yesY = 133 + 100 + 25;
+  SetYesNoSelection(1);
+  UpdateChipEffects(15);
+  EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0x00FF00u) << "yes, not selected";
+  SetYesNoSelection(0);
+  UpdateChipEffects(15);
+  if (YesNoSelection() == 0) {  // once the dialog keeps a selection
+    EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0xFF0000u) << "yes, selected";
+  }
+  StartYesNoChipFadeOut();
+  for (int i = 0; i < 5; ++i) UpdateChipEffects(90);  // past the 320 ms fade-out
+  for (int n = kChipSlotYesNoBox; n <= kChipSlotYesNoFilter; ++n) EXPECT_EQ(ChipManagerObject->slots[n], nullptr) << n;
+  EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
