@@ -14,6 +14,8 @@
 #include "platform/host/host_clock.h"
 #include "shell/display_settings.h"
 #include "shell/mixer_watch.h"
+#include "message/voices.h"
+#include "script/vm/script_sound.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
 #include "message/message_commands.h"
@@ -192,6 +194,8 @@ void ClearGameState() {
   memset(&ViewState, 0, sizeof ViewState);
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
+  ClearSoundRecords();
+  VoiceBank = 0;
 }
 
 void MakeObjects(HostWindow* window) {
@@ -204,6 +208,7 @@ void MakeObjects(HostWindow* window) {
   ScreenFitObject = CreateScreenFit(int(ds.KeepAspectRatio), int(screen.Width), int(screen.Height),
                                     int(ds.BackBuffer.Width), int(ds.BackBuffer.Height));
   MixerWatchObject = OpenMixer(new MixerWatch(), window);
+  LoadPanTable(&PanTable);
   EnumGameFonts();
 }
 
@@ -231,6 +236,7 @@ void ReleaseGameStartup() {
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();
+  PanTable = {};
   DestroyGlyphCaches(&GlyphCacheList);
   ResetStagePlanes();
   UnloadScript();

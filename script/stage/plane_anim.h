@@ -23,3 +23,9 @@ const char* GetPlaneAnimName(int plane);
 
 bool IsPlaneAnimationRunning();
 void ClearPlaneAnimationsRunning();  // every sequence of the seven planes
+
+// Lip sync: a voice's mouth sequence starts again from now (stop request
+// cleared); 1 when the plane has that sequence. A stop request lets the
+// sequence end at the end of its loop.
+int RestartPlaneAnimSequence(int plane, int sequence, u32 nowMs);
+void RequestPlaneAnimSequenceStop(int plane, int sequence);
