@@ -1,12 +1,13 @@
 // The sound mix against the decoding it rests on: ten seconds of music, five
 // looping effects and a voice through the reverb, rendered by the loopback
 // mixer on the driven clock, against decoding the same Ogg files alone with
-// libvorbisfile. The "audio" counter is seconds of sound per second of work
-// (100 and more is under 1 % of a core).
+// libvorbisfile. The "cpu_ms_per_s" counter is the process's CPU time per
+// second of sound (10 ms is 1 % of one core, 100 times real time).
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,13 @@
 
 namespace {
 constexpr u32 kSeconds = 10;
+
+// CPU time of the whole process: the streams decode on threads of their own.
+double ProcessCpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
 
 std::vector<u8> Tone(double hz, u32 ms, u32 channels, u32 rate, std::vector<std::pair<std::string, std::string>> c = {}) {
   size_t frames = size_t(u64(ms) * rate / 1000);
@@ -70,6 +78,7 @@ void BM_MixMusicEffectsVoice(benchmark::State& state) {
     state.SkipWithError("no loopback mixer");
     return;
   }
+  double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     PlayBgm("music.ogg", 0, 800, 0, 0, -1, 0);
     for (int c = 0; c < 5; ++c) PlaySeOrVoice(c, "fx.ogg", 0, 600, -1, 0, 0, u32(c) * 100, c * 400 - 800, 0);
@@ -79,7 +88,8 @@ void BM_MixMusicEffectsVoice(benchmark::State& state) {
       AdvanceSoundClock(HostTimeMs());
     }
   }
-  state.counters["audio"] = benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+  // Milliseconds of the process's CPU per second of sound; 10 is 1 % of a core.
+  state.counters["cpu_ms_per_s"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / (double(kSeconds) * state.iterations());
   DeleteSoundSystem(SoundSystemObject);
   SoundSystemObject = nullptr;
   HostClockRelease();
@@ -103,6 +113,7 @@ size_t MemRead(void* p, size_t size, size_t n, void* src) {
 void BM_DecodeSameFilesAlone(benchmark::State& state) {
   Files& f = TheFiles();
   std::vector<char> pcm(8192);
+  double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     const std::pair<int, int> plays[] = {{0, 1}, {1, 5 * int(std::ceil(kSeconds / 1.5))}, {2, 1}};
     for (auto [file, times] : plays) {
@@ -118,7 +129,7 @@ void BM_DecodeSameFilesAlone(benchmark::State& state) {
       }
     }
   }
-  state.counters["audio"] = benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_s"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / (double(kSeconds) * state.iterations());
 }
 BENCHMARK(BM_DecodeSameFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

@@ -79,7 +79,14 @@ void SoundClockLeave(SoundTicker* t) {
 
 void SoundClockSleep(SoundTicker* t, u32 ms) {
   std::unique_lock<std::mutex> g(g_lock);
-  t->due = (g_lockstep ? g_now : HostTimeMs()) + ms;
+  if (g_lockstep) {
+    // Ticks fall on one grid, so every stream's tick of a step runs in the
+    // same round and the mix is rendered in as few pieces as possible.
+    u32 sinceStart = u32(g_elapsedMs);
+    t->due = g_now - sinceStart % ms + ms;
+  } else {
+    t->due = HostTimeMs() + ms;
+  }
   t->waiting = true;
   --g_busy;
   g_idleCv.notify_all();
