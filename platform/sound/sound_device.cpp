@@ -55,7 +55,7 @@ int CreateSlotStream(SoundDevice* d, int slot, const char* archive, const char* 
   auto* s = new SoundStream();
   InitSoundStream(s, entry, d->host, d->globalFocus, archive, volume, loops, fadeIn, fadeMs, folder, startDelayMs, pan,
                   reverbPreset);
-  if (s->state == kStreamFailed && !s->thread.joinable()) {
+  if (!s->launched) {
     DeleteSoundStream(s);
     return 0;
   }

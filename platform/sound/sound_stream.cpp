@@ -268,19 +268,18 @@ void ApplyLevels(SoundStream* s) {
   if (s->finished) HostSoundBufferSetVolume(s->buffer, kAttenuationSilence);
 }
 
-// Waits out the start delay; false when the stream ends meanwhile. Paused
-// time does not count, so a paused game keeps its delayed sounds quiet.
-bool WaitStartDelay(SoundStream* s) {
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> g(s->lock);
-      u32 now = SoundClockNow();
-      if (s->stopRequest) return false;
-      if (s->fade < 0 && now - s->fadeStart >= s->fadeTime) return false;
-      if (!s->paused && now - s->createdAt - s->delayShift >= s->startDelayMs) return true;
-    }
-    SoundClockSleep(&s->ticker, kStreamTickMs);
-  }
+// The start delay: true once it has passed. Paused time does not count, so
+// a paused game keeps its delayed sounds quiet.
+bool StartDelayOver(SoundStream* s) {
+  std::lock_guard<std::mutex> g(s->lock);
+  u32 now = SoundClockNow();
+  return !s->paused && now - s->createdAt - s->delayShift >= s->startDelayMs;
+}
+
+// Ended while still waiting: a stop request or a finished fade-out.
+bool EndedInDelay(SoundStream* s) {
+  std::lock_guard<std::mutex> g(s->lock);
+  return s->stopRequest || (s->fade < 0 && SoundClockNow() - s->fadeStart >= s->fadeTime);
 }
 
 // One tick; false ends the thread.
@@ -315,24 +314,48 @@ bool StreamTick(SoundStream* s) {
 }
 }  // namespace
 
-void StreamThreadProc(SoundStream* s) {
-  bool run = s->startDelayMs == 0 || WaitStartDelay(s);
-  if (!run) s->state = kStreamStopped;
-  if (run && s->state == kStreamStarting) {
-    s->state = OpenOggStream(s) ? kStreamPlaying : kStreamFailed;
-    while (StreamTick(s)) SoundClockSleep(&s->ticker, kStreamTickMs);
+bool StreamStep(SoundStream* s) {
+  switch (s->phase) {
+    case 0:
+      if (EndedInDelay(s)) {
+        s->state = kStreamStopped;
+        s->phase = 3;
+        return false;
+      }
+      if (s->startDelayMs && !StartDelayOver(s)) return true;
+      s->phase = 1;
+      [[fallthrough]];
+    case 1:
+      s->state = OpenOggStream(s) ? kStreamPlaying : kStreamFailed;
+      s->phase = 2;
+      [[fallthrough]];
+    case 2:
+      if (StreamTick(s)) return true;
+      s->phase = 3;
+      return false;
+    default:
+      return false;
   }
-  {
-    // The ring goes with the thread, once: nothing may touch it after this.
-    std::lock_guard<std::mutex> g(s->lock);
-    if (s->buffer) {
-      HostSoundBufferStop(s->buffer);
-      HostDestroySoundBuffer(s->buffer);
-      s->buffer = nullptr;
-    }
-  }
-  SoundClockLeave(&s->ticker);
 }
+
+void StreamFinish(SoundStream* s) {
+  std::lock_guard<std::mutex> g(s->lock);
+  if (s->buffer) {
+    HostSoundBufferStop(s->buffer);
+    HostDestroySoundBuffer(s->buffer);
+    s->buffer = nullptr;
+  }
+}
+
+void StreamThreadProc(SoundStream* s) {
+  while (StreamStep(s)) SoundClockSleep(&s->ticker, kStreamTickMs);
+  StreamFinish(s);
+}
+
+namespace {
+bool StepOwner(void* owner) { return StreamStep(static_cast<SoundStream*>(owner)); }
+void FinishOwner(void* owner) { StreamFinish(static_cast<SoundStream*>(owner)); }
+}  // namespace
 
 // ---- the main thread's side -----------------------------------------------
 
@@ -356,21 +379,33 @@ SoundStream* InitSoundStream(SoundStream* s, const char* entryName, HostSoundDev
   s->startDelayMs = startDelayMs;
   s->reverbPreset = reverbPreset;
   s->createdAt = SoundClockNow();
-  SoundClockJoin(&s->ticker);
-  s->thread = std::thread(StreamThreadProc, s);
-  SoundClockSettle();
+  s->launched = true;
+  if (SoundClockLockstep()) {
+    // The first tick now, as a thread would take it; later ones on the clock.
+    s->ticker.step = StepOwner;
+    s->ticker.end = FinishOwner;
+    s->ticker.owner = s;
+    if (StreamStep(s)) SoundClockAdd(&s->ticker);
+    else StreamFinish(s);
+  } else {
+    s->thread = std::thread(StreamThreadProc, s);
+  }
   return s;
 }
 
 void DestroySoundStream(SoundStream* s) {
+  {
+    std::lock_guard<std::mutex> g(s->lock);
+    s->stopRequest = 1;
+    if (s->buffer) HostSoundBufferSetVolume(s->buffer, kAttenuationSilence);
+  }
   if (s->thread.joinable()) {
-    {
-      std::lock_guard<std::mutex> g(s->lock);
-      s->stopRequest = 1;
-      if (s->buffer) HostSoundBufferSetVolume(s->buffer, kAttenuationSilence);
-    }
     SoundClockWake(&s->ticker);
     s->thread.join();
+  } else if (s->launched) {
+    SoundClockRemove(&s->ticker);
+    if (s->phase != 3) s->state = kStreamStopped;
+    StreamFinish(s);
   }
   CloseOggFile(s);
   ArcCloseEntry(&s->entry);
@@ -439,7 +474,6 @@ float GetStreamPosition(SoundStream* s) {
 }
 
 float GetStreamLength(SoundStream* s) {
-  SoundClockSettle();
   // Opening takes a moment; a stream still in its start delay has no length yet.
   for (int i = 0; i < 1000 && s->state == kStreamStarting && !SoundClockLockstep(); ++i) {
     {

@@ -44,8 +44,10 @@ struct SoundStream {
   u32 globalFocus = 0;
   u32 startDelayMs = 0;
   u32 createdAt = 0;
-  std::thread thread;
+  std::thread thread;   // real time only; in lockstep the main thread steps the stream
   SoundTicker ticker;
+  bool launched = false;  // the stream got going (its entry opened); false: failed at once
+  u32 phase = 0;          // the thread's: 0 start delay, 1 open, 2 playing, 3 over
 
   std::atomic<i32> state{kStreamStarting};
   std::atomic<u32> finished{0};
@@ -111,6 +113,8 @@ i32 PanToAttenuation(i32 pan);
 
 // The thread's steps, and the Ogg callbacks over an archive entry.
 void StreamThreadProc(SoundStream* stream);
+bool StreamStep(SoundStream* stream);    // one tick; false once the stream is over
+void StreamFinish(SoundStream* stream);  // the ring goes, once
 int OpenOggStream(SoundStream* stream);
 int DecodeOggChunk(SoundStream* stream);
 void FeedStreamBuffer(SoundStream* stream);
