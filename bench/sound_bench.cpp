@@ -18,6 +18,8 @@
 #include "platform/files/ogg_writer.h"
 #include "platform/host/host_clock.h"
 #include "shell/user_settings.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_system.h"
 
 namespace {
@@ -95,6 +97,33 @@ void BM_MixMusicEffectsVoice(benchmark::State& state) {
   HostClockRelease();
 }
 BENCHMARK(BM_MixMusicEffectsVoice)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Real time: from the voice command's call to the first sample handed to the
+// mixer (the ring playing). What the listener hears comes one mixer period
+// later.
+void BM_VoiceStartToMixer(benchmark::State& state) {
+  Files& f = TheFiles();
+  std::memset(&GameSettings, 0, sizeof GameSettings);
+  GameSettings.InstallType = 2;
+  std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", f.dir.c_str());
+  for (u32& v : GameSettings.Volume) v = 1000;
+  SoundSystemObject = InitSoundSystem(new SoundSystem(), nullptr, 0);
+  if (SoundSystemObject->status) {
+    state.SkipWithError("no sound device (ALSOFT_DRIVERS=null opens one)");
+    return;
+  }
+  for (auto _ : state) {
+    PlaySeOrVoice(0, "voice.ogg", 1, 1000, 0, 0, 0, 0, 0, 0);
+    SoundStream* s = SoundSystemObject->device->slots[10];
+    for (;;) {
+      std::lock_guard<std::mutex> g(s->lock);
+      if (!s->firstPlayPending || s->state == kStreamFailed) break;
+    }
+  }
+  DeleteSoundSystem(SoundSystemObject);
+  SoundSystemObject = nullptr;
+}
+BENCHMARK(BM_VoiceStartToMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct Memory {
   const std::vector<u8>* data;

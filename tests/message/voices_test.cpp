@@ -117,7 +117,9 @@ TEST(Voices, NextLineStartsOnTheOtherBankWhileTheOldOneFades) {
   ASSERT_EQ(PlaySeOrVoice(int(VoiceChannelTable[4]), "TOUY_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
   u32 t = ear.Now();
   ear.Run(300);
-  // Both sound during the 75 ms fade; after it only the new line does.
+  // Heard from the pass the command ran in; both sound during the 75 ms
+  // fade, and after it only the new line does.
+  EXPECT_GT(ear.Level(0, t, t + 15), 0.25 / M_SQRT2 * 1.1);
   EXPECT_GT(ear.Level(0, t, t + 30), 0.25 / M_SQRT2 * 1.1);
   EXPECT_NEAR(ear.Level(0, t + 120, t + 300), 0.25 / M_SQRT2, 0.01);
   EXPECT_FALSE(IsSoundSlotPlaying(10));
