@@ -149,6 +149,11 @@ int IsSoundSlotTweening(int slot) {
   return s ? IsStreamTweening(s) : 0;
 }
 
+float GetSoundSlotLength(int slot) {
+  SoundStream* s = SlotStream(Device(), slot);
+  return s ? GetStreamLength(s) : 0.0f;
+}
+
 void AdvanceSoundClock(u32 now) {
   if (Device()) SoundClockAdvance(now);
 }

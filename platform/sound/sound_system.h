@@ -45,6 +45,9 @@ void SetSoundSlotPan(int slot, i32 pan);
 int FadeOutSoundSlot(int slot, u32 ms);  // 1 when a fade-out was started
 int IsSoundSlotFadingOut(int slot);
 int IsSoundSlotTweening(int slot);
+// Bytes of PCM the slot's sound holds (its loop range when it loops); 0 for
+// an empty slot. The voice-timed text reads a voice's length through it.
+float GetSoundSlotLength(int slot);
 
 // The fixed-step run's once-a-pass call: sound time catches up with the game
 // clock (nothing in real time).

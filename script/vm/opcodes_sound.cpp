@@ -247,7 +247,8 @@ ScriptFlow Voice(const ScriptRecord& rec, const ScriptContext& ctx, int v) {
       }
       if (flags & 1) plane = GetScriptVarSigned(plane);
       if (flags & 2) sequence = GetScriptVarSigned(sequence);
-      if (plane != -1 && RestartPlaneAnimSequence(plane, sequence, ctx.now)) {
+      // Plane and sequence may come from variables: only a stage plane is one.
+      if (plane >= 0 && plane < kPlaneCount && sequence >= 0 && RestartPlaneAnimSequence(plane, sequence, ctx.now)) {
         r.plane = u32(plane);
         r.sequence = u32(sequence);
         r.started = 1;

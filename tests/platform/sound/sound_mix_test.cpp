@@ -70,6 +70,7 @@ TEST(SoundMix, LoopRangeRepeatsWithoutGapOrClick) {
   double slope = 2 * M_PI * 441 / 44100 * 0.25;
   EXPECT_LT(ear.LargestStep(0, 20, 3900), slope * 1.3);
   for (u32 ms = 100; ms < 3900; ms += 100) EXPECT_NEAR(ear.Level(0, ms, ms + 100), kRms, 0.01) << ms;
+  EXPECT_EQ(GetSoundSlotLength(21), (22050 + 44100) * 4);  // the intro and the loop range
   // Position folds back into the range: 3.9 s played is 0.5 + (3.4 mod 1) s in.
   EXPECT_NEAR(GetBgmPosition(), 0.5 + std::fmod(ear.Now() / 1000.0 - 0.5, 1.0), 0.05);
 }
@@ -82,6 +83,8 @@ TEST(SoundMix, CountedLoopsPlayThreeTimesThenStop) {
   EXPECT_NEAR(ear.Level(0, 50, 850), kRms, 0.01);
   EXPECT_EQ(ear.Level(0, 950, 1500), 0.0);
   EXPECT_FALSE(IsSoundSlotPlaying(1));
+  EXPECT_EQ(GetSoundSlotLength(1), 300 * 441 / 10 * 4);  // one play's bytes of PCM
+  EXPECT_EQ(GetSoundSlotLength(9), 0.0f);
 }
 
 TEST(SoundMix, PauseHoldsAFadeWhereItWas) {

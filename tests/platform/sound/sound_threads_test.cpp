@@ -31,7 +31,7 @@ TEST(SoundThreads, MainThreadControlsRunningStreams) {
   GameSettings.InstallType = 2;
   std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
   SoundSystemObject = InitSoundSystem(new SoundSystem(), nullptr, 0);
-  ASSERT_EQ(SoundSystemObject->status, 0);
+  ASSERT_EQ(SoundSystemObject->status, 0) << "no sound output (the tests run with ALSOFT_DRIVERS=null)";
 
   for (int round = 0; round < 40; ++round) {
     for (int slot = 0; slot < 5; ++slot) {
