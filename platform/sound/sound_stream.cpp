@@ -214,13 +214,15 @@ void FeedStreamBuffer(SoundStream* s) {
   }
   if (state == kStreamDraining && !s->chunkReady && !s->finished) {
     if (!s->endTotal) s->endTotal = s->writtenTotal;
+    // A stream that never held a sample has nothing to play out.
+    const bool empty = s->endTotal == 0;
     // Silence behind the end, so the ring never plays old data again.
     if (freeBytes) {
       HostSoundBufferWrite(s->buffer, s->writeCursor, nullptr, freeBytes);
       s->writeCursor = (s->writeCursor + freeBytes) % s->bufferBytes;
       s->writtenTotal += freeBytes;
     }
-    if (s->playTotal >= s->endTotal || s->firstPlayPending) {
+    if (empty || (s->playTotal >= s->endTotal && !s->firstPlayPending)) {
       s->finished = 1;
       HostSoundBufferSetVolume(s->buffer, kAttenuationSilence);
     }
