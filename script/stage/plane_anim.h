@@ -23,6 +23,8 @@ const char* GetPlaneAnimName(int plane);
 
 bool IsPlaneAnimationRunning();
 void ClearPlaneAnimationsRunning();  // every sequence of the seven planes
+// Moves the start time of every active sequence of the present planes by shiftMs (a pause).
+void ShiftPlaneAnimClocks(u32 shiftMs);
 
 // Lip sync: a voice's mouth sequence starts again from now (stop request
 // cleared); 1 when the plane has that sequence. A stop request lets the
