@@ -13,6 +13,23 @@
 #include "support/sound_fixture.h"
 
 namespace {
+// The settings and stage these tests change, put back after each.
+class Voices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = GameSettings;
+    std::memcpy(planes_, StagePlanes, sizeof planes_);
+  }
+  void TearDown() override {
+    GameSettings = settings_;
+    std::memcpy(StagePlanes, planes_, sizeof planes_);
+    PanTable = {};
+    VoiceBank = 0;
+  }
+  GameSettingsBlock settings_;
+  StagePlane planes_[kPlaneCount];
+};
+
 std::vector<u8> PanFile(u32 count, const std::vector<PanEntry>& entries) {
   std::vector<u8> out(4);
   std::memcpy(out.data(), &count, 4);
@@ -23,7 +40,7 @@ std::vector<u8> PanFile(u32 count, const std::vector<PanEntry>& entries) {
   return out;
 }
 
-TEST(Voices, PanTableIsBoundedByItsBytes) {
+TEST_F(Voices, PanTableIsBoundedByItsBytes) {
   PanEntry e = {-120, "MINA_A", "MINA_"};
   std::vector<u8> ok = PanFile(1, {e});
   std::vector<u8> lying = PanFile(0xFFFFFFFFu, {e, e});
@@ -43,7 +60,7 @@ TEST(Voices, PanTableIsBoundedByItsBytes) {
   EXPECT_EQ(std::strlen(t.entries[0].voicePrefix), 14u);
 }
 
-TEST(Voices, SpeakerAndVolumeTables) {
+TEST_F(Voices, SpeakerAndVolumeTables) {
   std::memset(&GameSettings, 0, sizeof GameSettings);
   for (int i = 0; i < kVolumeEntries; ++i) GameSettings.Volume[i] = u32(i * 10);
   GameSettings.Mute[4] = 1;
@@ -67,7 +84,7 @@ TEST(Voices, SpeakerAndVolumeTables) {
   EXPECT_FALSE(IsVoiceMuted(0, 40));
 }
 
-TEST(Voices, PlanePanFollowsThePictureAndStaysInRange) {
+TEST_F(Voices, PlanePanFollowsThePictureAndStaysInRange) {
   struct Case {
     const char* what;
     i32 left, width, xOffset, pan;
@@ -87,7 +104,7 @@ TEST(Voices, PlanePanFollowsThePictureAndStaysInRange) {
   EXPECT_EQ(ComputePlanePan(-1, 0), 0);
 }
 
-TEST(Voices, SpeakerFoundThroughThePanTable) {
+TEST_F(Voices, SpeakerFoundThroughThePanTable) {
   std::vector<u8> file = PanFile(2, {{50, "TOUYA_A", "TOUY_"}, {-20, "MINA_A", "MINA_"}});
   ASSERT_EQ(ParsePanTable(file.data(), file.size(), &PanTable), 1);
   std::memset(StagePlanes, 0, sizeof StagePlanes);
@@ -104,7 +121,7 @@ TEST(Voices, SpeakerFoundThroughThePanTable) {
   EXPECT_EQ(GetSpeakerPan("MINA_0001.ogg", StagePlanes, &x, &plane), kNoSpeakerPan);
 }
 
-TEST(Voices, NextLineStartsOnTheOtherBankWhileTheOldOneFades) {
+TEST_F(Voices, NextLineStartsOnTheOtherBankWhileTheOldOneFades) {
   SoundListener ear;
   ear.Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 2000, .channels = 1, .rate = 22050})},
                             {"TOUY_01.OGG", ToneOgg({.hz = 882, .ms = 2000, .channels = 1, .rate = 22050})}});
@@ -133,7 +150,7 @@ TEST(Voices, NextLineStartsOnTheOtherBankWhileTheOldOneFades) {
   EXPECT_EQ(GameSettings.Mute[5 + 0], 0u);  // character 0 is in the other group
 }
 
-TEST(Voices, PanOfPlayingVoicesFollowsTheSetting) {
+TEST_F(Voices, PanOfPlayingVoicesFollowsTheSetting) {
   SoundListener ear;
   ear.Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 3000, .channels = 1, .rate = 22050})}});
   VoiceBank = 0;

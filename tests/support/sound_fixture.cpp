@@ -38,6 +38,8 @@ double VolumeGain(i32 volume) { return HostSoundGain(VolumeToAttenuation(volume)
 SoundListener::SoundListener() {
   char tmpl[] = "/tmp/kelt-sound-XXXXXX";
   dir_ = mkdtemp(tmpl);
+  const u8* settings = reinterpret_cast<const u8*>(&GameSettings);
+  savedSettings_.assign(settings, settings + sizeof GameSettings);
   std::memset(&GameSettings, 0, sizeof GameSettings);
   for (u32& v : GameSettings.Volume) v = 1000;
   GameSettings.InstallType = 2;
@@ -54,6 +56,7 @@ SoundListener::~SoundListener() {
   DeleteSoundSystem(SoundSystemObject);
   SoundSystemObject = nullptr;
   HostClockRelease();
+  std::memcpy(&GameSettings, savedSettings_.data(), sizeof GameSettings);
   std::string cmd = "rm -rf '" + dir_ + "'";
   if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
 }

@@ -44,6 +44,7 @@ class SoundListener {
 
  private:
   std::string dir_;
+  std::vector<u8> savedSettings_;  // the player's settings as they were, put back at the end
   std::vector<float> mix_;
   u32 elapsed_ = 0;
 };
