@@ -52,3 +52,7 @@ float GetSoundSlotLength(int slot);
 // The fixed-step run's once-a-pass call: sound time catches up with the game
 // clock (nothing in real time).
 void AdvanceSoundClock(u32 now);
+// The script's sounds end with the play-through: its sound-effect channels
+// are destroyed, the streams of the current music pair fade out over
+// musicFadeMs, and the music record stops.
+void StopScriptSounds(u32 musicFadeMs);

@@ -25,6 +25,9 @@ bool IsPlaneAnimationRunning();
 void ClearPlaneAnimationsRunning();  // every sequence of the seven planes
 // Moves the start time of every active sequence of the present planes by shiftMs (a pause).
 void ShiftPlaneAnimClocks(u32 shiftMs);
+// The planes' animation frames (of the present planes) released and the
+// seven animation records cleared.
+void ClearPlaneAnims();
 
 // Lip sync: a voice's mouth sequence starts again from now (stop request
 // cleared); 1 when the plane has that sequence. A stop request lets the

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "screens/screen_framework.h"
 #include "script/vm/script_se_channels.h"
 #include "shell/user_settings.h"
 #include "platform/sound/sound_system.h"
 
 BgmStateRecord BgmState = {};
 LipSyncRecord LipSync[2] = {};
-char LastVoiceName[kVoiceNameBytes] = {};
 
 namespace {
 constexpr int kMusicGroup = 0;
@@ -75,4 +75,11 @@ void ClearSoundRecords() {
   std::memset(ScriptSeChannels, 0, sizeof ScriptSeChannels);
   std::memset(LipSync, 0, sizeof LipSync);
   std::memset(LastVoiceName, 0, sizeof LastVoiceName);
+}
+
+void StopScriptSounds(u32 musicFadeMs) {
+  DestroySeChannels();
+  FadeOutBgm(0, musicFadeMs);
+  FadeOutBgm(1, musicFadeMs);
+  BgmState.playing = 0;
 }

@@ -34,7 +34,6 @@ struct LipSyncRecord {
 
 extern BgmStateRecord BgmState;
 extern LipSyncRecord LipSync[2];
-extern char LastVoiceName[kVoiceNameBytes];
 
 // The script volume 0-10 of a sound group at the player's setting (0-1000).
 i32 ScaleScriptVolume(i32 volume, int group);

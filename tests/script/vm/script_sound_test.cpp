@@ -13,6 +13,7 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_se_channels.h"
+#include "screens/screen_framework.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
