@@ -63,7 +63,55 @@ build_movies() {
     -c:v mpeg1video -q:v 4 -bf 0 -c:a mp2 -b:a 128k -f vob "$install/opening.mpg"
 }
 
+# Music, effects and voices, made from nothing but the lines below: tones
+# and noise from ffmpeg's generators, the voiced lines spoken by espeak-ng
+# from their text, all encoded to Ogg Vorbis and packed into "bgm.arc",
+# "se.arc" and "voice.arc"; "pan.dat" ties the sprites to their voices.
+build_sounds() {
+  local out="$work/sound"
+  mkdir -p "$out"
+  command -v ffmpeg >/dev/null || { echo "demo/build.sh: ffmpeg missing (scripts/install-deps)" >&2; exit 1; }
+  command -v espeak-ng >/dev/null || { echo "demo/build.sh: espeak-ng missing (scripts/install-deps)" >&2; exit 1; }
+  gen() {  # gen <file> <seconds> <expression for both channels> [extra ffmpeg args]
+    local file="$1" secs="$2" expr="$3"
+    shift 3
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "aevalsrc=$expr:s=44100:d=$secs" \
+      -c:a libvorbis -q:a 3 "$@" "$file"
+  }
+  # The morning theme: an A major chord that breathes; the first second is
+  # an intro, the next six loop.
+  gen "$out/BGM01.ogg" 8 \
+    "0.10*sin(2*PI*220*t)*(0.6+0.4*sin(PI*t/2))+0.07*sin(2*PI*277.18*t)+0.06*sin(2*PI*329.63*t)*min(1\,t)|0.10*sin(2*PI*220*t)*(0.6+0.4*cos(PI*t/2))+0.07*sin(2*PI*329.63*t)+0.05*sin(2*PI*440*t)*min(1\,t)" \
+    -metadata LOOPSTART=44100 -metadata LOOPLENGTH=264600
+  # The title: a slow fifth.
+  gen "$out/BGM02.ogg" 6 "0.10*sin(2*PI*196*t)+0.07*sin(2*PI*293.66*t)|0.10*sin(2*PI*196*t)+0.07*sin(2*PI*392*t)"
+  # System sounds: a tick on a cursor move, a rising pair on a decision, a
+  # falling pair on a cancel.
+  gen "$out/sysse01.ogg" 0.06 "0.25*sin(2*PI*1760*t)*(1-t/0.06)"
+  gen "$out/sysse02.ogg" 0.16 "0.25*sin(2*PI*if(lt(t\,0.08)\,880\,1320)*t)*(1-mod(t\,0.08)/0.08)"
+  gen "$out/sysse03.ogg" 0.16 "0.25*sin(2*PI*if(lt(t\,0.08)\,660\,440)*t)*(1-mod(t\,0.08)/0.08)"
+  # A bell far off, and the wind through the trees.
+  gen "$out/CHIME.ogg" 2.5 "0.3*exp(-2*t)*(sin(2*PI*880*t)+0.5*sin(2*PI*2217*t)+0.25*sin(2*PI*3520*t))/1.75"
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=c=pink:r=44100:a=0.25:d=4:seed=7" \
+    -af "lowpass=f=900,volume='0.5+0.5*sin(PI*t/2)':eval=frame,afade=t=in:d=0.3,afade=t=out:st=3.7:d=0.3" \
+    -ac 2 -c:a libvorbis -q:a 3 "$out/WIND.ogg"
+  # The voiced lines, spoken from their text.
+  local line name text
+  while IFS='|' read -r name text; do
+    [ -n "$name" ] || continue
+    espeak-ng -v ja -s 150 -w "$out/$name.wav" "$text"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -i "$out/$name.wav" -ac 1 -ar 22050 -c:a libvorbis -q:a 3 "$out/$name.ogg"
+  done < "$here/voices.txt"
+  "$asset" arc-pack "$install/bgm.arc" "$out"/BGM0*.ogg
+  "$asset" arc-pack "$install/se.arc" "$out"/sysse0*.ogg "$out/CHIME.ogg" "$out/WIND.ogg"
+  local voices=()
+  while IFS='|' read -r name text; do [ -n "$name" ] && voices+=("$out/$name.ogg"); done < "$here/voices.txt"
+  "$asset" arc-pack "$install/voice.arc" "${voices[@]}"
+  "$asset" pan-table "$install/pan.dat" "$here/pan.txt"
+}
+
 build_pictures
 build_scripts
 build_movies
+build_sounds
 echo "sample story built into $install"

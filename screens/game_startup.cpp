@@ -18,6 +18,8 @@
 #include "platform/host/host_clock.h"
 #include "shell/display_settings.h"
 #include "shell/mixer_watch.h"
+#include "message/voices.h"
+#include "script/vm/script_sound.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
 #include "message/message_commands.h"
@@ -217,6 +219,8 @@ void ClearGameState() {
   FreeTransitionRuleMask();
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
+  ClearSoundRecords();
+  VoiceBank = 0;
 }
 
 void MakeObjects(HostWindow* window) {
@@ -231,6 +235,7 @@ void MakeObjects(HostWindow* window) {
   MixerWatchObject = OpenMixer(new MixerWatch(), window);
   if (!ChipManagerObject) ChipManagerObject = new (std::nothrow) ChipManager;
   if (ChipManagerObject) InitChipManager(ChipManagerObject);
+  LoadPanTable(&PanTable);
   EnumGameFonts();
 }
 
@@ -262,6 +267,7 @@ void ReleaseGameStartup() {
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();
+  PanTable = {};
   DestroyGlyphCaches(&GlyphCacheList);
   ResetStagePlanes();
   UnloadScript();

@@ -115,6 +115,8 @@ int PumpMessages(WindowMessage* msg) {
 void RunPassWork(u32 now, u32 prevNow) {
   u32 dt = now - prevNow;
   ++LoopCounters.passes;
+  // On the fixed-step clock sound time catches up here, once a pass.
+  AdvanceSoundClock(now);
   if (WindowActive) {
     ReadInput(&KeyboardInput, &PadInput);
   } else {

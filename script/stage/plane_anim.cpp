@@ -11,3 +11,5 @@ KELT_STANDIN bool IsPlaneAnimationRunning() { return false; }
 KELT_STANDIN void ClearPlaneAnimationsRunning() {}
 KELT_STANDIN void ShiftPlaneAnimClocks(u32 shiftMs) {}
 KELT_STANDIN void ClearPlaneAnims() {}
+KELT_STANDIN int RestartPlaneAnimSequence(int plane, int sequence, u32 nowMs) { return 0; }
+KELT_STANDIN void RequestPlaneAnimSequenceStop(int plane, int sequence) {}

@@ -28,3 +28,9 @@ void ShiftPlaneAnimClocks(u32 shiftMs);
 // The planes' animation frames (of the present planes) released and the
 // seven animation records cleared.
 void ClearPlaneAnims();
+
+// Lip sync: a voice's mouth sequence starts again from now (stop request
+// cleared); 1 when the plane has that sequence. A stop request lets the
+// sequence end at the end of its loop.
+int RestartPlaneAnimSequence(int plane, int sequence, u32 nowMs);
+void RequestPlaneAnimSequenceStop(int plane, int sequence);

@@ -21,19 +21,19 @@
   X(0x0c, TimerCheck, OpTimerCheck) \
   X(0x0d, Fill, OpFill) \
   X(0x0e, InputLock, OpInputLock) \
-  X(0x21, Bgm, nullptr) \
-  X(0x22, BgmStop, nullptr) \
-  X(0x23, Voice, nullptr) \
-  X(0x24, VoiceFade, nullptr) \
-  X(0x25, Se, nullptr) \
-  X(0x26, SeStop, nullptr) \
-  X(0x27, Voice2, nullptr) \
-  X(0x28, SeVolume, nullptr) \
-  X(0x29, SeFade, nullptr) \
-  X(0x30, BgmVolume, nullptr) \
-  X(0x31, SeWait, nullptr) \
-  X(0x32, SeVolumeWait, nullptr) \
-  X(0x33, BgmPosition, nullptr) \
+  X(0x21, Bgm, OpBgm) \
+  X(0x22, BgmStop, OpBgmStop) \
+  X(0x23, Voice, OpVoice) \
+  X(0x24, VoiceFade, OpVoiceFade) \
+  X(0x25, Se, OpSe) \
+  X(0x26, SeStop, OpSeStop) \
+  X(0x27, Voice2, OpVoice2) \
+  X(0x28, SeVolume, OpSeVolume) \
+  X(0x29, SeFade, OpSeFade) \
+  X(0x30, BgmVolume, OpBgmVolume) \
+  X(0x31, SeWait, OpSeWait) \
+  X(0x32, SeVolumeWait, OpSeVolumeWait) \
+  X(0x33, BgmPosition, OpBgmPosition) \
   X(0x41, Msg, OpMsg) \
   X(0x42, Say, OpSay) \
   X(0x43, AnimLoad, nullptr) \

@@ -5,6 +5,7 @@
 #include "script/vm/script_commands.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcode_list.h"
+#include "script/vm/script_sound.h"
 
 namespace {
 

@@ -85,6 +85,7 @@ TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
       {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, ""},
       {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, ""},
       {"bad input script", true, {}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=/nonexistent/script"}, "input script"},
+      {"no sound device", true, {}, "ja_JP.UTF-8", {"ALSOFT_DRIVERS=no-such-output"}, "DirectSound初期化に失敗しました"},
   };
   for (const Case& c : cases) {
     GameProcess game(c.installed);

@@ -1,6 +1,7 @@
 // The sample story's start, built as demo/build.sh builds it, runs to its end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +16,11 @@
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
+#include "screens/screen_framework.h"
+#include "script/vm/script_sound.h"
+#include "shell/user_settings.h"
 #include "script_fixture.h"
+#include "support/sound_fixture.h"
 
 namespace {
 
@@ -39,6 +44,14 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
   ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/QEV.ARC", arc.data(), arc.size()));
 
+  // The story's sounds as demo/build.sh made them, heard through the
+  // loopback mixer in step with the frames.
+  SoundListener ear;
+  std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir_.c_str());
+  for (const char* arc : {"bgm.arc", "se.arc", "voice.arc"})
+    std::filesystem::copy_file(std::string(KELT_DEMO_DIR) + "/" + arc, dir_ + "/" + arc);
+  ClearSoundRecords();
+
   ASSERT_EQ(LoadScript("START"), 1);
   u32 now = 0xFFFFFE00u;  // the clock wraps during the run
   int frames = 0;
@@ -52,6 +65,7 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
     MessageState.waiting = MessageState.active = 0;
     MessageWindowState.animating = 0;
     sawBrand |= std::string(ScriptState.name) == "brand";
+    ear.Run(15);
     if (std::string(ScriptState.name) == "START") startScene = MessageState.SceneNumber;
     now += 15;
     ++frames;
@@ -70,6 +84,9 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   EXPECT_GE(frames * 15, 700);
   EXPECT_LT(frames, 100);
   EXPECT_TRUE(Boxes().empty());
+  // The morning theme sounded from the first frames, and every line's voice was started.
+  EXPECT_GT(ear.Level(0, 100, 400), 0.01);
+  EXPECT_STREQ(LastVoiceName, "TOUY_0002.ogg");
 }
 
 }  // namespace

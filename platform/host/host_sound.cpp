@@ -1,0 +1,329 @@
+#include "platform/host/host_sound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/host/host_sound_internal.h"
+
+namespace {
+// 20 ms segments, six queued: the mixer has 120 ms in hand, so a streaming
+// thread that ticks every 16 ms never lets it run dry, and a change of pan
+// is heard within that time.
+constexpr u32 kSegmentsPerSecond = 50;
+constexpr u32 kQueuedSegments = 6;
+
+std::mutex g_deviceLock;  // one open device; guards its creation and end
+HostSoundDevice* g_open = nullptr;
+
+LPALCLOOPBACKOPENDEVICESOFT p_alcLoopbackOpenDeviceSOFT;
+LPALCISRENDERFORMATSUPPORTEDSOFT p_alcIsRenderFormatSupportedSOFT;
+LPALCRENDERSAMPLESSOFT p_alcRenderSamplesSOFT;
+
+bool MakeContext(HostSoundDevice* d, const ALCint* attrs) {
+  d->context = alcCreateContext(d->device, attrs);
+  if (!d->context) return false;
+  if (!alcMakeContextCurrent(d->context)) {
+    alcDestroyContext(d->context);
+    d->context = nullptr;
+    return false;
+  }
+  HostSoundLoadReverb(d);
+  return true;
+}
+}  // namespace
+
+float HostSoundGain(i32 l) {
+  if (l <= kHostSoundSilence) return 0.0f;
+  if (l >= 0) return 1.0f;
+  return std::pow(10.0f, float(l) / 2000.0f);
+}
+
+HostSoundDevice* HostOpenSoundDevice(int* failedStep) {
+  std::lock_guard<std::mutex> g(g_deviceLock);
+  *failedStep = -1;
+  if (g_open) return nullptr;
+  ALCdevice* dev = alcOpenDevice(nullptr);
+  if (!dev) return nullptr;
+  auto* d = new HostSoundDevice();
+  d->device = dev;
+  d->rate = 44100;
+  *failedStep = -2;
+  if (!MakeContext(d, nullptr)) {
+    alcCloseDevice(dev);
+    delete d;
+    return nullptr;
+  }
+  ALCint rate = 0;
+  alcGetIntegerv(dev, ALC_FREQUENCY, 1, &rate);
+  if (rate > 0) d->rate = u32(rate);
+  *failedStep = 0;
+  g_open = d;
+  return d;
+}
+
+HostSoundDevice* HostOpenLoopbackSoundDevice(u32 rate) {
+  std::lock_guard<std::mutex> g(g_deviceLock);
+  if (g_open || rate < 8000 || rate > 192000) return nullptr;
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+  p_alcLoopbackOpenDeviceSOFT =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  p_alcIsRenderFormatSupportedSOFT =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  p_alcRenderSamplesSOFT = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!p_alcLoopbackOpenDeviceSOFT || !p_alcIsRenderFormatSupportedSOFT || !p_alcRenderSamplesSOFT) return nullptr;
+  ALCdevice* dev = p_alcLoopbackOpenDeviceSOFT(nullptr);
+  if (!dev) return nullptr;
+  if (!p_alcIsRenderFormatSupportedSOFT(dev, ALCsizei(rate), ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    alcCloseDevice(dev);
+    return nullptr;
+  }
+  auto* d = new HostSoundDevice();
+  d->device = dev;
+  d->rate = rate;
+  d->loopback = true;
+  // No limiter or dither: what the sources hold is what comes out, so a
+  // listener in a test hears levels exactly.
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                          ALC_FREQUENCY, ALCint(rate), ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  if (!MakeContext(d, attrs)) {
+    alcCloseDevice(dev);
+    delete d;
+    return nullptr;
+  }
+  g_open = d;
+  return d;
+}
+
+bool HostSoundDeviceIsLoopback(const HostSoundDevice* d) { return d && d->loopback; }
+u32 HostSoundDeviceRate(const HostSoundDevice* d) { return d ? d->rate : 0; }
+
+void HostRenderSound(HostSoundDevice* d, float* out, u32 frames) {
+  if (!d || !d->loopback) return;
+  std::vector<float> scratch;
+  if (!out) {
+    scratch.resize(size_t(frames) * 2);
+    out = scratch.data();
+  }
+  // Every buffer is refilled first, so the mix never runs dry between the
+  // streaming threads' ticks however large the step is.
+  {
+    std::lock_guard<std::mutex> g(d->buffersLock);
+    for (HostSoundBuffer* b : d->buffers) HostSoundBufferPosition(b);
+  }
+  const u32 step = std::max<u32>(1, d->rate / kSegmentsPerSecond);
+  while (frames) {
+    u32 n = std::min(frames, step);
+    p_alcRenderSamplesSOFT(d->device, out, ALCsizei(n));
+    out += size_t(n) * 2;
+    frames -= n;
+    if (frames) {
+      std::lock_guard<std::mutex> g(d->buffersLock);
+      for (HostSoundBuffer* b : d->buffers) HostSoundBufferPosition(b);
+    }
+  }
+}
+
+void HostCloseSoundDevice(HostSoundDevice* d) {
+  if (!d) return;
+  std::lock_guard<std::mutex> g(g_deviceLock);
+  HostSoundFreeReverb(d);
+  alcMakeContextCurrent(nullptr);
+  if (d->context) alcDestroyContext(d->context);
+  alcCloseDevice(d->device);
+  if (g_open == d) g_open = nullptr;
+  delete d;
+}
+
+// ---- ring buffers ---------------------------------------------------------
+
+namespace {
+u32 SegmentFrames(u32 rate) { return std::max<u32>(1, rate / kSegmentsPerSecond); }
+u32 SegmentCount(const HostSoundBuffer* b) {
+  u32 seg = SegmentFrames(b->rate);
+  return (b->frames + seg - 1) / seg;
+}
+u32 SegmentStart(const HostSoundBuffer* b, u32 i) { return i * SegmentFrames(b->rate); }
+u32 SegmentLength(const HostSoundBuffer* b, u32 i) {
+  return std::min(SegmentFrames(b->rate), b->frames - SegmentStart(b, i));
+}
+
+// Copies one segment out of the ring as stereo with the pan applied: the
+// mixer cannot pan a stereo source, so the pan goes into the samples.
+void QueueSegment(HostSoundBuffer* b) {
+  u32 i = b->nextSegment;
+  u32 start = SegmentStart(b, i), n = SegmentLength(b, i);
+  b->scratch.resize(size_t(n) * 2);
+  float gl = 1.0f, gr = 1.0f;
+  if (b->pan < 0) gr = HostSoundGain(b->pan);
+  if (b->pan > 0) gl = HostSoundGain(-b->pan);
+  const i16* src = reinterpret_cast<const i16*>(b->ring.data()) + size_t(start) * b->channels;
+  for (u32 f = 0; f < n; ++f) {
+    float l = src[size_t(f) * b->channels];
+    float r = b->channels == 2 ? src[size_t(f) * 2 + 1] : l;
+    b->scratch[size_t(f) * 2] = i16(std::lrint(l * gl));
+    b->scratch[size_t(f) * 2 + 1] = i16(std::lrint(r * gr));
+  }
+  ALuint name = b->spare.back();
+  b->spare.pop_back();
+  alBufferData(name, AL_FORMAT_STEREO16, b->scratch.data(), ALsizei(n * 4), ALsizei(b->rate));
+  alSourceQueueBuffers(b->source, 1, &name);
+  b->queued.push_back({i, name});
+  b->nextSegment = (i + 1) % SegmentCount(b);
+}
+
+void Unqueue(HostSoundBuffer* b, ALint count) {
+  while (count-- > 0 && !b->queued.empty()) {
+    ALuint name = 0;
+    alSourceUnqueueBuffers(b->source, 1, &name);
+    b->spare.push_back(b->queued.front().second);
+    b->queued.pop_front();
+  }
+}
+
+// Takes back the segments the mixer has played and tops the queue up.
+// Returns the play cursor in frames. Caller holds the buffer's lock.
+u32 Pump(HostSoundBuffer* b) {
+  if (!b->playing) return b->stoppedFrame;
+  ALint processed = 0;
+  alGetSourcei(b->source, AL_BUFFERS_PROCESSED, &processed);
+  Unqueue(b, processed);
+  // With the queue run dry (a late refill) the ring goes on where the mix stopped.
+  u32 head = b->queued.empty() ? b->nextSegment : b->queued.front().first;
+  ALint offset = 0;
+  if (!b->queued.empty()) alGetSourcei(b->source, AL_SAMPLE_OFFSET, &offset);
+  while (!b->spare.empty()) QueueSegment(b);
+  ALint state = 0;
+  alGetSourcei(b->source, AL_SOURCE_STATE, &state);
+  if (state != AL_PLAYING) alSourcePlay(b->source);
+  u64 frame = u64(SegmentStart(b, head)) + u64(std::max<ALint>(offset, 0));
+  return u32(frame % b->frames);
+}
+
+void ApplyGain(HostSoundBuffer* b) { alSourcef(b->source, AL_GAIN, HostSoundGain(b->volume)); }
+}  // namespace
+
+HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* d, u32 channels, u32 rate, u32 bytes) {
+  if (!d || (channels != 1 && channels != 2) || rate < 8000 || rate > 192000) return nullptr;
+  u32 block = channels * 2;
+  // At least two full queues of segments, at most a minute of audio.
+  if (bytes / block < SegmentFrames(rate) * kQueuedSegments * 2 || bytes / block > rate * 60) return nullptr;
+  auto* b = new HostSoundBuffer();
+  b->device = d;
+  b->channels = channels;
+  b->rate = rate;
+  b->frames = bytes / block;
+  b->ring.assign(size_t(b->frames) * block, 0);
+  alGetError();
+  alGenSources(1, &b->source);
+  if (alGetError() != AL_NO_ERROR) {
+    delete b;
+    return nullptr;
+  }
+  ALuint names[kQueuedSegments];
+  alGenBuffers(kQueuedSegments, names);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteSources(1, &b->source);
+    delete b;
+    return nullptr;
+  }
+  b->spare.assign(names, names + kQueuedSegments);
+  alSourcei(b->source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(b->source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  alSourcef(b->source, AL_ROLLOFF_FACTOR, 0.0f);
+  if (alIsExtensionPresent("AL_SOFT_direct_channels")) alSourcei(b->source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+  ApplyGain(b);
+  std::lock_guard<std::mutex> g(d->buffersLock);
+  d->buffers.push_back(b);
+  return b;
+}
+
+void HostDestroySoundBuffer(HostSoundBuffer* b) {
+  if (!b) return;
+  HostSoundDevice* d = b->device;
+  {
+    std::lock_guard<std::mutex> g(d->buffersLock);
+    d->buffers.erase(std::remove(d->buffers.begin(), d->buffers.end(), b), d->buffers.end());
+  }
+  {
+    std::lock_guard<std::mutex> g(b->lock);
+    alSourceStop(b->source);
+    alSourcei(b->source, AL_BUFFER, 0);
+    for (auto& q : b->queued) b->spare.push_back(q.second);
+    b->queued.clear();
+    HostSoundDetachReverb(b);
+    alDeleteSources(1, &b->source);
+    alDeleteBuffers(ALsizei(b->spare.size()), b->spare.data());
+  }
+  delete b;
+}
+
+u32 HostSoundBufferBytes(const HostSoundBuffer* b) { return b ? b->frames * b->channels * 2 : 0; }
+
+void HostSoundBufferWrite(HostSoundBuffer* b, u32 offset, const void* data, u32 bytes) {
+  if (!b) return;
+  std::lock_guard<std::mutex> g(b->lock);
+  u32 size = u32(b->ring.size());
+  offset %= size;
+  bytes = std::min(bytes, size);
+  const u8* src = static_cast<const u8*>(data);
+  u32 first = std::min(bytes, size - offset);
+  if (src) {
+    std::memcpy(&b->ring[offset], src, first);
+    std::memcpy(&b->ring[0], src + first, bytes - first);
+  } else {
+    std::memset(&b->ring[offset], 0, first);
+    std::memset(&b->ring[0], 0, bytes - first);
+  }
+}
+
+void HostSoundBufferPlay(HostSoundBuffer* b) {
+  if (!b) return;
+  std::lock_guard<std::mutex> g(b->lock);
+  if (b->playing) return;
+  b->playing = true;
+  b->nextSegment = b->stoppedFrame / SegmentFrames(b->rate);
+  u32 head = b->nextSegment;
+  while (!b->spare.empty()) QueueSegment(b);
+  // Resume inside the segment where the ring stopped.
+  alSourcei(b->source, AL_SAMPLE_OFFSET, ALint(b->stoppedFrame - SegmentStart(b, head)));
+  alSourcePlay(b->source);
+}
+
+void HostSoundBufferStop(HostSoundBuffer* b) {
+  if (!b) return;
+  std::lock_guard<std::mutex> g(b->lock);
+  if (!b->playing) return;
+  b->stoppedFrame = Pump(b);
+  b->playing = false;
+  alSourceStop(b->source);
+  alSourcei(b->source, AL_BUFFER, 0);  // a stopped source lets its whole queue go
+  for (auto& q : b->queued) b->spare.push_back(q.second);
+  b->queued.clear();
+}
+
+u32 HostSoundBufferPosition(HostSoundBuffer* b) {
+  if (!b) return 0;
+  std::lock_guard<std::mutex> g(b->lock);
+  return Pump(b) * b->channels * 2;
+}
+
+void HostSoundBufferSetVolume(HostSoundBuffer* b, i32 l) {
+  if (!b) return;
+  std::lock_guard<std::mutex> g(b->lock);
+  b->volume = std::clamp(l, kHostSoundSilence, 0);
+  ApplyGain(b);
+}
+
+void HostSoundBufferSetPan(HostSoundBuffer* b, i32 l) {
+  if (!b) return;
+  std::lock_guard<std::mutex> g(b->lock);
+  b->pan = std::clamp(l, kHostSoundSilence, -kHostSoundSilence);
+}

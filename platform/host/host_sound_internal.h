@@ -1,0 +1,48 @@
+// The records behind the host's sound handles, shared by the device, ring
+// and reverb files of the host layer only.
+#pragma once
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/efx.h>
+
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/host/host_sound.h"
+
+struct HostSoundDevice {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  u32 rate = 0;
+  bool loopback = false;
+  std::mutex buffersLock;                 // guards buffers
+  std::vector<HostSoundBuffer*> buffers;  // every live ring, refilled by loopback renders
+  // Reverb: one effect and one auxiliary slot per environment, made on first use.
+  bool efx = false;
+  std::mutex reverbLock;
+  ALuint reverbSlot[kHostReverbPresets] = {};
+  ALuint reverbEffect[kHostReverbPresets] = {};
+};
+
+struct HostSoundBuffer {
+  HostSoundDevice* device = nullptr;
+  std::mutex lock;  // guards everything below
+  ALuint source = 0;
+  u32 channels = 0, rate = 0, frames = 0;
+  std::vector<u8> ring;                      // frames x channels x 2 bytes of PCM
+  std::vector<ALuint> spare;                 // mixer buffers free for the next segments
+  std::deque<std::pair<u32, ALuint>> queued; // segment index and mixer buffer, in play order
+  std::vector<i16> scratch;
+  u32 nextSegment = 0;   // next ring segment to hand over
+  u32 stoppedFrame = 0;  // cursor while stopped
+  bool playing = false;
+  i32 volume = 0, pan = 0;  // hundredths of a decibel
+  int reverb = 0;
+};
+
+// host_sound_reverb.cpp
+void HostSoundLoadReverb(HostSoundDevice* device);
+void HostSoundFreeReverb(HostSoundDevice* device);
+void HostSoundDetachReverb(HostSoundBuffer* buffer);  // caller holds buffer->lock

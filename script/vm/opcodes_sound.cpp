@@ -1,0 +1,272 @@
+// The script's sound commands: music on its two-channel pair, effects on the
+// five script channels, the line's two voices with their mouths, fades,
+// volume tweens, the waits on effects and the music position.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "message/backlog.h"
+#include "message/message_state.h"
+#include "message/message_window.h"
+#include "message/voices.h"
+#include "shell/user_settings.h"
+#include "platform/sound/sound_system.h"
+#include "screens/screen_framework.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/stage_planes.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
+#include "script/vm/script_variables.h"
+
+namespace {
+constexpr int kMusicGroup = 0;
+constexpr int kEffectGroup = 1;
+
+bool Skipping() { return MessageState.skip || MessageState.readSkip; }
+
+void HideWindowUnlessKept() {
+  if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+}
+
+ScriptFlow Next(const ScriptRecord& rec) {
+  ScriptState.ip = rec.end;
+  return kFlowContinue;
+}
+
+// Script channels are signed bytes: only 0-4 name a channel.
+bool IsSeChannel(i32 c) { return c >= 0 && c < kSeChannels; }
+
+i32 ScriptPan(i32 pan) { return std::clamp(pan, -100, 100) * 10; }
+
+void ClearChannelFlags(ScriptSeChannelRecord& r) { r.playing = r.endless = r.awaitEnd = r.awaitFade = 0; }
+
+void SetMusicVolumes(i32 volume, u32 ms) {
+  SetBgmVolume(0, ScaleScriptVolume(volume, kMusicGroup), ms);
+  SetBgmVolume(1, ScaleScriptVolume(10 - volume, kMusicGroup), ms);
+}
+}  // namespace
+
+ScriptFlow OpBgm(const ScriptRecord& rec, const ScriptContext&) {
+  const int crossFade = rec.value[0];
+  const u32 fadeMs = u32(rec.value[1]);
+  const i32 volume = std::clamp(rec.value[2], 0, 10);
+  const i32 loops = std::max(rec.value[3], -1);
+  const u32 delay = u32(rec.value[4]);
+  const char* name = rec.str[5];
+  BgmState.volume = volume;
+  char file[kPathBytes];
+  if (!MakeSoundFileName(name, false, file, sizeof file)) {
+    ReportScriptError(2, name);
+    BgmState.playing = 0;
+    return Next(rec);
+  }
+  if (BgmState.playing) {
+    if (strcasecmp(file, BgmState.name) == 0) {
+      SetMusicVolumes(volume, 0);
+      BgmState.loops = loops;
+      return Next(rec);
+    }
+    BgmState.playing = 0;
+  }
+  std::memcpy(BgmState.name, file, sizeof file);
+  BgmState.loops = loops;
+  if (GameSettings.Mute[kMusicGroup]) {
+    BgmState.playing = 1;  // unmuting starts it
+    return Next(rec);
+  }
+  if (!PlayBgm(file, 0, ScaleScriptVolume(volume, kMusicGroup), crossFade, fadeMs, loops, delay)) {
+    ReportScriptError(2, file);
+    BgmState.playing = 0;
+    return Next(rec);
+  }
+  PlayBgm(file, 1, ScaleScriptVolume(10 - volume, kMusicGroup), crossFade, fadeMs, loops, delay);
+  BgmState.playing = 1;
+  return Next(rec);
+}
+
+ScriptFlow OpBgmStop(const ScriptRecord& rec, const ScriptContext&) {
+  if (rec.value[0] && rec.value[1]) {
+    FadeOutBgm(0, u32(rec.value[1]));
+    FadeOutBgm(1, u32(rec.value[1]));
+  } else {
+    StopBgm(0);
+    StopBgm(1);
+  }
+  BgmState.playing = 0;
+  return Next(rec);
+}
+
+ScriptFlow OpBgmVolume(const ScriptRecord& rec, const ScriptContext&) {
+  BgmState.volume = std::clamp(rec.value[0], 0, 10);
+  if (!GameSettings.Mute[kMusicGroup]) SetMusicVolumes(BgmState.volume, u32(rec.value[1]));
+  return Next(rec);
+}
+
+ScriptFlow OpBgmPosition(const ScriptRecord& rec, const ScriptContext&) {
+  i32 minutes = -1, seconds = -1, millis = -1;
+  if (IsBgmPlaying()) {
+    double p = GetBgmPosition();
+    u32 whole = u32(p);
+    minutes = i32(whole / 60);
+    seconds = i32(whole % 60);
+    millis = i32((p - whole) * 1000.0);
+  }
+  SetScriptVar(rec.value[0], u16(minutes));
+  SetScriptVar(rec.value[1], u16(seconds));
+  SetScriptVar(rec.value[2], u16(millis));
+  return Next(rec);
+}
+
+ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext&) {
+  const i32 c = rec.value[0];
+  i32 loops = rec.value[1];
+  const int wait = rec.value[2];
+  const int fadeIn = rec.value[3];
+  const u32 fadeMs = u32(rec.value[4]);
+  const i32 volume = std::clamp(rec.value[5], 0, 10);
+  const u32 delay = u32(rec.value[6]);
+  const i32 pan = ScriptPan(rec.value[7]);
+  const i32 reverb = rec.value[8];
+  const char* name = rec.str[9];
+  if (!IsSeChannel(c)) return Next(rec);
+  ScriptSeChannelRecord& r = ScriptSeChannels[c];
+  ClearChannelFlags(r);
+  StopSeSlot(c);
+  char file[kSeNameBytes];
+  if (!MakeSoundFileName(name, false, file, sizeof file)) {
+    ReportScriptError(2, name);
+    return Next(rec);
+  }
+  if (loops < -1) loops = 0;
+  r.playing = 1;
+  std::memcpy(r.name, file, sizeof file);
+  r.endless = loops == -1;
+  r.volume = volume;
+  r.startDelayMs = delay;
+  r.pan = pan;
+  r.reverb = reverb;
+  const int group = SoundGroupOf(file);
+  const bool muted = GameSettings.Mute[group] != 0;
+  if (!muted && !(Skipping() && !r.endless)) {
+    i32 plays = loops >= 1 ? loops - 1 : loops;
+    if (!PlaySeOrVoice(c, file, 0, ScaleScriptVolume(volume, group), plays, fadeIn && fadeMs, int(fadeMs), int(delay),
+                       GameSettings.DisablePan ? 0 : pan, reverb))
+      ReportScriptError(2, file);
+  }
+  ScriptState.ip = rec.end;
+  r.awaitEnd = (!muted && wait) ? 1 : 0;
+  if (!r.awaitEnd) return kFlowContinue;
+  HideWindowUnlessKept();
+  return kFlowYield;
+}
+
+ScriptFlow OpSeStop(const ScriptRecord& rec, const ScriptContext&) {
+  const i32 c = rec.value[0];
+  for (int i = 0; i < kSeChannels; ++i) {
+    if (c != -1 && c != i) continue;
+    StopSeSlot(i);
+    ClearChannelFlags(ScriptSeChannels[i]);
+  }
+  return Next(rec);
+}
+
+ScriptFlow OpSeVolume(const ScriptRecord& rec, const ScriptContext&) {
+  const i32 c = rec.value[0];
+  if (!IsSeChannel(c)) return Next(rec);
+  ScriptSeChannels[c].volume = std::clamp(rec.value[1], 0, 10);
+  if (!GameSettings.Mute[kEffectGroup])
+    SetSoundSlotVolume(c, ScaleScriptVolume(ScriptSeChannels[c].volume, kEffectGroup), u32(rec.value[2]));
+  return Next(rec);
+}
+
+ScriptFlow OpSeFade(const ScriptRecord& rec, const ScriptContext&) {
+  const i32 c = rec.value[0];
+  if (!IsSeChannel(c)) return Next(rec);
+  FadeOutSoundSlot(c, u32(rec.value[1]));
+  ClearChannelFlags(ScriptSeChannels[c]);
+  return Next(rec);
+}
+
+namespace {
+ScriptFlow SeWait(const ScriptRecord& rec, bool onEnd) {
+  const i32 c = rec.value[0];
+  if (IsSeChannel(c) && !GameSettings.Mute[kEffectGroup] && ScriptSeChannels[c].playing && IsSoundSlotPlaying(c)) {
+    if (onEnd) ScriptSeChannels[c].awaitEnd = 1;
+    else ScriptSeChannels[c].awaitFade = 1;
+  }
+  ScriptState.ip = rec.end;
+  HideWindowUnlessKept();
+  return kFlowYield;
+}
+
+// The line's voice v (0 first, 1 second) and its mouth.
+ScriptFlow Voice(const ScriptRecord& rec, const ScriptContext& ctx, int v) {
+  const u32 flags = u32(rec.value[0]);
+  i32 plane = rec.value[1];
+  i32 sequence = rec.value[2];
+  const i32 kind = rec.value[3];
+  const i32 panOperand = rec.value[4];
+  const i32 reverb = rec.value[5];
+  const char* name = rec.str[6];
+  LipSyncRecord& r = LipSync[v];
+  if (r.active && r.started) RequestPlaneAnimSequenceStop(i32(r.plane), i32(r.sequence));
+  char file[kVoiceNameBytes];
+  if (!MakeSoundFileName(name, false, file, sizeof file)) {
+    ReportScriptError(2, name);
+    return Next(rec);
+  }
+  const int character = FindVoiceCharacter(file);
+  i32 offset = 0, speakerPlane = 0;
+  const i32 speakerPan = GetSpeakerPan(file, StagePlanes, &offset, &speakerPlane);
+  r.panFollowsSpeaker = 0;
+  r.pan = panOperand;
+  r.character = u32(character);
+  i32 pan;
+  if (panOperand == kPanFollowSpeaker) {
+    pan = 0;
+    if (speakerPan != kNoSpeakerPan) {
+      pan = speakerPan;
+      r.panFollowsSpeaker = 1;
+      r.speakerPlane = speakerPlane;
+      r.speakerOffset = offset;
+    }
+  } else {
+    pan = ScriptPan(panOperand);
+  }
+  if (GameSettings.DisablePan) pan = 0;
+  RecordBacklog(v == 0 ? 0 : 4, file, kind, pan, reverb);
+  if (!Skipping()) {
+    FadeOutVoiceBank(v);
+    if (!IsVoiceMuted(kind, character)) {
+      if (kind == 0 || kind == 1) {
+        int channel = int(VoiceChannelTable[(VoiceBank & 1) * 4 + u32(v) * 2 + u32(kind)]);
+        i32 volume = GetVoiceVolumeSetting(channel, character);
+        if (PlaySeOrVoice(channel, file, 1, volume, 0, 0, 0, 0, pan, reverb)) r.active = 1;
+        else ReportScriptError(2, file);
+      }
+      if (flags & 1) plane = GetScriptVarSigned(plane);
+      if (flags & 2) sequence = GetScriptVarSigned(sequence);
+      // Plane and sequence may come from variables: only a stage plane is one.
+      if (plane >= 0 && plane < kPlaneCount && sequence >= 0 && RestartPlaneAnimSequence(plane, sequence, ctx.now)) {
+        r.plane = u32(plane);
+        r.sequence = u32(sequence);
+        r.started = 1;
+      }
+    }
+  }
+  ScriptState.ip = rec.end;
+  std::memcpy(LastVoiceName, file, sizeof file);
+  return kFlowContinue;
+}
+}  // namespace
+
+ScriptFlow OpSeWait(const ScriptRecord& rec, const ScriptContext&) { return SeWait(rec, true); }
+ScriptFlow OpSeVolumeWait(const ScriptRecord& rec, const ScriptContext&) { return SeWait(rec, false); }
+ScriptFlow OpVoice(const ScriptRecord& rec, const ScriptContext& ctx) { return Voice(rec, ctx, 0); }
+ScriptFlow OpVoice2(const ScriptRecord& rec, const ScriptContext& ctx) { return Voice(rec, ctx, 1); }
+ScriptFlow OpVoiceFade(const ScriptRecord& rec, const ScriptContext&) {
+  FadeOutVoiceBank(-1);
+  return Next(rec);
+}

@@ -1,0 +1,170 @@
+// Voices: banks that let a new line start while the old one fades, the
+// per-character settings, and pans that follow the speaker's picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "message/voices.h"
+#include "shell/user_settings.h"
+#include "platform/sound/sound_system.h"
+#include "script/stage/stage_planes.h"
+#include "script/vm/script_sound.h"
+#include "support/sound_fixture.h"
+
+namespace {
+// The settings and stage these tests change, put back after each.
+class Voices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = GameSettings;
+    std::memcpy(planes_, StagePlanes, sizeof planes_);
+  }
+  void TearDown() override {
+    GameSettings = settings_;
+    std::memcpy(StagePlanes, planes_, sizeof planes_);
+    PanTable = {};
+    VoiceBank = 0;
+  }
+  GameSettingsBlock settings_;
+  StagePlane planes_[kPlaneCount];
+};
+
+std::vector<u8> PanFile(u32 count, const std::vector<PanEntry>& entries) {
+  std::vector<u8> out(4);
+  std::memcpy(out.data(), &count, 4);
+  for (const PanEntry& e : entries) {
+    const u8* p = reinterpret_cast<const u8*>(&e);
+    out.insert(out.end(), p, p + sizeof e);
+  }
+  return out;
+}
+
+TEST_F(Voices, PanTableIsBoundedByItsBytes) {
+  PanEntry e = {-120, "MINA_A", "MINA_"};
+  std::vector<u8> ok = PanFile(1, {e});
+  std::vector<u8> lying = PanFile(0xFFFFFFFFu, {e, e});
+  std::vector<u8> unended = ok;
+  std::memset(unended.data() + 4 + 4, 'X', 28);  // both strings fill their fields
+  PanTableData t;
+  EXPECT_EQ(ParsePanTable(ok.data(), ok.size(), &t), 1);
+  ASSERT_EQ(t.count, 1u);
+  EXPECT_EQ(t.entries[0].xOffset, -120);
+  EXPECT_STREQ(t.entries[0].voicePrefix, "MINA_");
+  EXPECT_EQ(ParsePanTable(lying.data(), lying.size(), &t), 0);
+  EXPECT_EQ(t.count, 2u);  // what the file holds, not what it claims
+  EXPECT_EQ(ParsePanTable(lying.data(), 3, &t), 0);
+  EXPECT_EQ(t.count, 0u);
+  ParsePanTable(unended.data(), unended.size(), &t);
+  EXPECT_EQ(std::strlen(t.entries[0].picture), 12u);
+  EXPECT_EQ(std::strlen(t.entries[0].voicePrefix), 14u);
+}
+
+TEST_F(Voices, SpeakerAndVolumeTables) {
+  std::memset(&GameSettings, 0, sizeof GameSettings);
+  for (int i = 0; i < kVolumeEntries; ++i) GameSettings.Volume[i] = u32(i * 10);
+  GameSettings.Mute[4] = 1;
+  GameSettings.Mute[5 + 1] = 1;
+  struct Case {
+    const char* file;
+    int character;
+  } names[] = {{"MINA_0001.ogg", 0}, {"min_02.ogg", 0}, {"touy_0001.ogg", 1}, {"NARR01", 17},
+               {"MIN", 18},          {"", 18},          {"zzz.ogg", 18}};
+  for (const Case& c : names) EXPECT_EQ(FindVoiceCharacter(c.file), c.character) << c.file;
+  EXPECT_EQ(GetVoiceVolumeSetting(0, 1), 60);   // character entry 5 + 1
+  EXPECT_EQ(GetVoiceVolumeSetting(6, 1), 40);   // general voice entry 4
+  EXPECT_EQ(GetVoiceVolumeSetting(8, 18), 230); // anyone else: entry 23
+  EXPECT_EQ(GetVoiceVolumeSetting(9, 0), 0);
+  EXPECT_EQ(GetVoiceVolumeSetting(0, 19), 0);
+  EXPECT_EQ(GetVoiceVolumeSetting(0, -1), 0);
+  EXPECT_TRUE(IsVoiceMuted(0, 1));
+  EXPECT_FALSE(IsVoiceMuted(0, 0));
+  EXPECT_TRUE(IsVoiceMuted(1, 0));
+  EXPECT_FALSE(IsVoiceMuted(2, 1));
+  EXPECT_FALSE(IsVoiceMuted(0, 40));
+}
+
+TEST_F(Voices, PlanePanFollowsThePictureAndStaysInRange) {
+  struct Case {
+    const char* what;
+    i32 left, width, xOffset, pan;
+  } cases[] = {
+      {"centred picture", 440, 400, 0, 523},  // 440 / 840
+      {"left edge", -300, 400, 100, -476},    // -400 / 840
+      {"far right", 5000, 400, 0, 1000},
+      {"far left", -5000, 400, 0, -1000},
+      {"rectangle from a damaged save", 100, -1280, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StagePlanes[2].dstRect = {c.left, 0, c.left + 10, 10};
+    StagePlanes[2].srcRect = {0, 0, c.width, 10};
+    EXPECT_EQ(ComputePlanePan(2, c.xOffset), c.pan) << c.what;
+  }
+  EXPECT_EQ(ComputePlanePan(7, 0), 0);
+  EXPECT_EQ(ComputePlanePan(-1, 0), 0);
+}
+
+TEST_F(Voices, SpeakerFoundThroughThePanTable) {
+  std::vector<u8> file = PanFile(2, {{50, "TOUYA_A", "TOUY_"}, {-20, "MINA_A", "MINA_"}});
+  ASSERT_EQ(ParsePanTable(file.data(), file.size(), &PanTable), 1);
+  std::memset(StagePlanes, 0, sizeof StagePlanes);
+  StagePlanes[3].present = 1;
+  std::strcpy(StagePlanes[3].name, "mina_a");
+  StagePlanes[3].dstRect = {840, 0, 1240, 720};
+  StagePlanes[3].srcRect = {0, 0, 400, 720};
+  i32 x = 0, plane = 0;
+  EXPECT_EQ(GetSpeakerPan("MINA_0001.ogg", StagePlanes, &x, &plane), 1000);  // (840 + 20) / 840, clamped
+  EXPECT_EQ(x, -20);
+  EXPECT_EQ(plane, 3);
+  EXPECT_EQ(GetSpeakerPan("TOUY_0001.ogg", StagePlanes, &x, &plane), kNoSpeakerPan);
+  PanTable = {};
+  EXPECT_EQ(GetSpeakerPan("MINA_0001.ogg", StagePlanes, &x, &plane), kNoSpeakerPan);
+}
+
+TEST_F(Voices, NextLineStartsOnTheOtherBankWhileTheOldOneFades) {
+  SoundListener ear;
+  ear.Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 2000, .channels = 1, .rate = 22050})},
+                            {"TOUY_01.OGG", ToneOgg({.hz = 882, .ms = 2000, .channels = 1, .rate = 22050})}});
+  VoiceBank = 0;
+  ASSERT_EQ(PlaySeOrVoice(int(VoiceChannelTable[0]), "MINA_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
+  ear.Run(300);
+  EXPECT_TRUE(IsVoiceBankPlaying());
+  FadeOutVoiceBank(0);
+  EXPECT_EQ(VoiceBank, 1u);
+  ASSERT_EQ(PlaySeOrVoice(int(VoiceChannelTable[4]), "TOUY_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
+  u32 t = ear.Now();
+  ear.Run(300);
+  // Heard from the pass the command ran in; both sound during the 75 ms
+  // fade, and after it only the new line does.
+  EXPECT_GT(ear.Level(0, t, t + 15), 0.25 / M_SQRT2 * 1.1);
+  EXPECT_GT(ear.Level(0, t, t + 30), 0.25 / M_SQRT2 * 1.1);
+  EXPECT_NEAR(ear.Level(0, t + 120, t + 300), 0.25 / M_SQRT2, 0.01);
+  EXPECT_FALSE(IsSoundSlotPlaying(10));
+  EXPECT_TRUE(IsSoundSlotPlaying(14));
+  // Muting the speaker's group silences the line at once.
+  LipSync[0].character = 1;
+  SetVoiceGroupMute(0, 1);
+  ear.Run(150);
+  EXPECT_FALSE(IsVoiceBankPlaying());
+  EXPECT_EQ(GameSettings.Mute[5 + 1], 1u);
+  EXPECT_EQ(GameSettings.Mute[5 + 0], 0u);  // character 0 is in the other group
+}
+
+TEST_F(Voices, PanOfPlayingVoicesFollowsTheSetting) {
+  SoundListener ear;
+  ear.Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 3000, .channels = 1, .rate = 22050})}});
+  VoiceBank = 0;
+  LipSync[0] = {};
+  LipSync[0].pan = -100;
+  ASSERT_EQ(PlaySeOrVoice(0, "MINA_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
+  UpdateVoicePans();
+  ear.Run(600);
+  EXPECT_EQ(ear.Level(1, 300, 600), 0.0);  // hard left
+  GameSettings.DisablePan = 1;
+  UpdateVoicePans();
+  u32 t = ear.Now();
+  ear.Run(600);
+  EXPECT_NEAR(ear.Level(1, t + 300, t + 600), ear.Level(0, t + 300, t + 600), 0.005);
+  GameSettings.DisablePan = 0;
+}
+}  // namespace

@@ -1,0 +1,153 @@
+// The script's sound commands against what a listener hears and what the
+// records keep: music that is not restarted by its own name, effects on the
+// five channels and the waits on them, voices and their pans.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "message/message_state.h"
+#include "message/voices.h"
+#include "platform/sound/sound_system.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_se_channels.h"
+#include "screens/screen_framework.h"
+#include "script/vm/script_sound.h"
+#include "script/vm/script_variables.h"
+#include "shell/user_settings.h"
+#include "script_fixture.h"
+#include "support/sound_fixture.h"
+
+namespace {
+constexpr double kRms = 0.25 / M_SQRT2;
+
+class SoundCommands : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    ear_ = std::make_unique<SoundListener>();
+    ear_->Archive("bgm.arc", {{"SONG.OGG", ToneOgg({.ms = 3000})}, {"SONG.SUB", ToneOgg({.hz = 882, .ms = 3000})}});
+    ear_->Archive("se.arc", {{"BEEP.OGG", ToneOgg({.ms = 300})}, {"HUM.OGG", ToneOgg({.ms = 1000})}});
+    ear_->Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 400, .channels = 1, .rate = 22050})}});
+    ClearSoundRecords();
+    VoiceBank = 0;
+    ScriptGateSeProbe = IsAwaitedSePlaying;
+  }
+  void TearDown() override {
+    ear_.reset();
+    ScriptTest::TearDown();
+  }
+  // Runs one frame of a script made of the lines.
+  int Frame(const std::string& text) {
+    WriteScript("s", text);
+    EXPECT_EQ(LoadScript("s"), 1);
+    return Run(HostNow());
+  }
+  static u32 HostNow() { return 1000; }
+  std::unique_ptr<SoundListener> ear_;
+};
+
+TEST_F(SoundCommands, MusicByTheSameNameOnlyChangesItsVolume) {
+  Frame("  bgm 0, 0, 8, -1, 0, \"song\"\n  yield\n");
+  EXPECT_EQ(BgmState.playing, 1u);
+  EXPECT_STREQ(BgmState.name, "song.ogg");
+  ear_->Run(450);
+  // The track at 8 and its companion at 10 - 8, an octave apart.
+  EXPECT_NEAR(ear_->Level(0, 200, 450), std::hypot(kRms * VolumeGain(800), kRms * VolumeGain(200)), 0.01);
+  u32 toggle = SoundSystemObject->musicToggle[0];
+  Frame("  bgm 1, 500, 10, 2, 0, \"SONG.ogg\"\n  bgm_position 1, 2, 3\n  yield\n");
+  EXPECT_EQ(SoundSystemObject->musicToggle[0], toggle);  // not started again
+  EXPECT_EQ(BgmState.loops, 2);
+  u32 t = ear_->Now();
+  ear_->Run(300);
+  EXPECT_NEAR(ear_->Level(0, t + 100, t + 300), kRms, 0.01);
+  EXPECT_EQ(GetScriptVarSigned(1), 0);
+  EXPECT_EQ(GetScriptVarSigned(2), 0);
+  EXPECT_NEAR(GetScriptVarSigned(3), 450, 40);
+  Frame("  bgm_stop 0, 0\n  bgm_position 1, 2, 3\n  yield\n");
+  EXPECT_EQ(BgmState.playing, 0u);
+  EXPECT_EQ(GetScriptVarSigned(1), -1);
+}
+
+TEST_F(SoundCommands, MutedMusicCountsAsPlayingAndNamesThatDoNotFitFail) {
+  GameSettings.Mute[0] = 1;
+  Frame("  bgm 0, 0, 8, -1, 0, \"song\"\n  bgm_position 1, 2, 3\n  yield\n");
+  EXPECT_EQ(BgmState.playing, 1u);
+  EXPECT_FALSE(IsBgmPlaying());
+  EXPECT_EQ(GetScriptVarSigned(3), -1);
+  GameSettings.Mute[0] = 0;
+  RestartBgm();  // unmuting starts it
+  EXPECT_TRUE(IsBgmPlaying());
+  std::string longName(300, 'a');
+  Frame("  bgm 0, 0, 8, -1, 0, \"" + longName + "\"\n  se 0, 0, 0, 0, 0, 8, 0, 0, 0, \"" + std::string(17, 'b') +
+        "\"\n  voice 0, -1, 0, 0, 0, 0, \"" + std::string(17, 'c') + "\"\n  yield\n");
+  EXPECT_EQ(BgmState.playing, 0u);
+  EXPECT_EQ(ScriptSeChannels[0].playing, 0u);
+  EXPECT_EQ(Boxes().size(), 3u);  // each refused as a failed play, none cut short
+}
+
+TEST_F(SoundCommands, EffectChannelsAndTheirWaits) {
+  // Out-of-range channels touch nothing; -1 stops channels 0-4 only.
+  Frame("  se 5, 0, 0, 0, 0, 8, 0, 0, 0, \"beep\"\n  se -2, 0, 0, 0, 0, 8, 0, 0, 0, \"beep\"\n"
+        "  se_volume 7, 5, 100\n  se_fade -3, 100\n  se_wait 9\n  yield\n");
+  for (int slot = 0; slot < 10; ++slot) EXPECT_FALSE(IsSoundSlotPlaying(slot)) << slot;
+  PlaySeOrVoice(5, "hum.ogg", 0, 1000, -1, 0, 0, 0, 0, 0);  // a system sound
+  Frame("  se 0, -1, 0, 0, 0, 8, 0, 0, 0, \"hum\"\n  se 4, -1, 0, 0, 0, 8, 0, 0, 0, \"hum\"\n  se_stop -1\n  yield\n");
+  EXPECT_FALSE(IsSoundSlotPlaying(0));
+  EXPECT_FALSE(IsSoundSlotPlaying(4));
+  EXPECT_TRUE(IsSoundSlotPlaying(5));
+  // An awaited effect holds the script until it has been heard out.
+  EXPECT_EQ(Frame("  se 1, 0, 1, 0, 0, 10, 0, 0, 0, \"beep\"\n  var 1, 7, 0, 1\n  yield\n"), 1);
+  EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 1u);
+  EXPECT_EQ(IsAwaitedSePlaying(), 1);
+  ear_->Run(450);
+  EXPECT_EQ(IsAwaitedSePlaying(), 0);
+  EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 0u);
+  // A wait on a sound that has ended sets nothing but still ends the frame.
+  EXPECT_EQ(Frame("  se_wait 1\n  var 1, 7, 0, 2\n  yield\n"), 1);
+  EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 0u);
+  EXPECT_EQ(GetScriptVarSigned(1), 0);
+}
+
+TEST_F(SoundCommands, SkippingStartsOnlyEndlessEffectsAndALoadStartsThemAgain) {
+  MessageState.skip = 1;
+  EXPECT_EQ(Frame("  se 1, -1, 0, 0, 0, 8, 0, 50, 3, \"hum\"\n  se 0, 0, 1, 0, 0, 8, 0, 0, 0, \"beep\"\n"
+                  "  var 1, 7, 0, 1\n  yield\n"),
+            1);
+  EXPECT_EQ(GetScriptVarSigned(1), 0);  // the wait still ended the frame
+  EXPECT_FALSE(IsSoundSlotPlaying(0));
+  EXPECT_TRUE(IsSoundSlotPlaying(1));
+  EXPECT_EQ(IsAwaitedSePlaying(), 0);  // a wait on a sound never started ends at once
+  MessageState.skip = 0;
+  // What a save would hold, after a damaged one made it through the reader.
+  ScriptSeChannels[1].pan = 99999;
+  std::memcpy(ScriptSeChannels[2].name, "..\\x.ogg", 9);
+  ScriptSeChannels[2].playing = ScriptSeChannels[2].endless = 1;
+  SanitizeSoundRecords();
+  EXPECT_EQ(ScriptSeChannels[1].pan, 1000);
+  EXPECT_EQ(ScriptSeChannels[2].playing, 0u);
+  DestroySeChannels();
+  EXPECT_FALSE(IsSoundSlotPlaying(1));
+  RestoreSeChannels();
+  EXPECT_TRUE(IsSoundSlotPlaying(1));
+  EXPECT_FALSE(IsSoundSlotPlaying(0));
+}
+
+TEST_F(SoundCommands, VoiceWithoutASpeakerOnStagePlaysCentred) {
+  PanTable = {};
+  Frame("  voice 0, -1, 0, 0, 101, 0, \"MINA_01\"\n  yield\n");
+  EXPECT_STREQ(LastVoiceName, "MINA_01.ogg");
+  EXPECT_EQ(LipSync[0].active, 1u);
+  EXPECT_EQ(LipSync[0].character, 0u);
+  EXPECT_TRUE(IsVoiceBankPlaying());
+  ear_->Run(300);
+  EXPECT_NEAR(ear_->Level(0, 100, 300), kRms, 0.01);
+  EXPECT_NEAR(ear_->Level(1, 100, 300), kRms, 0.01);
+  // The second voice goes to the bank's second channel; a kind outside the
+  // table plays nothing.
+  Frame("  voice2 0, -1, 0, 0, -100, 0, \"MINA_01\"\n  voice 0, -1, 0, 7, 0, 0, \"MINA_01\"\n  yield\n");
+  EXPECT_TRUE(IsSoundSlotPlaying(10 + int(VoiceChannelTable[(VoiceBank ^ 1) * 4 + 2])));
+}
+}  // namespace

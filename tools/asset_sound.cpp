@@ -1,0 +1,61 @@
+// Sound files of the story: "pan.dat" from a text list.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "message/voices.h"
+#include "platform/host/host_files.h"
+#include "tools/asset_command.h"
+
+namespace {
+// Each line "picture prefix xOffset": the stage picture, the voice-file
+// prefix of the character it shows, and where in the picture the character
+// stands. Blank lines and lines starting with ";" are skipped.
+int PanTableCommand(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    fprintf(stderr, "usage: kelt-asset pan-table <out pan.dat> <list.txt>\n");
+    return 2;
+  }
+  std::ifstream in(args[1]);
+  if (!in) {
+    fprintf(stderr, "pan-table: cannot read %s\n", args[1].c_str());
+    return 1;
+  }
+  std::vector<u8> out(4, 0);
+  std::string line;
+  u32 count = 0;
+  for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+    if (line.empty() || line[0] == ';') continue;
+    std::istringstream words(line);
+    std::string picture, prefix;
+    long x = 0;
+    if (!(words >> picture >> prefix >> x) || x < -100000 || x > 100000) {
+      fprintf(stderr, "pan-table: %s:%d: expected \"picture prefix xOffset\"\n", args[1].c_str(), lineNo);
+      return 1;
+    }
+    PanEntry e = {};
+    if (picture.size() >= sizeof e.picture || prefix.size() >= sizeof e.voicePrefix) {
+      fprintf(stderr, "pan-table: %s:%d: a name is too long for its field\n", args[1].c_str(), lineNo);
+      return 1;
+    }
+    u8 rec[sizeof(PanEntry)] = {};
+    u32 ux = u32(i32(x));
+    for (int i = 0; i < 4; ++i) rec[i] = u8(ux >> (8 * i));
+    std::memcpy(rec + 4, picture.data(), picture.size());
+    std::memcpy(rec + 17, prefix.data(), prefix.size());
+    out.insert(out.end(), rec, rec + sizeof rec);
+    ++count;
+  }
+  for (int i = 0; i < 4; ++i) out[size_t(i)] = u8(count >> (8 * i));
+  if (!HostWriteFileAtomic(args[0], out.data(), out.size())) {
+    fprintf(stderr, "pan-table: cannot write %s\n", args[0].c_str());
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+KELT_ASSET_COMMAND("pan-table", "<out pan.dat> <list.txt>  the sprites' voice pans from \"picture prefix xOffset\" lines",
+                   PanTableCommand);
