@@ -114,6 +114,7 @@ int PumpMessages(WindowMessage* msg) {
 void RunPassWork(u32 now, u32 prevNow) {
   u32 dt = now - prevNow;
   ++LoopCounters.passes;
+  if (HostClockFixedStepMs()) InputTimerProc();
   if (WindowActive) {
     ReadInput(&KeyboardInput, &PadInput);
   } else {
@@ -147,6 +148,11 @@ void RunPassWork(u32 now, u32 prevNow) {
 
 int PumpUntilPassEnds(u32 passNow, WindowMessage* msg) {
   if (!PumpMessages(msg)) return 0;
+  if (HostClockFixedStepMs()) {
+    // A pass on the fixed-step clock lasts its step and never waits.
+    HostClockEndPass();
+    return 1;
+  }
   for (;;) {
     u32 elapsed = HostTimeMs() - passNow;
     if (elapsed >= kMinPassMs) return 1;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/temp_xdg.h"
-#include "tests/e2e/game_process.h"
+#include "support/game_process.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ TEST(GameProcessShell, RunsFramesAndEndsWithZeroWhenTheSystemAsks) {
   const std::vector<int> endings[] = {{SIGTERM}, {SIGINT, SIGINT}};
   for (const std::vector<int>& signals : endings) {
     GameProcess game;
-    game.Start({});
-    ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
-    usleep(200 * 1000);
+    // The signals come once a few frames have been presented.
+    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=3:" + game.root() + "/frames"});
+    ASSERT_TRUE(game.WaitForFile(game.root() + "/frames/frame_000003.png")) << game.StandardError();
     for (int sig : signals) {
       game.Signal(sig);
       usleep(100 * 1000);
