@@ -10,6 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,10 @@ double CpuSeconds(pid_t pid) {
 }
 
 // Wall time is what the player waits; the CPU time beside it (the program's
-// own, at the first frame) says how much of that a busy machine added.
+// own, at the first frame) and the fastest start say how much of that a busy
+// machine added.
 void StartToFirstFrame(benchmark::State& state) {
-  double cpu = 0;
+  double cpu = 0, fastest = 1e9;
   for (auto _ : state) {
     GameProcess game;
     game.InstallStory();
@@ -86,9 +88,12 @@ void StartToFirstFrame(benchmark::State& state) {
       state.SkipWithError(("no first frame: " + game.StandardError()).c_str());
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const double wall = std::chrono::duration<double>(end - start).count();
+    fastest = std::min(fastest, wall);
+    state.SetIterationTime(wall);
   }
   state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["fastest_ms"] = fastest * 1000;
 }
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
