@@ -56,7 +56,7 @@ Pictures& Pics() {
 }
 
 void Blit(benchmark::State& state, const std::vector<u8>* mask, u32 flags, u32 plain) {
-  Pictures& p = Pics();
+  Pics();  // the slots are made once, before the timing
   BlitterPlainCode = plain;
   BlitSize size{W, H};
   Point o{0, 0};

@@ -16,7 +16,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_assembler.h"
@@ -59,10 +59,10 @@ struct MessageFrame {
     GameSettings.MsgSpeed = 3;
     GameSettings.MsgAlpha = 9;
     GameSettings.MsgPos[1] = 496;
-    TransitionState.shownSlot = 9;
-    TransitionState.nextSlot = 10;
+    TransitionState.shownSlot = kSlotCaptureFirst;
+    TransitionState.nextSlot = kSlotCaptureSecond;
     stage_scene::MakeStageSlots();
-    CreateSlotSurface(0, 1280, 720);
+    CreateSlotSurface(kSlotPresent, 1280, 720);
     stage_scene::MakeBackground(1600, 900);
     if (!TryLoadWindowSkin(0) || !LoadClickWaitIcon()) return;
     ScriptAsmResult r = AssembleScript(kScene);

@@ -30,10 +30,10 @@ struct Stage {
     window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
     InitDisplayWindowed(window, 0);
     ResetStagePlanes();
-    TransitionState.shownSlot = 9;
-    TransitionState.nextSlot = 10;
+    TransitionState.shownSlot = kSlotCaptureFirst;
+    TransitionState.nextSlot = kSlotCaptureSecond;
     MakeStageSlots();
-    CreateSlotSurface(0, 1280, 720);
+    CreateSlotSurface(kSlotPresent, 1280, 720);
     MakeBackground(1600, 900);
     MakeSprite(0, 300, 420, 90, 200, 0xE0C0A0, 0x904030);
     MakeSprite(1, 260, 380, 420, 150, 0x60A0E0, 0x204070);

@@ -16,7 +16,7 @@
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/shell/command_line.h"
+#include "shell/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);

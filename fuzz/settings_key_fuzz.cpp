@@ -9,7 +9,8 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
+#include "resources/program_texts.h"
 
 namespace {
 std::string Root;
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("KELTIVANE_HEADLESS", "1", 1);
-  HostMakeDirs(root + "/config/software/Vantrel");
-  KeyFile = root + "/config/software/Vantrel/Keltivane";
+  HostMakeDirs(root + "/config/software/" + kMakerName);
+  KeyFile = root + "/config/software/" + kMakerName + "/" + kProductShortName;
   return 0;
 }
 

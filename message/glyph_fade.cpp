@@ -6,7 +6,7 @@
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 GlyphFadeQueueBlock GlyphFadeQueue;
 u32 GlyphFadeSkip;
@@ -41,15 +41,15 @@ void DrawCursor(int i, int dst) {
   const i32 h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return;
   int cw = 0, ch = 0;
-  if (!GetSlotSize(kGlyphFadeCursorSlot, &cw, &ch) || cw != w || ch != h) {
-    ReleaseSlot(kGlyphFadeCursorSlot);
-    if (!CreateSlotSurface(kGlyphFadeCursorSlot, w, h)) return;
+  if (!GetSlotSize(kSlotTextCursor, &cw, &ch) || cw != w || ch != h) {
+    ReleaseSlot(kSlotTextCursor);
+    if (!CreateSlotSurface(kSlotTextCursor, w, h)) return;
   }
-  FillSlotColor(kGlyphFadeCursorSlot, GlyphFadeQueue.colour[i]);
+  FillSlotColor(kSlotTextCursor, GlyphFadeQueue.colour[i]);
   BlitSize size{w, h};
   Point src{0, 0}, at{r.right, r.top};
   const u32 opacity = u32(double(BlinkMs) / kBlinkMs * 255.0);
-  AlphaBlit(&size, &src, dst, dst, kGlyphFadeCursorSlot, &at, &at, opacity, nullptr, 0);
+  AlphaBlit(&size, &src, dst, dst, kSlotTextCursor, &at, &at, opacity, nullptr, 0);
 }
 
 }  // namespace

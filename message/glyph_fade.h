@@ -3,10 +3,10 @@
 // text surface through a ramped copy of the coverage layer. A page end fades
 // the novel page's text out the same way (id -1).
 #pragma once
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 
 constexpr int kGlyphFadeEntries = 1024;
-constexpr int kGlyphFadeCursorSlot = 2012;
 
 // Saved raw with slot saves; cleared with every new message.
 struct GlyphFadeQueueBlock {

@@ -1,13 +1,16 @@
+#include "screens/system_ui_flags.h"
 #include "message/markup.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "message/message_links.h"
+#include "message/typewriter.h"
+#include "message/voices.h"
+#include "script/vm/script_variables.h"
 #include "message/message_state.h"
 #include "screens/keyword_flags.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 // Searched in order; the first token equal to the text wins. Entries 21, 22
 // and 29 repeat earlier ones and are never reached.

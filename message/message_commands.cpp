@@ -1,3 +1,4 @@
+#include "script/vm/script_opcode_list.h"
 #include "message/message_commands.h"
 
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "message/backlog.h"
+#include "message/voices.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -26,10 +29,8 @@ u32 LastMessageMode;
 namespace {
 
 constexpr u32 kNovelPageLines = 15;
-constexpr u8 kOpTransition = 0x4a;
-constexpr int kVarSpecialFont = 979;
 
-bool VoiceCameBefore() { return LastOpcode == 0x23 || LastOpcode == 0x27; }
+bool VoiceCameBefore() { return LastOpcode == kOpVoice || LastOpcode == kOpVoice2; }
 
 // Colour operands index 16-entry tables.
 u32 ClampColour(i32 c) { return u32(std::clamp(c, 0, 15)); }
@@ -170,10 +171,12 @@ ScriptFlow RunMessage(const ScriptRecord& rec, const ScriptContext& ctx, bool wi
   return kFlowYield;
 }
 
-ScriptFlow OpMessage(const ScriptRecord& rec, const ScriptContext& ctx) { return RunMessage(rec, ctx, false); }
-ScriptFlow OpNamedMessage(const ScriptRecord& rec, const ScriptContext& ctx) { return RunMessage(rec, ctx, true); }
+}  // namespace
 
-ScriptFlow OpAppend(const ScriptRecord& rec, const ScriptContext& ctx) {
+ScriptFlow OpMsg(const ScriptRecord& rec, const ScriptContext& ctx) { return RunMessage(rec, ctx, false); }
+ScriptFlow OpSay(const ScriptRecord& rec, const ScriptContext& ctx) { return RunMessage(rec, ctx, true); }
+
+ScriptFlow OpMsgAppend(const ScriptRecord& rec, const ScriptContext& ctx) {
   if (WaitForModeSwitch()) return kFlowYield;
   MessageStateBlock& ms = MessageState;
   NovelPageStateBlock& np = NovelPageState;
@@ -213,14 +216,14 @@ ScriptFlow OpAppend(const ScriptRecord& rec, const ScriptContext& ctx) {
   return kFlowYield;
 }
 
-ScriptFlow OpNovelMode(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpNovel(const ScriptRecord& rec, const ScriptContext&) {
   NovelPageStateBlock& np = NovelPageState;
   const i32 style = rec.value[0];
   np.novelWindowStyle = style;
   np.msgCount = np.pageLines = np.pageMsgs = np.lineCounted = 0;
   np.novelMode = style != 0;
   if (np.novelMode) {
-    FillSlotColor(kNovelTextSlot, 0);
+    FillSlotColor(kSlotNovelText, 0);
     if (u8* layer = NovelLayer()) memset(layer, 0, kNovelLayerBytes);
   }
   ScriptState.ip = rec.end;
@@ -234,7 +237,7 @@ ScriptFlow OpNovelMode(const ScriptRecord& rec, const ScriptContext&) {
   HideMessageWindow(0);
   if (rec.end < ScriptState.bodySize) {
     const u8 next = ScriptState.buffer[rec.end];
-    if (next == 0x41 || next == 0x42 || next == kOpTransition) return kFlowYield;
+    if (next == kOpMsg || next == kOpSay || next == kOpTransition) return kFlowYield;
   }
   return kFlowContinue;
 }
@@ -253,12 +256,4 @@ ScriptFlow OpRerender(const ScriptRecord& rec, const ScriptContext&) {
   return kFlowContinue;
 }
 
-}  // namespace
 
-KELT_SCRIPT_OPCODE(0x41, OpMessage);
-KELT_SCRIPT_OPCODE(0x42, OpNamedMessage);
-KELT_SCRIPT_OPCODE(0xb6, OpAppend);
-KELT_SCRIPT_OPCODE(0xe4, OpNovelMode);
-KELT_SCRIPT_OPCODE(0xe5, OpNovelPage);
-KELT_SCRIPT_OPCODE(0xe8, OpRerender);
-KELT_SCRIPT_OPCODE(0xe9, OpRerender);

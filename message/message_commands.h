@@ -2,20 +2,11 @@
 // between the window and the novel page, and the text-colour definitions.
 #pragma once
 #include "platform/host/kelt_types.h"
+#include "script/vm/script_interpreter.h"
 
 // Mode of the last message command (3: a continuation).
 extern u32 LastMessageMode;
 
-// What the other parts of the game need of the backlog recorder, the voices
-// and the message-bar buttons (weak stand-ins until they are built).
-void RecordBacklog(int op, const char* string, int flag, i32 pan, i32 param);
-int IsNewestEntryPageEnd();
-int ReplayVoice(int which, int fromBar);
-void ClearPendingVoice1();            // the pending entry forgets its first voice
-void ResetBarButtonStates();
-void UpdateBarButtons(i32 windowX, i32 windowY);
-void DrawBarButtonsFaded(double progress);
-void AdvanceBarButtonCounters(u32 ms);
 
 // The text-colour definitions read at game start ("txtcolor.def").
 constexpr int kTextColorDefs = 256;
@@ -37,3 +28,11 @@ int LoadTextColorDefs();
 // Fills the table from file bytes: records "value name" separated by blanks,
 // up to the first that does not parse; at most 256, names cut to 55 bytes.
 void ParseTextColorDefs(const u8* data, size_t size);
+
+// The message records.
+ScriptFlow OpMsg(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpMsgAppend(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpNovel(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpNovelPage(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpRerender(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpSay(const ScriptRecord& rec, const ScriptContext& ctx);

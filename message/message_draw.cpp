@@ -1,3 +1,4 @@
+#include "message/bar_buttons.h"
 #include "message/message_draw.h"
 
 #include <algorithm>
@@ -17,8 +18,11 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
+#include "screens/screen_framework.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/transitions.h"
 #include "screens/system_pictures.h"
 #include "script/vm/choice_menu.h"
 
@@ -53,7 +57,7 @@ void CopyRect(int dst, int src, const Rect& from, i32 x, i32 y) {
   const Rect to{x, y, x + (from.right - from.left), y + (from.bottom - from.top)};
   BlitCommand list[2]{};
   list[0] = BlitCommand{dst, src, &from, &to, 0};
-  list[1].dstSlot = -2;
+  list[1].dstSlot = kEndOfBlitList;
   RunBlitList(list);
 }
 
@@ -132,12 +136,12 @@ void DrawAdvName(bool blend) {
   const MessageStateBlock& ms = MessageState;
   if (!ms.hasName || !ms.name[0]) return;
   u8* layer = Smooth() ? AdvLayer() : nullptr;
-  const i32 h = DrawGlyphString(kAdvTextSlot, int(ms.nameColour), 276, 48, 12, 24, TextFace(int(ms.specialFont)),
+  const i32 h = DrawGlyphString(kSlotAdvText, int(ms.nameColour), 276, 48, 12, 24, TextFace(int(ms.specialFont)),
                                 ms.name, layer, nullptr);
   if (!blend || !Smooth()) return;
   Rect r{276, 48, 276 + 12 * int(strnlen(ms.name, kMessageBytes)), 48 + std::max(h, 24)};
   Grow(&r);
-  BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvLayer(), kAdvLayerBytes, r);
+  BlendText(kSlotAdvComposite, kSlotAdvText, AdvLayer(), kAdvLayerBytes, r);
 }
 
 // The bytes [from, to) of the ADV text, piece by piece: a piece is a run of
@@ -175,7 +179,7 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
         baseW += Advance(LayoutSize(ms.layout[b]));
       const int bx = AdvLineX(line) + AdvOffsetInLine(line, int(e.position));
       Rect rr{};
-      DrawRubyText(baseW, &rr, kAdvTextSlot, ms.colourIndex[e.position], bx, lineTop - 8, int(e.rubyChars), 1,
+      DrawRubyText(baseW, &rr, kSlotAdvText, ms.colourIndex[e.position], bx, lineTop - 8, int(e.rubyChars), 1,
                    e.ruby, layer, kWindowWidth);
       Unite(&drawn, rr);
     }
@@ -189,14 +193,14 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
       const int y = lineTop + int(LayoutYOffset(ms.layout[s]));
       // Keyword links are followed on the novel page and in the glossary; in
       // the window their text is shown like the rest, without a link.
-      const i32 h = DrawRun(kAdvTextSlot, int(ms.colourIndex[s]), sx, y, cw, ch, face, t + s, e - s, layer,
+      const i32 h = DrawRun(kSlotAdvText, int(ms.colourIndex[s]), sx, y, cw, ch, face, t + s, e - s, layer,
                             ms.colourIndex + s);
       Unite(&drawn, Rect{sx, y, sx + cw * (e - s), y + std::max(h, ch)});
       sx += cw * (e - s);
       s = e;
     }
     Grow(&drawn);
-    if (Smooth()) BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvLayer(), kAdvLayerBytes, drawn);
+    if (Smooth()) BlendText(kSlotAdvComposite, kSlotAdvText, AdvLayer(), kAdvLayerBytes, drawn);
     if (fades)
       AddGlyphFade(&drawn, flush, 0, 0, ms.cursorFlag[pos], 0, 0, IndexColourBgr(ms.colourIndex[0]), 0);
     ms.bytesInLine += u32(end - pos);
@@ -213,17 +217,17 @@ bool FlushFades() {
 void BuildAdvBase() {
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
-  CopyRect(kAdvBaseSlot, kScreenImageSlot, Rect{wx, wy, wx + kWindowWidth, wy + kWindowHeight}, 0, 0);
+  CopyRect(kSlotAdvBase, kSlotScreenImage, Rect{wx, wy, wx + kWindowWidth, wy + kWindowHeight}, 0, 0);
   if (WindowSkin.frameCount >= 1)
-    BlendMasked(kAdvBaseSlot, 0, 0, kSkinFirstSlot, Rect{0, 0, kWindowWidth, kWindowHeight}, WindowSkin.masks[0],
+    BlendMasked(kSlotAdvBase, 0, 0, kSlotSkinFrames.first, Rect{0, 0, kWindowWidth, kWindowHeight}, WindowSkin.masks[0],
                 GetWindowOpacity());
   if (WindowSkin.frameCount >= 35) {
     const ZelFrameRecord& f = WindowSkin.frames[34];
-    BlendMasked(kAdvBaseSlot, f.x, f.y, kSkinFirstSlot + 34, Rect{0, 0, i32(f.width), i32(f.height)},
+    BlendMasked(kSlotAdvBase, f.x, f.y, kSlotSkinFrames.first + 34, Rect{0, 0, i32(f.width), i32(f.height)},
                 WindowSkin.masks[34], 255);
   }
   MessageState.newPage = 0;
-  CopyRect(kAdvCompositeSlot, kAdvBaseSlot, Rect{0, 0, kWindowWidth, kWindowHeight}, 0, 0);
+  CopyRect(kSlotAdvComposite, kSlotAdvBase, Rect{0, 0, kWindowWidth, kWindowHeight}, 0, 0);
 }
 
 // ---- novel page ----
@@ -285,14 +289,14 @@ void DrawNovelPieces(int from, int to, bool fades, bool flush) {
       const int last = int(e.position + e.baseBytes) - 1;
       if (last < pos || last >= end) continue;
       Rect rr{};
-      DrawRubyText(int(e.baseBytes), &rr, kNovelTextSlot, ms.colourIndex[e.position],
+      DrawRubyText(int(e.baseBytes), &rr, kSlotNovelText, ms.colourIndex[e.position],
                    x + (int(e.position) - pos) * cw, y - 8, int(e.rubyChars), cw, e.ruby, layer, 1280);
       Unite(&drawn, rr);
     }
-    DrawTextWithLinks(t + pos, ms.linkId + pos, kNovelTextSlot, x, y, int(ms.textColour), cw, ch, layer,
+    DrawTextWithLinks(t + pos, ms.linkId + pos, kSlotNovelText, x, y, int(ms.textColour), cw, ch, layer,
                       ms.colourIndex + pos, 0, int(ms.specialFont));
     Grow(&drawn);
-    if (Smooth()) BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, drawn);
+    if (Smooth()) BlendText(kSlotNovelComposite, kSlotNovelText, NovelLayer(), kNovelLayerBytes, drawn);
     if (fades)
       AddGlyphFade(&drawn, flush, 0, 0, ms.cursorFlag[pos], cw, ch, IndexColourBgr(ms.colourIndex[0]), 1);
     ms.bytesInLine += u32(end - pos);
@@ -314,12 +318,12 @@ void DrawNovelName() {
   const int cw = Advance(size), ch = CellHeight(size);
   const int y = GetNextTextLineY();
   u8* layer = Smooth() ? NovelLayer() : nullptr;
-  DrawGlyphString(kNovelTextSlot, int(ms.nameColour), kTextLeft, y, cw, ch, TextFace(int(ms.specialFont)),
+  DrawGlyphString(kSlotNovelText, int(ms.nameColour), kTextLeft, y, cw, ch, TextFace(int(ms.specialFont)),
                   line.c_str(), layer, nullptr);
   if (Smooth()) {
     Rect r{kTextLeft, y, kTextLeft + cw * int(line.size()), y + ch};
     Grow(&r);
-    BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, r);
+    BlendText(kSlotNovelComposite, kSlotNovelText, NovelLayer(), kNovelLayerBytes, r);
   }
   ++NovelPageState.pageLines;
 }
@@ -355,9 +359,9 @@ u8* NovelLayer() {
 
 int CreateMessageSurfaces() {
   if (!AdvLayer() || !NovelLayer()) return 0;
-  const struct { int slot, w, h; } need[] = {{kAdvCompositeSlot, 1280, 224}, {kAdvTextSlot, 1280, 224},
-                                              {kAdvBaseSlot, 1280, 224},      {kNovelCompositeSlot, 1280, 720},
-                                              {kNovelTextSlot, 1280, 720},    {kNovelBaseSlot, 1280, 720}};
+  const struct { int slot, w, h; } need[] = {{kSlotAdvComposite, 1280, 224}, {kSlotAdvText, 1280, 224},
+                                              {kSlotAdvBase, 1280, 224},      {kSlotNovelComposite, 1280, 720},
+                                              {kSlotNovelText, 1280, 720},    {kSlotNovelBase, 1280, 720}};
   for (const auto& n : need) {
     int w = 0, h = 0;
     if (GetSlotSize(n.slot, &w, &h) && w == n.w && h == n.h) continue;
@@ -375,7 +379,14 @@ i32 LinkHitTest(i32 x, i32 y) {
   return -1;
 }
 
-i32 KeywordLinkAt(i32 x, i32 y) { return LinkHitTest(x, y); }
+
+void OnMouseMoveLinks(i32 x, i32 y) {
+  const bool screenOpen = SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || YesNoOpen ||
+                          SystemUiFlags.ShortcutOpen || ConfigOpen;
+  const bool clickable = LinkHitTest(x, y) >= 0 && !MessageState.hiddenByUser && !MessageWindowState.animating &&
+                         !screenOpen && !TransitionRunning();
+  SetCursorKind(clickable ? 1 : 0);
+}
 
 Rect* DrawRubyText(int baseUnits, Rect* out, int slot, int colour, int x, int y, int rubyChars, int unitWidth,
                    const char* ruby, u8* layer, int maxX) {
@@ -458,7 +469,7 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
   if (ms.newPage || fresh || MessageRedrawPending) BuildAdvBase();
   if (fresh) {
     ms.linesTyped = ms.bytesInLine = 0;
-    FillSlotColor(kAdvTextSlot, 0);
+    FillSlotColor(kSlotAdvText, 0);
     memset(AdvLayer(), 0, kAdvLayerBytes);
     DrawAdvName(!MessageRedrawPending);
   }
@@ -467,16 +478,16 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
   TypeAdvFrame(steps, dtMs, now);
   DrawAdvPieces(from, int(ms.charsShown), true, FlushFades());
   if (!Smooth()) {
-    KeyTextOnto(kAdvCompositeSlot, kAdvTextSlot, kWindowWidth, kWindowHeight);
+    KeyTextOnto(kSlotAdvComposite, kSlotAdvText, kWindowWidth, kWindowHeight);
   } else if (MessageRedrawPending) {
-    BlendText(kAdvCompositeSlot, kAdvTextSlot, AdvLayer(), kAdvLayerBytes, Rect{0, 0, kWindowWidth, kWindowHeight});
+    BlendText(kSlotAdvComposite, kSlotAdvText, AdvLayer(), kAdvLayerBytes, Rect{0, 0, kWindowWidth, kWindowHeight});
     MessageRedrawPending = 0;
   }
-  DrawGlyphFades(kAdvCompositeSlot, kAdvBaseSlot, kAdvTextSlot, AdvLayer());
+  DrawGlyphFades(kSlotAdvComposite, kSlotAdvBase, kSlotAdvText, AdvLayer());
   EndTypedAdvMessage(dtMs, wasTyped, now);
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
-  CopyRect(kScreenImageSlot, kAdvCompositeSlot, Rect{0, 0, kWindowWidth, kWindowHeight}, wx, wy);
+  CopyRect(kSlotScreenImage, kSlotAdvComposite, Rect{0, 0, kWindowWidth, kWindowHeight}, wx, wy);
   UpdateBarButtons(wx, wy);
   AdvanceGlyphFades(steps, dtMs);
   AdvanceBarButtonCounters(u32(std::max(steps, 0)) * 15);
@@ -505,18 +516,18 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
     if (!ms.pageEndClearsPage) ClearGlyphFades();
   }
   if (ms.newPage) {
-    CopyRect(kNovelBaseSlot, kScreenImageSlot, Rect{0, 0, 1280, 720}, 0, 0);
+    CopyRect(kSlotNovelBase, kSlotScreenImage, Rect{0, 0, 1280, 720}, 0, 0);
     if (np.novelWindowStyle == 1)
-      BlendMasked(kNovelBaseSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelMask, 255);
+      BlendMasked(kSlotNovelBase, 0, 0, kSlotNovelWindow, Rect{0, 0, 1280, 720}, NovelMask, 255);
     ms.newPage = 0;
     if (np.pageMsgs > 0) MessageRedrawPending = 1;
   }
   if (fresh) {
     ms.linesTyped = ms.bytesInLine = 0;
     if (np.pageLines == 0) {
-      FillSlotColor(kNovelTextSlot, 0);
+      FillSlotColor(kSlotNovelText, 0);
       memset(NovelLayer(), 0, kNovelLayerBytes);
-      CopyRect(kNovelCompositeSlot, kNovelBaseSlot, Rect{0, 0, 1280, 720}, 0, 0);
+      CopyRect(kSlotNovelComposite, kSlotNovelBase, Rect{0, 0, 1280, 720}, 0, 0);
     }
     DrawNovelName();
   }
@@ -526,18 +537,18 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   DrawNovelPieces(from, int(ms.charsShown), true, FlushFades());
   if (ms.typed) EndTypedNovelMessage(wasTyped, now, QueueNovelPageEnd);
   if (!Smooth()) {
-    KeyTextOnto(kNovelBaseSlot, kNovelTextSlot, 1280, 720);
+    KeyTextOnto(kSlotNovelBase, kSlotNovelText, 1280, 720);
   } else if (MessageRedrawPending) {
-    BlendText(kNovelCompositeSlot, kNovelTextSlot, NovelLayer(), kNovelLayerBytes, Rect{0, 0, 1280, 720});
+    BlendText(kSlotNovelComposite, kSlotNovelText, NovelLayer(), kNovelLayerBytes, Rect{0, 0, 1280, 720});
     MessageRedrawPending = 0;
   }
-  if (DrawGlyphFades(kNovelCompositeSlot, kNovelBaseSlot, kNovelTextSlot, NovelLayer())) {
+  if (DrawGlyphFades(kSlotNovelComposite, kSlotNovelBase, kSlotNovelText, NovelLayer())) {
     ms.pageEndQueued = ms.revealAll = ms.active = 0;
     const Rect area = ms.pageEndClearsPage ? Rect{kTextLeft, kNovelTop, 1280, 720} : NovelPageEndRect;
-    CopyRect(kNovelCompositeSlot, kNovelBaseSlot, area, area.left, area.top);
+    CopyRect(kSlotNovelComposite, kSlotNovelBase, area, area.left, area.top);
     ClearLayer(NovelLayer(), 1280, area, 720);
   }
-  CopyRect(kScreenImageSlot, kNovelCompositeSlot, Rect{0, 0, 1280, 720}, 0, 0);
+  CopyRect(kSlotScreenImage, kSlotNovelComposite, Rect{0, 0, 1280, 720}, 0, 0);
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
   UpdateBarButtons(wx, wy);
@@ -555,7 +566,7 @@ void RenderMessageText(int keepLayer) {
     return;
   }
   if (keepLayer || !CreateMessageSurfaces()) return;
-  FillSlotColor(kAdvTextSlot, 0);
+  FillSlotColor(kSlotAdvText, 0);
   memset(AdvLayer(), 0, kAdvLayerBytes);
   ClearLinkRects();
   DrawAdvName(false);
@@ -566,7 +577,7 @@ void RenderMessageText(int keepLayer) {
 void RedrawNovelPage() {
   MessageStateBlock& ms = MessageState;
   if (!CreateMessageSurfaces()) return;
-  FillSlotColor(kNovelTextSlot, 0);
+  FillSlotColor(kSlotNovelText, 0);
   memset(NovelLayer(), 0, kNovelLayerBytes);
   ClearLinkRects();
   // Earlier messages of the page come back with the backlog; the current

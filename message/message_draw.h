@@ -22,6 +22,8 @@ void ClearLinkRects();
 // Keyword id of the first rectangle holding the point (left/top inside,
 // right/bottom outside); -1 when none.
 i32 LinkHitTest(i32 x, i32 y);
+// The cursor's game point: the hand cursor over a link the player may click.
+void OnMouseMoveLinks(i32 x, i32 y);
 
 // Makes the message surfaces (slots 2-7) when they are missing; 1/0.
 int CreateMessageSurfaces();

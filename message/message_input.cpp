@@ -1,12 +1,13 @@
 // What the input handlers ask of and do to the current message.
 #include <cstring>
 
+#include "screens/input_routing.h"
 #include "message/glyph_fade.h"
+#include "message/message_input.h"
 #include "message/message_state.h"
 #include "message/window_chrome.h"
-#include "platform/shell/user_settings.h"
-#include "screens/input_routing_hooks.h"
-#include "script/vm/script_hooks.h"
+#include "shell/user_settings.h"
+#include "message/voices.h"
 #include "script/vm/script_tick.h"
 
 namespace {
@@ -62,11 +63,11 @@ void StopSkip() {
 void ToggleSkipToggle() { MessageState.skipToggle = MessageState.skipToggle ? 0 : 1; }
 void ClearSkipToggle() { MessageState.skipToggle = 0; }
 
-// Set by the key handler while the skip key holds skip on.
-u32 SkipKeyHeldFlag;
+void StopSkipMode() { MessageState.skip = 0; }
 
+// A skip held on by the key ends when the window loses the player's attention.
 int IsSkipOrAutoActive() {
-  if (SkipKeyHeldFlag) MessageState.skip = 0;
-  SkipKeyHeldFlag = 0;
+  if (SkipHeldByKey) MessageState.skip = 0;
+  SkipHeldByKey = 0;
   return MessageState.skip || MessageState.readSkip || AutoModeState.autoMode ? 1 : 0;
 }

@@ -1,3 +1,5 @@
+#include "screens/system_ui_flags.h"
+#include "message/bar_buttons.h"
 #include "message/message_window.h"
 
 #include <algorithm>
@@ -16,7 +18,7 @@
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -65,7 +67,7 @@ void FreeWindowSkin() {
 
 int TryLoadWindowSkin(int n) {
   if (n == WindowSkin.number && WindowSkin.masks[0].plane && WindowSkin.hitMask.plane) return 1;
-  for (int i = 0; i < WindowSkin.frameCount; ++i) ReleaseSlot(kSkinFirstSlot + i);
+  for (int i = 0; i < WindowSkin.frameCount; ++i) ReleaseSlot(kSlotSkinFrames.first + i);
   FreeWindowSkin();
   WindowSkin.frameCount = 0;
   WindowSkin.number = n;
@@ -77,7 +79,7 @@ int TryLoadWindowSkin(int n) {
   if (count <= 0) return 0;
   for (int i = 1; i <= count; ++i) {
     u32 bpp = 0;
-    if (!LoadImageToSlotWithRect(name, kSkinFirstSlot + i - 1, i, &WindowSkin.frames[i - 1], &bpp, archive)) return 0;
+    if (!LoadImageToSlotWithRect(name, kSlotSkinFrames.first + i - 1, i, &WindowSkin.frames[i - 1], &bpp, archive)) return 0;
     WindowSkin.frameCount = i;
   }
   snprintf(name, sizeof name, "WinBase%d.msk", n);
@@ -96,12 +98,12 @@ int TryLoadWindowSkin(int n) {
 void LoadWindowSkin(int n) { TryLoadWindowSkin(n); }
 
 int LoadClickWaitIcon() {
-  return LoadImageToSlot("clkwait.zel", kClickWaitSlot, 1, ResolveImageArchive("clkwait.zel"), 0) &&
+  return LoadImageToSlot("clkwait.zel", kSlotClickWait, 1, ResolveImageArchive("clkwait.zel"), 0) &&
          LoadMask("clkwait.msk", 1, &ClickWaitMask);
 }
 
 int LoadNovelWindowPicture() {
-  return LoadImageToSlot("novel.zel", kNovelWindowSlot, 1, ResolveImageArchive("novel.zel"), 0) &&
+  return LoadImageToSlot("novel.zel", kSlotNovelWindow, 1, ResolveImageArchive("novel.zel"), 0) &&
          LoadMask("novel.msk", 1, &NovelMask);
 }
 
@@ -150,7 +152,7 @@ void HideMessageWindow(int instant) {
 
 int DrawMessageWindowTransition(int steps) {
   MessageWindowStateBlock& w = MessageWindowState;
-  const u16 v972 = GetScriptVar(972);
+  const u16 v972 = GetScriptVar(kVarWindowAnimMs);
   const u32 n = v972 ? std::max<u32>(1, u32(v972 * 0.06666666666666667)) : 10;
   double p = double(w.fadeStep) / n;
   p = std::min(p, 1.0);
@@ -159,9 +161,9 @@ int DrawMessageWindowTransition(int steps) {
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
   if (h > 0 && WindowSkin.frameCount >= 1 && WindowSkin.masks[0].plane) {
-    if (!CreateSlotSurface(kWindowWorkSlot, kWindowWidth, h)) return 0;
-    HostSurface* dst = GetSlotSurface(kWindowWorkSlot);
-    HostSurface* src = GetSlotSurface(kSkinFirstSlot);
+    if (!CreateSlotSurface(kSlotWindowWork, kWindowWidth, h)) return 0;
+    HostSurface* dst = GetSlotSurface(kSlotWindowWork);
+    HostSurface* src = GetSlotSurface(kSlotSkinFrames.first);
     const MaskBuffer& m = WindowSkin.masks[0];
     std::vector<u8> mask(size_t(kWindowWidth) * h, 0);
     const u32 opacity = GetWindowOpacity();
@@ -177,13 +179,13 @@ int DrawMessageWindowTransition(int steps) {
       }
       BlitSize size{kWindowWidth, h};
       Point over{0, 0}, at{wx, wy + (224 - h) / 2};
-      AlphaBlitBounded(&size, &over, kScreenImageSlot, kScreenImageSlot, kWindowWorkSlot, &at, &at, 0,
+      AlphaBlitBounded(&size, &over, kSlotScreenImage, kSlotScreenImage, kSlotWindowWork, &at, &at, 0,
                        mask.data(), mask.size(), kAlphaBlitMask);
     }
-    ReleaseSlot(kWindowWorkSlot);
+    ReleaseSlot(kSlotWindowWork);
     if (WindowSkin.frameCount >= 35) {
       const ZelFrameRecord& f = WindowSkin.frames[34];
-      BlendMasked(kScreenImageSlot, wx + f.x, wy + f.y, kSkinFirstSlot + 34, Rect{0, 0, i32(f.width), i32(f.height)},
+      BlendMasked(kSlotScreenImage, wx + f.x, wy + f.y, kSlotSkinFrames.first + 34, Rect{0, 0, i32(f.width), i32(f.height)},
                   WindowSkin.masks[34], u32(p * 255));
     }
     DrawBarButtonsFaded(p);
@@ -201,7 +203,7 @@ void StepWindowFade(int steps) {
   double p = std::min(w.fadeStep * 0.1, 1.0);
   if (!w.direction) p = 1.0 - p;
   if (NovelPageState.novelWindowStyle == 1)
-    BlendMasked(kScreenImageSlot, 0, 0, kNovelWindowSlot, Rect{0, 0, 1280, 720}, NovelMask, u32(p * 255));
+    BlendMasked(kSlotScreenImage, 0, 0, kSlotNovelWindow, Rect{0, 0, 1280, 720}, NovelMask, u32(p * 255));
   DrawBarButtonsFaded(p);
   w.fadeStep += u32(std::max(steps, 1));
   if (w.fadeStep > 10) {
@@ -216,7 +218,7 @@ int LoadFace(const char* name) {
   FreeFace();
   char file[64];
   snprintf(file, sizeof file, "%.40s.zel", name);
-  if (!LoadImageToSlot(file, kFacePictureSlot, 1, ResolveImageArchive(file), 0)) return 0;
+  if (!LoadImageToSlot(file, kSlotFacePicture, 1, ResolveImageArchive(file), 0)) return 0;
   snprintf(file, sizeof file, "%.40s.msk", name);
   if (!LoadMask(file, 1, &FaceMask)) {
     FreeFace();
@@ -245,19 +247,19 @@ void DrawFaceWindow() {
   const Rect face{wx - 47, wy + 8, wx - 47 + 172, wy + 8 + 172};
   if (!FaceWindow.composed) {
     int w = 0, h = 0;
-    if (!GetSlotSize(kFaceComposedSlot, &w, &h) && !CreateSlotSurface(kFaceComposedSlot, 172, 172)) return;
+    if (!GetSlotSize(kSlotFaceComposed, &w, &h) && !CreateSlotSurface(kSlotFaceComposed, 172, 172)) return;
     const Rect to{0, 0, 172, 172};
     BlitCommand copy[2]{};
-    copy[0] = BlitCommand{kFaceComposedSlot, kScreenImageSlot, &face, &to, 0};
-    copy[1].dstSlot = -2;
+    copy[0] = BlitCommand{kSlotFaceComposed, kSlotScreenImage, &face, &to, 0};
+    copy[1].dstSlot = kEndOfBlitList;
     RunBlitList(copy);
-    BlendMasked(kFaceComposedSlot, 0, 0, kFacePictureSlot, Rect{0, 0, 172, 172}, FaceMask, 255);
+    BlendMasked(kSlotFaceComposed, 0, 0, kSlotFacePicture, Rect{0, 0, 172, 172}, FaceMask, 255);
     FaceWindow.composed = 1;
   }
   const Rect whole{0, 0, 172, 172};
   BlitCommand put[2]{};
-  put[0] = BlitCommand{kScreenImageSlot, kFaceComposedSlot, &whole, &face, 0};
-  put[1].dstSlot = -2;
+  put[0] = BlitCommand{kSlotScreenImage, kSlotFaceComposed, &whole, &face, 0};
+  put[1].dstSlot = kEndOfBlitList;
   RunBlitList(put);
 }
 
@@ -279,5 +281,5 @@ void DrawClickWait() {
   }
   // The mask holds every frame side by side: the over picture's coordinates
   // index it directly.
-  BlendMasked(kScreenImageSlot, x, y, kClickWaitSlot, src, ClickWaitMask, 255);
+  BlendMasked(kSlotScreenImage, x, y, kSlotClickWait, src, ClickWaitMask, 255);
 }

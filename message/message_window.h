@@ -4,23 +4,14 @@
 #pragma once
 #include "platform/files/image_loading.h"
 #include "platform/files/zel_format.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 #include "screens/system_pictures.h"  // clkwait and novel slots, masks and text layers
 
-constexpr int kScreenImageSlot = 1;
-constexpr int kAdvCompositeSlot = 2;
-constexpr int kAdvTextSlot = 3;
-constexpr int kAdvBaseSlot = 4;
-constexpr int kNovelCompositeSlot = 5;
-constexpr int kNovelTextSlot = 6;
-constexpr int kNovelBaseSlot = 7;
-constexpr int kWindowWorkSlot = 8;
-constexpr int kSkinFirstSlot = 1024;   // skin frame i (from 1) in slot 1023 + i
-constexpr int kFaceComposedSlot = 2035;
-constexpr int kFacePictureSlot = 2036;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 224;
 constexpr int kSkinMaxFrames = 64;
+static_assert(kSkinMaxFrames <= kSlotSkinFrames.count);
 constexpr int kClickWaitW = 36;
 constexpr int kClickWaitH = 27;
 

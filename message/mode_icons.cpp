@@ -5,7 +5,7 @@
 
 #include "message/message_state.h"
 #include "message/message_window.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -70,7 +70,7 @@ void UpdateModeIcons(u32 elapsedMs, i32 skipKeyHeld) {
     const u32 alpha = s.fade ? s.alpha : attended ? 255 : 0;
     if (alpha == 0) continue;
     const ZelFrameRecord& f = WindowSkin.frames[frame - 1];
-    BlendMasked(kScreenImageSlot, MsgPosDefault[0] + f.x, MsgPosDefault[1] + f.y, kSkinFirstSlot + frame - 1,
+    BlendMasked(kSlotScreenImage, MsgPosDefault[0] + f.x, MsgPosDefault[1] + f.y, kSlotSkinFrames.first + frame - 1,
                 Rect{0, 0, i32(f.width), i32(f.height)}, WindowSkin.masks[frame - 1], alpha);
   }
 }

@@ -5,10 +5,10 @@
 
 #include "message/glyph_fade.h"
 #include "message/markup.h"
-#include "message/message_links.h"
+#include "message/voices.h"
+#include "script/stage/plane_motion.h"
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
-#include "script/vm/script_hooks.h"
+#include "shell/user_settings.h"
 #include "script/vm/script_tick.h"
 
 CharPauseCounterBlock CharPauseCounter;

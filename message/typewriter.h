@@ -37,3 +37,4 @@ void EndTypedNovelMessage(int wasTyped, u32 now, void (*queuePageEnd)());
 
 // Starts the stage motion prepared for a "%W" mark (the stage's effects own it).
 void StartWaitMarkMotion();
+void ResetCharPauseCounter();  // the per-character pause counter starts again

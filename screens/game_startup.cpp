@@ -12,11 +12,16 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "platform/shell/display_settings.h"
-#include "platform/shell/mixer_watch.h"
-#include "platform/shell/shell_state.h"
-#include "platform/shell/user_settings.h"
-#include "screens/game_startup_hooks.h"
+#include "shell/display_settings.h"
+#include "shell/mixer_watch.h"
+#include "shell/shell_state.h"
+#include "shell/user_settings.h"
+#include "message/message_commands.h"
+#include "message/message_window.h"
+#include "platform/graphics/picture_filters.h"
+#include "screens/save_files.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
 #include "screens/input_routing.h"
 #include "screens/startup_save_name.h"
 #include "screens/system_data.h"
@@ -37,13 +42,15 @@ namespace {
 struct WorkSurface {
   int slot, width, height;
 };
-// Made in this order; the capture pair (9, 10) and the screen image (1) first
-// among the full-size ones, as the stage expects them.
+// Made in this order; the capture pair and the screen image first among the
+// full-size ones, as the stage expects them.
 constexpr WorkSurface kWorkSurfaces[] = {
-    {1, 1280, 720},    {2, 1280, 224},    {3, 1280, 224},    {4, 1280, 224},    {9, 1280, 720},
-    {10, 1280, 720},   {2035, 172, 172},  {2036, 172, 172},  {2032, 576, 400},  {2033, 576, 400},
-    {1125, 1280, 720}, {1132, 1280, 720}, {5, 1280, 720},    {6, 1280, 720},    {7, 1280, 720},
-    {2028, 1280, 720}, {2015, 1280, 720},
+    {kSlotScreenImage, 1280, 720},     {kSlotAdvComposite, 1280, 224},   {kSlotAdvText, 1280, 224},
+    {kSlotAdvBase, 1280, 224},         {kSlotCaptureFirst, 1280, 720},   {kSlotCaptureSecond, 1280, 720},
+    {kSlotFaceComposed, 172, 172},     {kSlotFacePicture, 172, 172},     {kSlotChoiceUnder, 576, 400},
+    {kSlotChoiceComposed, 576, 400},   {kSlotPlane0Work, 1280, 720},     {kSlotPlane0Zoom, 1280, 720},
+    {kSlotNovelComposite, 1280, 720},  {kSlotNovelText, 1280, 720},      {kSlotNovelBase, 1280, 720},
+    {kSlotDialogBackdrop, 1280, 720},  {kSlotCrossfade, 1280, 720},
 };
 static_assert(sizeof(kWorkSurfaces) / sizeof(kWorkSurfaces[0]) == 17);
 
@@ -52,9 +59,11 @@ struct FixedPicture {
   int slot;
 };
 constexpr FixedPicture kWeatherPictures[] = {
-    {"snow.zel", 2045},     {"rain.zel", 2043},     {"rain2.zel", 2044},     {"rain3.zel", 2001},
-    {"sun.zel", 2007},      {"sakura_l.zel", 1997}, {"sakura_m.zel", 1998}, {"sakura_s.zel", 1999},
-    {"light.zel", 2004},
+    {"snow.zel", kSlotWeatherSnow},         {"rain.zel", kSlotWeatherRain},
+    {"rain2.zel", kSlotWeatherRain2},       {"rain3.zel", kSlotWeatherRain3},
+    {"sun.zel", kSlotWeatherSun},           {"sakura_l.zel", kSlotWeatherSakuraL},
+    {"sakura_m.zel", kSlotWeatherSakuraM},  {"sakura_s.zel", kSlotWeatherSakuraS},
+    {"light.zel", kSlotWeatherLight},
 };
 constexpr const char* kWeatherMaskNames[kWeatherMaskCount] = {"snow.msk",     "rain.msk",     "rain3.msk",
                                                                "sun.msk",      "sakura_l.msk", "sakura_m.msk",
@@ -90,11 +99,11 @@ void FreeStartupBuffers() {
 }
 
 int MakeWorkSurfaces(const DisplaySettings& ds) {
-  // In safe mode the display set-up owns slot 0.
-  if (!SafeMode && !CreateSlotSurface(0, int(ds.BackBuffer.Width), int(ds.BackBuffer.Height))) return 0;
+  // In safe mode the display set-up owns the present texture.
+  if (!SafeMode && !CreateSlotSurface(kSlotPresent, int(ds.BackBuffer.Width), int(ds.BackBuffer.Height))) return 0;
   for (const WorkSurface& s : kWorkSurfaces)
     if (!CreateSlotSurface(s.slot, s.width, s.height)) return 0;
-  if (!LoadFixedPicture("clkwait.zel", kClickWaitSlot)) return 0;
+  if (!LoadFixedPicture("clkwait.zel", kSlotClickWait)) return 0;
   for (const FixedPicture& p : kWeatherPictures)
     if (!LoadFixedPicture(p.name, p.slot)) return 0;
   return 1;
@@ -113,23 +122,23 @@ int MakeStartupBuffers() {
   }
   for (int k = 0; k < 3; ++k)
     if (!AllocAlignedBuffer(&WeatherWorkBuffers[k], kWeatherWorkBytes[k], true)) return 0;
-  if (!LoadFixedPicture("novel.zel", kNovelWindowSlot) || !LoadFixedMask("novel.msk", &NovelMask)) return 0;
+  if (!LoadFixedPicture("novel.zel", kSlotNovelWindow) || !LoadFixedMask("novel.msk", &NovelMask)) return 0;
   if (!AllocAlignedBuffer(&NovelTextLayer, kFullPlaneBytes, true)) return 0;
 
   SystemMenuOpen = 0;
   LoadSystemMenu(1);
   DialogBackdropReady = 0;
-  if (!LoadFixedPicture("tdfilt.zel", kDialogFilterSlot) || !LoadFixedMask("tdfilt.msk", &DialogFilterMask))
+  if (!LoadFixedPicture("tdfilt.zel", kSlotDialogFilter) || !LoadFixedMask("tdfilt.msk", &DialogFilterMask))
     return 0;
   if (!LoadFixedMask("clkwait.msk", &ClickWaitMask)) return 0;
-  if (!LoadFixedPicture("new.zel", kNewBadgeSlot) || !LoadFixedMask("new.msk", &NewBadgeMask)) return 0;
+  if (!LoadFixedPicture("new.zel", kSlotNewBadge) || !LoadFixedMask("new.msk", &NewBadgeMask)) return 0;
   return 1;
 }
 
 int MakeChatPictures() {
-  if (CreateSlotSurface(kPlainBackdropSlot, 1280, 720)) FillSlotColor(kPlainBackdropSlot, 0x402000);
-  if (!LoadFixedPicture("chatns.zel", kChatNoiseSlot)) return 0;
-  if (!LoadFixedPicture("chatwnd.zel", kChatWindowPictureSlot)) return 0;
+  if (CreateSlotSurface(kSlotDarkFill, 1280, 720)) FillSlotColor(kSlotDarkFill, 0x402000);
+  if (!LoadFixedPicture("chatns.zel", kSlotChatNoise)) return 0;
+  if (!LoadFixedPicture("chatwnd.zel", kSlotChatWindow)) return 0;
   if (!LoadFixedMask("fog.msk", &FogMask)) return 0;
   return LoadFixedMask("chatwnd.msk", &ChatWindowMask);
 }
@@ -173,8 +182,8 @@ void ClearGameState() {
   memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
   memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
   memset(&ScriptCallStack, 0, sizeof ScriptCallStack);
-  TransitionState.shownSlot = 9;
-  TransitionState.nextSlot = 10;
+  TransitionState.shownSlot = kSlotCaptureFirst;
+  TransitionState.nextSlot = kSlotCaptureSecond;
   ResetStagePlanes();
   memset(KeyHoldTable, 0, sizeof(KeyHoldTable));
   srand(unsigned(HostTimeMs()));

@@ -1,8 +1,20 @@
 #include "screens/input_routing_actions.h"
 
 #include "platform/input/cursor.h"
-#include "platform/shell/user_settings.h"
-#include "screens/input_routing_hooks.h"
+#include "shell/user_settings.h"
+#include "message/message_input.h"
+#include "message/backlog.h"
+#include "message/bar_buttons.h"
+#include "message/choice_window.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
+#include "screens/save_files.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_framework.h"
+#include "screens/yes_no_dialog.h"
+#include "script/stage/transitions.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_tick.h"
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
 
@@ -112,7 +124,7 @@ void RunBarButton(u32 id, u32 now) {
       else StartSkip();
       break;
     case 9:
-      if (CanReplayPageVoice()) ReplayVoice();
+      if (CanReplayPageVoice()) ReplayVoice(0, 1);
       break;
     case 10:
       if (ReadSkipOn() || typing || timer) break;

@@ -1,10 +1,33 @@
 // The mouse handlers: position and wheel, left click, right click.
 #include "platform/host/host_clock.h"
 #include "platform/input/cursor.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
-#include "screens/input_routing_hooks.h"
+#include "message/message_input.h"
+#include "message/backlog.h"
+#include "message/bar_buttons.h"
+#include "message/choice_window.h"
+#include "message/message_draw.h"
+#include "message/voices.h"
+#include "platform/movie/movie_player.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
+#include "screens/keyword_window.h"
+#include "screens/save_files.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_framework.h"
+#include "screens/shortcut_menu.h"
+#include "screens/system_menu.h"
+#include "screens/yes_no_dialog.h"
+#include "script/stage/plane_motion.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/transitions.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_tick.h"
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
 
@@ -42,7 +65,7 @@ void LeftClickPlay(i32 x, i32 y) {
   }
   if (MessageActive() && !MessageWindowHidden() && !ChoiceMenuOpen() && !TransitionRunning() &&
       !MessageWindowAnimating()) {
-    const i32 link = KeywordLinkAt(x, y);
+    const i32 link = LinkHitTest(x, y);
     if (link >= 0) OpenKeywordDictionary(link, 0);
     else AdvanceMessage();
   }
@@ -52,7 +75,7 @@ void LeftClickPlay(i32 x, i32 y) {
       PlaySystemSound(kSoundDecide);
       PickChoice(row);
     }
-    const i32 link = KeywordLinkAt(x, y);
+    const i32 link = LinkHitTest(x, y);
     if (link >= 0) OpenKeywordDictionary(link, 0);
   }
   if (SkippableMovieRunning()) EndMovieNow();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/host/host_files.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

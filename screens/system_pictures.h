@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/files/image_loading.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 
 // A heap buffer used from its first 8-byte aligned address.
@@ -16,16 +17,6 @@ struct AlignedBuffer {
 int AllocAlignedBuffer(AlignedBuffer* buffer, size_t bytes, bool zeroed);  // 1/0
 void FreeAlignedBuffer(AlignedBuffer* buffer);
 void FreeMaskBuffer(MaskBuffer* mask);
-
-// Slots of the fixed system pictures.
-constexpr int kClickWaitSlot = 2046;
-constexpr int kNovelWindowSlot = 2014;
-constexpr int kDialogFilterSlot = 2029;
-constexpr int kNewBadgeSlot = 2027;
-constexpr int kDialogBackdropSlot = 2028;
-constexpr int kPlainBackdropSlot = 2002;  // filled with 0x402000 (BGR: blue 0x40, green 0x20)
-constexpr int kChatNoiseSlot = 1982;
-constexpr int kChatWindowPictureSlot = 1983;
 
 // Weather pictures and masks, by kind.
 enum WeatherKind { kWeatherSnow, kWeatherRain, kWeatherRain3, kWeatherSun, kWeatherSakuraL, kWeatherSakuraM,

@@ -1,7 +1,7 @@
 #include "screens/system_sound.h"
 
-#include "platform/shell/user_settings.h"
-#include "screens/input_routing_hooks.h"
+#include "shell/user_settings.h"
+#include "platform/sound/sound_system.h"
 
 SystemSound LastSystemSound = kSoundNone;
 

@@ -11,3 +11,5 @@ u32 BacklogScreenOpen = 0;
 u32 ReturningToGame = 0;
 u32 DialogBackdropReady = 0;
 u32 BacklogScriptMode = 0;
+
+u32 ScriptInputLocked() { return SystemUiFlags.InputLocked ? 1 : 0; }

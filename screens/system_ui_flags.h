@@ -28,6 +28,8 @@ struct SystemUiFlagsBlock {
 static_assert(sizeof(SystemUiFlagsBlock) == 72);
 
 extern SystemUiFlagsBlock SystemUiFlags;
+// 1 while the script ignores the player's input (typing runs at the standard speed and effects are not skipped).
+u32 ScriptInputLocked();
 extern u8* ThumbnailPixels;
 
 // Open flags of the screens and dialogs that keep their own state records

@@ -10,8 +10,8 @@
 
 #include "platform/host/host_keystore.h"
 #include "platform/host/kelt_types.h"
-#include "platform/shell/settings_key.h"
-#include "platform/shell/user_settings.h"
+#include "shell/settings_key.h"
+#include "shell/user_settings.h"
 #include "tools/asset_command.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/host/host_files.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ namespace {
 constexpr int kMaxBlitListEntries = 1 << 16;
 
 HostSurface* SourceSurface(int slot) {
-  if (slot == kBackBufferSlot) SyncBackBufferFromRenderer();
+  if (slot == kSlotBackBuffer) SyncBackBufferFromRenderer();
   return GetSlotSurface(slot);
 }
 
 void NoteTarget(int slot) {
-  if (slot == kBackBufferSlot) BeginBackBufferWrite();
+  if (slot == kSlotBackBuffer) BeginBackBufferWrite();
 }
 
 u32 KeyMask(int bitsPerPixel) {

@@ -8,7 +8,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
-#include "platform/shell/display_settings.h"
+#include "shell/display_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.
 void RestoreDisplayAssets();
@@ -256,7 +256,7 @@ int ShowFrame() {
   if (!FinalPassSeen && !WrittenThisFrame) {
     // Until the frame composer's final pass draws slot 0, the screen image
     // (slot 1) is shown through the screen fit.
-    if (!DrawThroughFit(1, nullptr) && SelectBackTarget()) {
+    if (!DrawThroughFit(kSlotScreenImage, nullptr) && SelectBackTarget()) {
       HostClearTarget(0);
       NoteBackDrawn();
     }

@@ -32,7 +32,7 @@ PixelFormat MakePixelFormat(int bitsPerPixel) {
 }
 
 HostSurface* GetSlotSurface(int slot) {
-  if (slot == kBackBufferSlot) return Display.backBuffer;
+  if (slot == kSlotBackBuffer) return Display.backBuffer;
   if (slot < 0 || slot >= kSlotCount) return nullptr;
   return Display.slots[slot];
 }

@@ -2,10 +2,9 @@
 // 2,048 surface slots in which every picture of the game lives.
 #pragma once
 #include "platform/host/host_surface.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 
-constexpr int kSlotCount = 2048;
-constexpr int kBackBufferSlot = -1;
 constexpr int kEndOfBlitList = -2;
 
 // Channel layout of a surface depth. On 16-bit displays the masks are stored

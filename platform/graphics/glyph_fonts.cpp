@@ -5,8 +5,8 @@
 
 #include "platform/host/host_font.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/string_table.h"
-#include "platform/shell/user_settings.h"
+#include "shell/string_table.h"
+#include "shell/user_settings.h"
 
 FontListState FontList;
 

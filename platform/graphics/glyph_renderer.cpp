@@ -9,7 +9,7 @@
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_paint.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 
 const GlyphColorTableSet GlyphColorTables = {
@@ -44,7 +44,6 @@ int ClampColorIndex(int index) { return (index >= 0 && index < 16) ? index : 0; 
 
 // Scratch slot of the outline: the glyph box and its one-pixel ring in the
 // edge colour, blended under the glyph through the coverage layer.
-constexpr int kEdgeSlot = 2018;
 
 // Where the coverage is high the gradient stays, where it is low the edge
 // colour shows; then the coverage grows by one pixel so the ring shows too.
@@ -52,14 +51,14 @@ constexpr int kEdgeSlot = 2018;
 void DrawOutlinedGlyph(int slot, u8* layer8, i32 slotW, i32 slotH, const Rect& box, const u8* bits, u32 edgeBgr) {
   i32 w = box.right - box.left, h = box.bottom - box.top;
   BlitGlyphAt(layer8, bits, w, h, box.left, box.top, slotW, slotH);
-  if (!CreateSlotSurface(kEdgeSlot, w + 2, h + 2)) return;
-  FillSurfaceColor(GetSlotSurface(kEdgeSlot), edgeBgr);
+  if (!CreateSlotSurface(kSlotGlyphOutline, w + 2, h + 2)) return;
+  FillSurfaceColor(GetSlotSurface(kSlotGlyphOutline), edgeBgr);
   BlitSize size{w + 2, h + 2};
   Point at{box.left - 1, box.top - 1};
   Point origin{0, 0};
-  AlphaBlitBounded(&size, &at, slot, kEdgeSlot, slot, &at, &origin, 0, layer8, size_t(slotW) * size_t(slotH),
+  AlphaBlitBounded(&size, &at, slot, kSlotGlyphOutline, slot, &at, &origin, 0, layer8, size_t(slotW) * size_t(slotH),
                    kAlphaBlitMask);
-  ReleaseSlot(kEdgeSlot);
+  ReleaseSlot(kSlotGlyphOutline);
   DilateGlyphOutlineAt(layer8, slotW, slotH, box.left, box.top, bits, w, h);
 }
 

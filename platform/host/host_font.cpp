@@ -369,4 +369,5 @@ void HostSetGrayGlyphsUnavailable(bool unavailable) { GrayUnavailable = unavaila
 // Leak checkers (sanitizer builds of tests and fuzz targets) read this: the
 // fontconfig library loses a few blocks once per process while it parses its
 // configuration files, which is none of ours.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -8,7 +8,7 @@
 
 #include "platform/host/host_startup_dialog.h"
 #include "platform/host/sjis.h"
-#include "platform/shell/startup_dialog_model.h"
+#include "shell/startup_dialog_model.h"
 #include "resources/program_texts.h"
 
 namespace {

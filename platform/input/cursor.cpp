@@ -6,8 +6,9 @@
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_input_script.h"
 #include "platform/graphics/screen_fit.h"
-#include "platform/input/input_hooks.h"
-#include "platform/shell/user_settings.h"
+#include "message/message_draw.h"
+#include "shell/shell_state.h"
+#include "shell/user_settings.h"
 
 CursorStateRecord CursorState;
 u32 MouseActive = 1;

@@ -2,7 +2,8 @@
 #include "platform/input/input_dispatch.h"
 
 #include "platform/input/cursor.h"
-#include "platform/input/input_hooks.h"
+#include "screens/backlog_screen.h"
+#include "script/vm/click_map.h"
 #include "screens/input_routing.h"
 
 namespace {

@@ -13,3 +13,6 @@ int IsMovieOpen();    // 1 while a movie stream exists
 // Draws the current frame of a playing movie into rect of slot; returns 0
 // once the movie has ended, else 1. keepPosition: script variable 977.
 u32 UpdateMovieFrame(int slot, const Rect* rect, u32 keepPosition);
+
+int SkippableMovieRunning();  // play mode 2, flagged skippable
+void EndMovieNow();

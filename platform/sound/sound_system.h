@@ -19,3 +19,7 @@ extern SoundSystem* SoundSystemObject;
 SoundSystem* InitSoundSystem(SoundSystem* system, HostWindow* window, int globalFocus);
 void DeleteSoundSystem(SoundSystem* system);  // releases the device, deletes device and system
 void SetAllSoundsPaused(int paused);
+
+bool IsSoundSlotPlaying(int slot);
+void StopSoundSlot(int slot);  // destroys the slot's stream and clears the slot
+int PlaySeOrVoice(int slot, const char* name, int isVoice, int volume, int loops, int fadeIn, int fadeMs, int startDelayMs, int pan, int reverbPreset);  // 1 when it plays

@@ -8,7 +8,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/display_settings.h"
+#include "shell/display_settings.h"
 #include "script/stage/frame_composer.h"
 
 namespace {
@@ -77,19 +77,19 @@ void RunFinalPass(int chipFrame) {
   if (!chipFrame) {
     if (SafeMode) {
       plainBefore = false;
-      CopySlot(kBackBufferSlot, 1, kFullRect);
+      CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
       return;
     }
     if (!scaler) {
       // The quad shows the whole 1280x720 picture of slot 0, so slot 0 holds
       // at least that much even on a display smaller than the picture.
-      HostSurface* s0 = GetSlotSurface(0);
+      HostSurface* s0 = GetSlotSurface(kSlotPresent);
       if (!s0 || s0->width < 1280 || s0->height < 720) {
-        CreateSlotSurface(0, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
+        CreateSlotSurface(kSlotPresent, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
         plainBefore = false;
       }
-      changedKnown = CopySlotChanges(0, 1, &kFullRect, &changed) == 1;
-      if (!changedKnown) CopySlot(0, 1, kFullRect);
+      changedKnown = CopySlotChanges(kSlotPresent, kSlotScreenImage, &kFullRect, &changed) == 1;
+      if (!changedKnown) CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
     }
   }
   changedKnown = changedKnown && plainBefore;
@@ -97,16 +97,16 @@ void RunFinalPass(int chipFrame) {
   if (SafeMode) return;
   if (scaler) {
     if (Display.backWidth == 1280 && Display.backHeight == 720) {
-      CopySlot(kBackBufferSlot, 1, kFullRect);
+      CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
       return;
     }
-    if (!CreateSlotSurface(0, Display.backWidth, Display.backHeight)) return;
-    FillSlotColor(kBackBufferSlot, 0);
+    if (!CreateSlotSurface(kSlotPresent, Display.backWidth, Display.backHeight)) return;
+    FillSlotColor(kSlotBackBuffer, 0);
     Rect fit, source;
     if (!FinalPassFitRect(Display.backWidth, Display.backHeight, &fit, &source)) return;
-    SoftBlit(&source, GetSlotSurface(0), GetSlotSurface(1), &fit, nullptr, nullptr, 0, 0);
-    CopySlot(kBackBufferSlot, 0, fit);
+    SoftBlit(&source, GetSlotSurface(kSlotPresent), GetSlotSurface(kSlotScreenImage), &fit, nullptr, nullptr, 0, 0);
+    CopySlot(kSlotBackBuffer, kSlotPresent, fit);
     return;
   }
-  DrawSlotThroughScreenFit(0, changedKnown ? &changed : nullptr);
+  DrawSlotThroughScreenFit(kSlotPresent, changedKnown ? &changed : nullptr);
 }

@@ -6,17 +6,38 @@
 #include "message/message_window.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "platform/movie/movie_player.h"
-#include "screens/screen_drawing.h"
+#include "message/backlog.h"
+#include "message/choice_window.h"
+#include "message/message_draw.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
+#include "screens/keyword_window.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_framework.h"
+#include "screens/shortcut_menu.h"
+#include "screens/system_menu.h"
+#include "screens/yes_no_dialog.h"
+#include "script/stage/captions.h"
+#include "script/stage/crosshairs.h"
+#include "script/stage/effect_manager.h"
+#include "script/stage/fairy_sparkles.h"
+#include "script/stage/fog.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/plane_filters.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/screen_frame.h"
+#include "script/stage/ticker.h"
+#include "script/stage/transitions.h"
+#include "script/stage/weather.h"
+#include "script/vm/script_se_channels.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_motion.h"
-#include "script/stage/stage_effects.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
-#include "script/vm/script_hooks.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
@@ -30,7 +51,7 @@ void CopySlot(int dst, int src, const Rect& rect) {
   RunBlitList(list);
 }
 
-void ShowCapture() { CopySlot(1, int(TransitionState.shownSlot), kFullRect); }
+void ShowCapture() { CopySlot(kSlotScreenImage, int(TransitionState.shownSlot), kFullRect); }
 
 bool AnyScreenOpen() {
   return SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || ConfigOpen || BacklogScreenOpen ||
@@ -110,7 +131,7 @@ bool AnyNoiseSprite() {
 bool DrawStage(u32 dtMs, u32 now, FrameSnapshot* snap) {
   bool stageChanged = false;
   if (MoviePlayMode == 1 || MoviePlayMode == 2) {
-    if (!UpdateMovieFrame(1, &kFullRect, GetScriptVar(977))) {
+    if (!UpdateMovieFrame(kSlotScreenImage, &kFullRect, GetScriptVar(kVarMovieLoopValue))) {
       MoviePlayMode = 0;
       ReleaseMovie();
       ComposeStage(0);
@@ -126,7 +147,7 @@ bool DrawStage(u32 dtMs, u32 now, FrameSnapshot* snap) {
   if (TransitionState.on) {
     if (MoviePlayMode >= 3) ComposeStage(0);
     StepTransition(now);
-    if (GetScriptVar(996)) stageChanged = true;
+    if (GetScriptVar(kVarKeepWindow)) stageChanged = true;
   } else {
     animChanged = TickPlaneAnimations(0, now);
     kindRedraw = AnyNoiseSprite();
@@ -140,7 +161,7 @@ bool DrawStage(u32 dtMs, u32 now, FrameSnapshot* snap) {
     if (PlaneMotionState.on && TickPlaneMotion()) dirty = true;
     if (PlaneTweenState.on && UpdatePlaneTweens()) dirty = true;
     if (MoviePlayMode >= 3) dirty = stageChanged = true;
-    const int filter = GetScriptVarSigned(999);
+    const int filter = GetScriptVarSigned(kVarFilterMode);
     if (IsFogActive() && filter != 6) dirty = stageChanged = true;
     if (filter == 7) dirty = stageChanged = true;
   }
@@ -196,7 +217,7 @@ bool DrawEffectsOver(int steps, u32 dtMs, bool stageChanged, ChoiceFlags* cf) {
   }
   if (DrawWeather(steps)) stageChanged = true;
   const WindowRects rects = GetWindowRects();
-  const bool keepWindow = GetScriptVar(996) && MessageWindowState.visible;
+  const bool keepWindow = GetScriptVar(kVarKeepWindow) && MessageWindowState.visible;
   if (EffectManagerExists()) {
     const u32 bits = DrawEffects(&rects.message, &rects.choice, &rects.face);
     if (MessageState.active || ChoiceMenu.open || keepWindow) {
@@ -240,7 +261,7 @@ bool DrawEffectsOver(int steps, u32 dtMs, bool stageChanged, ChoiceFlags* cf) {
     RedrawMessageLayer();
     ClearFaceWindowShown();
   }
-  const bool counting = ScreenEffectState.kind != 0 && ScreenEffectState.repeats > 0 && GetScriptVar(996);
+  const bool counting = ScreenEffectState.kind != 0 && ScreenEffectState.repeats > 0 && GetScriptVar(kVarKeepWindow);
   UpdateScreenEffect(steps);
   if (RenderScreenFrame(dtMs) && !MessageState.newPage) {
     RedrawMessageLayer();
@@ -269,7 +290,7 @@ void DrawWindows(int steps, int rawSteps, u32 dtMs, const FrameSnapshot& snap, b
   }
   const bool animating = MessageWindowState.animating != 0;
   if (animating) DrawMessage(rawSteps, 0, dtMs);
-  if (GetScriptVar(996) && MessageWindowState.visible) {
+  if (GetScriptVar(kVarKeepWindow) && MessageWindowState.visible) {
     if (BacklogEntryCount() >= 1) {
       MessageRedrawPending = 1;
       DrawMessage(steps, 1, dtMs);
@@ -295,7 +316,7 @@ void FrameSteps(u32 dtMs, int* steps, int* rawSteps) {
 
 void ExchangeCaptureSlots() {
   TransitionState.shownSlot = TransitionState.nextSlot;
-  TransitionState.nextSlot = TransitionState.nextSlot == 9 ? 10 : 9;
+  TransitionState.nextSlot = TransitionState.nextSlot == kSlotCaptureFirst ? kSlotCaptureSecond : kSlotCaptureFirst;
 }
 
 void DrawFrame(u32 dtMs, u32 nowMs, i32 skipKeyHeld) {
@@ -308,8 +329,8 @@ void DrawFrame(u32 dtMs, u32 nowMs, i32 skipKeyHeld) {
     return;
   }
 
-  if (MoviePlayMode == 3) UpdateMovieFrame(kBackgroundSlot, &kFullRect, GetScriptVar(977));
-  if (MoviePlayMode == 4) UpdateMovieFrame(2034, &ViewState.dst, GetScriptVar(977));
+  if (MoviePlayMode == 3) UpdateMovieFrame(kSlotBackground, &kFullRect, GetScriptVar(kVarMovieLoopValue));
+  if (MoviePlayMode == 4) UpdateMovieFrame(kSlotView, &ViewState.dst, GetScriptVar(kVarMovieLoopValue));
 
   FrameSnapshot snap{TransitionState.on != 0, PlaneMotionState.on != 0, PlaneTweenState.on != 0,
                      ViewState.tween2On != 0};
@@ -340,7 +361,7 @@ void RestoreDisplayAssets() {
   if (TickerExists()) InvalidateTickerPicture();
   InvalidateCaptionPictures();
   InvalidateFogPicture();
-  FillSlotColor(2002, 0x00402000);
+  FillSlotColor(kSlotDarkFill, 0x00402000);
   for (int p = 0; p < kPlaneCount; ++p) {
     StagePlane& plane = StagePlanes[p];
     if (plane.filterStrength) ApplyPlaneFilter(p, plane.filterKind, plane.filterStrength, 1);
@@ -349,7 +370,7 @@ void RestoreDisplayAssets() {
   if (!AnyScreenOpen()) {
     ComposeStage(0);
   } else {
-    if (MoviePlayMode == 3) UpdateMovieFrame(kBackgroundSlot, &kFullRect, GetScriptVar(977));
+    if (MoviePlayMode == 3) UpdateMovieFrame(kSlotBackground, &kFullRect, GetScriptVar(kVarMovieLoopValue));
     SystemUiFlags.MenuFullRedraw = 1;
     const char* mask = nullptr;
     bool redraw = true;

@@ -20,3 +20,6 @@ u32 TickPlaneAnimations(int firstPlane, u32 nowMs);
 int GetPlaneAnimFrames(int plane, u32 nowMs, PlaneAnimFrameDraw* out, int maxFrames);
 // Name of the animation an animated plane plays (for its ".mos" mask); "" when none.
 const char* GetPlaneAnimName(int plane);
+
+bool IsPlaneAnimationRunning();
+void ClearPlaneAnimationsRunning();  // every sequence of the seven planes

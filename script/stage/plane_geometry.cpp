@@ -33,7 +33,7 @@ void ComputeZoomRect(double sx, double sy, i32 cx, i32 cy) {
   Rect t{p.srcRect.left - (w >> 1) + cx, p.srcRect.top - (h >> 1) + cy, 0, 0};
   t.right = t.left + w;
   t.bottom = t.top + h;
-  const i32 picW = i32(SlotInfos[kBackgroundSlot].width), picH = i32(SlotInfos[kBackgroundSlot].height);
+  const i32 picW = i32(SlotInfos[kSlotBackground].width), picH = i32(SlotInfos[kSlotBackground].height);
   if (t.left < 0) {
     t.left = 0;
     t.right = w;

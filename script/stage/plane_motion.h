@@ -5,3 +5,7 @@
 
 u32 TickPlaneMotion();    // 1 when the stage must be composed again
 u32 UpdatePlaneTweens();  // 1 when the stage must be composed again
+
+int PlaneEffectStoppable();  // effect A or B runs as the decide key may stop
+void StopAllPlaneMotion();
+void StartWaitMarkMotion();  // the stage motion of the text wait mark

@@ -6,12 +6,12 @@
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/stage/plane_anim.h"
-#include "script/stage/stage_effects.h"
+#include "script/stage/depth_picture.h"
+#include "script/vm/script_variables.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/script_hooks.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void DrawThroughMask(int target, int overSlot, const Rect& rect, i32 x, i32 y, M
   BlitSize size{rect.right - rect.left, rect.bottom - rect.top};
   Point over{rect.left, rect.top}, at{x, y};
   AlphaBlitBounded(&size, &over, target, target, overSlot, &at, &at, 0, mask.plane,
-                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? kAlphaBlitAdditive : 0));
+                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? u32(kAlphaBlitAdditive) : 0u));
   if (fade) RestorePlaneRect(&region);
 }
 
@@ -61,7 +61,7 @@ void LayNoise(int slot, const Rect& rect) {
     for (i32 x = rect.left; x < rect.right; x += 1280) {
       BlitSize size{std::min(rect.right - x, 1280), h};
       Point over{0, srcTop}, at{x, y};
-      AlphaBlit(&size, &over, slot, slot, kNoiseSlot, &at, &at, 64, nullptr, 0);
+      AlphaBlit(&size, &over, slot, slot, kSlotChatNoise, &at, &at, 64, nullptr, 0);
     }
     y += h;
     first = false;
@@ -97,7 +97,7 @@ u32 GetPlaneFadeStates(u32 now, const int order[6], i32 state[6]) {
 void DrawSpritePlane(int target, int k, u32 now, int noFade) {
   if (k < 0 || k >= kSpritePlaneCount) return;
   StagePlane& p = StagePlanes[k + 1];
-  const int base = PlanePictureSlot(k + 1), work = kSpriteWorkSlot + k;
+  const int base = PlanePictureSlot(k + 1), work = kSlotSpriteWork.first + k;
   HostSurface* picture = GetSlotSurface(base);
   if (p.present && picture) {
     // The picture and its animation frames are gathered in the work slot.
@@ -113,7 +113,7 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
       const int count = GetPlaneAnimFrames(k + 1, now, frames, 100);
       for (int i = 0; i < count; ++i) {
         const PlaneAnimFrameDraw& f = frames[i];
-        if (f.frame <= 0 || base + f.frame >= kSlotCount) continue;
+        if (f.frame <= 0 || f.frame >= kSlotPlaneStride) continue;  // outside the plane's band
         rects[n][0] = Rect{0, 0, f.width, f.height};
         rects[n][1] = Rect{f.x, f.y, f.x + f.width, f.y + f.height};
         list[n] = BlitCommand{work, base + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};
@@ -126,7 +126,7 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
       if (p.transformOn) {
         if (p.boundsValid) {
           MaskBuffer& tm = PlaneTransformMasks[k + 1];
-          const int tslot = kSpriteTransformSlot + k;
+          const int tslot = kSlotSpriteTransform.first + k;
           const i32 bw = p.transformBounds.right - p.transformBounds.left;
           const i32 bh = p.transformBounds.bottom - p.transformBounds.top;
           if (p.transformDirty) {
@@ -155,14 +155,14 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
           BlitSize size{272, 288};
           Point over{p.srcRect.left, p.srcRect.top}, at{p.dstRect.left - 28, p.dstRect.top - 40};
           if (ChatWindowMask.plane && ChatWindowMask.width == 272)
-            AlphaBlitBounded(&size, &over, target, target, kChatWindowSlot, &at, &at, 0, ChatWindowMask.plane,
+            AlphaBlitBounded(&size, &over, target, target, kSlotChatWindow, &at, &at, 0, ChatWindowMask.plane,
                              size_t(ChatWindowMask.width) * ChatWindowMask.height, kAlphaBlitMask);
         }
         DrawThroughMask(target, work, p.srcRect, p.dstRect.left, p.dstRect.top, PlaneMasks[k + 1], p, now, noFade);
         if (p.toneMode == 19) {
           BlitSize size{220, 220};
           Point over{0, GameRand() % 356}, at{p.dstRect.left, p.dstRect.top};
-          AlphaBlit(&size, &over, target, target, kNoiseSlot, &at, &at, 64, nullptr, 0);
+          AlphaBlit(&size, &over, target, target, kSlotChatNoise, &at, &at, 64, nullptr, 0);
         }
       }
     }

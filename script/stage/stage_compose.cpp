@@ -13,14 +13,17 @@
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "message/message_state.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/sprite_plane.h"
-#include "script/stage/stage_effects.h"
+#include "message/message_window.h"
+#include "script/stage/depth_picture.h"
+#include "script/stage/fog.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/weather.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/script_hooks.h"
 #include "script/vm/script_variables.h"
 
 namespace {
@@ -51,7 +54,7 @@ u32 FadeAlpha(u32 now, u32 start, u32 delayMs, u32 fadeMs, i32 endAction) {
 
 void ComposeBackground(int target, u32 now) {
   StagePlane& bg = StagePlanes[0];
-  HostSurface* pic = GetSlotSurface(kBackgroundSlot);
+  HostSurface* pic = GetSlotSurface(kSlotBackground);
   const i32 picW = pic ? pic->width : 0, picH = pic ? pic->height : 0;
   static Rect rects[102][2];
   static BlitCommand list[102];
@@ -84,17 +87,17 @@ void ComposeBackground(int target, u32 now) {
   if (s.right > s.left && s.bottom > s.top) {
     rects[0][0] = s;
     rects[0][1] = d;
-    list[n++] = BlitCommand{target, kBackgroundSlot, &rects[0][0], &rects[0][1], 0};
+    list[n++] = BlitCommand{target, kSlotBackground, &rects[0][0], &rects[0][1], 0};
   }
   const int count = GetPlaneAnimFrames(0, now, frames, 100);
   for (int i = 0; i < count; ++i) {
     const PlaneAnimFrameDraw& f = frames[i];
-    if (f.frame <= 0 || kBackgroundSlot + f.frame >= kSlotCount) continue;
+    if (f.frame <= 0 || f.frame >= kSlotPlaneStride) continue;  // outside the plane's band
     const i32 x = f.x - bg.srcRect.left, y = f.y - bg.srcRect.top;
     if (f.fade >= 1.0f) {
       rects[n][0] = Rect{0, 0, f.width, f.height};
       rects[n][1] = Rect{x, y, x + f.width, y + f.height};
-      list[n] = BlitCommand{target, kBackgroundSlot + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};
+      list[n] = BlitCommand{target, kSlotBackground + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};
       ++n;
       continue;
     }
@@ -104,8 +107,8 @@ void ComposeBackground(int target, u32 now) {
     n = 0;
     BlitSize size{f.width, f.height};
     Point over{0, 0}, at{x, y};
-    AlphaBlit(&size, &over, target, target, kBackgroundSlot + f.frame, &at, &at,
-              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? kAlphaBlitColorKey : 0);
+    AlphaBlit(&size, &over, target, target, kSlotBackground + f.frame, &at, &at,
+              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? u32(kAlphaBlitColorKey) : 0u);
   }
   list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
   RunBlitList(list);
@@ -119,16 +122,16 @@ void ApplyMosMask(int target) {
   snprintf(name, sizeof name, "%.15s.mos", base ? base : "");
   MaskBuffer mos{};
   if (!LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mos.raw, &mos.plane, &mos.width, &mos.height)) return;
-  HostSurface* pic = GetSlotSurface(kBackgroundSlot);
-  if (pic && CreateSlotSurface(kStageWorkSlotB, pic->width, pic->height)) {
-    FillSlotColor(kStageWorkSlotB, 0x00FFFFFF);
+  HostSurface* pic = GetSlotSurface(kSlotBackground);
+  if (pic && CreateSlotSurface(kSlotStageWorkB, pic->width, pic->height)) {
+    FillSlotColor(kSlotStageWorkB, 0x00FFFFFF);
     if (mos.width == u32(pic->width)) {
       BlitSize size{1280, 720};
       Point over{bg.srcRect.left, bg.srcRect.top}, at{0, 0};
-      AlphaBlitBounded(&size, &over, target, target, kStageWorkSlotB, &at, &at, 0, mos.plane,
+      AlphaBlitBounded(&size, &over, target, target, kSlotStageWorkB, &at, &at, 0, mos.plane,
                        size_t(mos.width) * mos.height, kAlphaBlitMask);
     }
-    ReleaseSlot(kStageWorkSlotB);
+    ReleaseSlot(kSlotStageWorkB);
   }
   free(mos.raw);
   if (bg.transformOn) bg.transformDirty = 1;
@@ -144,37 +147,37 @@ void DrawSprites(int next, u32 now) {
   // Planes that fade in appear together and planes that fade out vanish
   // together: the scene without the incoming planes is blended with the
   // scene without the outgoing ones.
-  if (!CreateSlotSurface(kStageWorkSlotB, 1280, 720)) return;
-  CopySlot(kStageWorkSlotB, next, kFullRect, kFullRect);
+  if (!CreateSlotSurface(kSlotStageWorkB, 1280, 720)) return;
+  CopySlot(kSlotStageWorkB, next, kFullRect, kFullRect);
   int fading = -1;
   for (int i = 0; i < 6; ++i) {
     if (state[i] != 0 && fading < 0) fading = kOrder[i] + 1;
     if (state[i] <= 0) DrawSpritePlane(next, kOrder[i], now, 1);
   }
   for (int i = 0; i < 6; ++i)
-    if (state[i] >= 0) DrawSpritePlane(kStageWorkSlotB, kOrder[i], now, 1);
+    if (state[i] >= 0) DrawSpritePlane(kSlotStageWorkB, kOrder[i], now, 1);
   const StagePlane& f = StagePlanes[fading];
-  BlendScreen(next, next, kStageWorkSlotB, FadeAlpha(now, PlaneMotionState.startTime, f.motionDelayMs,
+  BlendScreen(next, next, kSlotStageWorkB, FadeAlpha(now, PlaneMotionState.startTime, f.motionDelayMs,
                                                      f.motionFadeMs, 1));
-  ReleaseSlot(kStageWorkSlotB);
+  ReleaseSlot(kSlotStageWorkB);
 }
 
 void DrawPlaneExtras(int next) {
   for (int k = 0; k < kSpritePlaneCount; ++k) {
     const PlaneExtra& e = PlaneExtras[k];
     const MaskBuffer& m = PlaneExtraMasks[k];
-    HostSurface* s = GetSlotSurface(kPlaneExtraSlot + k);
+    HostSurface* s = GetSlotSurface(kSlotPlaneExtra.first + k);
     if (!StagePlanes[k + 1].present || !e.on || !m.plane || !s || i64(m.width) != s->width) continue;
     BlitSize size{i32(e.width), i32(e.height)};
     Point over{0, 0}, at{StagePlanes[k + 1].dstRect.left + e.xOffset, StagePlanes[k + 1].dstRect.top + e.yOffset};
-    AlphaBlitBounded(&size, &over, next, next, kPlaneExtraSlot + k, &at, &at, 0, m.plane,
+    AlphaBlitBounded(&size, &over, next, next, kSlotPlaneExtra.first + k, &at, &at, 0, m.plane,
                      size_t(m.width) * m.height, kAlphaBlitMask);
   }
 }
 
 // Noise in horizontal bands that together cover the screen.
 void DrawNoiseBands(int next) {
-  HostSurface* noise = GetSlotSurface(kNoiseSlot);
+  HostSurface* noise = GetSlotSurface(kSlotChatNoise);
   if (!noise) return;
   const StagePlane& bg = StagePlanes[0];
   const i32 r = GameRand() % 720;
@@ -183,7 +186,7 @@ void DrawNoiseBands(int next) {
   while (y < 720 && h > 0) {
     BlitSize size{bg.srcRect.right, h};
     Point over{0, srcTop}, at{0, y};
-    AlphaBlit(&size, &over, next, next, kNoiseSlot, &at, &at, 64, nullptr, 0);
+    AlphaBlit(&size, &over, next, next, kSlotChatNoise, &at, &at, 64, nullptr, 0);
     y += h;
     srcTop = 0;
     h = std::min(720 - y, noise->height);
@@ -198,7 +201,7 @@ void ApplyScriptFilter(int next, int mode) {
     case 3: ColorFilterRect(next, &full, 1); break;
     case 4: DrawTranslucentBox(&full, 2, next, 0, 0, 0); break;
     case 5:
-      DrawTranslucentBox(&full, GetScriptVar(980), next, GetScriptVar(981), GetScriptVar(982), GetScriptVar(983));
+      DrawTranslucentBox(&full, GetScriptVar(kVarBoxOpacity), next, GetScriptVar(kVarBoxRed), GetScriptVar(kVarBoxGreen), GetScriptVar(kVarBoxBlue));
       break;
     case 6: ColorFilterRect(next, &full, 2); break;
     case 7: DrawNoiseBands(next); break;
@@ -208,26 +211,26 @@ void ApplyScriptFilter(int next, int mode) {
 
 // Variable 984 above 1000 zooms the composed picture by 984 / 1000 about (985, 986).
 void ApplyScriptZoom(int next) {
-  const double z = GetScriptVarSigned(984) * 0.001;
+  const double z = GetScriptVarSigned(kVarZoom) * 0.001;
   const i32 w = i32(std::floor(1280.0 / z + 0.5)), h = i32(std::floor(720.0 / z + 0.5));
-  Rect r{GetScriptVarSigned(985) - w / 2, GetScriptVarSigned(986) - h / 2, 0, 0};
+  Rect r{GetScriptVarSigned(kVarZoomCentreX) - w / 2, GetScriptVarSigned(kVarZoomCentreY) - h / 2, 0, 0};
   r.left = std::clamp(r.left, 0, 1280 - w);
   r.top = std::clamp(r.top, 0, 720 - h);
   r.right = r.left + w;
   r.bottom = r.top + h;
-  if (!CreateSlotSurface(kStageWorkSlotA, 1280, 720)) return;
-  CopySlot(kStageWorkSlotA, next, kFullRect, kFullRect);
-  SoftBlitSlots(next, kStageWorkSlotA, &kFullRect, &r, nullptr, nullptr, int(GameSettings.UseFilt));
-  ReleaseSlot(kStageWorkSlotA);
+  if (!CreateSlotSurface(kSlotStageWorkA, 1280, 720)) return;
+  CopySlot(kSlotStageWorkA, next, kFullRect, kFullRect);
+  SoftBlitSlots(next, kSlotStageWorkA, &kFullRect, &r, nullptr, nullptr, int(GameSettings.UseFilt));
+  ReleaseSlot(kSlotStageWorkA);
 }
 
 void ApplyGlow(int next) {
-  if (!CreateSlotSurface(kStageWorkSlotA, 1280, 720)) return;
+  if (!CreateSlotSurface(kSlotStageWorkA, 1280, 720)) return;
   const Rect inner{10, 10, 1270, 710};
-  SoftBlitSlots(kStageWorkSlotA, next, &kFullRect, &inner, nullptr, nullptr, int(GameSettings.UseFilt));
-  BlurSlot(kStageWorkSlotA, nullptr, 1);
-  BlendScreen(next, next, kStageWorkSlotA, 128);
-  ReleaseSlot(kStageWorkSlotA);
+  SoftBlitSlots(kSlotStageWorkA, next, &kFullRect, &inner, nullptr, nullptr, int(GameSettings.UseFilt));
+  BlurSlot(kSlotStageWorkA, nullptr, 1);
+  BlendScreen(next, next, kSlotStageWorkA, 128);
+  ReleaseSlot(kSlotStageWorkA);
 }
 
 }  // namespace
@@ -236,7 +239,7 @@ void ComposeStage(u32 applyMos) {
   const u32 now = HostTimeMs();
   const int next = int(TransitionState.nextSlot);
   StagePlane& bg = StagePlanes[0];
-  const int target = bg.transformOn ? kPlane0WorkSlot : next;
+  const int target = bg.transformOn ? kSlotPlane0Work : next;
 
   if (bg.present)
     ComposeBackground(target, now);
@@ -247,13 +250,13 @@ void ComposeStage(u32 applyMos) {
   if (PlaneMotionState.on && !PlaneMotionState.delayPending && bg.motionOn && bg.motionEndAction != 0 &&
       !(PlaneTweenState.on && bg.tweenOn && bg.tweenEndAction != 0) &&
       i64(ElapsedSince(now, PlaneMotionState.startTime)) > i64(bg.motionDelayMs))
-    BlendScreen(target, kCrossfadeSlot, target,
+    BlendScreen(target, kSlotCrossfade, target,
                 FadeAlpha(now, PlaneMotionState.startTime, bg.motionDelayMs, bg.motionFadeMs, bg.motionEndAction));
 
   if (applyMos) ApplyMosMask(target);
 
   if (bg.transformOn && bg.transformDirty) {
-    HostSurface* work = GetSlotSurface(kPlane0WorkSlot);
+    HostSurface* work = GetSlotSurface(kSlotPlane0Work);
     Rect src = bg.transformSource;
     src.left -= bg.srcRect.left;
     src.right -= bg.srcRect.left;
@@ -265,7 +268,7 @@ void ComposeStage(u32 applyMos) {
       src.top = std::clamp(src.top, 0, work->height);
       src.bottom = std::clamp(src.bottom, 0, work->height);
     }
-    SoftBlitSlots(kPlane0ZoomSlot, kPlane0WorkSlot, &bg.transformBounds, &src, nullptr, nullptr,
+    SoftBlitSlots(kSlotPlane0Zoom, kSlotPlane0Work, &bg.transformBounds, &src, nullptr, nullptr,
                   int(GameSettings.UseFilt));
     if (!applyMos) bg.transformDirty = 0;
     ScaleWeatherFilterForZoom(&bg.transformSource);
@@ -274,13 +277,13 @@ void ComposeStage(u32 applyMos) {
   if (bg.present && bg.transformOn) {
     if (PlaneTweenState.on && !PlaneTweenState.delayPending && bg.tweenOn && bg.tweenEndAction != 0 &&
         i64(ElapsedSince(now, PlaneTweenState.startTime)) > i64(bg.tweenDelayMs))
-      BlendScreen(next, kCrossfadeSlot, kPlane0ZoomSlot,
+      BlendScreen(next, kSlotCrossfade, kSlotPlane0Zoom,
                   FadeAlpha(now, PlaneTweenState.startTime, bg.tweenDelayMs, bg.tweenFadeMs, bg.tweenEndAction));
     else
-      CopySlot(next, kPlane0ZoomSlot, bg.dstRect, bg.dstRect);
+      CopySlot(next, kSlotPlane0Zoom, bg.dstRect, bg.dstRect);
   }
 
-  if (IsFogActive() && GetScriptVar(975) == 0) DrawFogEffect(next);
+  if (IsFogActive() && GetScriptVar(kVarFogUnderStage) == 0) DrawFogEffect(next);
   DrawDepthPicture(next, -1);
   DrawSprites(next, now);
   DrawPlaneExtras(next);
@@ -290,8 +293,8 @@ void ComposeStage(u32 applyMos) {
   ClearFaceWindowShown();
   MessageState.newPage = 1;
 
-  const int filter = GetScriptVarSigned(999);
+  const int filter = GetScriptVarSigned(kVarFilterMode);
   ApplyScriptFilter(next, filter);
-  if (GetScriptVarSigned(984) > 1000) ApplyScriptZoom(next);
+  if (GetScriptVarSigned(kVarZoom) > 1000) ApplyScriptZoom(next);
   if (filter == 6) ApplyGlow(next);
 }

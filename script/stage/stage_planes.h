@@ -9,10 +9,13 @@
 #include <cstddef>
 
 #include "platform/files/image_loading.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
 
 constexpr int kPlaneCount = 7;
 constexpr int kSpritePlaneCount = 6;
+static_assert(kPlaneCount == kSlotPlaneBands && kSpritePlaneCount == kSlotSpriteWork.count &&
+              kSpritePlaneCount == kSlotSpriteTransform.count && kSpritePlaneCount == kSlotPlaneExtra.count);
 
 struct StagePlane {
   u32 pictureChanged;    // a picture was loaded; cleared when a message shows or an effect starts
@@ -113,23 +116,6 @@ extern Point ZoomCentre;        // current centre of the background zoom (640, 3
 extern Point ZoomTarget;        // where effect B moves the zoom centre
 extern u32 PlaneScaleAnchor;    // 1: sprites scale about PlaneScaleCentre
 extern u32 PlaneToneModes[kSpritePlaneCount];
-
-// Slots of the planes.
-constexpr int kBackgroundSlot = 14;        // plane 0's picture; frame n at 14 + n
-constexpr int kPlane0WorkSlot = 1125;      // plane 0 composed before its zoom
-constexpr int kPlane0ZoomSlot = 1132;      // plane 0 zoomed
-constexpr int kSpriteWorkSlot = 1126;      // + k: sprite k + 1 composed with its frames
-constexpr int kSpriteTransformSlot = 1133; // + k: sprite k + 1 scaled or turned
-constexpr int kPlaneExtraSlot = 2021;      // + k: extra picture of sprite k + 1
-constexpr int kCrossfadeSlot = 2015;       // plane 0's crossfade partner
-constexpr int kNoiseSlot = 1982;           // the noise picture
-constexpr int kChatWindowSlot = 1983;      // chat window picture (272x288)
-constexpr int kStageWorkSlotA = 2038;      // blur, tint and zoom work, lives inside one composition
-constexpr int kStageWorkSlotB = 2039;      // fade and ".mos" work, lives inside one composition
-constexpr int kDepthPictureSlot = 13;
-
-// Picture slot of a plane: 14 for the background, 115 + 101 (p - 1) for sprites.
-inline int PlanePictureSlot(int plane) { return plane == 0 ? kBackgroundSlot : 115 + 101 * (plane - 1); }
 
 // Live masks are MaskBuffers owned by their record: freed (raw) when replaced or cleared.
 void FreePlaneMask(MaskBuffer* mask);

@@ -15,3 +15,4 @@ struct ChoiceMenuBlock {
 };
 static_assert(sizeof(ChoiceMenuBlock) == 6580);
 extern ChoiceMenuBlock ChoiceMenu;
+int ChoiceMenuOpen();  // 1 while a choice menu is open

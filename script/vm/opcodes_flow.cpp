@@ -1,10 +1,15 @@
 // Jumps, calls and returns between scripts, frame ends and the end of the game.
 #include <cstring>
 
+#include "script/vm/script_commands.h"
+#include "platform/input/input_dispatch.h"
+#include "platform/input/cursor.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "screens/screen_framework.h"
+#include "screens/yes_no_dialog.h"
+#include "shell/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
 
@@ -22,7 +27,9 @@ void AskQuit() {
   if (shown && MouseActive) GlideCursorTo(547, 315, 250);
 }
 
-ScriptFlow EndGame(const ScriptRecord& rec, const ScriptContext&) {
+}  // namespace
+
+ScriptFlow OpEndGame(const ScriptRecord& rec, const ScriptContext&) {
   if (GetScriptVar(kVarAskBeforeQuit)) {
     AskQuit();
     // One byte: the answer "no" resumes right after the opcode.
@@ -33,17 +40,17 @@ ScriptFlow EndGame(const ScriptRecord& rec, const ScriptContext&) {
   return kFlowYield;
 }
 
-ScriptFlow AskQuitCommand(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpAskQuit(const ScriptRecord& rec, const ScriptContext&) {
   AskQuit();
   ScriptState.ip = rec.end;
   return kFlowYield;
 }
 
-ScriptFlow Jump(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpJump(const ScriptRecord& rec, const ScriptContext&) {
   return JumpScriptTo(u32(rec.value[0])) ? kFlowContinue : kFlowStop;
 }
 
-ScriptFlow GotoScript(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpGotoScript(const ScriptRecord& rec, const ScriptContext&) {
   char name[kScriptNameBytes + 1];
   CopyName(name, rec.str[0]);
   if (!LoadScript(name)) {
@@ -54,7 +61,7 @@ ScriptFlow GotoScript(const ScriptRecord& rec, const ScriptContext&) {
   return kFlowContinue;
 }
 
-ScriptFlow Call(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpCall(const ScriptRecord& rec, const ScriptContext&) {
   char name[kScriptNameBytes + 1];
   CopyName(name, rec.str[0]);
   ScriptState.ip = rec.end;
@@ -66,7 +73,7 @@ ScriptFlow Call(const ScriptRecord& rec, const ScriptContext&) {
   return kFlowContinue;
 }
 
-ScriptFlow Return(const ScriptRecord&, const ScriptContext&) {
+ScriptFlow OpReturn(const ScriptRecord&, const ScriptContext&) {
   if (!ReturnScript()) {
     ReportScriptError(0, nullptr);
     RequestQuit(MainWindow);
@@ -75,20 +82,9 @@ ScriptFlow Return(const ScriptRecord&, const ScriptContext&) {
   return kFlowContinue;
 }
 
-ScriptFlow EndFrame(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpYield(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
   return kFlowYield;
 }
 
-}  // namespace
 
-void RegisterFlowOpcodes() {
-  RegisterScriptOpcode(0x04, EndGame);
-  RegisterScriptOpcode(0x06, Jump);
-  RegisterScriptOpcode(0x07, GotoScript);
-  RegisterScriptOpcode(0x08, EndFrame);
-  RegisterScriptOpcode(0x09, Call);
-  RegisterScriptOpcode(0x0a, Return);
-  RegisterScriptOpcode(0x8d, AskQuitCommand);
-  RegisterScriptOpcode(0xe6, EndFrame);
-}

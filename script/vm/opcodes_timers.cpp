@@ -1,7 +1,8 @@
 // The script timer and the timed pause.
+#include "script/vm/script_commands.h"
 #include "message/message_state.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "message/message_window.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -14,13 +15,15 @@ void HideWindowUnlessKept() {
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
 }
 
-ScriptFlow TimerStart(const ScriptRecord& rec, const ScriptContext& ctx) {
+}  // namespace
+
+ScriptFlow OpTimerStart(const ScriptRecord& rec, const ScriptContext& ctx) {
   StartScriptTimer(u32(rec.value[0]), ctx.now);
   ScriptState.ip = rec.end;
   return kFlowContinue;
 }
 
-ScriptFlow WaitTimer(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpWaitTimer(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
   if (rec.value[0] != 0 && Skipping()) {
     ScriptTimer.running = 0;
@@ -32,7 +35,7 @@ ScriptFlow WaitTimer(const ScriptRecord& rec, const ScriptContext&) {
   return kFlowYield;
 }
 
-ScriptFlow Pause(const ScriptRecord& rec, const ScriptContext& ctx) {
+ScriptFlow OpPause(const ScriptRecord& rec, const ScriptContext& ctx) {
   ScriptState.ip = rec.end;
   bool armed = !Skipping();
   if (armed) {
@@ -46,10 +49,4 @@ ScriptFlow Pause(const ScriptRecord& rec, const ScriptContext& ctx) {
   return armed ? kFlowYield : kFlowContinue;
 }
 
-}  // namespace
 
-void RegisterTimerOpcodes() {
-  RegisterScriptOpcode(0x05, WaitTimer);
-  RegisterScriptOpcode(0x0b, TimerStart);
-  RegisterScriptOpcode(0x82, Pause);
-}

@@ -2,13 +2,17 @@
 // variables.
 #include <string>
 
+#include "script/vm/script_commands.h"
+#include "screens/input_routing.h"
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "platform/sound/sound_system.h"
+#include "screens/save_files.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_texts.h"
 #include "script/vm/script_tick.h"
@@ -21,18 +25,20 @@ ScriptFlow Next(const ScriptRecord& rec) {
   return kFlowContinue;
 }
 
-ScriptFlow Variable(const ScriptRecord& rec, const ScriptContext&) {
+}  // namespace
+
+ScriptFlow OpVar(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
   RunVariableCommand(rec.value[0], rec.value[1], rec.value[2] != 0, i16(rec.value[3]));
   return kFlowContinue;
 }
 
-ScriptFlow TimerCheck(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpTimerCheck(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(rec.value[0], ScriptTimer.expired ? 1 : 0);
   return Next(rec);
 }
 
-ScriptFlow Fill(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpFill(const ScriptRecord& rec, const ScriptContext&) {
   i32 first = rec.value[0], count = rec.value[1];
   u16 value = u16(rec.value[2]);
   for (i32 k = 0; k < count; ++k) {
@@ -46,7 +52,7 @@ ScriptFlow Fill(const ScriptRecord& rec, const ScriptContext&) {
   return Next(rec);
 }
 
-ScriptFlow EngineState(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpEngineState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarSysVoice, u16(GameSettings.SysVoice));
   SetScriptVar(kVarSkipRunning, (MessageState.skip || SkipHeldByKey) ? 1 : 0);
   SetScriptVar(kVarSampleVoicePlaying, IsSoundSlotPlaying(18) ? 1 : 0);
@@ -54,38 +60,27 @@ ScriptFlow EngineState(const ScriptRecord& rec, const ScriptContext&) {
   return Next(rec);
 }
 
-ScriptFlow SkipState(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpSkipState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(rec.value[0], (MessageState.skip || MessageState.readSkip) ? 1 : 0);
   return Next(rec);
 }
 
-ScriptFlow EffectState(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpEffectState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarPlaneMotionOn, PlaneMotionState.on ? 1 : 0);
   SetScriptVar(kVarPlaneTweenOn, PlaneTweenState.on ? 1 : 0);
   return Next(rec);
 }
 
-ScriptFlow SaveFlags(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpSaveFlags(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarAnySaveExists, AnySaveExists ? 1 : 0);
   SetScriptVar(kVarQuickSaveExists, QuickSaveExists ? 1 : 0);
   return Next(rec);
 }
 
-ScriptFlow KeywordKnown(const ScriptRecord& rec, const ScriptContext&) {
+ScriptFlow OpKeywordKnown(const ScriptRecord& rec, const ScriptContext&) {
   i32 id = rec.value[0];
   if (id >= 0 && id < kKeywordCount && KeywordReadFlags[id] == 0) KeywordReadFlags[id] = 1;
   return Next(rec);
 }
 
-}  // namespace
 
-void RegisterVariableOpcodes() {
-  RegisterScriptOpcode(0x03, Variable);
-  RegisterScriptOpcode(0x0c, TimerCheck);
-  RegisterScriptOpcode(0x0d, Fill);
-  RegisterScriptOpcode(0x86, EngineState);
-  RegisterScriptOpcode(0x87, SkipState);
-  RegisterScriptOpcode(0x88, EffectState);
-  RegisterScriptOpcode(0xab, SaveFlags);
-  RegisterScriptOpcode(0xe7, KeywordKnown);
-}

@@ -1,7 +1,7 @@
 #include "script/vm/read_marks.h"
 
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/script_variables.h"
 
 namespace {

@@ -34,7 +34,7 @@ void EncodeAsmStatement(const AsmStatement& s, std::vector<u8>* out) {
     return;
   }
   out->push_back(s.layout->opcode);
-  if (s.layout->opcode == kOpcodeChoice) {
+  if (s.layout->opcode == kOpChoice) {
     Put(out, i64(s.items.size()), 1);
     Put(out, s.layout->padByte, 1);
     for (const AsmChoiceItem& it : s.items) {

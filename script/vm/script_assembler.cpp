@@ -126,7 +126,7 @@ struct Assembler {
     AsmStatement st;
     st.layout = layout;
     st.line = line;
-    if (layout->opcode == kOpcodeChoice) {
+    if (layout->opcode == kOpChoice) {
       if (!ops.empty()) Error("choice takes no operands; its items follow on \"item\" lines");
       stmts.push_back(st);
       return;
@@ -146,7 +146,7 @@ struct Assembler {
         if (!ParseString(tok, &st.strs[k])) return;
       } else if (layout->targetKind != kJumpTargetNone && int(k) == layout->targetOperand) {
         if (!ParseTarget(tok, bytes, &st.values[k], &st.targetLabel)) return;
-      } else if (layout->opcode == kOpcodeConditional && k == 0 && !tok.empty() && std::isalpha(u8(tok[0]))) {
+      } else if (layout->opcode == kOpIf && k == 0 && !tok.empty() && std::isalpha(u8(tok[0]))) {
         std::string name = tok;
         i64 flag = 0;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".var") == 0) {
@@ -162,12 +162,12 @@ struct Assembler {
         return;
       }
     }
-    if (layout->opcode == 0x07 || layout->opcode == 0x09) CheckScriptName(st.strs[0]);
+    if (layout->opcode == kOpGotoScript || layout->opcode == kOpCall) CheckScriptName(st.strs[0]);
     stmts.push_back(st);
   }
 
   void Item(const std::vector<std::string>& ops) {
-    if (stmts.empty() || !stmts.back().layout || stmts.back().layout->opcode != kOpcodeChoice) {
+    if (stmts.empty() || !stmts.back().layout || stmts.back().layout->opcode != kOpChoice) {
       Error("item outside a choice");
       return;
     }

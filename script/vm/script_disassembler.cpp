@@ -75,7 +75,7 @@ bool IsExactRecord(const u8* body, const ScriptRecord& rec) {
   for (size_t i = 0; i < again.size(); ++i)
     if (again[i] != body[rec.start + i]) return false;
   // An item count the record's sign makes zero would not come back.
-  if (rec.opcode == kOpcodeChoice && i8(body[rec.start + 1]) < 0) return false;
+  if (rec.opcode == kOpChoice && i8(body[rec.start + 1]) < 0) return false;
   return true;
 }
 
@@ -150,7 +150,7 @@ std::string DisassembleScript(const u8* body, u32 size, u32 trailer0, u32 traile
         line += targetText(u32(rec.value[k]), u32(rec.value[k]));
       } else if (rec.layout->targetKind == kJumpTargetRelative && k == rec.layout->targetOperand) {
         line += targetText(i64(rec.end) + rec.value[k], rec.value[k]);
-      } else if (rec.opcode == kOpcodeConditional && k == 0 && (rec.value[0] & 0x0f) >= 1 &&
+      } else if (rec.opcode == kOpIf && k == 0 && (rec.value[0] & 0x0f) >= 1 &&
                  (rec.value[0] & 0x0f) <= 6 && (rec.value[0] & ~0x1f) == 0) {
         line += std::string(kCompareNames[rec.value[0] & 0x0f]) + ((rec.value[0] & 0x10) ? ".var" : "");
       } else if (t == 'D') {

@@ -9,7 +9,10 @@
 #include "platform/host/host_files.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/script_hooks.h"
+#include "message/voices.h"
+#include "platform/sound/sound_system.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/transitions.h"
 #include "script/vm/script_tick.h"
 
 ScriptStateBlock ScriptState;

@@ -1,4 +1,5 @@
 #include "script/vm/script_interpreter.h"
+#include "script/vm/script_opcode_list.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,15 +11,25 @@
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "message/glyph_fade.h"
+#include "message/message_window.h"
+#include "message/voices.h"
+#include "screens/screen_framework.h"
+#include "script/stage/plane_anim.h"
+#include "script/vm/script_se_channels.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
 #include "script/vm/script_texts.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
 u8 LastOpcode;
-const u8 EffectGateOpcodes[30] = {0x03, 0x05, 0x0b, 0x0c, 0x21, 0x22, 0x33, 0x23, 0x24, 0x25,
-                                  0x26, 0x27, 0x28, 0x29, 0x30, 0x08, 0x41, 0xb6, 0x42, 0xfe,
-                                  0xb4, 0xb5, 0x31, 0x32, 0xe5, 0x06, 0x01, 0x88, 0x4b, 0x81};
+// 0xfe names no record; it stays in the set as it always was.
+const u8 EffectGateOpcodes[30] = {
+    kOpVar,        kOpWaitTimer, kOpTimerStart, kOpTimerCheck, kOpBgm,      kOpBgmStop,     kOpBgmPosition, kOpVoice,
+    kOpVoiceFade,  kOpSe,        kOpSeStop,     kOpVoice2,     kOpSeVolume, kOpSeFade,      kOpBgmVolume,   kOpYield,
+    kOpMsg,        kOpMsgAppend, kOpSay,        0xfe,          kOpEffectStart, kOpEffectStop, kOpSeWait,   kOpSeVolumeWait,
+    kOpNovelPage,  kOpJump,      kOpIf,         kOpEffectState, kOpMotionDefine, kOpNop};
 // Far above what a scene does between two frames; a script that runs this
 // many records without yielding is looping and would freeze the program.
 u32 ScriptRecordLimit = 200000;
@@ -39,28 +50,7 @@ void ShowScriptBox(u32 boxType, const char* text) {
 
 namespace {
 
-struct HandlerTable {
-  ScriptOpcodeHandler fn[256] = {};
-};
-
-HandlerTable& Handlers() {
-  static HandlerTable table;
-  return table;
-}
-
-// The core commands go in before any later registration, whatever the order
-// of static initialisation.
-bool CoreRegistered() {
-  static bool done = false;
-  if (!done) {
-    done = true;  // first, since the registrations come back through here
-    RegisterFlowOpcodes();
-    RegisterVariableOpcodes();
-    RegisterTimerOpcodes();
-    RegisterSystemOpcodes();
-  }
-  return done;
-}
+ScriptOpcodeHandler HandlerOverrides[256];
 
 // The position of the last unrecognised-command or end-of-script box, so that
 // a record met again while a transition runs does not show it every frame.
@@ -123,14 +113,11 @@ void DismissMessageWhileSkipping() {
 
 }  // namespace
 
-void RegisterScriptOpcode(u8 opcode, ScriptOpcodeHandler fn) {
-  CoreRegistered();
-  Handlers().fn[opcode] = fn;
-}
+void OverrideScriptOpcodeHandler(u8 opcode, ScriptOpcodeHandler fn) { HandlerOverrides[opcode] = fn; }
 
 ScriptOpcodeHandler FindScriptOpcodeHandler(u8 opcode) {
-  CoreRegistered();
-  return Handlers().fn[opcode];
+  if (HandlerOverrides[opcode]) return HandlerOverrides[opcode];
+  return ListedScriptOpcodeHandler(opcode);
 }
 
 void ReportScriptError(int kind, const char* name) {
@@ -189,7 +176,6 @@ bool ScriptYieldGate() {
 }
 
 int RunScript(u32 now, i32 skipKeyHeld) {
-  CoreRegistered();
   if (!ScriptState.buffer) return 0;
   DismissMessageWhileSkipping();
   StopLipSyncWhenVoicesEnd();
@@ -207,7 +193,7 @@ int RunScript(u32 now, i32 skipKeyHeld) {
       return 1;
     }
     // A chain of conditionals runs without passing the effect gate again.
-    while (opcode == kOpcodeConditional) {
+    while (opcode == kOpIf) {
       if (budget-- == 0) return ReportCorruptScript(), 0;
       if (!DecodeScriptRecord(ScriptState.buffer, ScriptState.bodySize, ScriptState.ip, &rec))
         return ReportCorruptScript(), 0;
@@ -221,8 +207,8 @@ int RunScript(u32 now, i32 skipKeyHeld) {
     }
     if (budget-- == 0) return ReportCorruptScript(), 0;
 
-    if (opcode == 0xff) return ReportUnrecognised(ScriptTextEndOfScript()) == kFlowYield ? 1 : 0;
-    ScriptOpcodeHandler fn = Handlers().fn[opcode];
+    if (opcode == kOpEnd) return ReportUnrecognised(ScriptTextEndOfScript()) == kFlowYield ? 1 : 0;
+    ScriptOpcodeHandler fn = FindScriptOpcodeHandler(opcode);
     if (!fn) return ReportUnrecognised(ScriptTextUnknownCommand()) == kFlowYield ? 1 : 0;
     if (!DecodeScriptRecord(ScriptState.buffer, ScriptState.bodySize, ScriptState.ip, &rec))
       return ReportCorruptScript(), 0;

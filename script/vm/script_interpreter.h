@@ -20,15 +20,14 @@ struct ScriptContext {
 // to rec.end) before it yields; one that waits leaves ip where it is.
 typedef ScriptFlow (*ScriptOpcodeHandler)(const ScriptRecord& rec, const ScriptContext& ctx);
 
-// Commands are registered by the part of the game that owns them; a record
-// with no handler is reported as an unrecognised command.
-void RegisterScriptOpcode(u8 opcode, ScriptOpcodeHandler fn);
+// The handler of each record comes from the one list of records
+// (script_opcode_list.h); a record with none is reported as an unrecognised
+// command.
 ScriptOpcodeHandler FindScriptOpcodeHandler(u8 opcode);
-
-#define KELT_SCRIPT_CONCAT2(a, b) a##b
-#define KELT_SCRIPT_CONCAT(a, b) KELT_SCRIPT_CONCAT2(a, b)
-#define KELT_SCRIPT_OPCODE(op, fn) \
-  static const bool KELT_SCRIPT_CONCAT(kScriptOp_, __LINE__) = (RegisterScriptOpcode(op, fn), true)
+ScriptOpcodeHandler ListedScriptOpcodeHandler(u8 opcode);  // the list's entry alone
+// Puts another handler in place of the listed one (nullptr restores it), for
+// tests that drive the interpreter with their own records.
+void OverrideScriptOpcodeHandler(u8 opcode, ScriptOpcodeHandler fn);
 
 // Opcode of the last record run (the second voice command leaves it as it was).
 extern u8 LastOpcode;
@@ -60,8 +59,3 @@ extern int (*ScriptMessageSink)(u32 boxType, const char* caption, const char* te
 // Shows text in a box under the script-error caption (string 17).
 void ShowScriptBox(u32 boxType, const char* text);
 
-// The core commands register themselves through these (called once).
-void RegisterFlowOpcodes();
-void RegisterVariableOpcodes();
-void RegisterTimerOpcodes();
-void RegisterSystemOpcodes();

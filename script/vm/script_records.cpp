@@ -262,7 +262,7 @@ bool DecodeScriptRecord(const u8* body, u32 size, u32 pos, ScriptRecord* out) {
   out->pad = 0;
   out->itemCount = 0;
   BoundedReader r{body, size, pos + 1, false};
-  if (layout->opcode == kOpcodeChoice) {
+  if (layout->opcode == kOpChoice) {
     if (!DecodeChoice(r, out)) return false;
   } else {
     for (const char* t = layout->operands; *t; ++t) {

@@ -9,6 +9,7 @@
 // ends with the last string's NUL.
 #pragma once
 #include "platform/host/kelt_types.h"
+#include "script/vm/script_opcode_list.h"
 
 // Operand types, one letter each in ScriptRecordLayout::operands.
 //   B u8   b i8   W u16   w i16   D u32   d i32   s NUL-terminated Shift-JIS
@@ -31,8 +32,6 @@ struct ScriptRecordLayout {
   ScriptTargetKind targetKind;
 };
 
-constexpr u8 kOpcodeConditional = 0x01;
-constexpr u8 kOpcodeChoice = 0x02;
 
 // Every layout, in opcode order (128 entries).
 int ScriptRecordLayoutCount();

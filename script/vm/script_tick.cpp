@@ -1,11 +1,16 @@
 #include "script/vm/script_tick.h"
 
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/script_hooks.h"
+#include "message/glyph_fade.h"
+#include "message/voices.h"
+#include "screens/backlog_screen.h"
+#include "screens/system_requests.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
 
 PlayTimeBlock PlayTime;
 ScriptTimerBlock ScriptTimer;
@@ -82,4 +87,15 @@ void TickGameState(u32 dtMs, u32 now) {
   if (TimedPause.on && TimedPause.length != 0 && now - TimedPause.start >= TimedPause.length) TimedPause.on = 0;
 
   ExpireKeyHold(now);
+}
+
+int ScriptTimerWaiting() { return ScriptTimer.waiting ? 1 : 0; }
+int TimedPauseRunning() { return TimedPause.on ? 1 : 0; }
+void EndTimedPause() { TimedPause.on = 0; }
+
+void ToggleAutoMode() { AutoModeState.autoMode = AutoModeState.autoMode ? 0 : 1; }
+// The message counts as ready for auto mode from now.
+void RestartAutoClock(u32 now) {
+  AutoModeState.clickWaitStarted = 1;
+  AutoModeState.clickWaitStart = now;
 }

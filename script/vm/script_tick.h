@@ -54,3 +54,10 @@ inline bool ClockReached(u32 now, u32 mark) { return i32(now - mark) >= 0; }
 
 void StartScriptTimer(u32 tenths, u32 now);
 void TickGameState(u32 dtMs, u32 now);
+
+// What the input handlers ask of the timer, the timed pause and auto mode.
+int ScriptTimerWaiting();
+int TimedPauseRunning();
+void EndTimedPause();
+void ToggleAutoMode();
+void RestartAutoClock(u32 now);

@@ -1,10 +1,12 @@
+#include <cstdlib>
 #include "script/vm/script_variables.h"
 
 #include <cstring>
 
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
-#include "script/vm/script_hooks.h"
+#include "shell/user_settings.h"
+#include "message/message_window.h"
+#include "script/stage/screen_frame.h"
 #include "script/vm/script_tick.h"
 
 u16 ScriptVariables[kScriptVariableCount];
@@ -60,3 +62,5 @@ void RunVariableCommand(int op, i32 index, bool isVariable, i16 operand) {
   }
   if (GetScriptVar(kVarScreenFrame) != before991) SetScreenFrame(GetScriptVar(kVarScreenFrame));
 }
+
+int GameRand() { return std::rand() & 0x7FFF; }

@@ -2,9 +2,10 @@
 
 #include <functional>
 
-#include "message/message_links.h"
+#include "message/markup.h"
+#include "script/vm/script_variables.h"
 #include "message_fixture.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/read_marks.h"
@@ -62,8 +62,8 @@ class StoryFrames : public ::testing::Test {
     stage_scene::MakeStageSlots();
     stage_scene::MakeBackground(1280, 720);
     TransitionState = TransitionStateBlock{};
-    TransitionState.shownSlot = 9;
-    TransitionState.nextSlot = 10;
+    TransitionState.shownSlot = kSlotCaptureFirst;
+    TransitionState.nextSlot = kSlotCaptureSecond;
     ASSERT_EQ(TryLoadWindowSkin(0), 1);
     ASSERT_EQ(LoadClickWaitIcon(), 1);
     ASSERT_EQ(LoadNovelWindowPicture(), 1);
@@ -102,7 +102,7 @@ class StoryFrames : public ::testing::Test {
     ClickWaitIcon.lastStep = now_;
     Frame();
     ASSERT_EQ(ClickWaitIcon.frame, 0u);
-    HostSurface* s = GetSlotSurface(1);
+    HostSurface* s = GetSlotSurface(kSlotScreenImage);
     ASSERT_NE(s, nullptr);
     std::vector<u8> rgb = XrgbToRgb(reinterpret_cast<const u32*>(s->pixels), s->width, s->height, s->pitch);
     std::string message;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_variables.h"
 

@@ -7,7 +7,7 @@
 #include "message/message_state.h"
 #include "message/typewriter.h"
 #include "message_fixture.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/script_tick.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "message/window_chrome.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
@@ -58,7 +58,7 @@ TEST_F(WindowChrome, ShowAndHideAnimateUnlessEffectsAreSkipped) {
   for (u16 v : {30, 1}) {
     HideMessageWindow(0);
     MessageWindowState.animating = 0;
-    ScriptVariables[972] = v;
+    ScriptVariables[kVarWindowAnimMs] = v;
     ShowMessageWindow();
     int n = 0;
     while (MessageWindowState.animating && n < 50) {

@@ -12,8 +12,8 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_files.h"
-#include "platform/shell/mixer_watch.h"
-#include "platform/shell/user_settings.h"
+#include "shell/mixer_watch.h"
+#include "shell/user_settings.h"
 #include "screens/game_startup.h"
 #include "screens/startup_save_name.h"
 #include "screens/system_data.h"
@@ -137,17 +137,19 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
   ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
   EXPECT_EQ(GameStartupDone, 1u);
   // Work surfaces and system pictures at their sizes.
-  const int full[] = {1, 5, 6, 7, 9, 10, 1125, 1132, 2015, 2028, 2002};
+  const int full[] = {kSlotScreenImage,   kSlotNovelComposite, kSlotNovelText, kSlotNovelBase,
+                      kSlotCaptureFirst,  kSlotCaptureSecond,  kSlotPlane0Work, kSlotPlane0Zoom,
+                      kSlotCrossfade,     kSlotDialogBackdrop, kSlotDarkFill};
   for (int s : full) ExpectSlotSize(s, 1280, 720);
-  for (int s : {2, 3, 4}) ExpectSlotSize(s, 1280, 224);
-  for (int s : {2035, 2036}) ExpectSlotSize(s, 172, 172);
-  for (int s : {2032, 2033}) ExpectSlotSize(s, 576, 400);
-  ExpectSlotSize(2046, 288, 27);
-  ExpectSlotSize(2043, 4, 298);
-  ExpectSlotSize(2014, 1280, 720);
-  ExpectSlotSize(1983, 272, 288);
+  for (int s : {kSlotAdvComposite, kSlotAdvText, kSlotAdvBase}) ExpectSlotSize(s, 1280, 224);
+  for (int s : {kSlotFaceComposed, kSlotFacePicture}) ExpectSlotSize(s, 172, 172);
+  for (int s : {kSlotChoiceUnder, kSlotChoiceComposed}) ExpectSlotSize(s, 576, 400);
+  ExpectSlotSize(kSlotClickWait, 288, 27);
+  ExpectSlotSize(kSlotWeatherRain, 4, 298);
+  ExpectSlotSize(kSlotNovelWindow, 1280, 720);
+  ExpectSlotSize(kSlotChatWindow, 272, 288);
   // The plain backdrop: blue 0x40, green 0x20, red 0.
-  EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(2002), 10, 10) & 0xFFFFFF, 0x002040u);
+  EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(kSlotDarkFill), 10, 10) & 0xFFFFFF, 0x002040u);
 
   // Masks, the blossom work planes sized after their masks, aligned buffers.
   EXPECT_EQ(SaveEfMask.width, 1280u);
@@ -167,8 +169,8 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
   EXPECT_STREQ(ScriptState.name, "START");
   EXPECT_EQ(MessageState.newPage, 1u);
   EXPECT_EQ(MessageState.sizePercent, 100u);
-  EXPECT_EQ(TransitionState.shownSlot, 9u);
-  EXPECT_EQ(TransitionState.nextSlot, 10u);
+  EXPECT_EQ(TransitionState.shownSlot, u32(kSlotCaptureFirst));
+  EXPECT_EQ(TransitionState.nextSlot, u32(kSlotCaptureSecond));
   EXPECT_EQ(ScriptVariables[1500], 0);
 
   // The objects of this build; the others stay null and the frame goes on.

@@ -10,6 +10,11 @@
 #include "screens/input_routing_actions.h"
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
+#include "message/message_state.h"
+#include "message/window_chrome.h"
+#include "script/vm/game_tick.h"
+#include "script/vm/script_tick.h"
+#include "shell/user_settings.h"
 
 namespace {
 
@@ -195,6 +200,40 @@ TEST_F(RoutingTest, SkipHeldFlagFollowsCtrlAndControllerBit13) {
   pad = InputRecord{0, 0, PadBit(13), 0, 0};
   OnKeyInput(30, &kb, &pad);
   EXPECT_EQ(SkipHeldByKey, 1u);
+}
+
+// A skip held on with Ctrl ends when the window loses the focus: the window's
+// background check reads the flag the key handler sets.
+TEST_F(RoutingTest, SkipHeldByCtrlStopsWhenTheFocusGoes) {
+  MessageState.skip = 1;
+  InputRecord kb = Pressed(kKeyBitRCtrl), pad = Pressed(0);
+  OnKeyInput(0, &kb, &pad);
+  EXPECT_EQ(IsSkipOrAutoActive(), 0);
+  EXPECT_EQ(MessageState.skip, 0u);
+  MessageState.skip = 0;
+}
+
+// F6 turns auto mode on, and auto mode then ends a typed message on its own
+// once the message's time has passed.
+TEST_F(RoutingTest, F6TurnsAutoModeOnAndAutoModeAdvancesTheMessage) {
+  std::memset(&MessageState, 0, sizeof MessageState);
+  std::memset(&AutoModeState, 0, sizeof AutoModeState);
+  MessageState.active = MessageState.waiting = MessageState.typed = MessageState.keyWait = 1;
+  GameSettings.AutoMsg = 1;  // 7 ms a byte and 70 ms
+  AutoModeState.textLength = 10;
+  InputRecord kb = Pressed(kKeyBitF6), pad = Pressed(0);
+  OnKeyInput(1000, &kb, &pad);
+  ASSERT_EQ(AutoModeState.autoMode, 1u);
+  EXPECT_EQ(AutoModeState.clickWaitStarted, 1u);
+  TickGameState(15, 1000 + 10 * 7 + 70 - 1);
+  EXPECT_EQ(MessageState.active, 1u);
+  TickGameState(15, 1000 + 10 * 7 + 70);
+  EXPECT_EQ(MessageState.active, 0u);
+  MessageState.active = MessageState.waiting = 1;  // the next message waits
+  kb = Pressed(kKeyBitF6);
+  OnKeyInput(2000, &kb, &pad);
+  EXPECT_EQ(AutoModeState.autoMode, 0u);
+  std::memset(&MessageState, 0, sizeof MessageState);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

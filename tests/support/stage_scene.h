@@ -19,8 +19,8 @@ inline void PutPixel(HostSurface* s, int x, int y, u32 rgb) {
 // Diagonal bands over a vertical gradient, w x h, into slot 14; plane 0 shows
 // its top-left 1280x720.
 inline void MakeBackground(int w, int h) {
-  CreateSlotSurface(kBackgroundSlot, w, h);
-  HostSurface* s = GetSlotSurface(kBackgroundSlot);
+  CreateSlotSurface(kSlotBackground, w, h);
+  HostSurface* s = GetSlotSurface(kSlotBackground);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const bool band = ((x + y) / 80) % 2;
@@ -59,7 +59,7 @@ inline void MakeSprite(int k, int w, int h, int x, int y, u32 colourA, u32 colou
 
 // The surfaces the game start-up makes for the stage.
 inline void MakeStageSlots() {
-  for (int slot : {1, 9, 10, kPlane0WorkSlot, kPlane0ZoomSlot, kCrossfadeSlot}) CreateSlotSurface(slot, 1280, 720);
+  for (int slot : {1, 9, 10, kSlotPlane0Work, kSlotPlane0Zoom, kSlotCrossfade}) CreateSlotSurface(slot, 1280, 720);
 }
 
 }  // namespace stage_scene

@@ -18,7 +18,7 @@ TestSlots::~TestSlots() {
 HostSurface* TestSlots::Make(int slot, int width, int height) {
   Release(slot);
   HostSurface* s = HostCreateSurface(width, height, Display.bitDepth);
-  if (slot == kBackBufferSlot) {
+  if (slot == kSlotBackBuffer) {
     Display.backBuffer = s;
   } else {
     Display.slots[slot] = s;
@@ -29,7 +29,7 @@ HostSurface* TestSlots::Make(int slot, int width, int height) {
 }
 
 void TestSlots::Release(int slot) {
-  HostSurface*& s = slot == kBackBufferSlot ? Display.backBuffer : Display.slots[slot];
+  HostSurface*& s = slot == kSlotBackBuffer ? Display.backBuffer : Display.slots[slot];
   HostDestroySurface(s);
   s = nullptr;
   if (slot >= 0) SlotInfos[slot] = SlotInfo{0, 0, 0};

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "display_test_env.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 
@@ -99,24 +99,24 @@ TEST_F(BlitListTest, MissingSurfaceSkipsOnlyItsEntry) {
 
 TEST_F(BlitListTest, BackBufferAsTargetAndSource) {
   int bw = 0, bh = 0;
-  ASSERT_EQ(GetSlotSize(kBackBufferSlot, &bw, &bh), 1);
+  ASSERT_EQ(GetSlotSize(kSlotBackBuffer, &bw, &bh), 1);
   EXPECT_EQ(bw, 320);
   EXPECT_EQ(bh, 200);
   // Into the back buffer near its right edge, then a part of it back out.
   Rect src{0, 0, 40, 20}, toBack{300, 190, 340, 210};
   Rect fromBack{300, 190, 320, 200}, toSlot{7, 8, 27, 18};
-  BlitCommand list[3] = {{kBackBufferSlot, kSrc, &src, &toBack, 0}, {kDst, kBackBufferSlot, &fromBack, &toSlot, 0},
+  BlitCommand list[3] = {{kSlotBackBuffer, kSrc, &src, &toBack, 0}, {kDst, kSlotBackBuffer, &fromBack, &toSlot, 0},
                          {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   RunBlitList(list);
-  EXPECT_EQ(PixelAt(kBackBufferSlot, 319, 199), SourceValue(19, 9));
+  EXPECT_EQ(PixelAt(kSlotBackBuffer, 319, 199), SourceValue(19, 9));
   ExpectBlock(kDst, ClipCase{"", {}, {}, 7, 8, 20, 10, 0, 0});
   // Within the back buffer itself, overlapping.
   Rect self{300, 190, 320, 200}, shifted{301, 191, 321, 201};
-  BlitCommand within[2] = {{kBackBufferSlot, kBackBufferSlot, &self, &shifted, 0},
+  BlitCommand within[2] = {{kSlotBackBuffer, kSlotBackBuffer, &self, &shifted, 0},
                            {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   RunBlitList(within);
-  EXPECT_EQ(PixelAt(kBackBufferSlot, 301, 191), SourceValue(0, 0));
-  EXPECT_EQ(PixelAt(kBackBufferSlot, 319, 199), SourceValue(18, 8));
+  EXPECT_EQ(PixelAt(kSlotBackBuffer, 301, 191), SourceValue(0, 0));
+  EXPECT_EQ(PixelAt(kSlotBackBuffer, 319, 199), SourceValue(18, 8));
 }
 
 // Planes of a picture whose top-left pixel is `corner` and whose other

@@ -11,7 +11,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "platform/shell/display_settings.h"
+#include "shell/display_settings.h"
 
 namespace {
 
@@ -154,13 +154,13 @@ TEST_F(DisplayRebuildTest, APictureThatCannotBeReloadedFailsTheStart) {
 }
 
 TEST_F(DisplayRebuildTest, LostSurfacesGetTheirPicturesBack) {
-  for (int slot : {kToned, kOverlaid, kDrawn, kBackBufferSlot}) HostSetSurfaceLost(GetSlotSurface(slot), true);
+  for (int slot : {kToned, kOverlaid, kDrawn, kSlotBackBuffer}) HostSetSurfaceLost(GetSlotSurface(slot), true);
   ASSERT_EQ(RestoreLostSurfaces(), 1);
   EXPECT_EQ(Snapshot(kToned), toned_);
   EXPECT_EQ(Snapshot(kOverlaid), overlaid_);
   EXPECT_FALSE(GetSlotSurface(kDrawn)->lost);
   EXPECT_EQ(PixelAt(kDrawn, 3, 3), 0u);  // restored black: its owner draws it again
-  EXPECT_FALSE(GetSlotSurface(kBackBufferSlot)->lost);
+  EXPECT_FALSE(GetSlotSurface(kSlotBackBuffer)->lost);
 }
 
 TEST_F(DisplayRebuildTest, ALostDeviceFailsThePresentUntilRestored) {

@@ -86,11 +86,11 @@ TEST_P(PixelFormatTest, GreenKeyedOverlayClippedToTheSlot) {
 
 // The renderer widens the slot's pixels to its own format when it draws them.
 TEST_P(PixelFormatTest, DrawnThroughTheRendererAtFullColour) {
-  ASSERT_EQ(CreateSlotSurface(0, 3, 1), 1);
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, 3, 1), 1);
   std::vector<u8> planes = Planes();
   ASSERT_EQ(UploadPlanesToSlot(planes.data(), 0, 3, 1, 1, "", "", 0), 1);
   const float corners[8] = {-0.5f, -0.5f, 2.5f, -0.5f, 2.5f, 0.5f, -0.5f, 0.5f};
-  ASSERT_EQ(DrawSlotQuad(0, corners, nullptr, 1.0f, 1), 1);
+  ASSERT_EQ(DrawSlotQuad(kSlotPresent, corners, nullptr, 1.0f, 1), 1);
   u32 px[3] = {};
   Rect r{0, 0, 3, 1};
   ASSERT_EQ(HostReadTargetPixels(&r, px, sizeof px), 1);

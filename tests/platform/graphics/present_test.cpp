@@ -22,7 +22,7 @@ u32 CellColour(int cx, int cy) {  // 0x00RRGGBB
 
 // The screen image: a grid of flat cells, each with its own colour.
 void DrawGridIntoSlot1() {
-  ASSERT_EQ(CreateSlotSurface(1, kGameWidth, kGameHeight), 1);
+  ASSERT_EQ(CreateSlotSurface(kSlotScreenImage, kGameWidth, kGameHeight), 1);
   std::vector<u8> planes(size_t(kGameWidth) * kGameHeight * 3);
   const size_t n = size_t(kGameWidth) * kGameHeight;
   for (int y = 0; y < kGameHeight; ++y)
@@ -125,9 +125,9 @@ TEST_F(PresentTest, PictureLandsWhereTheFitSays) {
 // A picture put into the back buffer by blits is what the present shows.
 TEST_F(PresentTest, SoftwareBackBufferIsPresented) {
   DrawGridIntoSlot1();
-  FillSlotColor(kBackBufferSlot, 0x00000000);
+  FillSlotColor(kSlotBackBuffer, 0x00000000);
   Rect src{0, 0, kCellW, kCellH}, dst{100, 50, 100 + kCellW, 50 + kCellH};
-  BlitCommand list[2] = {{kBackBufferSlot, 1, &src, &dst, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  BlitCommand list[2] = {{kSlotBackBuffer, 1, &src, &dst, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   RunBlitList(list);
   int w = 0, h = 0;
   std::vector<u8> rgb = PresentAndCapture(&w, &h);
@@ -150,23 +150,23 @@ TEST_F(PresentTest, SoftwareBackBufferIsPresented) {
 // that picture, and blitting over it keeps it.
 TEST_F(PresentTest, BackBufferReadAfterTheFinalPass) {
   DrawGridIntoSlot1();
-  ASSERT_EQ(CreateSlotSurface(0, kWindowW, kWindowH), 1);
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kWindowW, kWindowH), 1);
   Rect full{0, 0, kCellW * 2, kCellH}, at{0, 0, kCellW * 2, kCellH};
   BlitCommand toZero[2] = {{0, 1, &full, &at, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   RunBlitList(toZero);
   const float corners[8] = {-0.5f, -0.5f, kWindowW - 0.5f, -0.5f, kWindowW - 0.5f, kWindowH - 0.5f,
                             -0.5f, kWindowH - 0.5f};
   Rect whole{0, 0, kWindowW, kWindowH};
-  ASSERT_EQ(DrawSlotQuad(0, corners, &whole, 1.0f, 1), 1);
-  EXPECT_EQ(PixelAt(kBackBufferSlot, 10, 10), 0u);  // not read yet
+  ASSERT_EQ(DrawSlotQuad(kSlotPresent, corners, &whole, 1.0f, 1), 1);
+  EXPECT_EQ(PixelAt(kSlotBackBuffer, 10, 10), 0u);  // not read yet
   ASSERT_EQ(CreateSlotSurface(50, 4, 4), 1);
   Rect r{kCellW + 5, 5, kCellW + 9, 9}, origin{0, 0, 4, 4};
-  BlitCommand fromBack[2] = {{50, kBackBufferSlot, &r, &origin, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  BlitCommand fromBack[2] = {{50, kSlotBackBuffer, &r, &origin, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   RunBlitList(fromBack);
   EXPECT_EQ(PixelAt(50, 0, 0), CellColour(1, 0));
   // A small blit over the drawn frame: the frame stays and the blit shows.
   Rect dot{0, 0, 4, 4}, dotAt{600, 400, 604, 404};
-  BlitCommand over[2] = {{kBackBufferSlot, 50, &dot, &dotAt, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  BlitCommand over[2] = {{kSlotBackBuffer, 50, &dot, &dotAt, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   RunBlitList(over);
   int w = 0, h = 0;
   std::vector<u8> rgb = PresentAndCapture(&w, &h);
@@ -244,9 +244,9 @@ namespace {
 // window) shows the last picture again, not the screen image.
 TEST_F(PresentTest, AnUndrawnFrameRepeatsTheLastPicture) {
   DrawGridIntoSlot1();
-  ASSERT_EQ(CreateSlotSurface(0, kGameWidth, kGameHeight), 1);
-  FillSlotColor(0, 0x00000080);  // dark red, unlike any cell
-  ASSERT_EQ(DrawSlotThroughScreenFit(0), 1);
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
+  FillSlotColor(kSlotPresent, 0x00000080);  // dark red, unlike any cell
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent), 1);
   int w = 0, h = 0;
   std::vector<u8> first = PresentAndCapture(&w, &h);
   EXPECT_EQ(RgbAt(first, w, w / 2, h / 2), 0x800000u);
@@ -263,23 +263,24 @@ namespace {
 // does not, an unchanged picture is shown again as it was, and a draw that
 // reports nothing uploads the whole slot.
 TEST_F(PresentTest, OnlyTheReportedChangeOfSlotZeroReachesTheScreen) {
-  ASSERT_EQ(CreateSlotSurface(0, kGameWidth, kGameHeight), 1);
-  FillSlotColor(0, 0x00000080);  // dark red
-  ASSERT_EQ(DrawSlotThroughScreenFit(0, nullptr), 1);
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
+  FillSlotColor(kSlotPresent, 0x00000080);  // dark red
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
   int w = 0, h = 0;
   const std::vector<u8> red = PresentAndCapture(&w, &h);
   ASSERT_EQ(RgbAt(red, w, w / 4, h / 4), 0x800000u);
-  const Rect told{0, 0, kGameWidth / 2, kGameHeight / 2}, untold{kGameWidth / 2, kGameHeight / 2, kGameWidth, kGameHeight};
-  FillSlotRectBlack(0, &told);
-  FillSlotRectBlack(0, &untold);
-  ASSERT_EQ(DrawSlotThroughScreenFit(0, &told), 1);
+  const Rect told{0, 0, kGameWidth / 2, kGameHeight / 2};
+  const Rect untold{kGameWidth / 2, kGameHeight / 2, kGameWidth, kGameHeight};
+  FillSlotRectBlack(kSlotPresent, &told);
+  FillSlotRectBlack(kSlotPresent, &untold);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, &told), 1);
   const std::vector<u8> part = PresentAndCapture(&w, &h);
   EXPECT_EQ(RgbAt(part, w, w / 4, h / 4), 0u);
   EXPECT_EQ(RgbAt(part, w, w * 3 / 4, h * 3 / 4), 0x800000u);
   const Rect nothing{0, 0, 0, 0};
-  ASSERT_EQ(DrawSlotThroughScreenFit(0, &nothing), 1);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, &nothing), 1);
   EXPECT_EQ(PresentAndCapture(&w, &h), part);
-  ASSERT_EQ(DrawSlotThroughScreenFit(0, nullptr), 1);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
   EXPECT_EQ(RgbAt(PresentAndCapture(&w, &h), w, w * 3 / 4, h * 3 / 4), 0u);
 }
 

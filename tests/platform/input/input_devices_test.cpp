@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/host/host_input.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 
 namespace {
 

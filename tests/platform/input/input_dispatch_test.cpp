@@ -9,7 +9,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "platform/input/cursor.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"

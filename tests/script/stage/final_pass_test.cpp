@@ -7,7 +7,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
-#include "platform/shell/display_settings.h"
+#include "shell/display_settings.h"
 #include "script/stage/frame_composer.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
@@ -28,8 +28,8 @@ class FinalPass : public ::testing::Test {
     window_ = CreateTestWindow(w, h);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
-    ASSERT_EQ(CreateSlotSurface(1, 1280, 720), 1);
-    HostSurface* s = GetSlotSurface(1);
+    ASSERT_EQ(CreateSlotSurface(kSlotScreenImage, 1280, 720), 1);
+    HostSurface* s = GetSlotSurface(kSlotScreenImage);
     for (int y = 0; y < 720; ++y)
       for (int x = 0; x < 1280; ++x) reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = CellColour(x, y);
   }

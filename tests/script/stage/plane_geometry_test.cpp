@@ -89,7 +89,7 @@ TEST_F(SpriteBounds, PushedHalfOffTheLeftKeepsItsVisibleHalf) {
 }
 
 TEST_F(SpriteBounds, BackgroundZoomStaysInsideThePicture) {
-  SlotInfos[kBackgroundSlot] = SlotInfo{1, 1280, 720};
+  SlotInfos[kSlotBackground] = SlotInfo{1, 1280, 720};
   StagePlane& p = StagePlanes[0];
   p.srcRect = {0, 0, 1280, 720};
   ComputeZoomRect(2.0, 2.0, 640, 360);
@@ -102,7 +102,7 @@ TEST_F(SpriteBounds, BackgroundZoomStaysInsideThePicture) {
   EXPECT_EQ(720, p.transformSource.bottom);
   ComputeZoomRect(0.0, 2.0, 640, 360);
   EXPECT_EQ(0u, p.boundsValid);
-  SlotInfos[kBackgroundSlot] = SlotInfo{};
+  SlotInfos[kSlotBackground] = SlotInfo{};
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class StageCompose : public ::testing::Test {
     HostClockDrive(100000);
     ResetStagePlanes();
     TransitionState = TransitionStateBlock{};
-    TransitionState.shownSlot = 9;
-    TransitionState.nextSlot = 10;
+    TransitionState.shownSlot = kSlotCaptureFirst;
+    TransitionState.nextSlot = kSlotCaptureSecond;
     PlaneMotionState = PlaneEffectStateBlock{};
     PlaneTweenState = PlaneEffectStateBlock{};
     MakeStageSlots();
@@ -104,9 +104,9 @@ TEST_F(StageCompose, ZoomedBackgroundAndScriptZoomMatchReference) {
   bg.transformOn = bg.transformDirty = 1;
   ComputeZoomRect(1.6, 1.6, 500, 300);
   ComposeAndCompare("zoomed_background.png");
-  SetScriptVar(984, 2000);
-  SetScriptVar(985, 1200);
-  SetScriptVar(986, 100);
+  SetScriptVar(kVarZoom, 2000);
+  SetScriptVar(kVarZoomCentreX, 1200);
+  SetScriptVar(kVarZoomCentreY, 100);
   ComposeAndCompare("script_zoom.png");
 }
 
@@ -147,15 +147,15 @@ TEST_F(StageCompose, SpritesFadingTogetherUnderEffectA) {
   const u32 in = At(next, 200, 200), out = At(next, 700, 200);
   // A quarter of the way: the incoming plane shows about a quarter, the
   // outgoing one about three quarters.
-  EXPECT_NEAR(int(in >> 16), int(0.25 * 255 + 0.75 * ((ReadSurfacePixel(GetSlotSurface(14), 200, 200) >> 16) & 0xFF)), 6);
-  EXPECT_NEAR(int(out & 0xFF), int(0.75 * 255 + 0.25 * (ReadSurfacePixel(GetSlotSurface(14), 700, 200) & 0xFF)), 6);
+  EXPECT_NEAR(int(in >> 16), int(0.25 * 255 + 0.75 * ((ReadSurfacePixel(GetSlotSurface(kSlotBackground), 200, 200) >> 16) & 0xFF)), 6);
+  EXPECT_NEAR(int(out & 0xFF), int(0.75 * 255 + 0.25 * (ReadSurfacePixel(GetSlotSurface(kSlotBackground), 700, 200) & 0xFF)), 6);
 }
 
 TEST_F(StageCompose, ExtraPictureOnlyWithItsPlaneAndMask) {
   MakeBackground(1280, 720);
   MakeSprite(0, 100, 100, 300, 300, 0x00FF00, 0x00FF00);
-  CreateSlotSurface(kPlaneExtraSlot, 40, 40);
-  FillSlotColor(kPlaneExtraSlot, 0x000000FF);  // red
+  CreateSlotSurface(kSlotPlaneExtra.first, 40, 40);
+  FillSlotColor(kSlotPlaneExtra.first, 0x000000FF);  // red
   PlaneExtras[0] = PlaneExtra{1, 40, 40, -50, 0, 0, 0, "extra"};
   ComposeStage(0);
   const int next = int(TransitionState.nextSlot);
@@ -179,32 +179,32 @@ TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
   // Nothing changed: no composition, the shown capture copied into the screen image.
   EXPECT_EQ(shown, TransitionState.shownSlot);
   for (auto [x, y] : {std::pair{200, 400}, {640, 360}, {1279, 719}}) {
-    EXPECT_EQ(At(int(shown), x, y), At(1, x, y));
-    EXPECT_EQ(At(1, x, y), At(0, x, y));  // and on into the present texture
+    EXPECT_EQ(At(int(shown), x, y), At(kSlotScreenImage, x, y));
+    EXPECT_EQ(At(kSlotScreenImage, x, y), At(kSlotPresent, x, y));  // and on into the present texture
   }
   // The noise filter composes every frame.
-  CreateSlotSurface(kNoiseSlot, 1280, 720);
-  FillSlotColor(kNoiseSlot, 0x00FFFFFF);
-  SetScriptVar(999, 7);
+  CreateSlotSurface(kSlotChatNoise, 1280, 720);
+  FillSlotColor(kSlotChatNoise, 0x00FFFFFF);
+  SetScriptVar(kVarFilterMode, 7);
   DrawFrame(16, HostTimeMs(), 0);
   EXPECT_NE(shown, TransitionState.shownSlot);
   DrawFrame(16, HostTimeMs(), 0);
   EXPECT_EQ(shown, TransitionState.shownSlot);
-  EXPECT_EQ(At(int(shown), 640, 360), At(1, 640, 360));
+  EXPECT_EQ(At(int(shown), 640, 360), At(kSlotScreenImage, 640, 360));
 }
 
 TEST_F(StageCompose, OpenScreenKeepsTheStage) {
   BusyScene();
   ComposeStage(0);
   ExchangeCaptureSlots();
-  SetScriptVar(999, 7);  // would compose, were no screen open
+  SetScriptVar(kVarFilterMode, 7);  // would compose, were no screen open
   SystemUiFlags.LoadScreenOpen = 1;
   const u32 shown = TransitionState.shownSlot;
   DrawFrame(16, HostTimeMs(), 0);
   EXPECT_EQ(shown, TransitionState.shownSlot);
-  EXPECT_EQ(At(int(shown), 640, 360), At(1, 640, 360));
+  EXPECT_EQ(At(int(shown), 640, 360), At(kSlotScreenImage, 640, 360));
   // The return to the game composes the stage again (once: nothing else is dirty).
-  SetScriptVar(999, 0);
+  SetScriptVar(kVarFilterMode, 0);
   SystemUiFlags.LoadScreenOpen = 0;
   ReturningToGame = 1;
   DrawFrame(16, HostTimeMs(), 0);
@@ -214,13 +214,13 @@ TEST_F(StageCompose, OpenScreenKeepsTheStage) {
 
 TEST_F(StageCompose, RestoreDisplayAssetsRebuildsTheStage) {
   BusyScene();
-  CreateSlotSurface(2002, 8, 8);
+  CreateSlotSurface(kSlotDarkFill, 8, 8);
   TransitionState.on = 1;
   StagePlanes[4].transformDirty = 0;
   const u32 shown = TransitionState.shownSlot;
   RestoreDisplayAssets();
   EXPECT_EQ(0u, TransitionState.on);
-  EXPECT_EQ(0x002040u, At(2002, 3, 3));  // 0x00BBGGRR 0x00402000 is red 0, green 0x20, blue 0x40
+  EXPECT_EQ(0x002040u, At(kSlotDarkFill, 3, 3));  // 0x00BBGGRR 0x00402000 is red 0, green 0x20, blue 0x40
   EXPECT_NE(shown, TransitionState.shownSlot);
   std::string msg;
   EXPECT_TRUE(ComparePngWithTolerance(Rgb(int(TransitionState.shownSlot)), 1280, 720,
@@ -239,8 +239,8 @@ TEST(FrameComposer, StepsAndCaptureExchange) {
     EXPECT_EQ(c.steps, s) << c.dt;
     EXPECT_EQ(c.raw, r) << c.dt;
   }
-  TransitionState.shownSlot = 9;
-  TransitionState.nextSlot = 10;
+  TransitionState.shownSlot = kSlotCaptureFirst;
+  TransitionState.nextSlot = kSlotCaptureSecond;
   ExchangeCaptureSlots();
   EXPECT_EQ(10u, TransitionState.shownSlot);
   EXPECT_EQ(9u, TransitionState.nextSlot);

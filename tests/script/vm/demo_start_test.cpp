@@ -10,7 +10,7 @@
 #include "platform/host/sjis.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "shell/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"

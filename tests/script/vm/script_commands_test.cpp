@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "message/message_state.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "screens/auto_save.h"
 #include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
@@ -60,7 +61,7 @@ TEST_F(Commands, VariableOperationsWrapAndCompareSigned) {
 TEST_F(Commands, ClearLocalsKeepsGlobalsAndRedrawsOnEngineVariables) {
   Load("  var 0, 0, 0, 0\n  yield\n");
   SetScriptVar(10, 5);
-  SetScriptVar(930, 1);
+  SetScriptVar(kVarFaceRedraw, 1);
   SetScriptVar(1000, 6);
   SetScriptVar(2999, 7);
   MessageState.skip = 1;
@@ -101,6 +102,31 @@ TEST_F(Commands, FillStopsAtTheFirstIndexOutsideTheVariables) {
       EXPECT_EQ(Boxes()[0].text, "変更不可能な変数を初期化しようとしています");
     }
   }
+}
+
+// The title shows without its ruby markup, and the message on screen keeps its
+// own ruby.
+TEST_F(Commands, ChapterTitleLosesItsRubyAndLeavesTheMessagesRuby) {
+  MessageState.RubyTable.count = 1;
+  MessageState.RubyTable.entries[0].position = 7;
+  Load("  chapter \"{ab:xy}cd\"\n  yield\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_STREQ(ChapterTitle, "abcd");
+  EXPECT_EQ(MessageState.RubyTable.count, 1u);
+  EXPECT_EQ(MessageState.RubyTable.entries[0].position, 7u);
+  std::memset(&MessageState.RubyTable, 0, sizeof MessageState.RubyTable);
+}
+
+// Opcode 0e locks the player out: typing falls back to the standard speed.
+TEST_F(Commands, InputLockHoldsTheMessageSpeed) {
+  GameSettings.MsgSpeed = 4;
+  Load("  input_lock 1\n  yield\n  input_lock 0\n  yield\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(ScriptInputLocked(), 1u);
+  EXPECT_EQ(GetMessageSpeed(), 2u);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(GetMessageSpeed(), 4u);
+  GameSettings.MsgSpeed = 2;
 }
 
 TEST_F(Commands, ChapterTitleOfSixtyEightBytesFitsAndSixtyNineIsRefused) {
@@ -154,7 +180,7 @@ TEST_F(Commands, EffectStateReadsWhileAKeepWindowTweenRuns) {
 
 TEST_F(Commands, AutoSaveIsNotRequestedInReplayMode) {
   Load("  auto_save\n  yield\n");
-  SetScriptVar(995, 1);
+  SetScriptVar(kVarReplayMode, 1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(AutoSaveRequested, 0u);
 }
@@ -167,7 +193,7 @@ TEST_F(Commands, EndOfGameQuitsOrAsksAndResumesRightAfterTheOpcode) {
 
   ResetScriptEngine();
   Load("  end_game\n  var 1, 1, 0, 5\n  yield\n");
-  SetScriptVar(992, 1);
+  SetScriptVar(kVarAskBeforeQuit, 1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(QuitRequested, 0u);
   EXPECT_EQ(SystemUiFlags.Quit, 1u);
@@ -198,7 +224,7 @@ TEST_F(Commands, ScreensOpenedByTheScriptEndTheFrame) {
   EXPECT_EQ(SystemUiFlags.SaveLoadOpenedByScript, 1u);
   ResetScriptEngine();
   Load("  load_screen\n  yield\n");
-  SetScriptVar(997, 1);
+  SetScriptVar(kVarScreensNotByScript, 1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(SystemUiFlags.SaveLoadOpenedByScript, 0u);
 }
@@ -207,7 +233,7 @@ TEST_F(Commands, QuickSaveContinuesAndBacklogClearStopsAutoMode) {
   Load("  quick_save\n  backlog_clear\n  save_flags\n  var 1, 1, 0, 5\n  yield\n");
   AutoModeState.autoMode = 1;
   MessageState.skip = 1;
-  SetScriptVar(40, 9);
+  SetScriptVar(kVarAnySaveExists, 9);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Var(1), 5);
   EXPECT_EQ(AutoModeState.autoMode, 0u);

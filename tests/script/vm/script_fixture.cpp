@@ -6,7 +6,7 @@
 
 #include "message/message_state.h"
 #include "platform/files/arc_archive.h"
-#include "platform/shell/user_settings.h"
+#include "shell/user_settings.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
@@ -18,7 +18,7 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "shell/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"

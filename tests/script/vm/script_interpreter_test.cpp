@@ -9,7 +9,8 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -129,9 +130,9 @@ TEST_F(Interpreter, ConditionalsCompareSignedWithEveryKind) {
 
 TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
   static u8 seenAtMessage;
-  RegisterScriptOpcode(0x23, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
-  RegisterScriptOpcode(0x27, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
-  RegisterScriptOpcode(0x41, [](const ScriptRecord& r, const ScriptContext&) {
+  OverrideScriptOpcodeHandler(0x23, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
+  OverrideScriptOpcodeHandler(0x27, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
+  OverrideScriptOpcodeHandler(0x41, [](const ScriptRecord& r, const ScriptContext&) {
     seenAtMessage = LastOpcode;
     ScriptState.ip = r.end;
     return kFlowYield;
@@ -143,7 +144,7 @@ TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
   EXPECT_EQ(LastOpcode, 0x41);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(LastOpcode, 0x08);
-  for (u8 op : {0x23, 0x27, 0x41}) RegisterScriptOpcode(op, nullptr);
+  for (u8 op : {0x23, 0x27, 0x41}) OverrideScriptOpcodeHandler(op, nullptr);
 }
 
 TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBoxOnce) {
@@ -159,7 +160,7 @@ TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBox
   ResetScriptEngine();
   // A transition that a command starts in the same frame keeps the record
   // waiting; met again frame after frame, the box is shown once.
-  RegisterScriptOpcode(0x4a, [](const ScriptRecord& r, const ScriptContext&) {
+  OverrideScriptOpcodeHandler(0x4a, [](const ScriptRecord& r, const ScriptContext&) {
     TransitionState.on = 1;
     ScriptState.ip = r.end;
     return kFlowContinue;
@@ -172,7 +173,7 @@ TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBox
   TransitionState.on = 0;
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(QuitRequested, 1u);
-  RegisterScriptOpcode(0x4a, nullptr);
+  OverrideScriptOpcodeHandler(0x4a, nullptr);
   EXPECT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "[s]スクリプト終端を検出しました");
 }

@@ -8,7 +8,8 @@
 #include "platform/host/host_files.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "script/vm/script_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
 #include "script_fixture.h"
@@ -63,7 +64,7 @@ TEST_F(ScriptLoader, LooseFileThenPatchArchiveThenBaseArchive) {
   ASSERT_EQ(LoadScript("t"), 1);
   ScriptState.fromPatchArchive = 1;
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(GetScriptVar(933), 1);
+  EXPECT_EQ(GetScriptVar(kVarFromPatchArchive), 1);
 }
 
 TEST_F(ScriptLoader, BadNamesAndShortFilesFailAndLeaveNoScript) {

@@ -2,7 +2,9 @@
 // assembled length, and fixed lengths match the instruction set's table.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -45,16 +47,16 @@ std::string SampleOperand(char t, int k) {
 }
 
 std::string SampleText(const ScriptRecordLayout& l) {
-  bool labelled = l.targetKind != kJumpTargetNone || l.opcode == kOpcodeChoice;
+  bool labelled = l.targetKind != kJumpTargetNone || l.opcode == kOpChoice;
   std::string text = (labelled ? "L1:\n  " : "  ") + std::string(l.name);
-  if (l.opcode == kOpcodeChoice)
+  if (l.opcode == kOpChoice)
     return text + "\n    item 1, \"はい\", 0, 1, 3, 1, 2, 0, 4\n    item 2, \"b\", 1, 2, 6, @L1\n"
                   "    item 3, \"c\", 0, 1, 7, \"next\"\n    item 4, \"d\", 0, 1, 9\n";
   for (int k = 0; l.operands[k]; ++k) {
     text += k == 0 ? " " : ", ";
     if (l.targetKind != kJumpTargetNone && k == l.targetOperand)
       text += "@L1";
-    else if (l.opcode == kOpcodeConditional && k == 0)
+    else if (l.opcode == kOpIf && k == 0)
       text += "lt.var";
     else
       text += SampleOperand(l.operands[k], k);
@@ -75,7 +77,7 @@ TEST(ScriptRecords, EveryLayoutRoundTripsAndDecodesToItsLength) {
     static ScriptRecord rec;
     ASSERT_TRUE(DecodeScriptRecord(r.body.data(), u32(r.body.size()), 0, &rec));
     EXPECT_EQ(rec.end, r.body.size());
-    if (l.opcode == kOpcodeChoice) continue;
+    if (l.opcode == kOpChoice) continue;
     size_t strings = 0;
     for (int k = 0; k < rec.operandCount; ++k)
       if (rec.str[k]) strings += std::strlen(rec.str[k]) + 1;
@@ -149,3 +151,31 @@ TEST(ScriptAssembler, FileIsScrambledAndEndsWithItsTrailer) {
 }
 
 }  // namespace
+
+// The opcode list names every record of the layout table, each by its
+// mnemonic: a record added to one and not the other, or a code typed wrong,
+// shows here.
+TEST(ScriptRecords, OpcodeListMatchesTheLayoutTable) {
+  struct Listed {
+    int code;
+    const char* name;
+  };
+  const Listed listed[] = {
+#define KELT_LISTED(code, name, handler) {code, #name},
+      KELT_SCRIPT_OPCODES(KELT_LISTED)
+#undef KELT_LISTED
+  };
+  ASSERT_EQ(int(std::size(listed)), ScriptRecordLayoutCount());
+  for (const Listed& l : listed) {
+    const ScriptRecordLayout* layout = FindRecordLayout(u8(l.code));
+    ASSERT_NE(layout, nullptr) << l.name;
+    std::string camel;
+    bool upper = true;
+    for (const char* p = layout->name; *p; ++p) {
+      if (*p == '_') { upper = true; continue; }
+      camel += upper ? char(std::toupper(u8(*p))) : *p;
+      upper = false;
+    }
+    EXPECT_EQ(camel, l.name) << std::hex << l.code;
+  }
+}

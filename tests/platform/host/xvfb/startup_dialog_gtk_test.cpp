@@ -4,8 +4,8 @@
 
 #include "platform/host/host_keystore.h"
 #include "platform/host/host_startup_dialog.h"
-#include "platform/shell/display_settings.h"
-#include "platform/shell/startup_dialog_model.h"
+#include "shell/display_settings.h"
+#include "shell/startup_dialog_model.h"
 #include "support/temp_xdg.h"
 
 namespace {

@@ -1,7 +1,0 @@
-#include "platform/shell/user_settings.h"
-
-GameSettingsBlock GameSettings;
-u32 JoyPadSetting;
-i32 MsgPosDefault[2];
-char SaveFolder[kPathBytes];
-char SaveExtension[256];

@@ -1,0 +1,5 @@
+#include "script/stage/crosshairs.h"
+
+#include "platform/host/kelt_standin.h"
+
+KELT_STANDIN u32 DrawCrosshairs(u32 dtMs) { return 0; }

@@ -1,0 +1,8 @@
+// Timed effect animations from ".mat" definitions.
+// Rectangle bits returned by the drawing: 1 message window, 2 choice window,
+// 4 face window (the window must be drawn again).
+#pragma once
+#include "platform/host/kelt_types.h"
+
+u32 EffectManagerExists();
+u32 DrawEffects(const Rect* messageRect, const Rect* choiceRect, const Rect* faceRect);

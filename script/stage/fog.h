@@ -1,0 +1,8 @@
+// Fog drifting over the stage.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+u32 IsFogActive();
+void AdvanceFogEffect(u32 dtMs);
+void DrawFogEffect(int targetSlot);
+void InvalidateFogPicture();

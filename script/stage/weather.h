@@ -1,0 +1,6 @@
+// Weather over the stage: rain, snow, sun, light and petals.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+u32 DrawWeather(int steps);  // rectangle bits of the windows it drew over
+void ScaleWeatherFilterForZoom(const Rect* zoomSource);  // nothing when no filter is loaded

@@ -1,0 +1,143 @@
+// Every record of the script format by name: the opcode enum and the
+// interpreter's handler table both come from this one list. The third column
+// names the function that runs the record, declared in its owner's header;
+// nullptr leaves the record an unrecognised command. 01 (the conditional
+// chain) is run by the interpreter itself.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+#define KELT_SCRIPT_OPCODES(X) \
+  X(0x01, If, nullptr) \
+  X(0x02, Choice, nullptr) \
+  X(0x03, Var, OpVar) \
+  X(0x04, EndGame, OpEndGame) \
+  X(0x05, WaitTimer, OpWaitTimer) \
+  X(0x06, Jump, OpJump) \
+  X(0x07, GotoScript, OpGotoScript) \
+  X(0x08, Yield, OpYield) \
+  X(0x09, Call, OpCall) \
+  X(0x0a, Return, OpReturn) \
+  X(0x0b, TimerStart, OpTimerStart) \
+  X(0x0c, TimerCheck, OpTimerCheck) \
+  X(0x0d, Fill, OpFill) \
+  X(0x0e, InputLock, OpInputLock) \
+  X(0x21, Bgm, nullptr) \
+  X(0x22, BgmStop, nullptr) \
+  X(0x23, Voice, nullptr) \
+  X(0x24, VoiceFade, nullptr) \
+  X(0x25, Se, nullptr) \
+  X(0x26, SeStop, nullptr) \
+  X(0x27, Voice2, nullptr) \
+  X(0x28, SeVolume, nullptr) \
+  X(0x29, SeFade, nullptr) \
+  X(0x30, BgmVolume, nullptr) \
+  X(0x31, SeWait, nullptr) \
+  X(0x32, SeVolumeWait, nullptr) \
+  X(0x33, BgmPosition, nullptr) \
+  X(0x41, Msg, OpMsg) \
+  X(0x42, Say, OpSay) \
+  X(0x43, AnimLoad, nullptr) \
+  X(0x44, AnimStop, nullptr) \
+  X(0x45, AnimStart, nullptr) \
+  X(0x46, Bg, nullptr) \
+  X(0x47, BgMode, nullptr) \
+  X(0x48, Sprite, nullptr) \
+  X(0x49, SpriteShow, nullptr) \
+  X(0x4a, Transition, nullptr) \
+  X(0x4b, MotionDefine, nullptr) \
+  X(0x4c, MotionStart, nullptr) \
+  X(0x4d, ScreenEffect, nullptr) \
+  X(0x4e, Weather, nullptr) \
+  X(0x4f, AnimReset, nullptr) \
+  X(0x50, ClickmapLoad, nullptr) \
+  X(0x51, ClickmapRead, nullptr) \
+  X(0x52, ClickmapFree, nullptr) \
+  X(0x53, OverlayLoad, nullptr) \
+  X(0x54, RuleMask, nullptr) \
+  X(0x55, RuleMaskFree, nullptr) \
+  X(0x56, OverlayFree, nullptr) \
+  X(0x57, OverlaySlide, nullptr) \
+  X(0x58, AnimFramePos, nullptr) \
+  X(0x59, WeatherFilter, nullptr) \
+  X(0x60, WeatherFilterFree, nullptr) \
+  X(0x61, Movie, nullptr) \
+  X(0x62, ScreenEffectOff, nullptr) \
+  X(0x63, SpriteAdditive, nullptr) \
+  X(0x64, SpriteTransform, nullptr) \
+  X(0x65, ScaleCentre, nullptr) \
+  X(0x66, TweenDefine, nullptr) \
+  X(0x67, TweenStart, nullptr) \
+  X(0x68, BgZoom, nullptr) \
+  X(0x69, ScaleAnchor, nullptr) \
+  X(0x70, MotionTweenStart, nullptr) \
+  X(0x71, FaceLoad, nullptr) \
+  X(0x72, FaceFree, nullptr) \
+  X(0x73, ViewLoad, nullptr) \
+  X(0x74, ViewShow, nullptr) \
+  X(0x75, ViewRect, nullptr) \
+  X(0x76, ViewMove, nullptr) \
+  X(0x77, ViewPan, nullptr) \
+  X(0x78, TintOn, nullptr) \
+  X(0x79, TintOff, nullptr) \
+  X(0x81, Nop, OpNop) \
+  X(0x82, Pause, OpPause) \
+  X(0x83, LoadScreen, OpSaveLoadScreen) \
+  X(0x84, SaveScreen, OpSaveLoadScreen) \
+  X(0x85, MenuLock, OpMenuLock) \
+  X(0x86, EngineState, OpEngineState) \
+  X(0x87, SkipState, OpSkipState) \
+  X(0x88, EffectState, OpEffectState) \
+  X(0x89, BacklogClear, OpBacklogClear) \
+  X(0x8a, BacklogScreen, OpBacklogScreen) \
+  X(0x8b, ConfigScreen, OpConfigScreen) \
+  X(0x8c, Scene, OpScene) \
+  X(0x8d, AskQuit, OpAskQuit) \
+  X(0x8e, AutoSave, OpAutoSave) \
+  X(0xa0, BgPos, nullptr) \
+  X(0xa1, SpritePos, nullptr) \
+  X(0xa2, CrosshairOn, nullptr) \
+  X(0xa3, CrosshairTarget, nullptr) \
+  X(0xa4, CrosshairShow, nullptr) \
+  X(0xa5, CrosshairOff, nullptr) \
+  X(0xa6, MovieStop, nullptr) \
+  X(0xa7, ChapterShow, nullptr) \
+  X(0xa8, FogStart, nullptr) \
+  X(0xa9, FogStop, nullptr) \
+  X(0xaa, ClockCaption, nullptr) \
+  X(0xab, SaveFlags, OpSaveFlags) \
+  X(0xac, CaptionTimers, nullptr) \
+  X(0xad, FairyStart, nullptr) \
+  X(0xae, FairyClear, nullptr) \
+  X(0xb1, ZoomTarget, nullptr) \
+  X(0xb2, EffectLoad, nullptr) \
+  X(0xb3, EffectFree, nullptr) \
+  X(0xb4, EffectStart, nullptr) \
+  X(0xb5, EffectStop, nullptr) \
+  X(0xb6, MsgAppend, OpMsgAppend) \
+  X(0xb7, PlaneExtra, nullptr) \
+  X(0xb8, PlaneExtraShow, nullptr) \
+  X(0xb9, ToneMode, nullptr) \
+  X(0xba, Ticker, nullptr) \
+  X(0xbb, TickerStop, nullptr) \
+  X(0xbc, PlaneFilter, nullptr) \
+  X(0xbd, BgScrollInput, OpBgScrollInput) \
+  X(0xbe, PlaneSwap, nullptr) \
+  X(0xbf, TintUpdate, nullptr) \
+  X(0xe0, Chapter, OpChapter) \
+  X(0xe2, QuickLoad, OpQuickLoad) \
+  X(0xe3, QuickSave, OpQuickSave) \
+  X(0xe4, Novel, OpNovel) \
+  X(0xe5, NovelPage, OpNovelPage) \
+  X(0xe6, YieldE6, OpYield) \
+  X(0xe7, KeywordKnown, OpKeywordKnown) \
+  X(0xe8, RerenderS, OpRerender) \
+  X(0xe9, Rerender, OpRerender) \
+  X(0xea, DepthLoad, nullptr) \
+  X(0xeb, DepthFree, nullptr) \
+  X(0xff, End, nullptr)
+
+enum ScriptOp : u8 {
+#define KELT_SCRIPT_OP_ENUM(code, name, handler) kOp##name = code,
+  KELT_SCRIPT_OPCODES(KELT_SCRIPT_OP_ENUM)
+#undef KELT_SCRIPT_OP_ENUM
+};

@@ -1,0 +1,23 @@
+// The interpreter's handler of every record, filled from the one list.
+#include <array>
+
+#include "message/message_commands.h"
+#include "script/vm/script_commands.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_opcode_list.h"
+
+namespace {
+
+constexpr std::array<ScriptOpcodeHandler, 256> BuildHandlerTable() {
+  std::array<ScriptOpcodeHandler, 256> table{};
+#define KELT_SCRIPT_OP_HANDLER(code, name, handler) table[code] = handler;
+  KELT_SCRIPT_OPCODES(KELT_SCRIPT_OP_HANDLER)
+#undef KELT_SCRIPT_OP_HANDLER
+  return table;
+}
+
+constexpr std::array<ScriptOpcodeHandler, 256> kTable = BuildHandlerTable();
+
+}  // namespace
+
+ScriptOpcodeHandler ListedScriptOpcodeHandler(u8 opcode) { return kTable[opcode]; }
