@@ -89,7 +89,9 @@ void GameProcess::Start(const std::vector<std::string>& args, const std::string&
   // The caller's variables come first: the first of a name is the one read.
   std::vector<std::string> defaults = {"LANG=" + lang, "XDG_CONFIG_HOME=" + ConfigDir(),
                                        "XDG_DATA_HOME=" + root_ + "/data", "XDG_RUNTIME_DIR=" + RuntimeDir(),
-                                       "KELTIVANE_HEADLESS=1", "KELTIVANE_FIXED_STEP=15"};
+                                       "KELTIVANE_HEADLESS=1"};
+  // A step set outside (an empty one: the real clock) wins, for comparisons.
+  if (!getenv("KELTIVANE_FIXED_STEP")) defaults.push_back("KELTIVANE_FIXED_STEP=15");
   vars.insert(vars.begin(), defaults.begin(), defaults.end());
   vars.insert(vars.begin(), env.begin(), env.end());
 

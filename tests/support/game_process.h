@@ -28,8 +28,8 @@ class GameProcess {
   // are cleared, LANG set) and extra "NAME=value" variables. The game runs
   // headless on the fixed-step clock (15 ms a pass, KELTIVANE_FIXED_STEP), so
   // input script times and captured frame numbers meet at the same pass
-  // however busy the machine is; an extra "KELTIVANE_FIXED_STEP=" runs it in
-  // real time.
+  // however busy the machine is; an extra "KELTIVANE_FIXED_STEP=" (or one in
+  // the test's own environment) runs it in real time.
   void Start(const std::vector<std::string>& args, const std::string& lang = "ja_JP.UTF-8",
              const std::vector<std::string>& env = {});
   // Waits up to timeoutMs for the end; the exit code, or -1 on a timeout
