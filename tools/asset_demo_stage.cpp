@@ -2,6 +2,7 @@
 // masks and a small animated lantern, drawn by code (gradients, shapes and
 // silhouettes). "demo-stage OUTDIR" writes NAME.png and NAME.msk.png;
 // "anm-encode" writes an animation's sequences.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
