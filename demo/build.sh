@@ -34,6 +34,9 @@ build_pictures() {
   # The message window's skins, frames and masks written whole by "demo-window".
   "$asset" demo-window "$out"
   files+=("$out"/WinBase*.zel "$out"/WinBase*.msk "$out"/Winip*.msk)
+  # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
+  "$asset" demo-dialogs "$out"
+  files+=("$out"/yesno*.zel "$out"/yesno*.msk)
   # The stage's backgrounds, drawn by build_stage.
   files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"

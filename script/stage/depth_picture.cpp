@@ -56,3 +56,5 @@ void DrawDepthPicture(int targetSlot, int k) {
   AlphaBlitBounded(&size, &o, targetSlot, targetSlot, kSlotDepthPicture, &o, &o, 0, DepthPictureMask.plane,
                    size_t(DepthPictureMask.width) * DepthPictureMask.height, kAlphaBlitMask);
 }
+
+void ReleaseDepthPicture() { FreeDepthPicture(); }

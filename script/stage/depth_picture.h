@@ -26,3 +26,4 @@ extern MaskBuffer DepthPictureMask;
 int LoadDepthPicture(const char* name, i32 depth);
 void FreeDepthPicture();
 void DrawDepthPicture(int targetSlot, int k);  // over the whole target when its depth is k (-1 behind all sprites)
+void ReleaseDepthPicture();  // slot 13 released, the picture off, its mask freed

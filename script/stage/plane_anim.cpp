@@ -234,3 +234,11 @@ void ShiftPlaneAnimClocks(u32 shiftMs) {
       if (st.active) st.startTime += shiftMs;
   }
 }
+
+void ClearPlaneAnims() {
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if (StagePlanes[p].present || PlaneAnimLoadedFrames[p]) FreePlaneFrames(p, 1);
+    PlaneAnimLoadedFrames[p] = 0;
+  }
+  memset(PlaneAnims, 0, sizeof PlaneAnims);
+}

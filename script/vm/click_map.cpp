@@ -8,3 +8,4 @@ KELT_STANDIN void ClickMapSetButton(i32 value) {}
 KELT_STANDIN void ClickMapHover(i32 x, i32 y) {}
 KELT_STANDIN void ClearClickMapHover() {}
 KELT_STANDIN void ClearClickMapChoice() {}
+KELT_STANDIN void ClearClickMap() {}

@@ -8,3 +8,4 @@ void ClickMapSetButton(i32 value);
 void ClickMapHover(i32 x, i32 y);  // hit test into the hover region
 void ClearClickMapHover();
 void ClearClickMapChoice();  // forget the region chosen by a click
+void ClearClickMap();  // its mask freed and the record cleared

@@ -10,7 +10,7 @@ namespace {
 
 // The sample story's start runs headless in the real program to its end:
 // variables, a branch, a call and return, a script timer and timed pauses,
-// then the end of the game closes the program by itself.
+// then the title asks whether to end the game, and "yes" closes the program.
 TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
@@ -19,9 +19,11 @@ TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   FILE* f = fopen(clicks.c_str(), "w");
   ASSERT_NE(f, nullptr);
   for (int t = 500; t < 12000; t += 250) fprintf(f, "%d click 640 600\n", t);
+  // The title's question: "yes" (the pointer moves onto the button with the click).
+  for (int t = 12000; t < 20000; t += 500) fprintf(f, "%d click 547 315\n", t);
   fclose(f);
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + clicks});
-  EXPECT_EQ(game.Wait(15000), 0) << game.StandardError();
+  EXPECT_EQ(game.Wait(25000), 0) << game.StandardError();
   std::string err = game.StandardError();
   EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
   // No script error box: neither an unknown command nor a file that would not open.

@@ -36,6 +36,8 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
   {
     std::ofstream more(script, std::ios::app);
     for (int t = 1700; t < 14000; t += 200) more << t << " click 640 600\n";
+    // At the title, "yes" to its question ends the game.
+    for (int t = 14000; t < 30000; t += 500) more << t << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
@@ -100,14 +102,21 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   EXPECT_EQ(LitPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
 }
 
-// Ctrl held is skip: with no click at all, the story runs through every
-// message to its end and the game ends by itself. (Without the key it waits
-// at the first message for ever, as the message-window test shows.)
+// Ctrl held is skip: with no click on the story, it runs through every
+// message to its end, where the title's question is answered "yes" by a
+// click on its button. (Without the key it waits at the first message for
+// ever, as the message-window test shows.)
 TEST(StoryInput, CtrlHeldSkipsThroughTheStoryToItsEnd) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
   const std::string script = game.root() + "/input.txt";
-  std::ofstream(script) << "1000 keydown LCtrl\n";
+  {
+    std::ofstream out(script);
+    out << "1000 keydown LCtrl\n";
+    // Far from the window, a move does not touch the story; on the dialog's
+    // button the click answers its question.
+    for (int t = 1100; t < 50000; t += 900) out << t << " move 547 315\n" << t + 450 << " click 547 315\n";
+  }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
   EXPECT_EQ(game.StandardError().find("エラー"), std::string::npos) << game.StandardError();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <cstring>
 
 #include "platform/graphics/screen_fit.h"
@@ -12,6 +13,7 @@
 #include "screens/system_ui_flags.h"
 #include "message/message_state.h"
 #include "message/window_chrome.h"
+#include "script/stage/stage_waits.h"
 #include "script/vm/game_tick.h"
 #include "script/vm/script_tick.h"
 #include "shell/user_settings.h"
@@ -123,6 +125,7 @@ TEST_F(RoutingTest, MouseGoesToTheFirstOpenScreenAndClosingSoundsFollowTheScreen
   };
   for (const Case& c : cases) {
     Open(c.open);
+    TransitionState.on = 0;  // the return a close started has ended
     ResetLastSystemSound();
     EXPECT_EQ(RouteMouse(), c.target) << "open " << c.open;
     OnRightClick();
@@ -138,6 +141,7 @@ TEST_F(RoutingTest, ShortcutMenuRightClickChoosesBackToTheGame) {
 }
 
 TEST_F(RoutingTest, HeldDirectionActsFirstThenAfterHalfASecondEveryFrame) {
+  ASSERT_EQ(std::size(KeyHoldTable), 16u) << "the table holds 16 entries, of which 12 are used";
   MouseActive = 0;
   const InputRecord pad = Pressed(0);
   InputRecord kb{0, 0, kKeyBitDown, kKeyBitDown, 0};
