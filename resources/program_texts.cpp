@@ -48,3 +48,6 @@ const StartupDialogCaptions kStartupDialogCaptionsUtf8 = {
     "キャンセル",
     "セーフモード",
 };
+
+const char* const kSaveWriteErrorUtf8 = "セーブデータ[%s]を書き込めませんでした。以前のデータはそのまま残っています";
+const char* const kSaveLoadErrorUtf8 = "セーブデータ[%s]を読み込めません\n(%s)";

@@ -40,3 +40,9 @@ struct StartupDialogCaptions {
   const char* safeMode;
 };
 extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;
+
+// Messages of the slot saves: a save that could not be written (with the
+// file's title), and one that could not be loaded (with the file's title and
+// what is wrong with it).
+extern const char* const kSaveWriteErrorUtf8;
+extern const char* const kSaveLoadErrorUtf8;

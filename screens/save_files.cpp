@@ -1,15 +1,95 @@
 #include "screens/save_files.h"
 
-#include "platform/host/kelt_standin.h"
+#include <cstdio>
+#include <cstring>
 
-KELT_STANDIN u32 AnySaveExists = 0;
-KELT_STANDIN u32 QuickSaveExists = 0;
-KELT_STANDIN int LoadGame(int slot, int flags) { return 0; }
-KELT_STANDIN int SaveGame(int slot, int flags) { return 0; }
-KELT_STANDIN int GetNextQuickSaveSlot() { return 0; }
-KELT_STANDIN i32 FindNewestQuickSaveSlot() { return 0; }
-KELT_STANDIN i32 FindNewestSave(int quick, int isAuto) { return -1; }
-KELT_STANDIN int SaveFileExists(int slot, int isAuto) { return 0; }
-KELT_STANDIN int AnySaveFileExists() { return 0; }
-KELT_STANDIN int QuickSave() { return 0; }
-KELT_STANDIN int LoadGameTornDown() { return 0; }
+#include "message/message_draw.h"
+#include "platform/graphics/picture_filters.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_files.h"
+#include "platform/host/sjis.h"
+#include "resources/program_texts.h"
+#include "screens/save_blocks.h"
+#include "screens/save_format.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_framework.h"
+#include "screens/system_data.h"
+#include "screens/system_ui_flags.h"
+#include "script/vm/script_file.h"
+#include "shell/string_table.h"
+#include "shell/user_settings.h"
+
+u32 AnySaveExists = 0;
+u32 QuickSaveExists = 0;
+
+int IsSaveSlot(int slot, int isAuto) {
+  if (isAuto) return slot >= 1 && slot <= 5;
+  return (slot >= 1 && slot <= 90) || (slot >= 101 && slot <= 105);
+}
+
+std::string SaveFilePath(int slot, int isAuto) {
+  if (!IsSaveSlot(slot, isAuto) || !SaveFolder[0]) return std::string();
+  char name[300];
+  if (isAuto)
+    std::snprintf(name, sizeof name, "/asave%1d.%s", slot, SaveExtension);
+  else
+    std::snprintf(name, sizeof name, "/save%03d.%s", slot, SaveExtension);
+  return std::string(SaveFolder) + name;
+}
+
+u32 SaveReferenceTime() { return GameClockPaused() ? GameClockPauseStart() : HostTimeMs(); }
+
+const char* CheckSaveFile(const std::vector<u8>& file, size_t* thumbnailBytes, std::vector<u8>* script,
+                          u32* fromPatch) {
+  if (const char* why = LocateSaveBody(file.data(), file.size(), thumbnailBytes)) return why;
+  const u8* body = file.data() + *thumbnailBytes;
+  if (const char* why = CheckSaveBody(body)) return why;
+  const char* name = SaveBodyScriptName(body);
+  if (!ReadScriptFile(name, script, fromPatch)) return "the script it names cannot be read";
+  if (SaveBodyScriptOffset(body) > script->size() - kScriptTrailerBytes) return "its script position lies outside the script";
+  return nullptr;
+}
+
+namespace {
+void ReportSaveFailure(const std::string& path) {
+  std::string text = Utf8ToSjis(kSaveWriteErrorUtf8);
+  std::string title = path.substr(path.rfind('/') + 1);
+  ShowMessage(nullptr, kBoxIconStop, kProductFullTitle, text.c_str(), title.c_str());
+}
+}  // namespace
+
+int SaveGame(int slot, int isAuto) {
+  // The player's data first, whatever becomes of the slot.
+  WriteSystemData();
+  std::string path = SaveFilePath(slot, isAuto);
+  if (path.empty() || !ScriptState.buffer) return 0;
+  // A name the save cannot hold whole is refused, never cut.
+  if (strnlen(ScriptState.name, kScriptNameBytes) >= kSavedScriptNameBytes) return 0;
+  const u8* thumbnail = SystemUiFlags.ThumbnailValid && ThumbnailPixels ? ThumbnailPixels : nullptr;
+  std::vector<u8> file;
+  BuildSaveFile(thumbnail, HostTimeMs(), SaveReferenceTime(), &file);
+  if (!HostWriteFileAtomic(path, file.data(), file.size())) {
+    ReportSaveFailure(path);
+    return 0;
+  }
+  if (!isAuto && slot <= 100) {
+    NoteUserSlotSaved(slot);
+  } else if (!isAuto) {
+    QuickSaveExists = 1;
+  }
+  AnySaveExists = 1;
+  return 1;
+}
+
+int QuickSave() {
+  // The thumbnail is the scene with the window as the player sees it.
+  RenderMessageText(1);
+  CaptureSceneForMenu(1, 1);
+  if (CaptureThumbnail()) SystemUiFlags.ThumbnailValid = 1;
+  CaptureSceneForMenu(0, 1);
+  RenderMessageText(1);
+  int saved = SaveGame(GetNextQuickSaveSlot(), 0);
+  SystemUiFlags.ThumbnailValid = 0;
+  FreeThumbnail();
+  return saved;
+}

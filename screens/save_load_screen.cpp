@@ -17,3 +17,4 @@ KELT_STANDIN i32 SaveLoadFocusedSlot(i32* entry) {
 }
 KELT_STANDIN void ReloadSaveThumbnail(int slot, int entry) {}
 KELT_STANDIN void FreeSaveLoad() {}
+KELT_STANDIN void NoteUserSlotSaved(int slot) {}

@@ -19,3 +19,6 @@ i32 SaveLoadFocusedSlot(i32* entry);
 void ReloadSaveThumbnail(int slot, int entry);
 // The screen's pictures and buffers released (no transition).
 void FreeSaveLoad();
+// After a save into user slot 1-90: the focused entry takes the chapter
+// title, the slot's entry reads its summary anew and the newest badge moves.
+void NoteUserSlotSaved(int slot);

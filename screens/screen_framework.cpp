@@ -245,3 +245,5 @@ std::string ClipboardText() {
 }
 
 void CopyTextToClipboard() { HostSetClipboardText(SjisToUtf8(ClipboardText())); }
+
+u32 GameClockPauseStart() { return SystemUiFlags.PauseStartMs; }

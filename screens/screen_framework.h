@@ -30,6 +30,7 @@ void PauseGameClock();  // nothing when already paused
 // Every running start time moves on by the paused time plus extraMs.
 void ResumeGameClock(int extraMs);  // nothing unless paused
 u32 GameClockPaused();  // between PauseGameClock and ResumeGameClock
+u32 GameClockPauseStart();  // the ms clock value PauseGameClock stopped the game clock at
 
 // The scene composed with time standing still into slot 1 (and the shown
 // capture slot): the stage, its overlays and, with withWindow, the windows.

@@ -30,6 +30,10 @@ void PutU32(u8* p, u32 v) {
 }
 u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
+// The file read at start-up was shorter than the layout: the first write
+// keeps it aside (as an unreadable one) before the whole file replaces it.
+bool SystemDataWasShort = false;
+
 std::string SystemDataPath() { return SaveFolder[0] ? std::string(SaveFolder) + "/save000" : std::string(); }
 }  // namespace
 
@@ -78,6 +82,7 @@ void DecodeSystemData(const u8* p, size_t size) {
 
 int ReadSystemData() {
   SystemDataUnreadable = 0;
+  SystemDataWasShort = false;
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
   int err = 0;
@@ -89,6 +94,7 @@ int ReadSystemData() {
     fclose(f);
     if (err == 0) {
       DecodeSystemData(bytes.data(), got);
+      SystemDataWasShort = got < kSystemDataBytes;
       return 1;
     }
   }
@@ -105,7 +111,9 @@ int ReadSystemData() {
 int WriteSystemData() {
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
-  if (SystemDataUnreadable) {
+  // A file this run could not read, or read only in part, is kept aside
+  // before the whole file replaces it.
+  if (SystemDataUnreadable || SystemDataWasShort) {
     // A name not taken yet, so that an earlier copy kept aside stays too.
     std::string aside = path + ".bak";
     struct stat st;
@@ -115,8 +123,9 @@ int WriteSystemData() {
               aside.c_str(), strerror(errno));
       return 0;
     }
-    fprintf(stderr, "keltivane: the unreadable system data file was kept as %s\n", aside.c_str());
+    fprintf(stderr, "keltivane: the earlier system data file was kept as %s\n", aside.c_str());
     SystemDataUnreadable = 0;
+    SystemDataWasShort = false;
   }
   std::vector<u8> bytes = EncodeSystemData();
   return HostWriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;

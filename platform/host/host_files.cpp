@@ -268,6 +268,14 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
     ReportWriteFailure(target, step, e);
     return false;
   }
+  // The rename itself reaches the disk only with its folder.
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
   return true;
 }
 

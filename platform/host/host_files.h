@@ -42,7 +42,8 @@ bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes
 
 // Writes a file so that a reader sees either the old or the new content, never
 // a mix: the data goes to a temporary file in the same folder, is flushed and
-// checked, then renamed over the target. On any failure the old file is left
+// checked, then renamed over the target and the folder flushed. On any
+// failure the old file is left
 // whole, the reason is written to standard error and false is returned. The
 // new file keeps the old one's permissions; a target that is a symbolic link
 // is written through to the file it names (the link stays). A temporary file

@@ -203,14 +203,14 @@ void Tint(int steps) {
             t.additive ? kAlphaBlitAdditive : 0);
 }
 
+}  // namespace
+
 void RestartTintCounter() {
   ScreenTintCounter = TimeCounter{};
   ScreenTintCounter.loops = -1;
   ScreenTintCounter.end = ScreenTintState.cycle * 100;
   ScreenTintCounter.active = 1;
 }
-
-}  // namespace
 
 void UpdateScreenEffect(int steps) {
   ScreenEffectStateBlock& e = ScreenEffectState;

@@ -25,6 +25,8 @@ static_assert(sizeof(ScreenTintStateBlock) == 28);
 static_assert(offsetof(ScreenTintStateBlock, alpha) == 16);
 extern ScreenTintStateBlock ScreenTintState;
 extern TimeCounter ScreenTintCounter;  // 0 to cycle x 100 ms, endlessly
+// The tint's rise and fall from its start, over its cycle (a start, a load).
+void RestartTintCounter();
 
 // The view's mask (none: the view is copied without one); the picture's size.
 extern MaskBuffer ViewMask;

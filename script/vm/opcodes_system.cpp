@@ -131,14 +131,7 @@ ScriptFlow OpQuickSave(const ScriptRecord& rec, const ScriptContext&) {
   // Past the record first, so that the save resumes after it.
   ScriptState.ip = rec.end;
   if (SystemUiFlags.MenusDisabled) return kFlowContinue;
-  RenderMessageText(1);
-  CaptureSceneForMenu(1, 1);
-  if (CaptureThumbnail()) SystemUiFlags.ThumbnailValid = 1;
-  CaptureSceneForMenu(0, 1);
-  RenderMessageText(1);
-  SaveGame(GetNextQuickSaveSlot(), 0);
-  SystemUiFlags.ThumbnailValid = 0;
-  FreeThumbnail();
+  QuickSave();
   return kFlowContinue;
 }
 

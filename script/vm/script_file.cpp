@@ -59,31 +59,33 @@ u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 |
 
 }  // namespace
 
-int LoadScript(const char* name) {
+int ReadScriptFile(const char* name, std::vector<u8>* file, u32* fromPatch) {
+  file->clear();
+  *fromPatch = 0;
+  if (!IsValidScriptName(name)) return 0;
+  std::string fileName = std::string(name) + ".zsr";
+  bool looseExists = false;
+  if (ReadLooseScript(fileName, file, &looseExists)) {
+    // the loose file wins
+  } else if (looseExists) {
+    return 0;  // a loose file that cannot be read fails the load
+  } else if (ReadScriptArchiveEntry("QEV+.ARC", fileName.c_str(), file)) {
+    *fromPatch = 1;
+  } else if (!ReadScriptArchiveEntry("QEV.ARC", fileName.c_str(), file)) {
+    return 0;
+  }
+  return file->size() >= kScriptTrailerBytes ? 1 : 0;
+}
+
+int InstallScript(const char* name, const std::vector<u8>& file, u32 fromPatch) {
   // Copy the name before freeing: callers pass names that live in the buffer
   // about to be freed (jump and call records) or in the call stack.
-  bool valid = IsValidScriptName(name);
+  bool valid = IsValidScriptName(name) && file.size() >= kScriptTrailerBytes;
   char nameCopy[kScriptNameBytes] = {};
   if (valid) std::memcpy(nameCopy, name, std::strlen(name));
   UnloadScript();
+  ScriptState.fromPatchArchive = fromPatch;
   if (!valid) return 0;
-  std::string fileName = std::string(nameCopy) + ".zsr";
-
-  std::vector<u8> file;
-  bool looseExists = false;
-  if (ReadLooseScript(fileName, &file, &looseExists)) {
-    ScriptState.fromPatchArchive = 0;
-  } else if (looseExists) {
-    return 0;  // a loose file that cannot be read fails the load
-  } else if (ReadScriptArchiveEntry("QEV+.ARC", fileName.c_str(), &file)) {
-    ScriptState.fromPatchArchive = 1;
-  } else if (ReadScriptArchiveEntry("QEV.ARC", fileName.c_str(), &file)) {
-    ScriptState.fromPatchArchive = 0;
-  } else {
-    ScriptState.fromPatchArchive = 0;
-    return 0;
-  }
-  if (file.size() < kScriptTrailerBytes) return 0;
   u32 bodySize = u32(file.size() - kScriptTrailerBytes);
   // One spare NUL after the body keeps a stray C-string read inside the block.
   u8* buffer = static_cast<u8*>(std::malloc(size_t(bodySize) + 1));
@@ -100,6 +102,19 @@ int LoadScript(const char* name) {
   for (const char* const* s = SkippableScripts; *s; ++s)
     if (HostCompareNoCase(*s, nameCopy) == 0) SkippableScriptRunning = 1;
   return 1;
+}
+
+int LoadScript(const char* name) {
+  char nameCopy[kScriptNameBytes] = {};
+  if (IsValidScriptName(name)) std::memcpy(nameCopy, name, std::strlen(name));
+  std::vector<u8> file;
+  u32 fromPatch = 0;
+  if (!ReadScriptFile(nameCopy, &file, &fromPatch)) {
+    UnloadScript();
+    ScriptState.fromPatchArchive = 0;
+    return 0;
+  }
+  return InstallScript(nameCopy, file, fromPatch);
 }
 
 int CallScript(const char* name) {

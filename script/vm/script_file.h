@@ -63,6 +63,12 @@ u32 IsSkippableScriptRunning();
 bool IsValidScriptName(const char* name);
 
 int LoadScript(const char* name);
+// LoadScript in two steps, so that a caller can look at a script before the
+// running one is replaced: the file's bytes (a loose file first, then the
+// patch archive, then the base archive; fromPatch 1 for the patch archive),
+// and the script made current from them.
+int ReadScriptFile(const char* name, std::vector<u8>* file, u32* fromPatch);
+int InstallScript(const char* name, const std::vector<u8>& file, u32 fromPatch);
 int CallScript(const char* name);  // the caller has moved ip past the call record
 int ReturnScript();
 void SkipScript();

@@ -48,8 +48,8 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
 }
 
 // Only a slot number is taken from a save named on the command line; a title
-// that names no slot ends the start with the initialisation error. (No slot
-// can be loaded yet, so a good title ends the same way, through the load.)
+// that names no slot, or a slot with no file, ends the start with the
+// initialisation error.
 TEST(StoryInput, ASaveNamedOnTheCommandLineThatCannotBeLoadedEndsTheStart) {
   const char* titles[] = {"save", "quick1", "save-1", "save012.x", "asave3"};
   for (const char* title : titles) {
@@ -61,6 +61,36 @@ TEST(StoryInput, ASaveNamedOnTheCommandLineThatCannotBeLoadedEndsTheStart) {
     EXPECT_NE(err.find(kInitError), std::string::npos) << title << ": " << err;
     EXPECT_EQ(err.find(kLoopStarted), std::string::npos) << title;
   }
+}
+
+// The story keeps a quick save and an auto save of its chapter's start (and
+// loads the quick save back once); the auto save named on the command line
+// then starts the game from there, and the story plays on to its end.
+TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
+  GameProcess game;
+  game.InstallStory();
+  std::string script = game.root() + "/input.txt";
+  {
+    std::ofstream clicks(script);
+    for (int t = 100; t < 14000; t += 200) clicks << t << " click 640 600\n";
+    // At the title, "yes" to its question ends the game.
+    for (int t = 14000; t < 30000; t += 500) clicks << t << " click 547 315\n";
+  }
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
+  ASSERT_EQ(game.Wait(60000), 0) << game.StandardError();
+  const std::string ext = ".DovraniqueSave-Vantrel";
+  struct stat st;
+  ASSERT_EQ(stat((game.SaveDir() + "/asave1" + ext).c_str(), &st), 0) << game.StandardError();
+  EXPECT_EQ(st.st_size, 2051433);
+  ASSERT_EQ(stat((game.SaveDir() + "/save101" + ext).c_str(), &st), 0);
+  EXPECT_EQ(stat((game.SaveDir() + "/asave2" + ext).c_str(), &st), -1) << "one auto save a run";
+
+  game.Start({"/l" + game.SaveDir() + "/asave1" + ext}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
+  EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
+  std::string err = game.StandardError();
+  EXPECT_NE(err.find(kLoopStarted), std::string::npos) << err;
+  EXPECT_EQ(err.find("エラー"), std::string::npos) << err;
+  EXPECT_EQ(err.find("セーブデータ"), std::string::npos) << err;
 }
 
 // Waits for a captured frame to be written whole, then reads it.

@@ -88,6 +88,16 @@ TEST_F(SystemData, MissingShortAndOddFilesLoseNothing) {
   EXPECT_EQ(ScriptVariables[2000], 0xFFFF);
   EXPECT_EQ(ReadFlags[0][0], 0);
   EXPECT_EQ(KeywordReadFlags[0], 0);
+  // Written back whole, with the short file kept aside once.
+  ASSERT_EQ(WriteSystemData(), 1);
+  std::vector<u8> now, aside;
+  ASSERT_TRUE(HostReadFile(Path(), &now));
+  EXPECT_EQ(now.size(), kSystemDataBytes);
+  ASSERT_TRUE(HostReadFile(Path() + ".bak", &aside));
+  EXPECT_TRUE(aside == bytes);
+  ASSERT_EQ(WriteSystemData(), 1);
+  ASSERT_TRUE(HostReadFile(Path() + ".bak", &aside));
+  EXPECT_TRUE(aside == bytes) << "the whole file never replaces the one kept aside";
 
   // Keyword values past "read" are taken as read; bytes past the layout are ignored.
   Clear();

@@ -1,0 +1,439 @@
+#include "screens/save_blocks.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+#include "message/message_state.h"
+#include "message/message_window.h"
+#include "platform/host/sjis.h"
+#include "platform/movie/movie_player.h"
+#include "screens/system_data.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/transitions.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_opcodes.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+
+// Owner records are copied as their memory images: their layouts are fixed
+// by their own static_asserts, and on a little-endian machine the image of a
+// record of fixed-width fields is its field-by-field encoding.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+void PutU32(u8* p, u32 v) {
+  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
+}
+u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+bool HasNul(const u8* p, size_t size) { return std::memchr(p, 0, size) != nullptr; }
+
+// ---- Owner records copied whole ----
+
+template <auto& Obj>
+void CopyOut(u8* out) {
+  std::memcpy(out, &Obj, sizeof Obj);
+}
+template <auto& Obj>
+void CopyIn(const u8* in) {
+  std::memcpy(&Obj, in, sizeof Obj);
+}
+
+// A block that holds one owner record. read defaults to a plain copy; records
+// with pointer placeholders pass their own to zero them.
+template <auto& Obj, u32 Size>
+constexpr SaveBlock Record(const char* name, u32 offset, const char* (*check)(const u8*) = nullptr,
+                           void (*read)(const u8*) = &CopyIn<Obj>) {
+  using T = std::remove_cvref_t<decltype(Obj)>;
+  static_assert(sizeof(T) == Size, "the record's size is the block's size");
+  static_assert(std::is_trivially_copyable_v<T>);
+  return SaveBlock{name, offset, Size, &CopyOut<Obj>, check, read};
+}
+
+// A block whose owner keeps no state here yet: zeros of its size, skipped on
+// load, so that every later block keeps its offset.
+// A check may come with it, from the owner's layout, so that a file this build
+// passes never breaks the owner once it reads the block.
+constexpr SaveBlock Zeros(const char* name, u32 offset, u32 size, const char* (*check)(const u8*) = nullptr) {
+  return SaveBlock{name, offset, size, nullptr, check, nullptr};
+}
+
+// The music record: volume 0-10 and a plain file name.
+const char* CheckBgmRecord(const u8* in) {
+  if (GetU32(in + 8) > 10) return "music volume out of range";
+  return IsPlainSaveName(in + 12, 260) ? nullptr : "music name not plain";
+}
+
+// The five sound-effect channels: volume 0-10, pan -1000..1000, plain names.
+const char* CheckSeChannels(const u8* in) {
+  for (int c = 0; c < 5; ++c) {
+    const u8* ch = in + 52 * c;
+    if (GetU32(ch + 20) > 10) return "sound-effect volume out of range";
+    i32 pan = i32(GetU32(ch + 24));
+    if (pan < -1000 || pan > 1000) return "sound-effect pan out of range";
+    if (!IsPlainSaveName(ch + 32, 20)) return "sound-effect name not plain";
+  }
+  return nullptr;
+}
+
+// The backlog's ring: entries held (0-256) and the entry the next message fills.
+const char* CheckBacklogRing(const u8* in) {
+  if (GetU32(in + 4) > 256) return "backlog count above 256";
+  if (GetU32(in + 8) > 255) return "backlog write index out of range";
+  return nullptr;
+}
+
+// ---- Header ----
+
+u32 StampToWrite;
+u32 ReferenceTimeToWrite;
+
+void WriteStamp(u8* out) { PutU32(out, StampToWrite); }
+
+constexpr u32 kScriptNameField = kSavedScriptNameBytes;
+void WriteScriptName(u8* out) {
+  // SaveGame refuses a name longer than the field, so this never cuts one.
+  size_t n = strnlen(ScriptState.name, kScriptNameField - 1);
+  std::memcpy(out, ScriptState.name, n);
+}
+const char* CheckScriptName(const u8* in) {
+  if (!HasNul(in, kScriptNameField)) return "script name without its end";
+  if (!IsValidScriptName(reinterpret_cast<const char*>(in))) return "script name not a plain name";
+  return nullptr;
+}
+void WriteScriptOffset(u8* out) { PutU32(out, ScriptState.ip); }
+
+const char* CheckCallStack(const u8* in) {
+  u32 depth = GetU32(in);
+  if (depth > kMaxCallDepth) return "call stack deeper than 8";
+  for (u32 i = 0; i < depth; ++i) {
+    const u8* frame = in + offsetof(ScriptCallStackBlock, frame) + i * sizeof(ScriptCallFrame);
+    const u8* name = frame + offsetof(ScriptCallFrame, name);
+    if (!HasNul(name, kScriptNameBytes) || !IsValidScriptName(reinterpret_cast<const char*>(name)))
+      return "call stack names no script";
+  }
+  return nullptr;
+}
+
+void WriteNovelAtShow(u8* out) { PutU32(out, MessageWindowState.novelAtShow); }
+void ReadNovelAtShow(const u8* in) { MessageWindowState.novelAtShow = GetU32(in); }
+
+// ---- Message ----
+
+const char* CheckMessage(const u8* in) {
+  MessageStateBlock m;
+  std::memcpy(&m, in, sizeof m);
+  if (m.SceneNumber >= u32(kReadFlagScenes)) return "message scene out of range";
+  if (m.messageId >= u32(kReadFlagBytesPerScene * 8)) return "message id out of range";
+  if (m.RubyTable.count > u32(kRubyEntries)) return "more than 20 ruby entries";
+  for (const RubyEntry& r : m.RubyTable.entries) {
+    if (!HasNul(reinterpret_cast<const u8*>(r.ruby), kRubyBytes)) return "ruby without its end";
+    if (r.position >= u32(kMessageBytes) || r.baseBytes >= u32(kMessageBytes)) return "ruby outside the text";
+  }
+  if (!HasNul(reinterpret_cast<const u8*>(m.name), kMessageBytes)) return "speaker name without its end";
+  if (!HasNul(reinterpret_cast<const u8*>(m.text), kMessageBytes)) return "message text without its end";
+  if (m.charsShown >= u32(kMessageBytes) || m.bytesInLine >= u32(kMessageBytes)) return "typing position out of range";
+  if (m.linkCount > u32(kMessageBytes)) return "link count out of range";
+  for (int i = 0; i < 3; ++i)
+    if (m.align[i] > 2 || m.lineLens[i] >= u32(kMessageBytes)) return "message line out of range";
+  if (m.waitSourcePos < -1 || m.waitSourcePos >= kMessageBytes) return "message wait position out of range";
+  return nullptr;
+}
+
+const char* CheckChoiceMenu(const u8* in) {
+  ChoiceMenuBlock c;
+  std::memcpy(&c, in, sizeof c);
+  if (c.count < 0 || c.count > 5) return "choice count out of range";
+  if (c.enabledCount > 5) return "enabled choice count out of range";
+  return nullptr;
+}
+
+// ---- Stage ----
+
+void WriteToneModes(u8* out) {
+  for (int i = 0; i < kSpritePlaneCount; ++i) PutU32(out + 4 * i, PlaneToneModes[i]);
+}
+void ReadToneModes(const u8* in) {
+  for (int i = 0; i < kSpritePlaneCount; ++i) PlaneToneModes[i] = GetU32(in + 4 * i);
+}
+
+template <int P>
+void WritePlane(u8* out) {
+  std::memcpy(out, &StagePlanes[P], sizeof(StagePlane));
+}
+template <int P>
+void ReadPlane(const u8* in) {
+  StagePlane& p = StagePlanes[P];
+  std::memcpy(&p, in, sizeof p);
+  p.alphaRaw = p.alphaPlane = p.transformAlphaRaw = p.transformAlphaPlane = 0;
+}
+const char* CheckPlane(const u8* in) {
+  if (!IsPlainSaveName(in + offsetof(StagePlane, name), 16)) return "plane picture name not plain";
+  u32 filterKind = GetU32(in + offsetof(StagePlane, filterKind));
+  if (filterKind > 1) return "plane filter out of range";
+  return nullptr;
+}
+template <int P>
+constexpr SaveBlock PlaneRow(const char* name, u32 offset) {
+  static_assert(P >= 0 && P < kPlaneCount);
+  return SaveBlock{name, offset, sizeof(StagePlane), &WritePlane<P>, &CheckPlane, &ReadPlane<P>};
+}
+constexpr u32 kPlaneAnimBytes = 126832;
+constexpr u32 kPlaneRowBytes = sizeof(StagePlane) + kPlaneAnimBytes;
+
+void ReadView(const u8* in) {
+  std::memcpy(&ViewState, in, sizeof ViewState);
+  ViewState.maskBlock = ViewState.maskPlane = 0;
+}
+const char* CheckView(const u8* in) {
+  return IsPlainSaveName(in + offsetof(ViewStateBlock, name), 16) ? nullptr : "view picture name not plain";
+}
+
+void ReadFace(const u8* in) {
+  std::memcpy(&FaceWindow, in, sizeof FaceWindow);
+  FaceWindow.maskPointer = FaceWindow.alignedMaskPointer = 0;
+}
+const char* CheckFace(const u8* in) {
+  return IsPlainSaveName(in + offsetof(FaceWindowBlock, name), 16) ? nullptr : "face picture name not plain";
+}
+
+const char* CheckScreenEffect(const u8* in) {
+  i32 kind = i32(GetU32(in + offsetof(ScreenEffectStateBlock, kind)));
+  return kind < 0 || kind > 8 ? "screen effect kind out of range" : nullptr;
+}
+
+void WriteScaleAnchor(u8* out) { PutU32(out, PlaneScaleAnchor); }
+void ReadScaleAnchor(const u8* in) { PlaneScaleAnchor = GetU32(in); }
+
+void WriteCentres(u8* out) {
+  const Point* points[3] = {&PlaneScaleCentre, &ZoomCentre, &ZoomTarget};
+  for (int i = 0; i < 3; ++i) {
+    PutU32(out + 8 * i, u32(points[i]->x));
+    PutU32(out + 8 * i + 4, u32(points[i]->y));
+  }
+}
+void ReadCentres(const u8* in) {
+  Point* points[3] = {&PlaneScaleCentre, &ZoomCentre, &ZoomTarget};
+  for (int i = 0; i < 3; ++i) {
+    points[i]->x = i32(GetU32(in + 8 * i));
+    points[i]->y = i32(GetU32(in + 8 * i + 4));
+  }
+}
+
+void WriteMovieMode(u8* out) { PutU32(out, MoviePlayMode); }
+void ReadMovieMode(const u8* in) { MoviePlayMode = GetU32(in); }
+const char* CheckMovieMode(const u8* in) { return GetU32(in) > 4 ? "movie play mode out of range" : nullptr; }
+
+void WriteSlotPlayTime(u8* out) { PutU32(out, PlayTime.slotMs); }
+void ReadSlotPlayTime(const u8* in) { PlayTime.slotMs = GetU32(in); }
+
+// Effects A and B: their first five words and the time they had run, so that
+// a load restarts them where they were.
+template <auto& Effect>
+void WriteEffect(u8* out) {
+  const u32 words[5] = {Effect.easing, Effect.delayPending, Effect.on, Effect.keepWindow, Effect.delayMs};
+  for (int i = 0; i < 5; ++i) PutU32(out + 4 * i, words[i]);
+  PutU32(out + 20, Effect.on ? ReferenceTimeToWrite - Effect.startTime : 0);
+}
+template <auto& Effect>
+void ReadEffect(const u8* in) {
+  Effect.easing = GetU32(in);
+  Effect.delayPending = GetU32(in + 4);
+  Effect.on = GetU32(in + 8);
+  Effect.keepWindow = GetU32(in + 12);
+  Effect.delayMs = GetU32(in + 16);
+  Effect.startTime = 0;  // the load restarts a running effect from the saved elapsed time
+}
+const char* CheckEffect(const u8* in) { return GetU32(in) > 2 ? "effect easing out of range" : nullptr; }
+static_assert(offsetof(PlaneEffectStateBlock, startTime) == 20);
+
+void WriteExtras(u8* out) { std::memcpy(out, PlaneExtras, sizeof PlaneExtras); }
+void ReadExtras(const u8* in) {
+  std::memcpy(PlaneExtras, in, sizeof PlaneExtras);
+  for (PlaneExtra& e : PlaneExtras) e.maskRaw = e.maskPlane = 0;
+}
+const char* CheckExtras(const u8* in) {
+  for (int i = 0; i < kSpritePlaneCount; ++i)
+    if (!IsPlainSaveName(in + i * sizeof(PlaneExtra) + offsetof(PlaneExtra, name), 16))
+      return "extra picture name not plain";
+  return nullptr;
+}
+
+void ReadOverlay(const u8* in) {
+  std::memcpy(&OverlayPicture, in, sizeof OverlayPicture);
+  OverlayPicture.maskRaw = OverlayPicture.maskPlane = 0;
+}
+const char* CheckOverlay(const u8* in) {
+  return IsPlainSaveName(in + offsetof(OverlayPictureBlock, name), 16) ? nullptr : "overlay picture name not plain";
+}
+
+void ReadRuleMask(const u8* in) {
+  std::memcpy(&TransitionRuleMask, in, sizeof TransitionRuleMask);
+  TransitionRuleMask.maskRaw = TransitionRuleMask.maskPlane = 0;
+}
+const char* CheckRuleMask(const u8* in) {
+  return IsPlainSaveName(in + offsetof(TransitionRuleMaskBlock, name), 16) ? nullptr : "rule mask name not plain";
+}
+
+// ---- Script state ----
+
+void WriteMenusDisabled(u8* out) { PutU32(out, SystemUiFlags.MenusDisabled); }
+void ReadMenusDisabled(const u8* in) { SystemUiFlags.MenusDisabled = GetU32(in); }
+
+void WriteLocals(u8* out) {
+  for (int i = 0; i < kLocalVariableCount; ++i) {
+    out[2 * i] = u8(ScriptVariables[i]);
+    out[2 * i + 1] = u8(ScriptVariables[i] >> 8);
+  }
+}
+void ReadLocals(const u8* in) {
+  for (int i = 0; i < kLocalVariableCount; ++i) ScriptVariables[i] = u16(in[2 * i] | in[2 * i + 1] << 8);
+}
+
+static_assert(kChapterTitleBytes == kSaveChapterTitleBytes + 1);
+void WriteChapterTitle(u8* out) { std::memcpy(out, ChapterTitle, kSaveChapterTitleBytes); }
+void ReadChapterTitle(const u8* in) {
+  std::memset(ChapterTitle, 0, sizeof ChapterTitle);
+  std::memcpy(ChapterTitle, in, kSaveChapterTitleBytes);
+}
+
+}  // namespace
+
+// clang-format off
+// Name, offset, size and the record's writer, check and reader. Adding an
+// owner's record is one line: its Zeros row becomes a Record row.
+constexpr SaveBlock kSaveBlocks[] = {
+  {"Stamp",              0,       4,   &WriteStamp,        nullptr,           nullptr},
+  {"ScriptName",         4,       17,  &WriteScriptName,   &CheckScriptName,  nullptr},
+  {"ScriptOffset",       21,      4,   &WriteScriptOffset, nullptr,           nullptr},
+  Record<ScriptCallStack, 228>("ScriptCallStack", 25, &CheckCallStack),
+  {"NovelAtShow",        253,     4,   &WriteNovelAtShow,  nullptr,           &ReadNovelAtShow},
+  Record<MessageState, 15388>("MessageState", 257, &CheckMessage),
+  Record<ChoiceMenu, 6580>("ChoiceMenu", 15645, &CheckChoiceMenu),
+  Zeros("BgmState",                 22225, 272, &CheckBgmRecord),
+  {"PlaneToneModes",     22497,   24,  &WriteToneModes,    nullptr,           &ReadToneModes},
+  PlaneRow<0>("StagePlane0", 22521),                         Zeros("PlaneAnim0", 22521 + 336, kPlaneAnimBytes),
+  PlaneRow<1>("StagePlane1", 22521 + 1 * kPlaneRowBytes), Zeros("PlaneAnim1", 22521 + 1 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  PlaneRow<2>("StagePlane2", 22521 + 2 * kPlaneRowBytes), Zeros("PlaneAnim2", 22521 + 2 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  PlaneRow<3>("StagePlane3", 22521 + 3 * kPlaneRowBytes), Zeros("PlaneAnim3", 22521 + 3 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  PlaneRow<4>("StagePlane4", 22521 + 4 * kPlaneRowBytes), Zeros("PlaneAnim4", 22521 + 4 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  PlaneRow<5>("StagePlane5", 22521 + 5 * kPlaneRowBytes), Zeros("PlaneAnim5", 22521 + 5 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  PlaneRow<6>("StagePlane6", 22521 + 6 * kPlaneRowBytes), Zeros("PlaneAnim6", 22521 + 6 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  Record<ViewState, 172>("ViewState", 912697, &CheckView, &ReadView),
+  Zeros("ScriptSeChannels",         912869, 260, &CheckSeChannels),
+  Record<TransitionRuleMask, 28>("ScriptRuleMask", 913129, &CheckRuleMask, &ReadRuleMask),
+  Zeros("WeatherState",             913157, 9312),
+  Record<TransitionPlaneHold, 28>("TransitionPlaneHold", 922469),
+  Zeros("Backlog",                  922497, 1122316, &CheckBacklogRing),
+  Zeros("ClickMap",                 2044813, 1476),
+  Record<OverlayPicture, 76>("OverlayPicture", 2046289, &CheckOverlay, &ReadOverlay),
+  Record<FaceWindow, 32>("FaceWindow", 2046365, &CheckFace, &ReadFace),
+  Record<ScreenEffectState, 1060>("ScreenEffectState", 2046397, &CheckScreenEffect),
+  {"PlaneScaleAnchor",   2047457, 4,   &WriteScaleAnchor,  nullptr,           &ReadScaleAnchor},
+  Record<ScreenTintState, 28>("ScreenTintState", 2047461),
+  {"Centres",            2047489, 24,  &WriteCentres,      nullptr,           &ReadCentres},
+  Record<NovelPageState, 32>("NovelPageState", 2047513),
+  {"MoviePlayMode",      2047545, 4,   &WriteMovieMode,    &CheckMovieMode,   &ReadMovieMode},
+  Zeros("MoviePosition",            2047549, 8),
+  Zeros("MovieName",                2047557, 13),
+  Zeros("DepthPicture",             2047570, 36),
+  {"SlotPlayTime",       2047606, 4,   &WriteSlotPlayTime, nullptr,           &ReadSlotPlayTime},
+  Zeros("Crosshairs",               2047610, 96),
+  {"EffectA",            2047706, 24,  &WriteEffect<PlaneMotionState>, &CheckEffect, &ReadEffect<PlaneMotionState>},
+  {"EffectB",            2047730, 24,  &WriteEffect<PlaneTweenState>,  &CheckEffect, &ReadEffect<PlaneTweenState>},
+  {"PlaneExtras",        2047754, 264, &WriteExtras,       &CheckExtras,      &ReadExtras},
+  Zeros("EffectManager",            2048018, 1011),
+  Zeros("Ticker",                   2049029, 296),
+  Zeros("Fog",                      2049325, 36),
+  {"MenusDisabled",      2049361, 4,   &WriteMenusDisabled, nullptr,          &ReadMenusDisabled},
+  {"LocalVariables",     2049365, 2000, &WriteLocals,      nullptr,           &ReadLocals},
+  {"ChapterTitle",       2051365, 68,  &WriteChapterTitle, nullptr,           &ReadChapterTitle},
+};
+// clang-format on
+constexpr int kSaveBlockCount = sizeof kSaveBlocks / sizeof kSaveBlocks[0];
+
+namespace {
+// Every block starts where the one before it ends, and the last ends the body.
+constexpr bool BlocksTileTheBody() {
+  u32 at = 0;
+  for (const SaveBlock& b : kSaveBlocks) {
+    if (b.offset != at || b.size == 0) return false;
+    at += b.size;
+  }
+  return at == kSaveBodyBytes;
+}
+static_assert(BlocksTileTheBody());
+static_assert(sizeof(PlaneExtras) == 264);
+static_assert(sizeof(ScriptVariables[0]) * kLocalVariableCount == 2000);
+}  // namespace
+
+const SaveBlock* FindSaveBlock(const char* name) {
+  for (const SaveBlock& b : kSaveBlocks)
+    if (std::strcmp(b.name, name) == 0) return &b;
+  return nullptr;
+}
+
+void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs) {
+  StampToWrite = stamp;
+  ReferenceTimeToWrite = referenceMs;
+  std::memset(body, 0, kSaveBodyBytes);
+  for (const SaveBlock& b : kSaveBlocks)
+    if (b.write) b.write(body + b.offset);
+}
+
+const char* CheckSaveBody(const u8* body, const char** failedBlock) {
+  for (const SaveBlock& b : kSaveBlocks) {
+    if (!b.check) continue;
+    if (const char* why = b.check(body + b.offset)) {
+      if (failedBlock) *failedBlock = b.name;
+      return why;
+    }
+  }
+  return nullptr;
+}
+
+void ReadSaveBody(const u8* body) {
+  for (const SaveBlock& b : kSaveBlocks)
+    if (b.read) b.read(body + b.offset);
+}
+
+namespace {
+constexpr u32 BlockAt(std::string_view name) {
+  for (const SaveBlock& b : kSaveBlocks)
+    if (name == b.name) return b.offset;
+  throw "no such block";
+}
+}  // namespace
+
+u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
+u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }
+const char* SaveBodyScriptName(const u8* body) { return reinterpret_cast<const char*>(body + BlockAt("ScriptName")); }
+u32 SaveBodyEffectElapsed(const u8* body, int effect) {
+  constexpr u32 a = BlockAt("EffectA") + 20, b = BlockAt("EffectB") + 20;
+  return GetU32(body + (effect == 0 ? a : b));
+}
+
+bool IsPlainSaveName(const u8* field, size_t size) {
+  const char* s = reinterpret_cast<const char*>(field);
+  size_t n = strnlen(s, size);
+  if (n >= size) return false;
+  for (size_t i = 0; i < n;) {
+    u8 c = field[i];
+    if (SjisIsLead(c) && i + 1 < n) {
+      i += 2;
+      continue;
+    }
+    if (c == '/' || c == '\\' || c == ':') return false;
+    if (c == '.' && i + 1 < n && field[i + 1] == '.') return false;
+    ++i;
+  }
+  return true;
+}

@@ -1,0 +1,58 @@
+// The body of a slot save: the game-state blocks in one fixed order, each at
+// a fixed offset with a fixed size, so that a save made by any build lines up
+// with any other. The table in save_blocks.cpp is the one place that knows
+// the order; the writer, the reader, the checks and the dump tool all walk it.
+#pragma once
+#include <cstddef>
+
+#include "platform/host/kelt_types.h"
+
+// Bytes of a save after its optional thumbnail.
+constexpr u32 kSaveBodyBytes = 2051433;
+// The chapter title closes the file; the save screen reads it by seeking back.
+constexpr u32 kSaveChapterTitleBytes = 68;
+
+struct SaveBlock {
+  const char* name;
+  u32 offset;  // from the start of the body
+  u32 size;
+  // Game state into out[0..size); out is zeroed beforehand. Null: the block's
+  // owner keeps no state here yet and the block stays zeros.
+  void (*write)(u8* out);
+  // What is wrong with the block's bytes, or null when they are safe to read.
+  // Run over every block before any of them is read.
+  const char* (*check)(const u8* in);
+  // Bytes back into the game state. Only called on a body whose every block
+  // passed its check. Null: the block is skipped.
+  void (*read)(const u8* in);
+};
+
+extern const SaveBlock kSaveBlocks[];
+extern const int kSaveBlockCount;
+
+// The block of that name, or null.
+const SaveBlock* FindSaveBlock(const char* name);
+
+// The game state written as a body of kSaveBodyBytes; stamp is the clock at
+// the save and referenceMs the time the running effects' elapsed times are
+// measured at.
+void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs);
+// Null when every block of the body may be read, else what is wrong; when
+// failedBlock is given it receives the name of the block that failed.
+const char* CheckSaveBody(const u8* body, const char** failedBlock = nullptr);
+// The body into the game state; the caller has checked it.
+void ReadSaveBody(const u8* body);
+
+// Fields of the body that the load uses before it reads the blocks.
+u32 SaveBodyStamp(const u8* body);
+u32 SaveBodyScriptOffset(const u8* body);
+// The saved script name (NUL-terminated within its field after a check).
+const char* SaveBodyScriptName(const u8* body);
+// The elapsed times of effects A and B the body holds; what the load uses to
+// restart them.
+u32 SaveBodyEffectElapsed(const u8* body, int effect);
+
+// A name field a load will open as a file: NUL within size, and plain (no
+// folder separators, no "..", no drive letter), walked as Shift-JIS so that a
+// trail byte is never mistaken for a separator.
+bool IsPlainSaveName(const u8* field, size_t size);

@@ -1,0 +1,136 @@
+// The save body's layout, checked against a table written out independently
+// of the code's own: a file made from this table with a marker at the start
+// of each block must land each marker in its record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "message/message_state.h"
+#include "message/message_window.h"
+#include "platform/files/lzss.h"
+#include "platform/movie/movie_player.h"
+#include "screens/save_blocks.h"
+#include "screens/save_files.h"
+#include "screens/save_format.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/transitions.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/script_file.h"
+#include "script/vm/script_opcodes.h"
+#include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
+
+namespace {
+
+void Put32(std::vector<u8>& f, size_t at, u32 v) {
+  for (int i = 0; i < 4; ++i) f[at + i] = u8(v >> (8 * i));
+}
+
+// Where each block starts, as the file format lays it out.
+struct MarkedBlock {
+  u32 offset;
+  u32 marker;             // written as a u32 at the block's start
+  const void* record;     // where a load must put it (its first four bytes)
+};
+
+std::vector<MarkedBlock> MarkedBlocks() {
+  std::vector<MarkedBlock> rows = {
+      {25, 1, &ScriptCallStack.depth},  // one frame deep; its name is written below
+      {253, 0x5a5a0001, &MessageWindowState.novelAtShow},
+      {257, 999, &MessageState.SceneNumber},
+      {15645, 0x5a5a0003, &ChoiceMenu.open},
+      {22497, 0x5a5a0004, &PlaneToneModes[0]},
+      {912697, 0x5a5a0005, &ViewState.on},
+      {2046365, 0x5a5a0006, &FaceWindow.on},
+      {2046397, 7, &ScreenEffectState.kind},
+      {2047457, 0x5a5a0008, &PlaneScaleAnchor},
+      {2047489, 0x5a5a0009, &PlaneScaleCentre.x},
+      {2047513, 0x5a5a000a, &NovelPageState.novelWindowStyle},
+      {2047545, 3, &MoviePlayMode},
+      {2047606, 0x5a5a000c, &PlayTime.slotMs},
+      {2047706, 2, &PlaneMotionState.easing},
+      {2047730, 1, &PlaneTweenState.easing},
+      {2047754, 0x5a5a000f, &PlaneExtras[0].on},
+      {2049361, 0x5a5a0010, &SystemUiFlags.MenusDisabled},
+      {2049365, 0x5a5a0011, &ScriptVariables[0]},  // variables 0 and 1
+      {913129, 0x5a5a0012, &TransitionRuleMask.loaded},
+      {922469, 0x5a5a0013, &TransitionPlaneHold.on},
+      {2046289, 0x5a5a0014, &OverlayPicture.on},
+      {2047461, 0x5a5a0015, &ScreenTintState.on},
+  };
+  for (int p = 0; p < kPlaneCount; ++p)
+    rows.push_back({22521 + u32(p) * 127168, 0x5a5a0100u + u32(p), &StagePlanes[p].pictureChanged});
+  return rows;
+}
+
+std::vector<u8> MarkedFile(bool withThumbnail) {
+  std::vector<u8> body(2051433, 0);
+  Put32(body, 0, 0x464C455A);  // a stamp that reads "ZELF"
+  std::memcpy(&body[4], "MARKED", 7);
+  Put32(body, 21, 12);
+  std::memcpy(&body[25 + 4 + 8], "CALLER", 7);  // frame 0's name
+  for (const MarkedBlock& m : MarkedBlocks()) Put32(body, m.offset, m.marker);
+  std::memcpy(&body[2051365], "CHAPTER-MARK", 12);
+  if (!withThumbnail) return body;
+  std::vector<u8> pixels(kThumbnailPixelBytes, 0x40), file(32);
+  LzssEncode(pixels.data(), pixels.size(), &file);
+  std::memcpy(&file[0], "ZELF\x01\x00\x18\x00", 8);
+  Put32(file, 8, 156);
+  Put32(file, 12, 87);
+  Put32(file, 28, u32(file.size() - 32));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+TEST(SaveLayout, MarkersOfAFileLaidOutByHandLandInTheirRecords) {
+  for (bool thumbnail : {false, true}) {
+    SCOPED_TRACE(thumbnail ? "with thumbnail" : "without thumbnail");
+    std::vector<u8> file = MarkedFile(thumbnail);
+    size_t at = 99;
+    ASSERT_EQ(LocateSaveBody(file.data(), file.size(), &at), nullptr);
+    ASSERT_EQ(at, thumbnail ? file.size() - 2051433 : 0u);
+    const u8* body = file.data() + at;
+    ASSERT_EQ(CheckSaveBody(body), nullptr);
+    ReadSaveBody(body);
+    for (const MarkedBlock& m : MarkedBlocks()) {
+      u32 got;
+      std::memcpy(&got, m.record, 4);
+      EXPECT_EQ(got, m.marker) << "block at " << m.offset;
+    }
+    EXPECT_STREQ(ScriptCallStack.frame[0].name, "CALLER");
+    EXPECT_STREQ(ChapterTitle, "CHAPTER-MARK");
+    EXPECT_EQ(SaveBodyStamp(body), 0x464C455Au);
+    EXPECT_STREQ(SaveBodyScriptName(body), "MARKED");
+    EXPECT_EQ(SaveBodyScriptOffset(body), 12u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A running effect is saved with the time it has run up to the reference
+// time (the pause's start while a screen holds the game clock), so that it
+// does not jump on load.
+TEST(SaveLayout, RunningEffectsKeepTheTimeTheyRanUpToTheReference) {
+  PlaneMotionState = PlaneEffectStateBlock{};
+  PlaneTweenState = PlaneEffectStateBlock{};
+  PlaneMotionState.on = 1;
+  PlaneMotionState.startTime = 1000;
+  PlaneTweenState.startTime = 1000;  // not running: nothing to keep
+  std::vector<u8> file;
+  BuildSaveFile(nullptr, 0, 1600, &file);
+  EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 0), 600u);
+  EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 1), 0u);
+  // The clock may wrap between the start and the save.
+  PlaneMotionState.startTime = 0xFFFFFF00u;
+  BuildSaveFile(nullptr, 0, 0x100, &file);
+  EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 0), 0x200u);
+}
+
+}  // namespace
