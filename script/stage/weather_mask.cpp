@@ -111,9 +111,20 @@ u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filt
       continue;
     }
     const u8* bits = filterRows + size_t(py + j) * size_t(filterStride);
-    for (i64 i = 0; i < w; ++i) {
+    for (i64 i = 0; i < w;) {
       const i64 x = px + i;
-      out[i] = (bits[x >> 3] & (0x80 >> (x & 7))) ? 0 : in[i];
+      const u8 b = bits[x >> 3];
+      // Whole bytes of clear or set bits (the open sky, the roof) at once.
+      if ((x & 7) == 0 && i + 8 <= w && (b == 0 || b == 0xFF)) {
+        if (b)
+          std::memset(out + i, 0, 8);
+        else
+          std::memcpy(out + i, in + i, 8);
+        i += 8;
+        continue;
+      }
+      out[i] = (b & (0x80 >> (x & 7))) ? 0 : in[i];
+      ++i;
     }
   }
 
