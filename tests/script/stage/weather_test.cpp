@@ -181,6 +181,31 @@ TEST_F(Weather, FilterBitsHideTheirPixelsInBackgroundCoordinates) {
   EXPECT_EQ(At(310, 61), 0xFFFFFFu);
 }
 
+// A story's weather pictures and masks that do not fit each other, or a cell
+// that does not fit them, draw nothing instead of reading past a buffer.
+TEST_F(Weather, MismatchedPicturesMasksAndWorkPlanesDrawNothing) {
+  struct Case {
+    const char* what;
+    u32 maskW, maskH;
+    size_t workBytes;
+    int drawn;
+  };
+  const Case cases[] = {{"all fit", 172, 116, 172 * 116, 1},
+                        {"work plane smaller than its mask", 172, 116, 1000, 0},
+                        {"mask narrower than its picture", 160, 116, 160 * 116, 0},
+                        {"cell below the mask", 172, 30, 172 * 30, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(AllocPlaneMask(&WeatherMasks[kWeatherSnow], c.maskW, c.maskH), 1);
+    std::memset(WeatherMasks[kWeatherSnow].plane, 255, size_t(c.maskW) * c.maskH);
+    ASSERT_EQ(AllocAlignedBuffer(&WeatherWorkBuffers[0], c.workBytes, true), 1);
+    WeatherParticle& p = Flake(1, 300, 100);
+    p.swayPhase = 380;  // sway 0 at y 100
+    FillSlotColor(kSlotScreenImage, 0);
+    DrawWeather(0);
+    EXPECT_EQ(At(310, 110) == 0xFFFFFFu, c.drawn == 1) << c.what;
+  }
+}
+
 // Clipping moves the cell with the position and gives 0 when nothing is left.
 TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
   std::vector<u8> mask(16 * 16, 200), work(16 * 16, 0);
