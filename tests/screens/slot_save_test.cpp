@@ -18,8 +18,10 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/fog.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
+#include "script/stage/weather.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
@@ -83,6 +85,10 @@ class SlotSaves : public ::testing::Test {
     ScriptVariables[0] = 11;
     ScriptVariables[999] = 0xBEEF;
     std::strcpy(ChapterTitle, "\x8f\x98\x8f\xcd");
+    // Snow under the porch's filter, and the fog.
+    StartWeather(3, 1, 1);
+    ASSERT_EQ(LoadWeatherFilter("bg_porch", "CHIP.ARC"), 1);
+    StartFogEffect(200, 210, 220, 30, 90, 3000, 50, 5000, -20, 7000);
   }
 
   static std::vector<u8> FileOf(int slot) {
@@ -119,8 +125,12 @@ TEST_F(SlotSaves, SaveLoadSaveGivesTheSameBlocks) {
   ResetStagePlanes();
   std::memset(&MessageState, 0, sizeof MessageState);
   ScriptVariables[999] = 0;
+  ReleaseWeather();
+  StopFogEffect();
 
   ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_EQ(WeatherFilterLoaded(), 1u) << "the filter is loaded again by its name";
+  EXPECT_EQ(IsFogActive(), 1u);
   EXPECT_STREQ(ScriptState.name, "START");
   EXPECT_EQ(ScriptState.ip, ip);
   EXPECT_EQ(MessageState.skip, 0u);
