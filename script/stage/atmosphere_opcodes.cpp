@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/files/image_routing.h"
 #include "script/stage/fairy_sparkles.h"
@@ -27,11 +28,15 @@ ScriptFlow OpWeather(const ScriptRecord& rec, const ScriptContext&) {
 // A filter that cannot be loaded is named in a box and the story goes on
 // without it; so is a name too long for the record's field.
 ScriptFlow OpWeatherFilter(const ScriptRecord& rec, const ScriptContext&) {
-  const char* name = rec.str[0];
+  const char* name = rec.str[0] ? rec.str[0] : "";
   char picture[kWeatherFilterNameBytes + 8];
-  const bool fits = name && strlen(name) < size_t(kWeatherFilterNameBytes);
+  const bool fits = strlen(name) < size_t(kWeatherFilterNameBytes);
   if (fits) std::snprintf(picture, sizeof picture, "%s.zel", name);
-  if (!fits || !LoadWeatherFilter(name, ResolveImageArchive(picture))) ReportScriptError(2, name ? name : "");
+  if (!fits || !LoadWeatherFilter(name, ResolveImageArchive(picture))) {
+    // The box names the file the player would look for.
+    std::string file = std::string(name) + ".fil";
+    ReportScriptError(2, file.c_str());
+  }
   return Next(rec);
 }
 
