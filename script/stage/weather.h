@@ -13,7 +13,6 @@
 constexpr int kWeatherLayers = 3;
 constexpr int kWeatherParticlesPerLayer = 70;
 constexpr int kWeatherFilterNameBytes = 16;
-constexpr int kWeatherKindCount = 16;  // kinds 1-16
 
 // One particle (44 bytes, saved raw).
 struct WeatherParticle {

@@ -272,7 +272,8 @@ const char* CheckWeatherStateBytes(const u8* in) {
   WeatherStateBlock w;
   std::memcpy(&w, in, sizeof w);
   if (w.on > 1) return "weather flag out of range";
-  if (w.kind > u32(kWeatherKindCount)) return "weather kind out of range";
+  // Any kind may be kept: one outside 1-16 draws nothing, as the script's
+  // record may have set it.
   if (w.variant > 1) return "weather variant out of range";
   if (w.spawnsPerTick > 127) return "weather spawn count out of range";
   if (!std::memchr(w.filterName, 0, sizeof w.filterName)) return "weather filter name without its end";

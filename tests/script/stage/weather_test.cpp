@@ -371,7 +371,6 @@ TEST_F(Weather, SavedRecordsAreCheckedAndRoundTrip) {
     void (*spoil)(WeatherStateBlock*);
   };
   const Case cases[] = {
-      {"kind", [](WeatherStateBlock* w) { w->kind = 17; }},
       {"variant", [](WeatherStateBlock* w) { w->variant = 2; }},
       {"spawns", [](WeatherStateBlock* w) { w->spawnsPerTick = 100000; }},
       {"shape", [](WeatherStateBlock* w) { w->particles[1][2].shape = 6; }},
@@ -389,6 +388,13 @@ TEST_F(Weather, SavedRecordsAreCheckedAndRoundTrip) {
     std::memcpy(bytes.data(), &w, sizeof w);
     EXPECT_NE(block->check(bytes.data()), nullptr) << c.what;
   }
+  // A kind the script stored outside 1-16 draws nothing and still loads.
+  WeatherStateBlock odd = saved;
+  odd.kind = 0xFFFFFFECu;
+  std::memcpy(bytes.data(), &odd, sizeof odd);
+  EXPECT_EQ(block->check(bytes.data()), nullptr);
+  block->read(bytes.data());
+  EXPECT_EQ(DrawWeather(1), 1u);
 }
 
 // A frame of snow over a sprite with a filter, drawn on a driven clock.
