@@ -8,3 +8,6 @@ void StopLipSyncWhenVoicesEnd();  // stop request of a lip-sync mouth once no vo
 void FadeOutVoices();
 void ClearPendingVoice1();  // the pending entry forgets its first voice
 i32 GetPendingVoiceLength();  // decoded bytes of the pending entry's first voice; -1 when none or muted
+extern u32 VoiceBank;  // 0 or 1: the bank of four channels the next voices use
+int FindVoiceCharacter(const char* fileName);  // 0-17, or 18 for any other speaker
+u32 GetVoiceVolumeSetting(int channel, int character);  // 0-1000
