@@ -214,11 +214,15 @@ void DrawChoiceWindow(int steps, u32 redrawBox, u32 redrawMessage) {
       RunBlitList(copy);
     }
     if (!MessageWindowState.animating) DrawMessageBehind();
+    // The bar belongs to the window behind the menu: without a shown window
+    // (before the first message, or hidden by the player) it is not drawn.
+    if (MessageWindowState.visible && !MessageWindowState.animating) {
+      i32 wx, wy;
+      GetMessageWindowPos(&wx, &wy);
+      UpdateBarButtons(wx, wy);
+    }
+    AdvanceBarButtonCounters(u32(std::max(steps, 0)) * 15);
   }
-  i32 wx, wy;
-  GetMessageWindowPos(&wx, &wy);
-  UpdateBarButtons(wx, wy);
-  AdvanceBarButtonCounters(u32(std::max(steps, 0)) * 15);
 }
 
 u32 ChoiceEnabledMask() {

@@ -32,10 +32,11 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
                            "1000 key Return\n"
                            "1200 click 640 360\n"
                            "1500 click 640 360\n";
-  // Then the messages of the first morning, clicked away one by one.
+  // Then the messages of the first morning, clicked away one by one, and at
+  // the crossroads the first choice and the well on the map.
   {
     std::ofstream more(script, std::ios::app);
-    for (int t = 1700; t < 14000; t += 200) more << t << " click 640 600\n";
+    for (int t = 1700; t < 30000; t += 200) more << t << " click 450 200\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
@@ -100,14 +101,20 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   EXPECT_EQ(LitPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
 }
 
-// Ctrl held is skip: with no click at all, the story runs through every
-// message to its end and the game ends by itself. (Without the key it waits
-// at the first message for ever, as the message-window test shows.)
+// Ctrl held is skip: the story runs through every message to its end and the
+// game ends by itself; only the crossroads wait for the player, whose clicks
+// there take the first choice and the well on the map (a click that meets a
+// skipping message stops the skip, which the held key starts again). (Without the key it waits at the first message for ever, as
+// the message-window test shows.)
 TEST(StoryInput, CtrlHeldSkipsThroughTheStoryToItsEnd) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
   const std::string script = game.root() + "/input.txt";
-  std::ofstream(script) << "1000 keydown LCtrl\n";
+  {
+    std::ofstream in(script);
+    in << "1000 keydown LCtrl\n";
+    for (int t = 1500; t < 40000; t += 500) in << t << " click 450 200\n";
+  }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
   EXPECT_EQ(game.StandardError().find("エラー"), std::string::npos) << game.StandardError();
