@@ -28,8 +28,11 @@
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
 #include "screens/keyword_flags.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
+#include "script/stage/transitions.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
@@ -112,7 +115,7 @@ int MakeWorkSurfaces(const DisplaySettings& ds) {
 // Steps 4 and 5: buffers, masks and the pictures that go with them.
 int MakeStartupBuffers() {
   if (!AllocAlignedBuffer(&AdvTextLayer, kAdvTextLayerBytes, true)) return 0;
-  if (!AllocAlignedBuffer(&TransitionWorkPlane, kFullPlaneBytes, false)) return 0;
+  if (!AllocAlignedBuffer(&TransitionWorkPlane, kFullPlaneBytes, true)) return 0;
   if (!LoadFixedMask("SaveEf.msk", &SaveEfMask)) return 0;
   for (int k = 0; k < kWeatherMaskCount; ++k)
     if (!LoadFixedMask(kWeatherMaskNames[k], &WeatherMasks[k])) return 0;
@@ -190,6 +193,13 @@ void ClearGameState() {
   memset(&TimedPause, 0, sizeof TimedPause);
   memset(&AutoModeState, 0, sizeof AutoModeState);
   memset(&ViewState, 0, sizeof ViewState);
+  FreeMaskBuffer(&ViewMask);
+  FreeOverlayPicture();
+  memset(&OverlayPicture, 0, sizeof OverlayPicture);
+  memset(&ScreenTintState, 0, sizeof ScreenTintState);
+  memset(&ScreenTintCounter, 0, sizeof ScreenTintCounter);
+  memset(&TransitionPlaneHold, 0, sizeof TransitionPlaneHold);
+  FreeTransitionRuleMask();
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
 }

@@ -12,6 +12,7 @@ KELT_STANDIN void SetCursorKind(u32 kind) {}
 KELT_STANDIN void CopyTextToClipboard() {}
 KELT_STANDIN void PauseGameClock() {}
 KELT_STANDIN void ResumeGameClock(int reason) {}
+KELT_STANDIN u32 GameClockPaused() { return 0; }
 KELT_STANDIN void CaptureSceneForMenu(int applyMos, int withWindow) {}
 KELT_STANDIN int CaptureDialogBackdrop() { return 0; }
 KELT_STANDIN void ReturnToGame() {}

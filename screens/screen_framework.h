@@ -10,6 +10,7 @@ void CopyTextToClipboard();  // script name, last voice and message text
 void RequestQuit(HostWindow* window);  // QuitRequested set and a close posted to the window
 void PauseGameClock();
 void ResumeGameClock(int reason);
+u32 GameClockPaused();  // between PauseGameClock and ResumeGameClock
 void CaptureSceneForMenu(int applyMos, int withWindow);
 int CaptureDialogBackdrop();  // the slot the scene behind a dialog was drawn into
 void ReturnToGame();

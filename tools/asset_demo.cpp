@@ -181,6 +181,16 @@ void DrawAll(Written* out) {
     Shade(&m, [](int x, int y) { return (x + y) * 255.0 / 1999 + 8 * std::sin(x / 23.0) * std::cos(y / 31.0); });
     out->Mask("SaveEf", m);
   }
+  // The story's own rule masks: a soft-edged wipe from the left and an iris
+  // opening from the centre.
+  {
+    Canvas m(1280, 720, 1);
+    Shade(&m, [](int x, int y) { return x * 255.0 / 1279 + 10 * std::sin(y / 17.0); });
+    out->Mask("wipe", m);
+    Canvas iris(1280, 720, 1);
+    Shade(&iris, [](int x, int y) { return std::hypot(x - 640.0, y - 360.0) * 255.0 / 735; });
+    out->Mask("iris", iris);
+  }
   // Fog: soft clouds of overlapping spots.
   {
     Canvas m(800, 600, 1);

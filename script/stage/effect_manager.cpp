@@ -6,3 +6,4 @@ KELT_STANDIN u32 EffectManagerExists() { return 0; }
 KELT_STANDIN u32 DrawEffects(const Rect* messageRect, const Rect* choiceRect, const Rect* faceRect) {
   return 0;
 }
+KELT_STANDIN void ShiftEffectClocks(u32 ms) {}

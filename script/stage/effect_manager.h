@@ -6,3 +6,5 @@
 
 u32 EffectManagerExists();
 u32 DrawEffects(const Rect* messageRect, const Rect* choiceRect, const Rect* faceRect);
+// Moves the start of every active instance by ms (resume after a pause).
+void ShiftEffectClocks(u32 ms);

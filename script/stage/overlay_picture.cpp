@@ -1,6 +1,104 @@
+// The overlay picture: one masked picture over everything on the screen
+// image, which the script can slide to another place.
 #include "script/stage/overlay_picture.h"
 
-#include "platform/host/kelt_standin.h"
+#include <cstdio>
+#include <cstring>
 
-KELT_STANDIN u32 IsOverlayPictureOn() { return 0; }
-KELT_STANDIN void DrawOverlayPicture(u32 nowMs) {}
+#include "platform/files/image_routing.h"
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/slot_table.h"
+#include "platform/graphics/surface_slots.h"
+#include "screens/system_pictures.h"
+#include "screens/system_ui_flags.h"
+
+OverlayPictureBlock OverlayPicture;
+MaskBuffer OverlayMask;
+
+namespace {
+
+constexpr int kOverlaySlot = kSlotOverlay;
+
+void Clear() {
+  ReleaseSlot(kOverlaySlot);
+  FreeMaskBuffer(&OverlayMask);
+  OverlayPicture.on = 0;
+}
+
+}  // namespace
+
+int LoadOverlayPicture(i32 x, i32 y, const char* name) {
+  FreeMaskBuffer(&OverlayMask);
+  // Whatever fails below leaves no overlay: never a picture without its mask.
+  if (!name || !name[0] || strlen(name) >= sizeof OverlayPicture.name) {
+    Clear();
+    return 0;
+  }
+  char file[40];
+  snprintf(file, sizeof file, "%s.zel", name);
+  ZelFrameRecord record{};
+  u32 depth = 0;
+  if (!LoadImageToSlotWithRect(file, kOverlaySlot, 1, &record, &depth, ResolveImageArchive(file))) {
+    Clear();
+    return 0;
+  }
+  i32 w = 0, h = 0;
+  GetSlotSize(kOverlaySlot, &w, &h);
+  snprintf(file, sizeof file, "%s.msk", name);
+  if (!LoadMaskBuffer(ResolveImageArchive(file), file, 1, &OverlayMask.raw, &OverlayMask.plane, &OverlayMask.width,
+                      &OverlayMask.height) ||
+      OverlayMask.width != u32(w) || OverlayMask.height != u32(h)) {
+    Clear();
+    return 0;
+  }
+  OverlayPictureBlock& o = OverlayPicture;
+  memset(o.name, 0, sizeof o.name);
+  strcpy(o.name, name);
+  o.x = x;
+  o.y = y;
+  o.width = u32(w);
+  o.height = u32(h);
+  o.reserved = 0;
+  o.on = 1;
+  return 1;
+}
+
+void FreeOverlayPicture() {
+  if (OverlayPicture.on) Clear();
+  FreeMaskBuffer(&OverlayMask);
+}
+
+void SlideOverlayPicture(i32 toX, i32 toY, u32 durationMs, u32 nowMs) {
+  OverlayPictureBlock& o = OverlayPicture;
+  o.fromX = o.x;
+  o.fromY = o.y;
+  o.toX = toX;
+  o.toY = toY;
+  o.durationMs = durationMs;
+  o.startTime = nowMs;
+  o.moving = 1;
+}
+
+u32 IsOverlayPictureOn() { return OverlayPicture.on; }
+
+void DrawOverlayPicture(u32 nowMs) {
+  OverlayPictureBlock& o = OverlayPicture;
+  if (SystemUiFlags.LoadScreenOpen || SystemUiFlags.SaveScreenOpen || ConfigOpen) return;
+  if (o.moving) {
+    const i32 elapsed = i32(nowMs - o.startTime);
+    if (elapsed >= 0 && u32(elapsed) >= o.durationMs) {
+      o.x = o.toX;
+      o.y = o.toY;
+      o.moving = 0;
+    } else if (elapsed > 0) {
+      const double t = double(elapsed) / double(o.durationMs);
+      o.x = o.fromX + i32(double(i64(o.toX) - o.fromX) * t);
+      o.y = o.fromY + i32(double(i64(o.toY) - o.fromY) * t);
+    }
+  }
+  if (!OverlayMask.plane) return;
+  const BlitSize size{i32(o.width), i32(o.height)};
+  const Point from{0, 0}, at{o.x, o.y};
+  AlphaBlitBounded(&size, &from, kSlotScreenImage, kSlotScreenImage, kOverlaySlot, &at, &at, 0, OverlayMask.plane,
+                   size_t(OverlayMask.width) * OverlayMask.height, kAlphaBlitMask);
+}

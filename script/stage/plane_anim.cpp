@@ -9,3 +9,4 @@ KELT_STANDIN int GetPlaneAnimFrames(int plane, u32 nowMs, PlaneAnimFrameDraw* ou
 KELT_STANDIN const char* GetPlaneAnimName(int plane) { return ""; }
 KELT_STANDIN bool IsPlaneAnimationRunning() { return false; }
 KELT_STANDIN void ClearPlaneAnimationsRunning() {}
+KELT_STANDIN void ShiftPlaneAnimClocks(u32 shiftMs) {}

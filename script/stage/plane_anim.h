@@ -23,3 +23,5 @@ const char* GetPlaneAnimName(int plane);
 
 bool IsPlaneAnimationRunning();
 void ClearPlaneAnimationsRunning();  // every sequence of the seven planes
+// Moves the start time of every active sequence of the present planes by shiftMs (a pause).
+void ShiftPlaneAnimClocks(u32 shiftMs);

@@ -4,3 +4,8 @@
 
 u32 RenderScreenFrame(u32 dtMs);  // 1 when it drew
 void SetScreenFrame(int frame);
+// A transition of durationMs starts: a pending style change fades with it
+// (its clock restarted with that length when idle).
+void StartScreenFrameFade(u32 durationMs);
+// The running transition's duration changed: a running fade follows it.
+void FollowScreenFrameFade(u32 durationMs);

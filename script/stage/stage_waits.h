@@ -16,6 +16,7 @@ struct TransitionStateBlock {
   u32 startTime;     // ms clock
   u32 durationMs;
   u32 timeLimitMs;   // 0 = none
+  u32 firstStepDone; // the skip rules were applied at the first step
 };
 extern TransitionStateBlock TransitionState;
 

@@ -1,0 +1,101 @@
+// The frame cost of every screen transition kind at its heaviest step on one
+// core at 1280x720, beside a plain stage frame (the shown capture copied to
+// the screen image). The goal is every kind well inside the 15 ms pass.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+
+#include "platform/graphics/display_device.h"
+#include "platform/host/host_clock.h"
+#include "screens/system_pictures.h"
+#include "script/stage/screen_ops.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/transitions.h"
+#include "tests/support/transition_pictures.h"
+
+namespace {
+
+using namespace transition_pictures;
+
+struct Screen {
+  SDL_Window* window = nullptr;
+  Screen() {
+    cv::setNumThreads(1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("XDG_CONFIG_HOME", "/tmp/kelt_transition_bench", 0);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    InitDisplayWindowed(window, 0);
+    ResetStagePlanes();
+    TransitionState.shownSlot = 9;
+    TransitionState.nextSlot = 10;
+    MakeOldPicture(9);
+    MakeNewPicture(10);
+    CreateSlotSurface(1, kW, kH);
+    CopySlot(1, 9);
+    MakeRuleMask(&TransitionRuleMaskBuffer);
+    TransitionRuleMask.loaded = 1;
+    MakeRuleMask(&SaveEfMask, true);
+    AllocAlignedBuffer(&TransitionWorkPlane, kFullPlaneBytes, true);
+    HostClockDrive(1000000);
+  }
+};
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
+// The step of each kind that costs the most: where the pattern copies or
+// blends the most, or any step where the cost does not depend on it.
+u32 HeaviestStep(u32 kind) {
+  const u32 count = GetTransitionStepCount(kind);
+  switch (kind) {
+    case 10: case 32: case 33: return 0;
+    case 21: return 1;
+    case 46: return 5000;  // inside the rolling part
+    default: break;
+  }
+  if (kind <= 20 || kind == 22 || kind == 34 || kind == 35) return count - 1;
+  return count / 2;
+}
+
+void BM_PlainFrame(benchmark::State& state) {
+  TheScreen();
+  for (auto _ : state) CopySlot(1, int(TransitionState.shownSlot));
+}
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond);
+
+void BM_Transition(benchmark::State& state) {
+  TheScreen();
+  const u32 kind = u32(state.range(0));
+  // Kind 46 draws on 12960 steps of its own.
+  const u32 count = kind == 46 ? 12960 : GetTransitionStepCount(kind);
+  const u32 step = HeaviestStep(kind);
+  // Ten ms a step puts the clock in the middle of the wanted step.
+  const u32 duration = count * 10, now = 1000000;
+  for (auto _ : state) {
+    TransitionState.on = 1;
+    TransitionState.kind = kind;
+    TransitionState.durationMs = duration;
+    TransitionState.timeLimitMs = 0;
+    TransitionState.startTime = now - step * 10 - 5;
+    TransitionState.firstStepDone = 1;
+    TransitionState.shownSlot = 9;
+    TransitionState.nextSlot = 10;
+    StepTransition(now);
+  }
+  if (!TransitionState.on) state.SkipWithError("the transition ended");
+  state.SetLabel("step " + std::to_string(step));
+}
+BENCHMARK(BM_Transition)
+    ->DenseRange(1, 46)
+    ->Arg(127)
+    ->Arg(142)
+    ->Arg(144)
+    ->Arg(145)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
