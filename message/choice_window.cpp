@@ -60,6 +60,15 @@ bool EnsureSlot(int slot) {
   return CreateSlotSurface(slot, kChoiceBoxW, kChoiceBoxH) == 1;
 }
 
+// A rectangle of one slot copied to (x, y) of another.
+void CopyRect(int dst, int src, const Rect& from, i32 x, i32 y) {
+  const Rect to{x, y, x + (from.right - from.left), y + (from.bottom - from.top)};
+  BlitCommand list[2]{};
+  list[0] = BlitCommand{dst, src, &from, &to, 0};
+  list[1].dstSlot = -2;
+  RunBlitList(list);
+}
+
 void ClearText() {
   FillSlotColor(kSlotChoiceText, 0);
   if (Images.layer.data) std::memset(Images.layer.data, 0, kLayerBytes);
@@ -105,12 +114,9 @@ void BlendTextRect(int dst, const Rect& from, i32 dstX, i32 dstY) {
 void ComposeBox(bool redrawText) {
   if (!EnsureSlot(kSlotChoiceBox) || !EnsureSlot(kSlotChoiceText)) return;
   if (redrawText) ClearText();
-  const Rect under{kChoiceBoxX, kChoiceBoxY, kChoiceBoxX + kChoiceBoxW, kChoiceBoxY + kChoiceBoxH};
   const Rect to{0, 0, kChoiceBoxW, kChoiceBoxH};
-  BlitCommand copy[2]{};
-  copy[0] = BlitCommand{kSlotChoiceBox, kSlotScreenImage, &under, &to, 0};
-  copy[1].dstSlot = -2;
-  RunBlitList(copy);
+  CopyRect(kSlotChoiceBox, kSlotScreenImage,
+           Rect{kChoiceBoxX, kChoiceBoxY, kChoiceBoxX + kChoiceBoxW, kChoiceBoxY + kChoiceBoxH}, 0, 0);
   const Rect row{0, 0, kChoiceBoxW, kChoiceRowH};
   ForShown([&](int i, i32 top) {
     const ChoiceRecord& r = ChoiceMenu.items[i];
@@ -135,12 +141,7 @@ void DrawMessageBehind() {
   }
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
-  const Rect from{0, 0, kWindowWidth, kWindowHeight};
-  const Rect to{wx, wy, wx + kWindowWidth, wy + kWindowHeight};
-  BlitCommand copy[2]{};
-  copy[0] = BlitCommand{kSlotScreenImage, kSlotAdvComposite, &from, &to, 0};
-  copy[1].dstSlot = -2;
-  RunBlitList(copy);
+  CopyRect(kSlotScreenImage, kSlotAdvComposite, Rect{0, 0, kWindowWidth, kWindowHeight}, wx, wy);
 }
 
 }  // namespace
@@ -205,14 +206,7 @@ void DrawChoiceWindow(int steps, u32 redrawBox, u32 redrawMessage) {
   if (ChoiceMenu.open && !MessageState.hiddenByUser) {
     const bool fading = ChoiceFadeState.active != 0;
     if (ChoiceMenu.redrawBox && !fading) ComposeBox(redrawBox != 0);
-    if (!fading) {
-      const Rect from{0, 0, kChoiceBoxW, kChoiceBoxH};
-      const Rect to{kChoiceBoxX, kChoiceBoxY, kChoiceBoxX + kChoiceBoxW, kChoiceBoxY + kChoiceBoxH};
-      BlitCommand copy[2]{};
-      copy[0] = BlitCommand{kSlotScreenImage, kSlotChoiceBox, &from, &to, 0};
-      copy[1].dstSlot = -2;
-      RunBlitList(copy);
-    }
+    if (!fading) CopyRect(kSlotScreenImage, kSlotChoiceBox, Rect{0, 0, kChoiceBoxW, kChoiceBoxH}, kChoiceBoxX, kChoiceBoxY);
     if (!MessageWindowState.animating) DrawMessageBehind();
     // The bar belongs to the window behind the menu: without a shown window
     // (before the first message, or hidden by the player) it is not drawn.
