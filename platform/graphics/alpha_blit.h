@@ -6,12 +6,11 @@
 
 #include "platform/host/kelt_types.h"
 
-// Bits of the last argument of AlphaBlit.
-enum AlphaBlitFlags : u32 {
-  kAlphaBlitColorKey = 1,  // over pixels equal to the over surface's key leave the base pixel
-  kAlphaBlitMask = 2,      // alpha from an 8-bit mask plane (m gives m + 1, 0 stays 0); opacity ignored
-  kAlphaBlitAdditive = 4,  // over * alpha is added to the base with saturation
-};
+// Bits of the last argument of AlphaBlit (plain numbers, so that callers can
+// combine and choose them freely).
+constexpr u32 kAlphaBlitColorKey = 1;  // over pixels equal to the over surface's key leave the base pixel
+constexpr u32 kAlphaBlitMask = 2;      // alpha from an 8-bit mask plane (m gives m + 1, 0 stays 0); opacity ignored
+constexpr u32 kAlphaBlitAdditive = 4;  // over * alpha is added to the base with saturation
 
 struct BlitSize {
   i32 width;

@@ -45,7 +45,7 @@ void DrawThroughMask(int target, int overSlot, const Rect& rect, i32 x, i32 y, M
   BlitSize size{rect.right - rect.left, rect.bottom - rect.top};
   Point over{rect.left, rect.top}, at{x, y};
   AlphaBlitBounded(&size, &over, target, target, overSlot, &at, &at, 0, mask.plane,
-                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? u32(kAlphaBlitAdditive) : 0u));
+                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? kAlphaBlitAdditive : 0));
   if (fade) RestorePlaneRect(&region);
 }
 

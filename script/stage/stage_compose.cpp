@@ -108,7 +108,7 @@ void ComposeBackground(int target, u32 now) {
     BlitSize size{f.width, f.height};
     Point over{0, 0}, at{x, y};
     AlphaBlit(&size, &over, target, target, kSlotBackground + f.frame, &at, &at,
-              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? u32(kAlphaBlitColorKey) : 0u);
+              u32(std::clamp(f.fade, 0.0f, 1.0f) * 255.0f), nullptr, f.colorKey ? kAlphaBlitColorKey : 0);
   }
   list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
   RunBlitList(list);

@@ -155,7 +155,9 @@ TEST_F(Transitions, SkipRulesHalveOrCutAtTheFirstStep) {
     SystemUiFlags.InputLocked = c.inputLocked;
     Run(25, 1000, {});
     EXPECT_EQ(!TransitionRunning(), c.endsAtOnce) << c.effectSkip << c.skipping << c.keepWindow;
-    if (c.endsAtOnce) EXPECT_EQ(At(kSlotScreenImage, 30, 30), kNewAt30);
+    if (c.endsAtOnce) {
+      EXPECT_EQ(At(kSlotScreenImage, 30, 30), kNewAt30);
+    }
     HostClockDrive(kT0 + 400);
     StepTransition(kT0 + 400);
     EXPECT_EQ(bool(TransitionRunning()), c.runsAt400);
@@ -211,7 +213,9 @@ TEST_F(Transitions, KindsWithoutAnEndEndAtOnceOrAtTheirTimeLimit) {
       HostClockDrive(kT0 + times[i]);
       StepTransition(kT0 + times[i]);
       EXPECT_EQ(u32(TransitionRunning()), c.runningAt[i]) << "kind " << c.kind << " at " << times[i];
-      if (TransitionRunning() && !c.ruleMask) EXPECT_EQ(At(kSlotScreenImage, 30, 30), kOldAt30);
+      if (TransitionRunning() && !c.ruleMask) {
+        EXPECT_EQ(At(kSlotScreenImage, 30, 30), kOldAt30);
+      }
     }
     if (!c.ruleMask) MakeRuleMask(&TransitionRuleMaskBuffer), TransitionRuleMask.loaded = 1;
   }
@@ -224,7 +228,9 @@ TEST_F(Transitions, ZoomingKindsDrawNothingForAnEmptyRectangle) {
     for (u32 at : {0u, count * 10 - 1, count * 10}) {
       ResetPictures();
       Run(kind, count * 10, {at});
-      if (kind == 5 && at == 0) EXPECT_EQ(At(kSlotScreenImage, 640, 360), At(9, 640, 360));
+      if (kind == 5 && at == 0) {
+        EXPECT_EQ(At(kSlotScreenImage, 640, 360), At(9, 640, 360));
+      }
     }
   }
 }
