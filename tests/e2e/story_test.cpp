@@ -90,10 +90,10 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   const std::string script = game.root() + "/input.txt";
   std::ofstream(script) << "5000 key F4\n";
   const std::string dir = game.root() + "/frames";
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=300,500:" + dir});
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=200,500:" + dir});
   std::vector<u8> before, after;
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000300.png", &before, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000200.png", &before, &w, &h)) << game.StandardError();
   ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000500.png", &after, &w, &h)) << game.StandardError();
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(30000), 0) << game.StandardError();
