@@ -18,8 +18,12 @@
 namespace {
 std::string Dir() {
   static std::string dir = [] {
+    // Every input is written as two script files: a memory file system,
+    // where there is one, keeps the disk out of the run.
+    char shm[] = "/dev/shm/script_fuzz_XXXXXX";
     char tmpl[] = "/tmp/script_fuzz_XXXXXX";
-    const char* d = mkdtemp(tmpl);
+    const char* d = mkdtemp(shm);
+    if (!d) d = mkdtemp(tmpl);
     return std::string(d ? d : "/tmp");
   }();
   return dir;

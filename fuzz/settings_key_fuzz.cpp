@@ -2,6 +2,7 @@
 // loading must not overrun a setting, and what the game saves must read back
 // as the same settings.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
+#include "shell/display_settings.h"
+#include "shell/main_window.h"
 #include "shell/user_settings.h"
 #include "resources/program_texts.h"
 
@@ -22,8 +25,14 @@ void RemoveRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/kelt-fuzz-key-XXXXXX";
-  std::string root = mkdtemp(tmpl);
+  // Every input is saved through the atomic writer, whose flush to disk would
+  // set the pace: a memory file system makes the flush free where there is one.
+  char shm[] = "/dev/shm/kelt-fuzz-key-XXXXXX";
+  char tmp[] = "/tmp/kelt-fuzz-key-XXXXXX";
+  const char* made = mkdtemp(shm);
+  if (!made) made = mkdtemp(tmp);
+  if (!made) abort();
+  std::string root = made;
   Root = root;
   atexit(RemoveRoot);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
@@ -35,10 +44,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!HostWriteFileAtomic(KeyFile, data, size)) return 0;
+  FILE* f = fopen(KeyFile.c_str(), "wb");
+  if (!f) return 0;
+  bool written = fwrite(data, 1, size, f) == size;
+  if (fclose(f) != 0 || !written) return 0;
   memset(&GameSettings, 0, sizeof GameSettings);
   if (!LoadSettings()) abort();
   GameSettingsBlock first = GameSettings;
+  // The stored window position places the window: any value must do.
+  DisplaySettings ds = {};
+  LoadDisplaySettings(&ds);
+  PlaceWindowedForm(ds, 1280, 720);
   SaveSettings();
   memset(&GameSettings, 0, sizeof GameSettings);
   if (!LoadSettings()) abort();

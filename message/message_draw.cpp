@@ -136,7 +136,7 @@ int AdvOffsetInLine(int line, int pos) {
 void DrawAdvName(bool blend) {
   const MessageStateBlock& ms = MessageState;
   if (!ms.hasName || !ms.name[0]) return;
-  u8* layer = Smooth() ? AdvLayer() : nullptr;
+  u8* layer = AdvLayer();  // flat text takes its outline from the layer being given
   const i32 h = DrawGlyphString(kSlotAdvText, int(ms.nameColour), 276, 48, 12, 24, TextFace(int(ms.specialFont)),
                                 ms.name, layer, nullptr);
   if (!blend || !Smooth()) return;
@@ -150,7 +150,7 @@ void DrawAdvName(bool blend) {
 void DrawAdvPieces(int from, int to, bool fades, bool flush) {
   MessageStateBlock& ms = MessageState;
   const char* t = ms.text;
-  u8* layer = Smooth() ? AdvLayer() : nullptr;
+  u8* layer = AdvLayer();  // flat text takes its outline from the layer being given
   const char* face = TextFace(int(ms.specialFont));
   int pos = from;
   while (pos < to) {
@@ -252,7 +252,7 @@ void DrawNovelPieces(int from, int to, bool fades, bool flush) {
   const u32 size = ms.sizePercent ? ms.sizePercent : 100;
   const int cw = Advance(size), ch = CellHeight(size);
   const int cpl = GetCharsPerLine(int(size));
-  u8* layer = Smooth() ? NovelLayer() : nullptr;
+  u8* layer = NovelLayer();  // flat text takes its outline from the layer being given
   const char* t = ms.text;
   const int y0 = GetNextTextLineY();
   int pos = from;
@@ -318,7 +318,7 @@ void DrawNovelName() {
   const u32 size = ms.sizePercent ? ms.sizePercent : 100;
   const int cw = Advance(size), ch = CellHeight(size);
   const int y = GetNextTextLineY();
-  u8* layer = Smooth() ? NovelLayer() : nullptr;
+  u8* layer = NovelLayer();  // flat text takes its outline from the layer being given
   DrawGlyphString(kSlotNovelText, int(ms.nameColour), kTextLeft, y, cw, ch, TextFace(int(ms.specialFont)),
                   line.c_str(), layer, nullptr);
   if (Smooth()) {
@@ -543,7 +543,10 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
     BlendText(kSlotNovelComposite, kSlotNovelText, NovelLayer(), kNovelLayerBytes, Rect{0, 0, 1280, 720});
     MessageRedrawPending = 0;
   }
-  if (DrawGlyphFades(kSlotNovelComposite, kSlotNovelBase, kSlotNovelText, NovelLayer())) {
+  // A page end with nothing left to fade (at text speed 4 nothing is queued
+  // at all) is over now; waiting for a fade would hold the story for ever.
+  const bool pageEndOver = ms.pageEndQueued && !IsGlyphFadePending();
+  if (DrawGlyphFades(kSlotNovelComposite, kSlotNovelBase, kSlotNovelText, NovelLayer()) || pageEndOver) {
     ms.pageEndQueued = ms.revealAll = ms.active = 0;
     const Rect area = ms.pageEndClearsPage ? Rect{kTextLeft, kNovelTop, 1280, 720} : NovelPageEndRect;
     CopyRect(kSlotNovelComposite, kSlotNovelBase, area, area.left, area.top);

@@ -43,6 +43,9 @@ void AdvanceMessage() {
     ms.active = 0;
     ms.waiting = 0;
   } else if (ms.keyWait) {
+    // The click answers the key wait; the page end after it runs next
+    // (left set, the novel page would wait for a click that never comes).
+    ms.keyWait = 0;
     ms.waiting = 0;
   }
   if (!GameSettings.VoiceSkip) FadeOutVoiceBank(-1);

@@ -29,7 +29,7 @@ bool ReadEntry(const char* archive, std::vector<u8>* out) {
 
 void ParseTextColorDefs(const u8* data, size_t size) {
   memset(&TextColorDefTable, 0, sizeof TextColorDefTable);
-  size = strnlen(reinterpret_cast<const char*>(data), size);  // the text ends at a NUL
+  size = data ? strnlen(reinterpret_cast<const char*>(data), size) : 0;  // the text ends at a NUL
   size_t pos = 0;
   u32 count = 0;
   while (count < u32(kTextColorDefs)) {

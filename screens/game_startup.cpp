@@ -1,5 +1,6 @@
 #include "screens/game_startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "message/message_state.h"
+#include "message/message_window.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/screen_fit.h"
@@ -73,15 +75,25 @@ constexpr const char* kWeatherMaskNames[kWeatherMaskCount] = {"snow.msk",     "r
                                                                "sakura_s.msk"};
 
 // Frame 1 of a fixed picture; its stored placement is not kept.
+// The start's message is the generic one; the file's name goes to standard
+// error so that a player or a packager can tell which file is at fault.
+int ReportFixedFailure(const char* what, const char* name) {
+  fprintf(stderr, "keltivane: the %s \"%s\" is missing or damaged\n", what, name);
+  return 0;
+}
+
 int LoadFixedPicture(const char* name, int slot) {
   ZelFrameRecord record;
   u32 bits = 0;
-  return LoadImageToSlotWithRect(name, slot, 1, &record, &bits, ResolveImageArchive(name));
+  if (LoadImageToSlotWithRect(name, slot, 1, &record, &bits, ResolveImageArchive(name))) return 1;
+  return ReportFixedFailure("system picture", name);
 }
 
 int LoadFixedMask(const char* name, MaskBuffer* mask) {
   FreeMaskBuffer(mask);
-  return LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height);
+  if (LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height))
+    return 1;
+  return ReportFixedFailure("system mask", name);
 }
 
 // What steps 4 and 5 make; a failure there or of the start script takes it
@@ -254,7 +266,11 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   LoadDisplaySettings(&ds);
 
   if (!MakeWorkSurfaces(ds)) return 0;
-  LoadWindowSkin(int(GameSettings.SimpleWindow));
+  if (!TryLoadWindowSkin(int(GameSettings.SimpleWindow))) {
+    char name[32];
+    snprintf(name, sizeof name, "WinBase%u", GameSettings.SimpleWindow);
+    return ReportFixedFailure("message window skin", name);
+  }
   if (!MakeStartupBuffers()) return 0;
   if (!MakeChatPictures()) return 0;
 

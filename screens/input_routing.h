@@ -37,12 +37,13 @@ InputTarget RouteOpenScreen();
 
 // Direction repeat. An entry is set {held, time} on the frame its key goes
 // down and cleared on release; a direction acts while its entry is clear.
-// Entries: keyboard up, down, left, right; controller bits 0-3, 8, 9, 12, 13.
+// Entries: keyboard up, down, left, right; controller bits 0-3, 8, 9, 12, 13;
+// entries 12-15 are kept free (the expiry walks all 16).
 struct KeyHoldEntry {
   u32 held;
   u32 time;  // clock ms at the press
 };
-constexpr int kKeyHoldEntries = 12;
+constexpr int kKeyHoldEntries = 16;
 // Lifetime: cleared by the game start-up.
 extern KeyHoldEntry KeyHoldTable[kKeyHoldEntries];
 void UpdateKeyHold(const InputRecord* keyboard, const InputRecord* pad, u32 now);

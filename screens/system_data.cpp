@@ -1,5 +1,8 @@
 #include "screens/system_data.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +15,7 @@
 
 u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
 ReadCountersBlock ReadCounters;
+int SystemDataUnreadable;
 
 namespace {
 constexpr int kGlobalVariableCount = kScriptVariableCount - kLocalVariableCount;
@@ -73,22 +77,47 @@ void DecodeSystemData(const u8* p, size_t size) {
 }
 
 int ReadSystemData() {
+  SystemDataUnreadable = 0;
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::vector<u8> bytes(kSystemDataBytes);
-  size_t got = fread(bytes.data(), 1, bytes.size(), f);
-  bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) return 0;
-  DecodeSystemData(bytes.data(), got);
-  return 1;
+  int err = 0;
+  FILE* f = HostOpenReadStream(path, &err);
+  if (f) {
+    std::vector<u8> bytes(kSystemDataBytes);
+    size_t got = fread(bytes.data(), 1, bytes.size(), f);
+    if (ferror(f)) err = errno ? errno : EIO;
+    fclose(f);
+    if (err == 0) {
+      DecodeSystemData(bytes.data(), got);
+      return 1;
+    }
+  }
+  // Absent is the first run; anything else is the player's data that this
+  // run cannot see, and must not be replaced by a cleared copy.
+  if (err != ENOENT) {
+    SystemDataUnreadable = 1;
+    fprintf(stderr, "keltivane: cannot read the system data file %s (%s); play time and read marks start empty, the file is kept\n",
+            path.c_str(), strerror(err));
+  }
+  return 0;
 }
 
 int WriteSystemData() {
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
+  if (SystemDataUnreadable) {
+    // A name not taken yet, so that an earlier copy kept aside stays too.
+    std::string aside = path + ".bak";
+    struct stat st;
+    for (int n = 1; n < 100 && lstat(aside.c_str(), &st) == 0; ++n) aside = path + ".bak" + std::to_string(n);
+    if (rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+      fprintf(stderr, "keltivane: cannot keep %s aside as %s (%s); it is not overwritten\n", path.c_str(),
+              aside.c_str(), strerror(errno));
+      return 0;
+    }
+    fprintf(stderr, "keltivane: the unreadable system data file was kept as %s\n", aside.c_str());
+    SystemDataUnreadable = 0;
+  }
   std::vector<u8> bytes = EncodeSystemData();
   return HostWriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
 }

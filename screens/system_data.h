@@ -30,11 +30,18 @@ constexpr size_t kSystemDataKeywordsAt = 1012004;  // 257 bytes
 constexpr size_t kSystemDataBytes = 1012261;
 
 // 1 when read; 0 when the file is missing (the first run) or cannot be read,
-// leaving the globals as they were.
+// leaving the globals as they were. A file that exists but cannot be read
+// (permissions, an I/O error, not a regular file) is reported on standard
+// error and marked, so that it is never overwritten by the cleared globals.
 int ReadSystemData();
 // 1 when written whole; 0 when the save folder is unknown or the write
-// failed, in which case the old file is left as it was.
+// failed, in which case the old file is left as it was. A file that could not
+// be read at start-up is first kept aside as "save000.bak"; when even that
+// fails nothing is written.
 int WriteSystemData();
+// Set by ReadSystemData when the file exists but could not be read; cleared
+// once it has been kept aside.
+extern int SystemDataUnreadable;
 
 // The file's bytes from the globals, and back. A short file fills only the
 // fields it holds whole; bytes past the layout are ignored.

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <cstdint>
+
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/screen_fit.h"
 #include "platform/host/host_clock.h"
@@ -68,8 +70,13 @@ void CentreCursor() {
 Point PlaceWindowedForm(const DisplaySettings& ds, i32 clientW, i32 clientH) {
   Rect outer = HostAdjustWindowedRect(Rect{0, 0, clientW, clientH});
   i32 ow = outer.right - outer.left, oh = outer.bottom - outer.top;
-  Rect at = {GameSettings.WndPos[0], GameSettings.WndPos[1], GameSettings.WndPos[0] + ow, GameSettings.WndPos[1] + oh};
-  if (RectOnAnyMonitor(at)) return Point{at.left, at.top};
+  // A stored position near the ends of the 32-bit range would overflow the
+  // right or bottom edge: such a window is on no monitor anyway.
+  i64 right = i64(GameSettings.WndPos[0]) + ow, bottom = i64(GameSettings.WndPos[1]) + oh;
+  if (right <= INT32_MAX && bottom <= INT32_MAX) {
+    Rect at = {GameSettings.WndPos[0], GameSettings.WndPos[1], i32(right), i32(bottom)};
+    if (RectOnAnyMonitor(at)) return Point{at.left, at.top};
+  }
   Rect m = ChosenMonitorRect(ds);
   i32 mw = m.right - m.left, mh = m.bottom - m.top;
   return Point{m.left + (mw / 2 - ow / 2), m.top + (mh / 2 - oh / 2)};

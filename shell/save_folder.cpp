@@ -21,6 +21,8 @@ bool MakeSaveFolder(const std::string& base, std::initializer_list<const char*> 
   }
   if (path.size() >= sizeof SaveFolder) return false;
   memcpy(SaveFolder, path.c_str(), path.size() + 1);
+  // A run killed mid-save left its temporary file; the save itself is whole.
+  HostRemoveStaleTemporaries(path);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/system_ui_flags.h"
 #include "shell/user_settings.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,8 @@
 
 namespace {
 
-enum SettingKind { kNumbers, kText };
+// Paths are native file names (UTF-8); texts are game text (Shift-JIS).
+enum SettingKind { kNumbers, kText, kPath };
 
 struct SettingValue {
   const char* name;
@@ -40,8 +42,8 @@ const SettingValue kSettings[] = {
     NUM(EffectSkip, true),
     TEXT(FontName, true),
     TEXT(SpecialFontName, true),
-    TEXT(InstallDir, false),
-    TEXT(InstallSrc, false),
+    {"InstallDir", GameSettings.InstallDir, sizeof GameSettings.InstallDir, kPath},
+    {"InstallSrc", GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, kPath},
     NUM(AutoMsg, true),
     NUM(SkipType, true),
     NUM(UseFilt, true),
@@ -87,14 +89,27 @@ const SettingValue* FindSetting(const char* name) {
   return nullptr;
 }
 
-// Reads one value into its setting whatever its stored type, as raw bytes.
-// A value longer than the setting is not read (the setting keeps 0): cut
-// short it would be another number or another path. A text must hold its
-// NUL within the setting.
+// Reads one value into its setting as raw bytes. A value longer than the
+// setting is not read (the setting keeps what it had): cut short it would be
+// another number or another path. A text must hold its NUL within the
+// setting. Numbers must fill their whole width and not be text: a hand-typed
+// "Volume=dword:5" would otherwise set one channel and zero all the others.
 bool ReadSetting(HostKey* key, const SettingValue& s) {
+  if (s.kind == kPath) {
+    std::string path;
+    if (!HostQueryPathValue(key, s.name, &path) || path.size() >= s.width) return false;
+    char* text = static_cast<char*>(s.field);
+    memset(text, 0, s.width);
+    memcpy(text, path.data(), path.size());
+    return true;
+  }
   u32 type;
   std::vector<u8> data;
   if (!HostQueryValue(key, s.name, &type, &data) || data.size() > s.width) return false;
+  if (s.kind == kNumbers && (data.size() != s.width || type == kKeyTypeString)) {
+    fprintf(stderr, "keltivane: the setting %s is not a %zu-byte number; it is ignored\n", s.name, s.width);
+    return false;
+  }
   if (s.kind == kText) {
     const u8* nul = static_cast<const u8*>(memchr(data.data(), 0, data.size()));
     size_t len = nul ? size_t(nul - data.data()) : data.size();
@@ -112,6 +127,10 @@ bool ReadSetting(HostKey* key, const SettingValue& s) {
 }
 
 void WriteSetting(HostKey* key, const SettingValue& s) {
+  if (s.kind == kPath) {
+    HostSetPathValue(key, s.name, std::string(static_cast<const char*>(s.field), strnlen(static_cast<const char*>(s.field), s.width - 1)));
+    return;
+  }
   if (s.kind == kText) {
     const char* text = static_cast<const char*>(s.field);
     size_t len = strnlen(text, s.width - 1);

@@ -123,7 +123,12 @@ void OnClose(HostWindow* window, i64 lParam) {
 }
 
 void OnDisplayChange(HostWindow* window, u64 bitsPerPixel) {
-  if (ExclusiveFullScreen() || ModeSwitching) return;
+  // The change a safe-mode switch caused ends that switch: left set, every
+  // later window move would go unrecorded.
+  if (ExclusiveFullScreen() || ModeSwitching) {
+    ModeSwitching = 0;
+    return;
+  }
   DisplaySettings ds;
   LoadDisplaySettings(&ds);
   MonitorList list = {};

@@ -13,6 +13,10 @@ struct AssetCommand {
   AssetCommandFn run;
 };
 
+// A whole decimal number within [lo, hi] ("abc", "3x", "" and overflow are
+// refused, never read as 0).
+bool ParseStrictInt(const std::string& text, long lo, long hi, long* out);
+
 // Registers a command at start-up; returns its index (unused).
 int RegisterAssetCommand(const AssetCommand& cmd);
 

@@ -10,6 +10,30 @@
 
 namespace {
 
+// An entry name as text for a terminal: control bytes escaped, so that a
+// damaged or hostile archive cannot move the cursor or clear the screen.
+std::string Printable(const std::string& name) {
+  std::string out;
+  char hex[5];
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F || c == '\\') {
+      snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// A name that can be written inside the output folder as it stands.
+bool SafeEntryName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('.') == 0) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+  return true;
+}
+
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -70,7 +94,7 @@ int ArcList(const std::vector<std::string>& args) {
   std::vector<u8> bytes;
   std::vector<ArcListedEntry> entries;
   if (!ReadArchive(args[0], &bytes, &entries)) return 1;
-  for (const ArcListedEntry& e : entries) printf("%-17s %10u %10u\n", e.name.c_str(), e.size, e.offset);
+  for (const ArcListedEntry& e : entries) printf("%-17s %10u %10u\n", Printable(e.name).c_str(), e.size, e.offset);
   return 0;
 }
 
@@ -83,15 +107,17 @@ int ArcExtract(const std::vector<std::string>& args) {
     fprintf(stderr, "cannot make %s\n", args[1].c_str());
     return 1;
   }
-  int wanted = int(args.size()) - 2, found = 0;
+  int wanted = int(args.size()) - 2, found = 0, skipped = 0;
   for (const ArcListedEntry& e : entries) {
     bool take = wanted == 0;
     for (size_t i = 2; i < args.size() && !take; ++i) take = HostCompareNoCase(args[i].c_str(), e.name.c_str()) == 0;
     if (!take) continue;
-    // Entry names come from the archive: keep them inside the output folder.
-    if (e.name.find('/') != std::string::npos || e.name.find('\\') != std::string::npos || e.name == "." ||
-        e.name == "..") {
-      fprintf(stderr, "skipping entry with a path in its name: %s\n", e.name.c_str());
+    // Entry names come from the archive: keep them inside the output folder,
+    // and let one bad name not stop the others.
+    if (!SafeEntryName(e.name)) {
+      fprintf(stderr, "arc-extract: skipping the entry \"%s\": its name is empty or not a plain file name\n",
+              Printable(e.name).c_str());
+      ++skipped;
       continue;
     }
     std::vector<u8> data(bytes.begin() + long(e.offset), bytes.begin() + long(e.offset + e.size));
@@ -102,7 +128,7 @@ int ArcExtract(const std::vector<std::string>& args) {
     fprintf(stderr, "arc-extract: %d of %d entries found\n", found, wanted);
     return 1;
   }
-  return 0;
+  return skipped ? 1 : 0;
 }
 
 }  // namespace

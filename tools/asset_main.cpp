@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tools/asset_command.h"
 
@@ -15,6 +16,22 @@ int Usage() {
   return 2;
 }
 }  // namespace
+
+bool ParseStrictInt(const std::string& text, long lo, long hi, long* out) {
+  if (text.empty() || text.size() > 20) return false;
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return false;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+    if (v > (1ll << 40)) return false;
+  }
+  if (text[0] == '-') v = -v;
+  if (v < lo || v > hi) return false;
+  *out = long(v);
+  return true;
+}
 
 int RegisterAssetCommand(const AssetCommand& cmd) {
   Commands().push_back(cmd);

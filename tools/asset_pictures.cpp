@@ -1,5 +1,6 @@
 // Picture sub-commands of kelt-asset: PNG to ".zel", ".msk", ".zom" and
 // ".fil", and any frame back to PNG.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,15 +34,16 @@ bool ParseFrameArg(const std::string& arg, FrameArg* out) {
   size_t at = arg.rfind('@');
   out->path = arg.substr(0, at);
   if (at == std::string::npos) return true;
-  std::string rest = arg.substr(at + 1);
-  int x = 0, y = 0, n = 0;
-  char key[8] = {0};
-  int got = sscanf(rest.c_str(), "%d,%d%n,%7s", &x, &y, &n, key);
-  if (got < 2) return false;
-  if (got == 3 && strcmp(key, "key") != 0) return false;
-  out->x = x;
-  out->y = y;
-  out->greenKey = got == 3 ? 1 : 0;
+  std::vector<std::string> parts;
+  std::string rest = arg.substr(at + 1) + ",";
+  for (size_t p = 0, c; (c = rest.find(',', p)) != std::string::npos; p = c + 1) parts.push_back(rest.substr(p, c - p));
+  long x = 0, y = 0;
+  if (parts.size() < 2 || parts.size() > 3 || !ParseStrictInt(parts[0], INT32_MIN, INT32_MAX, &x) ||
+      !ParseStrictInt(parts[1], INT32_MIN, INT32_MAX, &y) || (parts.size() == 3 && parts[2] != "key"))
+    return false;
+  out->x = i32(x);
+  out->y = i32(y);
+  out->greenKey = parts.size() == 3 ? 1 : 0;
   return true;
 }
 
@@ -55,8 +57,9 @@ bool ReadFrames(const std::vector<std::string>& args, size_t first, int channels
     }
     u32 w = 0, h = 0;
     std::vector<u8> px;
-    if (!ReadPngFile(f.path, channels, &w, &h, &px)) {
-      fprintf(stderr, "cannot read the picture %s\n", f.path.c_str());
+    std::string why;
+    if (!ReadPngFile(f.path, channels, &w, &h, &px, &why)) {
+      fprintf(stderr, "cannot read the picture %s: %s\n", f.path.c_str(), why.c_str());
       return false;
     }
     frames->push_back(f);
@@ -161,8 +164,9 @@ int FilEncode(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage("fil-encode OUT.fil PICTURE.png  (pixels of grey 128 and up set their bit)");
   u32 w = 0, h = 0;
   std::vector<u8> grey;
-  if (!ReadPngFile(args[1], 1, &w, &h, &grey)) {
-    fprintf(stderr, "cannot read the picture %s\n", args[1].c_str());
+  std::string why;
+  if (!ReadPngFile(args[1], 1, &w, &h, &grey, &why)) {
+    fprintf(stderr, "cannot read the picture %s: %s\n", args[1].c_str(), why.c_str());
     return 1;
   }
   const u32 rowBytes = (w + 7) / 8;
@@ -181,7 +185,7 @@ int FilEncode(const std::vector<std::string>& args) {
 
 bool OpenHostFile(const std::string& path, ArcStream* s) {
   *s = ArcStream{0, nullptr, 0};
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = HostOpenReadStream(path);
   if (!f) return false;
   fseeko(f, 0, SEEK_END);
   off_t size = ftello(f);
@@ -199,7 +203,12 @@ int PicDecode(const std::vector<std::string>& args) {
   bool indices = !args.empty() && args[0] == "--indices";
   size_t a = indices ? 1 : 0;
   if (args.size() != a + 3) return Usage(kDecodeUsage);
-  int frame = atoi(args[a + 1].c_str());
+  long frameNumber = 0;
+  if (!ParseStrictInt(args[a + 1], 1, 65535, &frameNumber)) {
+    fprintf(stderr, "pic-decode: bad frame number %s (1-65535)\n", args[a + 1].c_str());
+    return 2;
+  }
+  int frame = int(frameNumber);
   ArcStream s;
   if (!OpenHostFile(args[a], &s)) {
     fprintf(stderr, "cannot open %s\n", args[a].c_str());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,12 @@ bool SetBinary(HostKey* key, const char* name, const void* data, size_t size) {
   return Has(key, name) || HostSetValue(key, name, kKeyTypeBinary, data, size);
 }
 
-bool SetString(HostKey* key, const char* name, const std::string& s) {
-  return HostSetValue(key, name, kKeyTypeString, s.c_str(), s.size() + 1);
+// Folders are stored absolute, as native (UTF-8) names: the game changes its
+// current folder before it reads them.
+std::string AbsoluteFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  return ec ? dir : p.lexically_normal().string();
 }
 
 int SettingsInstall(const std::vector<std::string>& args) {
@@ -39,8 +44,8 @@ int SettingsInstall(const std::vector<std::string>& args) {
     fprintf(stderr, "usage: kelt-asset settings-install <install dir> [<second data dir>]\n");
     return 2;
   }
-  const std::string& installDir = args[0];
-  const std::string& installSrc = args.size() == 2 ? args[1] : args[0];
+  const std::string installDir = AbsoluteFolder(args[0]);
+  const std::string installSrc = AbsoluteFolder(args.size() == 2 ? args[1] : args[0]);
   // The game keeps these in fixed 260-byte fields.
   if (installDir.size() >= size_t(kPathBytes) || installSrc.size() >= size_t(kPathBytes)) {
     fprintf(stderr, "settings-install: folder name longer than %d bytes\n", kPathBytes - 1);
@@ -54,8 +59,8 @@ int SettingsInstall(const std::vector<std::string>& args) {
   bool ok = true;
   const u32 installType = 2;  // everything from InstallDir
   ok &= HostSetValue(key, "InstallType", kKeyTypeDword, &installType, 4);
-  ok &= SetString(key, "InstallDir", installDir);
-  ok &= SetString(key, "InstallSrc", installSrc);
+  ok &= HostSetPathValue(key, "InstallDir", installDir);
+  ok &= HostSetPathValue(key, "InstallSrc", installSrc);
   u32 volume[kVolumeEntries];
   u32 mute[kVolumeEntries] = {};
   for (int i = 0; i < kVolumeEntries; ++i) volume[i] = i >= 5 ? 800 : 1000;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/host/host_files.h"
 #include "shell/user_settings.h"
@@ -34,10 +35,10 @@ FILE* OpenResolved(const std::string& base, const char* name, u64* fileSize) {
   if (!name || !name[0]) return nullptr;
   std::string path = HostResolvePath(base, name);
   if (path.empty()) return nullptr;
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = HostOpenReadStream(path);
   if (!f) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fileno(f), &st) != 0) {
     fclose(f);
     return nullptr;
   }
@@ -86,6 +87,10 @@ int ArcFindEntry(FILE* f, u64 fileSize, const char* entryName, u32* size, u32* o
   const char* dot = strrchr(entryName, '.');
   const char* ext = dot ? dot + 1 : entryName + nameLen;
   size_t extLen = strlen(ext);
+  // Keys always hold the dot, also in the group without an extension; a
+  // request without one gets it here.
+  std::string request(entryName, nameLen);
+  if (!dot) request += '.';
   u8 word[4];
   if (fseeko(f, 0, SEEK_SET) != 0 || fread(word, 1, 4, f) != 4) return 0;
   u32 groups = ReadLe32(word);
@@ -109,18 +114,15 @@ int ArcFindEntry(FILE* f, u64 fileSize, const char* entryName, u32* size, u32* o
       if (fseeko(f, off_t(u64(table) + u64(mid) * kArcEntryBytes), SEEK_SET) != 0 ||
           fread(e, 1, sizeof e, f) != sizeof e)
         return 0;
-      // The key: the stored name, a dot and the group's extension as stored.
-      // A group without an extension holds names without a dot, so that an
-      // entry name without one can be found.
+      // The key the entries are sorted by: the stored name, a dot and the
+      // group's extension as stored (just the dot in the group without one).
       char key[kArcNameField + 1 + kArcExtField];
       size_t keyLen = strnlen(reinterpret_cast<const char*>(e), kArcNameField);
       memcpy(key, e, keyLen);
-      if (groupExtLen > 0) {
-        key[keyLen++] = '.';
-        memcpy(key + keyLen, groupExt, groupExtLen);
-        keyLen += groupExtLen;
-      }
-      int c = ArcCompareKeys(key, keyLen, entryName, nameLen);
+      key[keyLen++] = '.';
+      memcpy(key + keyLen, groupExt, groupExtLen);
+      keyLen += groupExtLen;
+      int c = ArcCompareKeys(key, keyLen, request.data(), request.size());
       if (c == 0) {
         u32 s = ReadLe32(e + 13), o = ReadLe32(e + 17);
         if (u64(o) + u64(s) > fileSize) return 0;

@@ -43,9 +43,9 @@ bool ArcBuild(const std::vector<ArcInputEntry>& entries, std::vector<u8>* out, s
     if (g.second.empty()) g.first = ext;
     g.second.push_back(Member{stem, &e});
   }
-  auto keyOf = [](const std::string& stem, const std::string& ext) {
-    return ext.empty() ? stem : stem + "." + ext;
-  };
+  // The sort key of the format: the name, a dot and the extension, the dot
+  // also in the group without an extension.
+  auto keyOf = [](const std::string& stem, const std::string& ext) { return stem + "." + ext; };
   size_t tableStart = 4 + kArcGroupRecordBytes * groups.size();
   size_t dataStart = tableStart + kArcEntryBytes * entries.size();
   u64 total = dataStart;

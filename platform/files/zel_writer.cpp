@@ -26,7 +26,13 @@ bool ZelBuild(const char magic[4], u16 bitsPerPixel, const std::vector<ZelWriteF
   std::vector<std::vector<u8>> streams;
   for (const ZelWriteFrame& f : frames) {
     if (f.width == 0 || f.height == 0 || f.width > kMaxPictureSide || f.height > kMaxPictureSide ||
-        f.planes.size() != size_t(f.width) * f.height * planes) {
+        u64(f.width) * f.height > kMaxPicturePixels) {
+      *error = "frame too large: " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+               " (the reader takes at most " + std::to_string(kMaxPictureSide) + " per side and " +
+               std::to_string(kMaxPicturePixels) + " pixels)";
+      return false;
+    }
+    if (f.planes.size() != size_t(f.width) * f.height * planes) {
       *error = "frame planes do not match the frame's size";
       return false;
     }

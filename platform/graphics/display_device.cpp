@@ -7,7 +7,10 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
+#include "platform/host/host_window.h"
 #include "shell/display_settings.h"
+#include "shell/shell_state.h"
+#include "shell/user_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.
 void RestoreDisplayAssets();
@@ -308,8 +311,28 @@ void BeginBackBufferWrite() {
   WrittenThisFrame = true;
 }
 
+namespace {
+// A window whose client area became smaller than the game set it (a window
+// manager's squeeze, a snap to half a screen) goes back to its previous place
+// and its size. A minimised window is left alone: restoring it here would
+// undo the player's own minimise.
+void RestoreShrunkWindow(SDL_Window* hwnd) {
+  HostWindow* w = HostCurrentWindow();
+  if (!w || HostRendererWindow(w) != hwnd || HostIsWindowMinimised(w)) return;
+  if (HostGetWindowForm(w) != kHostFormWindowed) return;
+  i32 cw = 0, ch = 0;
+  if (!HostGetClientSize(w, &cw, &ch) || (cw >= ClientWidth && ch >= ClientHeight)) return;
+  GameSettings.WndPos[0] = PrevWndPos[0];
+  GameSettings.WndPos[1] = PrevWndPos[1];
+  HostSetWindowForm(w, kHostFormWindowed, PrevWndPos[0], PrevWndPos[1], ClientWidth, ClientHeight);
+  HostSetWindowTopMost(w, false);
+  HostShowWindow(w);
+}
+}  // namespace
+
 int PresentFrame(SDL_Window* hwnd) {
   if (!Display.ready || !Display.backBuffer || !HostRendererIsOpen()) return 0;
+  RestoreShrunkWindow(hwnd);
   if (HostRendererTakeReset() != kHostResetNone) Display.deviceLost = 1;
   // The caller repairs with RestoreLostSurfaces and draws again.
   if (Display.deviceLost) return 0;

@@ -22,7 +22,9 @@ std::atomic<int> g_terminates{0};   // SIGTERM received
 int g_interruptsServed = 0;
 int g_terminatesServed = 0;
 
-void OnSignal(int sig) { (sig == SIGTERM ? g_terminates : g_interrupts).fetch_add(1); }
+// SIGHUP (the terminal closed) and SIGQUIT end the game as SIGTERM does:
+// through its own shut-down, which saves the play so far.
+void OnSignal(int sig) { (sig == SIGINT ? g_interrupts : g_terminates).fetch_add(1); }
 
 u64 ActivateParam(u32 state, bool minimised) { return u64(state) | (minimised ? (u64(1) << 16) : 0); }
 
@@ -147,6 +149,8 @@ void HostResetMessages() {
   g_quitCode = 0;
 }
 
+int HostStopSignalCount() { return g_interrupts.load() + g_terminates.load(); }
+
 void HostInstallSignalHandlers() {
   // SDL would put its own handlers over ours whenever something starts its
   // video (the monitor list does, before the window exists).
@@ -154,6 +158,8 @@ void HostInstallSignalHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  // A file-size limit makes the write fail (and the old file stay) rather
+  // than kill the game mid-write.
+  signal(SIGXFSZ, SIG_IGN);
 }

@@ -74,5 +74,10 @@ void HostDispatchMessage(const WindowMessage* msg);
 // Drops every queued message and the quit message (tests).
 void HostResetMessages();
 
-// Installs the SIGINT and SIGTERM handlers.
+// How many stopping signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) have arrived
+// since the start, for waits outside the message loop (the start-up dialog).
+int HostStopSignalCount();
+
+// Installs the signal handlers: SIGINT as a close to confirm, SIGTERM, SIGHUP
+// and SIGQUIT as a confirmed close; SIGXFSZ is ignored.
 void HostInstallSignalHandlers();

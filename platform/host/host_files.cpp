@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,7 +54,7 @@ int HostCompareNoCase(const char* a, const char* b) {
   }
 }
 
-std::string HostResolvePath(const std::string& baseDir, const std::string& gameName) {
+std::string HostResolvePath(const std::string& baseDir, const std::string& gameName, bool confineLinks) {
   if (baseDir.empty() || gameName.empty()) return "";
   if (gameName[0] == '\\' || gameName[0] == '/') return "";
   if (gameName.size() >= 2 && gameName[1] == ':') return "";
@@ -98,7 +99,7 @@ std::string HostResolvePath(const std::string& baseDir, const std::string& gameN
   // either. A name that does not exist yet (a file about to be written) is
   // checked through the folder that will hold it.
   char realBase[PATH_MAX], realOut[PATH_MAX];
-  if (realpath(base.c_str(), realBase)) {
+  if (confineLinks && realpath(base.c_str(), realBase)) {
     std::string probe = out;
     if (!realpath(probe.c_str(), realOut)) {
       probe = out.substr(0, out.rfind('/'));
@@ -132,47 +133,167 @@ bool HostMakeDirs(const std::string& path) {
   return HostMakeDir(path);
 }
 
-bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes) {
-  out->clear();
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
-    fclose(f);
-    return false;
+int HostOpenRead(const std::string& path, int* err) {
+  int e = 0;
+  int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (path.empty()) e = ENOENT;
+  else if (fd < 0) e = errno;
+  if (fd >= 0) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      e = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+      int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (e != 0) {
+      close(fd);
+      fd = -1;
+    }
   }
-  out->resize(size_t(st.st_size));
-  size_t got = out->empty() ? 0 : fread(out->data(), 1, out->size(), f);
-  fclose(f);
-  if (got != out->size()) {
-    out->clear();
-    return false;
-  }
-  return true;
+  if (err) *err = e;
+  return fd;
 }
 
+FILE* HostOpenReadStream(const std::string& path, int* err) {
+  int fd = HostOpenRead(path, err);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    if (err) *err = errno;
+    close(fd);
+  }
+  return f;
+}
+
+bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes, int* err) {
+  out->clear();
+  int e = 0;
+  int fd = HostOpenRead(path, &e);
+  if (fd >= 0) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      e = errno;
+    } else if (u64(st.st_size) > maxBytes) {
+      e = EFBIG;
+    } else {
+      out->resize(size_t(st.st_size));
+      size_t got = 0;
+      while (got < out->size()) {
+        ssize_t n = read(fd, out->data() + got, out->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          e = n < 0 ? errno : EIO;  // shrank while being read
+          break;
+        }
+        got += size_t(n);
+      }
+    }
+    close(fd);
+  }
+  if (err) *err = e;
+  if (e != 0) out->clear();
+  return e == 0;
+}
+
+namespace {
+const char kTempMark[] = ".tmp";
+
+void ReportWriteFailure(const std::string& path, const char* step, int e) {
+  fprintf(stderr, "keltivane: cannot write %s (%s: %s); the old file is kept\n", path.c_str(), step, strerror(e));
+}
+}  // namespace
+
 bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
+  // A link (a dotfile manager's, or the player's own) is written through: the
+  // rename replaces its target, and the link keeps pointing at the new file.
+  std::string target = path;
+  struct stat st;
+  bool existed = false;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real)) {
+      target = real;
+    } else {
+      // A dangling link: write where it points, made relative to its folder.
+      char link[PATH_MAX];
+      ssize_t n = readlink(path.c_str(), link, sizeof(link) - 1);
+      if (n <= 0) {
+        ReportWriteFailure(path, "readlink", errno);
+        return false;
+      }
+      link[n] = 0;
+      size_t slash = path.rfind('/');
+      target = (link[0] == '/' || slash == std::string::npos) ? std::string(link) : path.substr(0, slash + 1) + link;
+    }
+  }
+  mode_t mode = 0;
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ReportWriteFailure(target, "target", EISDIR);
+      return false;
+    }
+    mode = st.st_mode & 07777;
+    existed = true;
+  }
+  std::string tmp = target + kTempMark + std::to_string(getpid());
+  // A new file gets what the umask allows; a replaced one its old mode.
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    ReportWriteFailure(target, "create", errno);
+    return false;
+  }
   const u8* p = static_cast<const u8*>(data);
   size_t left = size;
-  bool ok = true;
+  int e = 0;
+  const char* step = "write";
   while (left > 0) {
     ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      e = n < 0 ? errno : ENOSPC;
       break;
     }
     p += n;
     left -= size_t(n);
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  if (e == 0 && existed && fchmod(fd, mode) != 0) step = "chmod", e = errno;
+  if (e == 0 && fsync(fd) != 0) step = "fsync", e = errno;
+  if (close(fd) != 0 && e == 0) step = "close", e = errno;
+  if (e == 0 && rename(tmp.c_str(), target.c_str()) != 0) step = "rename", e = errno;
+  if (e != 0) {
+    unlink(tmp.c_str());
+    ReportWriteFailure(target, step, e);
+    return false;
+  }
+  return true;
+}
+
+int HostRemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    const char* mark = strstr(name, kTempMark);
+    // The last ".tmp" followed by digits only: the pid of the writer.
+    for (const char* m = mark; m; m = strstr(m + 1, kTempMark)) mark = m;
+    if (!mark || mark == name) continue;
+    const char* digits = mark + strlen(kTempMark);
+    if (!*digits || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 9) continue;
+    long pid = strtol(digits, nullptr, 10);
+    if (pid <= 0) continue;
+    // A writer that still runs (this process, or another copy's) keeps its file.
+    if (pid == getpid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    std::string full = dir + "/" + name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink(full.c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
 }
 
 std::vector<std::string> HostListDir(const std::string& dir) {

@@ -2,6 +2,7 @@
 // "\" or "/" as separator. They are resolved inside a base folder component by
 // component, and a name that would leave the base folder is refused.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 // Resolves a game name inside baseDir. Existing components are matched
 // ignoring ASCII case; a missing last component keeps the given spelling (so
 // that files can be created). Returns "" for an absolute name, a ".." that
-// leaves the base, a drive prefix, or a missing intermediate folder.
-std::string HostResolvePath(const std::string& baseDir, const std::string& gameName);
+// leaves the base, a drive prefix, or a missing intermediate folder. A name
+// from game data may not reach outside the base through a symbolic link
+// either; names of the player's own files (the settings keys, which dotfile
+// managers link elsewhere) pass confineLinks = false and follow links.
+std::string HostResolvePath(const std::string& baseDir, const std::string& gameName, bool confineLinks = true);
 
 // Joins a base folder and a game name like HostResolvePath, and reports whether
 // the result exists as a regular file.
@@ -22,15 +26,33 @@ bool HostMakeDir(const std::string& path);
 // Creates a folder and its parents.
 bool HostMakeDirs(const std::string& path);
 
+// Opens a file for reading. Only a regular file is opened: a FIFO, device or
+// folder in its place would block or mislead the reader, so it is refused
+// without waiting. -1 on failure with *err set to the errno (ENOENT: absent;
+// EINVAL: not a regular file). The descriptor is blocking and close-on-exec.
+int HostOpenRead(const std::string& path, int* err = nullptr);
+// The same as a stdio stream ("rb"); null on failure.
+FILE* HostOpenReadStream(const std::string& path, int* err = nullptr);
+
 // Reads a whole file; false when it cannot be opened or read completely, or is
-// larger than maxBytes.
-bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes = size_t(1) << 30);
+// larger than maxBytes (*err: EFBIG). *err tells an absent file (ENOENT) from
+// one that exists but cannot be read.
+bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes = size_t(1) << 30,
+                  int* err = nullptr);
 
 // Writes a file so that a reader sees either the old or the new content, never
 // a mix: the data goes to a temporary file in the same folder, is flushed and
 // checked, then renamed over the target. On any failure the old file is left
-// whole and false is returned.
+// whole, the reason is written to standard error and false is returned. The
+// new file keeps the old one's permissions; a target that is a symbolic link
+// is written through to the file it names (the link stays). A temporary file
+// left by a killed run is removed by HostRemoveStaleTemporaries.
 bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// Removes the temporary files HostWriteFileAtomic left in dir when its
+// process died mid-write ("<name>.tmp<pid>" of a process that is gone).
+// Returns how many were removed.
+int HostRemoveStaleTemporaries(const std::string& dir);
 
 // Lists the plain files of a folder (names only).
 std::vector<std::string> HostListDir(const std::string& dir);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_keys.h"
 
 namespace {
+// The timer poller thread takes input events while the main thread takes
+// window events, starts the script and reads the pointer: all under one lock.
+std::mutex g_lock;
 std::vector<HostScriptEvent> g_events;  // sorted by time
 size_t g_nextInput = 0;
 size_t g_nextWindow = 0;
@@ -40,6 +44,7 @@ bool ParseButton(const std::string& s, u8* out) {
 // Due events of one class in time order; window events are taken by the pump,
 // the rest by the input layer, each with its own cursor.
 bool NextOfClass(u32 nowMs, bool window, size_t* cursor, HostScriptEvent* out) {
+  std::lock_guard<std::mutex> hold(g_lock);
   if (!g_active || !g_started) return false;
   u32 elapsed = nowMs - g_startMs;
   while (*cursor < g_events.size()) {
@@ -153,6 +158,7 @@ bool HostInputScriptLoadFromEnv(std::string* error) {
 }
 
 void HostInputScriptSet(const std::vector<HostScriptEvent>& events) {
+  std::lock_guard<std::mutex> hold(g_lock);
   g_events = events;
   g_nextInput = g_nextWindow = 0;
   g_active = true;
@@ -160,9 +166,13 @@ void HostInputScriptSet(const std::vector<HostScriptEvent>& events) {
   g_pointerX = g_pointerY = 0;
 }
 
-bool HostInputScriptActive() { return g_active; }
+bool HostInputScriptActive() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_active;
+}
 
 void HostInputScriptStart(u32 nowMs) {
+  std::lock_guard<std::mutex> hold(g_lock);
   g_startMs = nowMs;
   g_started = true;
 }
@@ -173,6 +183,7 @@ bool HostInputScriptNextWindowEvent(u32 nowMs, HostScriptEvent* out) {
 }
 
 void HostInputScriptPointer(i32* gameX, i32* gameY) {
+  std::lock_guard<std::mutex> hold(g_lock);
   *gameX = g_pointerX;
   *gameY = g_pointerY;
 }

@@ -13,12 +13,15 @@
 #include <string>
 
 #include "platform/host/host_clock.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_system.h"
 #include "platform/host/host_window.h"
 
 namespace {
 int g_lockFd = -1;
 int g_listenFd = -1;
 std::string g_socketPath;
+std::string g_lockFolder;  // where the lock was found or made
 
 const char kRaiseRequest[] = "raise\n";
 
@@ -44,11 +47,24 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
 }  // namespace
 
 int HostAcquireInstance(const char* title) {
-  std::string dir = RuntimeFolder();
-  if (dir.empty()) return kInstanceError;
-  std::string lockPath = dir + "/" + title + ".lock";
-  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return kInstanceError;
+  // Without a usable runtime folder the lock goes beside the settings: the
+  // game must never run twice over the same files for want of a lock.
+  int fd = -1;
+  std::string dir;
+  for (const std::string& candidate : {RuntimeFolder(), HostConfigDir()}) {
+    if (candidate.empty()) continue;
+    if (candidate != RuntimeFolder()) HostMakeDirs(candidate);
+    fd = open((candidate + "/" + title + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      dir = candidate;
+      break;
+    }
+  }
+  if (fd < 0) {
+    fprintf(stderr, "keltivane: no folder can hold the single-instance lock\n");
+    return kInstanceError;
+  }
+  g_lockFolder = dir;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return kInstanceOther;
@@ -70,7 +86,7 @@ int HostAcquireInstance(const char* title) {
 }
 
 bool HostAskOtherInstanceToRaise(const char* title) {
-  std::string dir = RuntimeFolder();
+  std::string dir = g_lockFolder.empty() ? RuntimeFolder() : g_lockFolder;
   sockaddr_un addr;
   if (dir.empty() || !MakeAddress(dir + "/" + title + ".sock", &addr)) return false;
   // The first copy may still be between taking the lock and listening.

@@ -1,8 +1,10 @@
 #include "platform/host/host_keystore.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
@@ -13,11 +15,18 @@ struct HostKeyValue {
   u32 type;
   std::vector<u8> data;
   bool changed;
+  // A string's text as the file holds it (UTF-8, escapes undone, no
+  // conversion): what a native path is read from. native: set as a path, so
+  // written from this text rather than from the Shift-JIS bytes.
+  std::string text;
+  bool hasText = false;
+  bool native = false;
 };
 
 struct HostKey {
   std::string path;
   std::vector<HostKeyValue> values;
+  std::unordered_map<std::string, size_t> byName;  // folded name -> index in values
 };
 
 namespace {
@@ -53,7 +62,7 @@ std::string ResolveKeyFile(const std::string& keyPath, bool makeDirs) {
       cur += "/" + parts[i];
       continue;
     }
-    std::string next = HostResolvePath(cur, parts[i]);
+    std::string next = HostResolvePath(cur, parts[i], false);
     if (next.empty()) return "";
     if (makeDirs && i + 1 < parts.size() && !HostDirExists(next) && !HostMakeDir(next)) return "";
     cur = next;
@@ -117,11 +126,12 @@ std::string EscapeText(const u8* p, size_t n, bool inName) {
   return out;
 }
 
-// The reverse of EscapeText. False on a broken escape.
-bool UnescapeText(const std::string& text, std::string* out) {
+// The reverse of EscapeText. False on a broken escape. Without toSjis the
+// text stays as it is (a native path).
+bool UnescapeText(const std::string& text, std::string* out, bool toSjis = true) {
   std::string run;  // UTF-8 waiting to be converted
   auto flush = [&]() {
-    if (!run.empty()) *out += Utf8ToSjis(run);
+    if (!run.empty()) *out += toSjis ? Utf8ToSjis(run) : run;
     run.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {
@@ -212,6 +222,8 @@ bool ParseLine(const std::string& line, HostKeyValue* v) {
   if (rest.compare(0, 4, "str:") == 0) {
     std::string bytes;
     if (!UnescapeText(rest.substr(4), &bytes)) return false;
+    UnescapeText(rest.substr(4), &v->text, false);
+    v->hasText = true;
     v->type = kKeyTypeString;
     v->data.assign(bytes.begin(), bytes.end());
     v->data.push_back(0);
@@ -228,35 +240,37 @@ bool ParseLine(const std::string& line, HostKeyValue* v) {
   return false;
 }
 
-bool ParseKeyFile(const std::vector<u8>& bytes, std::vector<HostKeyValue>* values) {
-  std::string text(bytes.begin(), bytes.end());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(pos, nl - pos);
-    pos = nl + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    HostKeyValue v;
-    if (!ParseLine(line, &v)) continue;  // a damaged line is skipped, the rest still counts
-    bool replaced = false;
-    for (HostKeyValue& old : *values) {
-      if (HostCompareNoCase(old.name.c_str(), v.name.c_str()) == 0) {
-        old = v;
-        replaced = true;
-        break;
-      }
+// Length of the valid UTF-8 sequence at p (1-4), 0 when there is none.
+size_t Utf8SequenceAt(const u8* p, size_t n) {
+  size_t len = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : 0;
+  if (p[0] >= 0xF5 || len == 0 || len > n) return 0;
+  for (size_t k = 1; k < len; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+// A native text (a path) for the file: UTF-8 kept as it is, other bytes escaped.
+std::string EscapeNative(const std::string& s) {
+  std::string out;
+  const u8* p = reinterpret_cast<const u8*>(s.data());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = p[i] >= 0x80 ? Utf8SequenceAt(p + i, s.size() - i) : 0;
+    if (len) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      AppendEscapedByte(&out, p[i++], false);
     }
-    if (!replaced) values->push_back(v);
   }
-  return true;
+  return out;
 }
 
 std::string FormatValue(const HostKeyValue& v) {
   std::string line = EscapeText(reinterpret_cast<const u8*>(v.name.data()), v.name.size(), true);
   line += '=';
-  if (v.type == kKeyTypeDword && v.data.size() == 4) {
+  if (v.native) {
+    line += "str:" + EscapeNative(v.text);
+  } else if (v.type == kKeyTypeDword && v.data.size() == 4) {
     u32 x = u32(v.data[0]) | u32(v.data[1]) << 8 | u32(v.data[2]) << 16 | u32(v.data[3]) << 24;
     line += "dword:" + std::to_string(x);
   } else if (v.type == kKeyTypeString && !v.data.empty() && v.data.back() == 0) {
@@ -277,11 +291,85 @@ std::string FormatKeyFile(const std::vector<HostKeyValue>& values) {
   return text;
 }
 
-HostKeyValue* FindValue(HostKey* key, const char* name) {
-  for (HostKeyValue& v : key->values) {
-    if (HostCompareNoCase(v.name.c_str(), name) == 0) return &v;
+std::string FoldName(const std::string& name) {
+  std::string f = name;
+  for (char& c : f)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return f;
+}
+
+// A key file as lines, each kept with its own bytes so that a rewrite changes
+// only the lines of the values that changed. Values are found through the map
+// (a file of many values must not make every lookup walk them all).
+struct KeyFile {
+  std::vector<std::string> lines;                  // each with its line end, if it had one
+  std::vector<HostKeyValue> values;
+  std::vector<size_t> valueLine;                   // per value: the line that holds it
+  std::unordered_map<std::string, size_t> byName;  // folded name -> value index
+  std::vector<size_t> badLines;                    // 1-based numbers of lines that hold no value
+};
+
+void AddValue(KeyFile* f, const HostKeyValue& v, size_t line) {
+  auto it = f->byName.find(FoldName(v.name));
+  if (it != f->byName.end()) {
+    // The last line of a name counts, as it always did.
+    f->values[it->second] = v;
+    f->valueLine[it->second] = line;
+    return;
   }
-  return nullptr;
+  f->byName.emplace(FoldName(v.name), f->values.size());
+  f->values.push_back(v);
+  f->valueLine.push_back(line);
+}
+
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+void ParseKeyFile(const std::vector<u8>& bytes, KeyFile* f) {
+  std::string text(bytes.begin(), bytes.end());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    f->lines.push_back(text.substr(pos, end - pos));
+    pos = end;
+  }
+  for (size_t i = 0; i < f->lines.size(); ++i) {
+    std::string line = f->lines[i];
+    // An editor's byte-order mark is not part of the first name.
+    if (i == 0 && line.compare(0, 3, kUtf8Bom) == 0) line.erase(0, 3);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    HostKeyValue v;
+    if (!ParseLine(line, &v)) {
+      f->badLines.push_back(i + 1);  // kept as it is; the rest still counts
+      continue;
+    }
+    AddValue(f, v, i);
+  }
+}
+
+// The file's text with the changed values laid over it: their own lines are
+// replaced, new ones appended, and every other line stays byte for byte.
+std::string MergeKeyFile(KeyFile* file, const std::vector<HostKeyValue>& changed) {
+  if (file->lines.empty()) file->lines.push_back(FormatKeyFile({}));
+  for (const HostKeyValue& v : changed) {
+    auto it = file->byName.find(FoldName(v.name));
+    if (it != file->byName.end()) {
+      file->lines[file->valueLine[it->second]] = FormatValue(v);
+      continue;
+    }
+    std::string& last = file->lines.back();
+    if (!last.empty() && last.back() != '\n') last += '\n';
+    file->lines.push_back(FormatValue(v));
+  }
+  std::string text;
+  for (const std::string& l : file->lines) text += l;
+  return text;
+}
+
+HostKeyValue* FindValue(HostKey* key, const char* name) {
+  auto it = key->byName.find(FoldName(name));
+  return it == key->byName.end() ? nullptr : &key->values[it->second];
 }
 
 }  // namespace
@@ -291,44 +379,54 @@ std::string HostKeyFilePath(const std::string& keyPath) { return ResolveKeyFile(
 HostKey* HostOpenKey(const std::string& keyPath, bool create) {
   std::string path = ResolveKeyFile(keyPath, create);
   if (path.empty() || HostDirExists(path)) return nullptr;
-  if (!HostFileExists(path)) {
-    if (!create) return nullptr;
+  std::vector<u8> bytes;
+  int err = 0;
+  if (!HostReadFile(path, &bytes, kMaxKeyFileBytes, &err)) {
+    // Only a key that is truly absent is made; one that is there but cannot
+    // be read is the player's and is left alone.
+    if (err != ENOENT || !create) {
+      if (err != ENOENT) fprintf(stderr, "keltivane: cannot read the settings key %s (%s)\n", path.c_str(), strerror(err));
+      return nullptr;
+    }
     std::string empty = FormatKeyFile({});
     if (!HostWriteFileAtomic(path, empty.data(), empty.size())) return nullptr;
+    bytes.assign(empty.begin(), empty.end());
   }
-  std::vector<u8> bytes;
-  if (!HostReadFile(path, &bytes, kMaxKeyFileBytes)) return nullptr;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) HostRemoveStaleTemporaries(path.substr(0, slash));
+  KeyFile file;
+  ParseKeyFile(bytes, &file);
+  for (size_t line : file.badLines)
+    fprintf(stderr, "keltivane: %s line %zu cannot be read; it is ignored and kept as it is\n", path.c_str(), line);
   HostKey* key = new HostKey;
   key->path = path;
-  ParseKeyFile(bytes, &key->values);
+  key->values = std::move(file.values);
+  key->byName = std::move(file.byName);
   return key;
 }
 
 bool HostCloseKey(HostKey* key) {
   if (!key) return false;
   bool ok = true;
-  bool anyChanged = false;
-  for (const HostKeyValue& v : key->values) anyChanged |= v.changed;
-  if (anyChanged) {
+  std::vector<HostKeyValue> changed;
+  for (const HostKeyValue& v : key->values)
+    if (v.changed) changed.push_back(v);
+  if (!changed.empty()) {
     // Another open key may have written meanwhile: keep its values and lay
-    // only this key's changes over them.
-    std::vector<HostKeyValue> merged;
+    // only this key's changes over the file as it is now.
+    KeyFile file;
     std::vector<u8> bytes;
-    if (HostReadFile(key->path, &bytes, kMaxKeyFileBytes)) ParseKeyFile(bytes, &merged);
-    for (const HostKeyValue& v : key->values) {
-      if (!v.changed) continue;
-      bool replaced = false;
-      for (HostKeyValue& m : merged) {
-        if (HostCompareNoCase(m.name.c_str(), v.name.c_str()) == 0) {
-          m = v;
-          replaced = true;
-          break;
-        }
-      }
-      if (!replaced) merged.push_back(v);
+    int err = 0;
+    if (!HostReadFile(key->path, &bytes, kMaxKeyFileBytes, &err) && err != ENOENT) {
+      // What cannot be read cannot be merged: it is not replaced either.
+      fprintf(stderr, "keltivane: cannot read the settings key %s (%s); it is not rewritten\n", key->path.c_str(),
+              strerror(err));
+      ok = false;
+    } else {
+      ParseKeyFile(bytes, &file);
+      std::string text = MergeKeyFile(&file, changed);
+      ok = HostWriteFileAtomic(key->path, text.data(), text.size());
     }
-    std::string text = FormatKeyFile(merged);
-    ok = HostWriteFileAtomic(key->path, text.data(), text.size());
   }
   delete key;
   return ok;
@@ -343,11 +441,35 @@ bool HostQueryValue(HostKey* key, const char* name, u32* type, std::vector<u8>* 
   return true;
 }
 
+bool HostQueryPathValue(HostKey* key, const char* name, std::string* path) {
+  if (!key || !name) return false;
+  const HostKeyValue* v = FindValue(key, name);
+  if (!v || v->type != kKeyTypeString) return false;
+  if (v->hasText || v->native) {
+    *path = v->text;
+  } else {
+    // Set as Shift-JIS bytes by this run: up to the NUL, as UTF-8.
+    std::string sjis(v->data.begin(), v->data.end());
+    *path = SjisToUtf8(sjis.substr(0, sjis.find('\0')));
+  }
+  return path->find('\0') == std::string::npos;
+}
+
+bool HostSetPathValue(HostKey* key, const char* name, const std::string& path) {
+  if (path.find('\0') != std::string::npos) return false;
+  if (!HostSetValue(key, name, kKeyTypeString, path.c_str(), path.size() + 1)) return false;
+  HostKeyValue* v = FindValue(key, name);
+  v->text = path;
+  v->native = true;
+  return true;
+}
+
 bool HostSetValue(HostKey* key, const char* name, u32 type, const void* data, size_t size) {
   if (!key || !name || !name[0] || (size && !data)) return false;
   if (type == kKeyTypeDword && size != 4) return false;
   HostKeyValue* v = FindValue(key, name);
   if (!v) {
+    key->byName.emplace(FoldName(name), key->values.size());
     key->values.push_back(HostKeyValue{name, type, {}, false});
     v = &key->values.back();
   }
@@ -355,5 +477,6 @@ bool HostSetValue(HostKey* key, const char* name, u32 type, const void* data, si
   const u8* p = static_cast<const u8*>(data);
   v->data.assign(p, p + size);
   v->changed = true;
+  v->hasText = v->native = false;
   return true;
 }

@@ -13,6 +13,11 @@
 // The file is UTF-8. In names and strings "\\" is a backslash, "\n", "\r",
 // "\t" and "\0" are those bytes, and "\xHH" is one raw byte (for Shift-JIS
 // bytes that have no UTF-8 form). Lines starting with ";" or "#" are comments.
+// A UTF-8 byte-order mark at the start is skipped. A line that holds no value
+// is reported on standard error when the key opens and otherwise ignored.
+// Writing the key replaces only the lines of the values it changed (and adds
+// new ones at the end): every other line, comments and unreadable lines
+// included, stays as it was, byte for byte.
 #pragma once
 #include <string>
 #include <vector>
@@ -40,6 +45,13 @@ bool HostCloseKey(HostKey* key);
 
 // The stored type and bytes of a value; false when the key has no such value.
 bool HostQueryValue(HostKey* key, const char* name, u32* type, std::vector<u8>* data);
+
+// Folder paths (where the game is installed) are native file names, UTF-8,
+// not game text: they are read and written as the file's text, without the
+// Shift-JIS conversion of other strings. False when the value is not a
+// string or holds a NUL.
+bool HostQueryPathValue(HostKey* key, const char* name, std::string* path);
+bool HostSetPathValue(HostKey* key, const char* name, const std::string& path);
 
 // Sets a value (added when new). A DWORD value must be 4 bytes.
 bool HostSetValue(HostKey* key, const char* name, u32 type, const void* data, size_t size);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host/host_files.h"
+
 namespace {
 
 struct FileCloser {
@@ -60,7 +62,7 @@ int HostWritePngRgb(const char* path, const u8* rgb, i32 width, i32 height, i32 
 
 int HostReadPngRgb(const char* path, std::vector<u8>* rgb, i32* width, i32* height) {
   if (!path || !rgb) return 0;
-  FileCloser file{fopen(path, "rb")};
+  FileCloser file{HostOpenReadStream(path)};
   if (!file.f) return 0;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/host/host_events.h"
 #include "platform/host/host_startup_dialog.h"
 #include "platform/host/sjis.h"
 #include "shell/startup_dialog_model.h"
@@ -19,6 +20,7 @@ struct View {
   std::map<int, GtkWidget*> controls;
   bool syncing = false;  // widgets are being set from the model: no echo
   GMainLoop* loop = nullptr;
+  int signalsAtStart = 0;
 };
 
 View* Current;
@@ -218,6 +220,15 @@ void Build(View* v) {
   gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 0);
 }
 
+// A stopping signal while the dialog is up is the player's cancel: the
+// terminal's Ctrl+C must not leave a dialog nobody asked for.
+gboolean WatchSignals(gpointer data) {
+  View* v = static_cast<View*>(data);
+  if (HostStopSignalCount() == v->signalsAtStart) return G_SOURCE_CONTINUE;
+  Send(v, kDlgMsgCommand, kDlgCancel);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean RunScript(gpointer) {
   if (Script) Script();
   return G_SOURCE_REMOVE;
@@ -237,7 +248,10 @@ bool HostRunStartupDialog(StartupDialog* dlg) {
   gtk_widget_grab_default(v.controls[kDlgOk]);
   Current = &v;
   if (Script) g_idle_add(RunScript, nullptr);
+  v.signalsAtStart = HostStopSignalCount();
+  g_timeout_add(50, WatchSignals, &v);
   if (!dlg->ended) g_main_loop_run(v.loop);
+  g_source_remove_by_user_data(&v);
   Current = nullptr;
   StartupDialogProc(dlg, kDlgMsgDestroy, 0);
   gtk_widget_destroy(v.window);

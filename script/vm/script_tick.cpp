@@ -43,10 +43,14 @@ void RunAutoMode(u32 now) {
   u32 step = GameSettings.AutoMsg <= 10 ? GameSettings.AutoMsg : 10;
   u32 elapsed = now - AutoModeState.clickWaitStart;
   if (!TimedPause.on) {
-    u32 due = AutoMsgPerByteMs[step] * AutoModeState.textLength + AutoMsgBaseMs[step];
+    // In 64 bits: the slowest step's wait per byte times a long text passes
+    // 32 bits, and wrapped it would end a message the player meant to keep.
+    u64 due = u64(AutoMsgPerByteMs[step]) * AutoModeState.textLength + AutoMsgBaseMs[step];
     if (elapsed < due || IsVoiceBankPlaying() || IsGlyphFadePending()) return;
     if (!MessageState.keyWait) return;  // a message without a key wait ends by itself
     if (MessageState.pageEnd) {
+      // The key wait is answered; the page end that follows it runs now.
+      MessageState.keyWait = 0;
       MessageState.waiting = 0;
     } else if (MessageState.waiting) {
       if (NovelPageState.novelMode && !NovelPageState.lineCounted) {

@@ -19,9 +19,11 @@ bool Exists(const std::string& path) {
 }
 
 TEST(GameProcessShell, RunsFramesAndEndsWithZeroWhenTheSystemAsks) {
-  // SIGTERM ends at once; SIGINT is the player's close, which the game may
-  // answer with its quit question, so a second one does not wait for it.
-  const std::vector<int> endings[] = {{SIGTERM}, {SIGINT, SIGINT}};
+  // SIGTERM, SIGHUP (terminal closed) and SIGQUIT end at once; SIGINT is the
+  // player's close, which the game may answer with its quit question, so a
+  // second one does not wait for it. Each goes through the shut-down that
+  // saves the play so far.
+  const std::vector<int> endings[] = {{SIGTERM}, {SIGHUP}, {SIGQUIT}, {SIGINT, SIGINT}};
   for (const std::vector<int>& signals : endings) {
     GameProcess game;
     game.Start({});
@@ -35,6 +37,7 @@ TEST(GameProcessShell, RunsFramesAndEndsWithZeroWhenTheSystemAsks) {
     std::string err = game.StandardError();
     EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
     EXPECT_EQ(err.find(" 0 frames drawn"), std::string::npos) << err;
+    EXPECT_TRUE(Exists(game.SaveDir() + "/save000")) << "signal " << signals[0];
   }
 }
 

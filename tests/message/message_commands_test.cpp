@@ -206,6 +206,8 @@ TEST(TextColorDefs, RecordsUpToTheTableAndNamesCutToTheirField) {
   auto parse = [](const std::string& s) { ParseTextColorDefs(reinterpret_cast<const u8*>(s.data()), s.size()); };
   parse("");
   EXPECT_EQ(TextColorDefTable.count, 0u);
+  ParseTextColorDefs(nullptr, 0);  // an empty file's vector has no data at all
+  EXPECT_EQ(TextColorDefTable.count, 0u);
   parse("12 red\n-3 blue 7");
   ASSERT_EQ(TextColorDefTable.count, 1u + 1u);
   EXPECT_EQ(TextColorDefTable.entries[1].value, -3);

@@ -10,6 +10,7 @@
 
 #include "message/choice_window.h"
 #include "message/glyph_fade.h"
+#include "message/layout.h"
 #include "message/message_draw.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
@@ -17,12 +18,16 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "shell/shell_state.h"
 #include "shell/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
 #include "platform/input/input_dispatch.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"
+#include "platform/host/host_files.h"
+#include "platform/host/sjis.h"
+#include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
@@ -129,6 +134,10 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
   Compare("adv_name_ruby_colour.png");  // the name, the ruby over the sky and the blue word
   Click();
   UntilClickWait();
+  EXPECT_EQ(MessageState.messageId, 2u);
+  bool large = false;  // "風" is written at 150 %
+  for (size_t i = 0; MessageState.text[i]; ++i) large |= LayoutSize(MessageState.layout[i]) == 150;
+  EXPECT_TRUE(large) << "the second message enlarges a word";
   Click();
   UntilClickWait();
   EXPECT_EQ(MessageState.messageId, 3u);
@@ -170,6 +179,68 @@ TEST_F(StoryFrames, TheChoiceWindowFadesInShowsTheHighlightAndFadesOut) {
   EXPECT_EQ(ChoiceFadeState.active, 1u);
   Compare("choice_fading_out.png");
   CursorState.gameY = 0;
+}
+
+// Flat text (smoothing off) keeps its outline: the drawing gives the glyph
+// renderer the layer, which is what asks for the outline copies.
+TEST_F(StoryFrames, FlatTextKeepsItsOutline) {
+  SmoothTextEnabled = 0;
+  GameSettings.FontEdge = 1;
+  UntilClickWait();
+  HostSurface* s = GetSlotSurface(3);  // the window's text surface
+  ASSERT_NE(s, nullptr);
+  int outline = 0;
+  for (int y = 0; y < s->height; ++y) {
+    const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < s->width; ++x) outline += (row[x] & 0xFFFFFF) == 0xFFA700;  // the flat outline colour
+  }
+  SmoothTextEnabled = 1;
+  GameSettings.FontEdge = 0;
+  EXPECT_GT(outline, 100);
+}
+
+// Page ends in novel mode, after a key wait or alone, go on to the next
+// message at every text speed, whether the player clicks, skips or lets
+// auto mode advance.
+TEST_F(StoryFrames, NovelPageEndsNeverHoldTheStory) {
+  const std::string source =
+      "  novel 1\n"
+      "  msg 1, 0, 0, \"一枚目。%K%O\"\n"
+      "  msg 2, 0, 0, \"二枚目。%K%E\"\n"
+      "  msg 3, 0, 0, \"三枚目。%O\"\n"
+      "  msg 4, 0, 0, \"四枚目。%K\"\n"
+      "  novel 0\n"
+      "  msg 5, 0, 0, \"終わり。%K\"\n";
+  std::vector<std::string> errors, warnings;
+  std::vector<u8> file = AssembleScriptFile(source, &errors, &warnings);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/pageend.zsr", file.data(), file.size()));
+  enum Advance { kClick, kSkip, kAuto };
+  for (u32 speed = 0; speed <= 4; ++speed) {
+    for (Advance how : {kClick, kSkip, kAuto}) {
+      SCOPED_TRACE("speed " + std::to_string(speed) + " advance " + std::to_string(int(how)));
+      GameSettings.MsgSpeed = speed;
+      GameSettings.AutoMsg = 1;
+      memset(&MessageState, 0, sizeof MessageState);
+      NovelPageState = NovelPageStateBlock{};
+      AutoModeState = AutoModeStateBlock{};
+      ClearGlyphFades();
+      ASSERT_EQ(LoadScript("pageend"), 1);
+      AutoModeState.autoMode = how == kAuto;
+      bool reached = false;
+      for (int i = 0; i < 4000 && !reached; ++i) {
+        MessageState.skip = how == kSkip;
+        Frame();
+        reached = MessageState.messageId == 5 && MessageState.typed && !NovelPageState.novelMode;
+        if (how == kClick && MessageState.active && MessageState.typed && MessageState.waiting &&
+            !IsGlyphFadePending())
+          Click();
+      }
+      EXPECT_TRUE(reached) << "held at message " << MessageState.messageId << " keyWait " << MessageState.keyWait
+                           << " pageEnd " << MessageState.pageEnd << " queued " << MessageState.pageEndQueued;
+    }
+  }
+  GameSettings.MsgSpeed = 3;
 }
 
 }  // namespace

@@ -192,11 +192,16 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
 TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
   // A missing system data file is the first run, not a failure.
   EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000"));
-  const char* needed[] = {"clkwait.zel", "light.zel", "SaveEf.msk", "sakura_s.msk", "novel.zel",
-                          "tdfilt.msk",  "new.msk",   "chatns.zel", "fog.msk",      "chatwnd.msk"};
+  const char* needed[] = {"clkwait.zel", "light.zel", "SaveEf.msk", "sakura_s.msk", "novel.zel",  "tdfilt.msk",
+                          "new.msk",     "chatns.zel", "fog.msk",   "chatwnd.msk",  "Winip0.msk"};
   for (const char* name : needed) {
     UseInstallDir(InstallWithout(name));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(InitGame(nullptr, "START", 0), 0) << name;
+    std::string err = testing::internal::GetCapturedStderr();
+    // The message window skin is named by its number; the rest by their file.
+    const bool skin = strncmp(name, "Winip", 5) == 0;
+    EXPECT_NE(err.find(skin ? "WinBase0" : name), std::string::npos) << err;
     EXPECT_EQ(GameStartupDone, 0u) << name;
     EXPECT_TRUE(NothingOfTheStartLeft()) << name;
     ShutdownGame();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <cstring>
 
 #include "platform/graphics/screen_fit.h"
@@ -138,6 +139,7 @@ TEST_F(RoutingTest, ShortcutMenuRightClickChoosesBackToTheGame) {
 }
 
 TEST_F(RoutingTest, HeldDirectionActsFirstThenAfterHalfASecondEveryFrame) {
+  ASSERT_EQ(std::size(KeyHoldTable), 16u) << "the table holds 16 entries, of which 12 are used";
   MouseActive = 0;
   const InputRecord pad = Pressed(0);
   InputRecord kb{0, 0, kKeyBitDown, kKeyBitDown, 0};

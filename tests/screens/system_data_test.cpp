@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +103,47 @@ TEST_F(SystemData, MissingShortAndOddFilesLoseNothing) {
   SaveFolder[0] = 0;
   EXPECT_EQ(WriteSystemData(), 0);
   EXPECT_EQ(ReadSystemData(), 0);
+}
+
+// A file that is there but cannot be read is the player's data, not a first
+// run: the start says so, and nothing cleared ever takes its place.
+TEST_F(SystemData, UnreadableFileIsKeptAsideNeverOverwritten) {
+  struct Case {
+    const char* what;
+    bool (*make)(const std::string& path);
+  } cases[] = {
+      {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+      {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+      {"unreadable", [](const std::string& p) {
+         // Only meaningful where permissions bind the tester.
+         return geteuid() != 0 && HostWriteFileAtomic(p, "x", 1) && chmod(p.c_str(), 0) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rmdir((Path() + ".bak").c_str());
+    unlink((Path() + ".bak").c_str());
+    rmdir(Path().c_str());
+    unlink(Path().c_str());
+    if (!c.make(Path())) continue;
+    struct stat before;
+    ASSERT_EQ(lstat(Path().c_str(), &before), 0);
+    PlayTime.totalMs = 7;
+    EXPECT_EQ(ReadSystemData(), 0);  // returns at once, even for a FIFO
+    EXPECT_EQ(SystemDataUnreadable, 1);
+    EXPECT_EQ(WriteSystemData(), 1);
+    struct stat aside;
+    ASSERT_EQ(lstat((Path() + ".bak").c_str(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, before.st_ino) << "the unreadable file is the one kept";
+    std::vector<u8> now;
+    ASSERT_TRUE(HostReadFile(Path(), &now));
+    EXPECT_EQ(now.size(), kSystemDataBytes);
+    EXPECT_EQ(SystemDataUnreadable, 0);
+  }
+  // An absent file is the first run: nothing is marked or kept aside.
+  unlink(Path().c_str());
+  EXPECT_EQ(ReadSystemData(), 0);
+  EXPECT_EQ(SystemDataUnreadable, 0);
 }
 
 }  // namespace

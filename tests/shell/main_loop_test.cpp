@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_window.h"
+#include "shell/user_settings.h"
 #include "platform/host/host_events.h"
 #include "platform/input/input_devices.h"
 #include "shell/shell_state.h"
@@ -46,6 +49,29 @@ TEST_F(MainLoop, PresentAndFramesFollowActivityBackgroundAndExclusiveScreen) {
     EXPECT_EQ(LoopCounters.presents, c.present) << c.active << c.background << c.fullScreen << c.safe;
   }
   SafeMode = FullScreenMode = 0;
+}
+
+// A window squeezed below the game's client size goes back to its previous
+// place and size at the next present.
+TEST_F(MainLoop, PresentRestoresAShrunkWindow) {
+  ASSERT_EQ(InitDisplayWindowed(HostRendererWindow(MainWindow), 0), 1);
+  ClientWidth = 1280;
+  ClientHeight = 720;
+  PrevWndPos[0] = 40;
+  PrevWndPos[1] = 30;
+  ASSERT_TRUE(HostSetWindowForm(MainWindow, kHostFormWindowed, 200, 100, 640, 360));
+  PresentFrame(HostRendererWindow(MainWindow));
+  i32 w = 0, h = 0;
+  ASSERT_TRUE(HostGetClientSize(MainWindow, &w, &h));
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  EXPECT_EQ(GameSettings.WndPos[0], 40);
+  EXPECT_EQ(GameSettings.WndPos[1], 30);
+  // A window of the right size stays where the player put it.
+  GameSettings.WndPos[0] = 7;
+  PresentFrame(HostRendererWindow(MainWindow));
+  EXPECT_EQ(GameSettings.WndPos[0], 7);
+  ReleaseDisplay();
 }
 
 TEST_F(MainLoop, RedrawRequestRunsExactlyOneFrameWhileInactive) {

@@ -172,9 +172,11 @@ TEST_F(UserSettingsTest, OddValuesAreReadSafely) {
     SetDword(key, "AutoMsg", 11);                 // past the timing table
     SetDword(key, "MsgAlpha", 0);
     SetDword(key, "LogAlpha", 12);
-    u8 vol[8] = {0xe8, 0x03, 0, 0, 0xe9, 0x03, 0, 0};  // 1000, 1001
-    HostSetValue(key, "Volume", kKeyTypeBinary, vol, 8);
-    SetText(key, "SkipType", "1");                // a string read as raw bytes
+    u8 vol[4 * kVolumeEntries] = {0xe8, 0x03, 0, 0, 0xe9, 0x03, 0, 0};  // 1000, 1001, 0...
+    HostSetValue(key, "Volume", kKeyTypeBinary, vol, sizeof vol);
+    SetDword(key, "Mute", 5);                     // one word of 24: would zero the rest
+    SetText(key, "SkipType", "1");                // text where a number belongs: ignored
+    SetDword(key, "RButtonMode", 3);              // a DWORD where a 4-byte number belongs is fine
     u8 wide[8] = {1, 0, 0, 0, 1, 0, 0, 0};
     HostSetValue(key, "SelSkip", kKeyTypeBinary, wide, 8);  // longer than the setting: not read
     std::string longDir(300, 'd');
@@ -183,7 +185,10 @@ TEST_F(UserSettingsTest, OddValuesAreReadSafely) {
     std::vector<u8> noNul(1024, 'f');
     HostSetValue(key, "FontName", kKeyTypeBinary, noNul.data(), noNul.size());
   });
+  GameSettings.Mute[3] = 1;  // what the setting held before: kept
   ASSERT_EQ(LoadSettings(), 1);
+  EXPECT_EQ(GameSettings.Mute[0], 0u);
+  EXPECT_EQ(GameSettings.Mute[3], 1u);
   EXPECT_EQ(GameSettings.MsgSpeed, 2u);
   EXPECT_EQ(GameSettings.AutoMsg, 7u);
   EXPECT_EQ(GameSettings.MsgAlpha, 9u);
@@ -191,7 +196,8 @@ TEST_F(UserSettingsTest, OddValuesAreReadSafely) {
   EXPECT_EQ(GameSettings.Volume[0], 1000u);
   EXPECT_EQ(GameSettings.Volume[1], 1000u);
   EXPECT_EQ(GameSettings.Volume[2], 0u);
-  EXPECT_EQ(GameSettings.SkipType, u32('1'));
+  EXPECT_EQ(GameSettings.SkipType, 0u);
+  EXPECT_EQ(GameSettings.RButtonMode, 3u);
   EXPECT_EQ(GameSettings.SelSkip, 0u);
   EXPECT_STREQ(GameSettings.InstallSrc, "");
   EXPECT_STREQ(GameSettings.FontName, "");

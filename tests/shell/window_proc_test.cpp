@@ -137,6 +137,8 @@ TEST_F(WindowProc, WindowedFormKeepsItsPlaceOrIsCentredWhenThatIsOffEveryMonitor
       {-1200, 0, {-1200, 0}},      // partly on it: kept
       {5000, 5000, {320, 180}},    // a monitor that was removed: centred
       {-1280, -720, {320, 180}},   // touching the corner only
+      {INT32_MAX, INT32_MAX, {320, 180}},  // a hand-edited value whose edge would overflow
+      {INT32_MIN, INT32_MIN, {320, 180}},
   };
   for (const Case& c : cases) {
     GameSettings.WndPos[0] = c.x;
@@ -158,6 +160,19 @@ TEST_F(WindowProc, DisplayChangeStoresTheMonitorSizeAndRequestsARedraw) {
   WindowMessage m;
   ASSERT_TRUE(HostPeekMessage(&m, true));
   EXPECT_EQ(m.message, kWmClose);
+}
+
+TEST_F(WindowProc, SafeModeSwitchEndsWithTheDisplayChangeItCaused) {
+  SafeMode = 1;
+  ToggleScreenMode(MainWindow);  // to exclusive full screen
+  ToggleScreenMode(MainWindow);  // back to the window
+  EXPECT_EQ(ModeSwitching, 1u) << "safe mode waits for the display change";
+  Send(kWmDisplayChange, 32);
+  EXPECT_EQ(ModeSwitching, 0u);
+  GameSettings.WndPos[0] = 11;
+  Send(kWmMove);
+  EXPECT_NE(GameSettings.WndPos[0], 11) << "moves are recorded again";
+  SafeMode = 0;
 }
 
 TEST_F(WindowProc, MixerChangeOutsideTheSoundPageDropsTheRedraw) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <zlib.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/files/zel_writer.h"
 #include "platform/files/arc_archive.h"
+#include "platform/files/arc_writer.h"
 #include "platform/host/host_files.h"
 
 namespace {
@@ -133,6 +137,76 @@ TEST_F(AssetTool, ArchivesPackListAndExtract) {
   ASSERT_TRUE(HostWriteFileAtomic(P("A.ZEL"), "x", 1));
   EXPECT_NE(Run("arc-pack " + P("U.ARC") + " " + P("a.zel") + " " + P("A.ZEL")), 0);
   EXPECT_NE(Run("arc-list " + P("missing.arc")), 0);
+}
+
+// A PNG of a header and no pixels: enough for a reader to see the size.
+std::vector<u8> PngHeaderOnly(u32 w, u32 h) {
+  std::vector<u8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&png](std::vector<u8> typeAndData) {
+    u32 n = u32(typeAndData.size() - 4);
+    for (int k = 3; k >= 0; --k) png.push_back(u8(n >> (8 * k)));
+    png.insert(png.end(), typeAndData.begin(), typeAndData.end());
+    uLong crc = crc32(0, typeAndData.data(), uInt(typeAndData.size()));
+    for (int k = 3; k >= 0; --k) png.push_back(u8(crc >> (8 * k)));
+  };
+  chunk({'I', 'H', 'D', 'R', u8(w >> 24), u8(w >> 16), u8(w >> 8), u8(w), u8(h >> 24), u8(h >> 16), u8(h >> 8), u8(h),
+         8, 0, 0, 0, 0});
+  chunk({'I', 'D', 'A', 'T'});
+  chunk({'I', 'E', 'N', 'D'});
+  return png;
+}
+
+// The encoder refuses what the engine's readers refuse, and every refusal
+// says why; numbers on the command line are read strictly.
+TEST_F(AssetTool, BadPicturesAndArgumentsAreRefusedWithTheReason) {
+  std::vector<u8> huge = PngHeaderOnly(16384, 16384);
+  ASSERT_TRUE(HostWriteFileAtomic(P("huge.png"), huge.data(), huge.size()));
+  ASSERT_TRUE(HostWriteFileAtomic(P("text.png"), "just text, no picture", 21));
+  ASSERT_EQ(mkfifo(P("fifo.png").c_str(), 0600), 0);
+  std::vector<u8> px = Pixels(4, 4, 3, 1);
+  ASSERT_TRUE(WritePngFile(P("ok.png"), 3, 4, 4, px.data()));
+  struct Case {
+    std::string args;
+    const char* says;  // in the error output
+  } cases[] = {
+      {"zel-encode " + P("o.zel") + " " + P("huge.png"), "too large: 16384 x 16384"},
+      {"zel-encode " + P("o.zel") + " " + P("text.png"), "not a PNG"},
+      {"zel-encode " + P("o.zel") + " " + P("missing.png"), "cannot open: No such file"},
+      {"zel-encode " + P("o.zel") + " " + P("fifo.png"), "cannot open: not a regular file"},
+      {"zel-encode " + P("o.zel") + " " + P("ok.png") + "@1x,2", "bad frame argument"},
+      {"zel-encode " + P("o.zel") + " " + P("ok.png") + "@1,2,3", "bad frame argument"},
+      {"zel-encode " + P("o.zel") + " " + P("ok.png") + "@99999999999,2", "bad frame argument"},
+      {"pic-decode " + P("o.zel") + " abc " + P("back.png"), "bad frame number abc"},
+      {"pic-decode " + P("o.zel") + " 0 " + P("back.png"), "bad frame number 0"},
+  };
+  for (const Case& c : cases) {
+    std::string cmd = std::string(KELT_ASSET_EXE) + " " + c.args + " 2>" + P("err.txt");
+    EXPECT_NE(system(cmd.c_str()), 0) << c.args;
+    std::vector<u8> err = Read("err.txt");
+    EXPECT_NE(std::string(err.begin(), err.end()).find(c.says), std::string::npos)
+        << c.args << ": " << std::string(err.begin(), err.end());
+  }
+  EXPECT_FALSE(HostFileExists(P("o.zel")));
+}
+
+// A damaged or hostile archive: names are listed with control bytes escaped;
+// extraction skips (and names) what cannot be a file name and goes on.
+TEST_F(AssetTool, ArchiveNamesAreShownSafelyAndBadOnesSkipped) {
+  std::vector<u8> arc;
+  std::string error;
+  ASSERT_TRUE(ArcBuild({{std::string("a\x1b[2J.ZEL"), {1}}, {"good.ZEL", {2}}, {"zz.ZEL", {3}}}, &arc, &error))
+      << error;
+  // Layout: count, one group record, entries of 21 bytes sorted by name.
+  arc[16 + 2 * 21] = 0;  // "zz": an empty name
+  ASSERT_TRUE(HostWriteFileAtomic(P("B.ARC"), arc.data(), arc.size()));
+  ASSERT_EQ(Run("arc-list " + P("B.ARC") + " > " + P("list.txt")), 0);
+  std::vector<u8> list = Read("list.txt");
+  std::string text(list.begin(), list.end());
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no raw control byte reaches the terminal";
+  EXPECT_NE(text.find("a\\x1b[2J.ZEL"), std::string::npos) << text;
+  EXPECT_NE(Run("arc-extract " + P("B.ARC") + " " + P("out")), 0) << "skipped entries are an error";
+  EXPECT_EQ(Read("out/good.ZEL"), std::vector<u8>{2}) << "the good entry is written all the same";
+  EXPECT_EQ(HostListDir(P("out")).size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "shell/user_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {
@@ -31,6 +33,34 @@ TEST(SettingsInstall, WritesTheKeyAndKeepsThePlayersValuesOnReinstall) {
   EXPECT_NE(text.find("MsgSpeed=dword:4"), std::string::npos) << text;
   EXPECT_NE(RunInstall(""), 0);
   EXPECT_NE(RunInstall("/" + std::string(300, 'x')), 0) << "longer than the game's path field";
+}
+
+// Installation folders are native names: a relative one is stored absolute,
+// non-ASCII ones as the UTF-8 they are (also characters Shift-JIS lacks),
+// and the game reads back the very same bytes, from the tool or by hand.
+TEST(SettingsInstall, FoldersAreStoredAbsoluteAsUtf8) {
+  TempXdgHome home;
+  const std::string folder = "ゲーム/café";
+  ASSERT_EQ(system(("cd '" + home.root() + "' && '" KELT_ASSET_EXE "' settings-install '" + folder +
+                    "' >/dev/null 2>&1").c_str()),
+            0);
+  std::string key = home.config() + "/software/Vantrel/Keltivane";
+  const std::string absolute = home.root() + "/" + folder;
+  std::string text = ReadTextFile(key);
+  EXPECT_NE(text.find("InstallDir=str:" + absolute + "\n"), std::string::npos) << text;
+  memset(&GameSettings, 0, sizeof GameSettings);
+  setenv("KELTIVANE_HEADLESS", "1", 1);
+  ASSERT_EQ(LoadSettings(), 1);
+  EXPECT_EQ(std::string(GameSettings.InstallDir), absolute);
+  EXPECT_EQ(std::string(GameSettings.InstallSrc), absolute);
+
+  // Written by hand, in UTF-8, as a player would.
+  size_t at = text.find("InstallDir=");
+  text.insert(at, "InstallDir=str:/srv/ゲーム\n");
+  text.erase(text.find("InstallDir=str:" + absolute), ("InstallDir=str:" + absolute + "\n").size());
+  WriteTextFile(key, text);
+  ASSERT_EQ(LoadSettings(), 1);
+  EXPECT_EQ(std::string(GameSettings.InstallDir), "/srv/ゲーム");
 }
 
 }  // namespace

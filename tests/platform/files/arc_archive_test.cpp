@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "files_fixture.h"
 #include "platform/files/arc_archive.h"
+#include "platform/files/arc_writer.h"
 
 namespace {
 
@@ -56,6 +59,49 @@ TEST_F(ArcLookup, FindsEntriesWhateverTheLetterCase) {
       {"NONE.ARC", "pic7.zel", "<missing>"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadEntry(c.archive, c.entry), c.expected) << c.archive << " " << c.entry;
+}
+
+// Entries without an extension sort by "name." as the format says, so an
+// archive another tool wrote in that order is searched right, and ours is
+// written in it: "A-B." < "A." < "A0." ('-' 0x2D, '.' 0x2E, '0' 0x30).
+TEST_F(ArcLookup, EntriesWithoutExtensionSortWithTheDot) {
+  const char* order[] = {"A-B", "A", "A0"};
+  std::vector<u8> arc = {1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 16, 0, 0, 0};
+  const u32 data = 16 + 3 * 21;
+  for (u32 i = 0; i < 3; ++i) {
+    std::vector<u8> e(21, 0);
+    memcpy(e.data(), order[i], strlen(order[i]));
+    e[13] = 1;
+    e[17] = u8(data + i);
+    arc.insert(arc.end(), e.begin(), e.end());
+  }
+  arc.push_back('x');
+  arc.push_back('y');
+  arc.push_back('z');
+  WriteFile("ORDER.ARC", arc);
+  EXPECT_EQ(ReadEntry("ORDER.ARC", "a-b"), "x");
+  EXPECT_EQ(ReadEntry("ORDER.ARC", "A"), "y");
+  EXPECT_EQ(ReadEntry("ORDER.ARC", "a0"), "z");
+  EXPECT_EQ(ReadEntry("ORDER.ARC", "A."), "y") << "the dot may be given";
+
+  std::vector<u8> built;
+  std::string error;
+  ASSERT_TRUE(ArcBuild({{"A0", Bytes("z")}, {"A", Bytes("y")}, {"A-B", Bytes("x")}}, &built, &error)) << error;
+  std::vector<ArcListedEntry> listed;
+  ASSERT_TRUE(ArcReadDirectory(built.data(), built.size(), &listed, &error)) << error;
+  ASSERT_EQ(listed.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(listed[size_t(i)].name, order[i]) << "the writer sorts the same way";
+}
+
+// Something other than a file where an archive should be is missing, at once
+// (a FIFO would otherwise block the start for ever).
+TEST_F(ArcLookup, NonFilesInPlaceOfAnArchiveAreMissing) {
+  ASSERT_EQ(mkfifo((dir_ + "/FIFO.ARC").c_str(), 0600), 0);
+  ASSERT_TRUE(HostMakeDir(dir_ + "/DIR.ARC"));
+  ASSERT_EQ(mkfifo((dir_ + "/loose.zel").c_str(), 0600), 0);
+  EXPECT_EQ(ReadEntry("FIFO.ARC", "a.zel"), "<missing>");
+  EXPECT_EQ(ReadEntry("DIR.ARC", "a.zel"), "<missing>");
+  EXPECT_EQ(ReadEntry(nullptr, "loose.zel"), "<missing>");
 }
 
 TEST_F(ArcLookup, GroupWithoutEntriesIsMissing) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/host_events.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
 
@@ -69,6 +74,111 @@ TEST(HostWriteFileAtomic, FailedWriteKeepsOldFile) {
   std::vector<u8> data;
   ASSERT_TRUE(HostReadFile(path, &data));
   EXPECT_EQ(std::string(data.begin(), data.end()), "old");
+}
+
+std::string ReadAll(const std::string& path) {
+  std::vector<u8> data;
+  EXPECT_TRUE(HostReadFile(path, &data)) << path;
+  return std::string(data.begin(), data.end());
+}
+
+// Whatever sits where a file should be, reading returns at once with a
+// reason that tells "absent" from "there but unreadable".
+TEST(HostReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  std::string base = MakeTree();
+  struct Case {
+    const char* what;
+    bool (*make)(const std::string& path);
+    int err;
+  } cases[] = {
+      {"absent", [](const std::string&) { return true; }, ENOENT},
+      {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, EINVAL},
+      {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, EISDIR},
+      {"device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, EINVAL},
+      {"too large", [](const std::string& p) { return HostWriteFileAtomic(p, "0123456789", 10); }, EFBIG},
+      {"empty", [](const std::string& p) { return HostWriteFileAtomic(p, "", 0); }, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = base + "/f" + std::to_string(n++);
+    ASSERT_TRUE(c.make(path)) << c.what;
+    std::vector<u8> data;
+    int err = -1;
+    EXPECT_EQ(HostReadFile(path, &data, 4, &err), c.err == 0) << c.what;
+    EXPECT_EQ(err, c.err) << c.what;
+    EXPECT_TRUE(data.empty()) << c.what;
+    EXPECT_EQ(HostOpenReadStream(path) != nullptr, c.err == 0 || c.err == EFBIG) << c.what;
+  }
+}
+
+TEST(HostWriteFileAtomic, KeepsPermissionsAndWritesThroughLinks) {
+  std::string base = MakeTree();
+  std::string file = base + "/private.bin";
+  ASSERT_TRUE(HostWriteFileAtomic(file, "a", 1));
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  ASSERT_TRUE(HostWriteFileAtomic(file, "b", 1));
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A link (as a dotfile manager makes) stays a link; its target gets the data.
+  std::string link = base + "/Data/linked.bin";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(HostWriteFileAtomic(link, "c", 1));
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadAll(file), "c");
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every way a write can fail leaves the old file whole and no temporary.
+TEST(HostWriteFileAtomic, FailuresKeepTheOldFile) {
+  HostInstallSignalHandlers();  // a file-size limit must not kill the writer
+  std::string base = MakeTree();
+  std::string big(1 << 16, 'n');
+  struct Case {
+    const char* what;
+    std::string path;
+    rlim_t sizeLimit;
+  } cases[] = {
+      {"folder in the way", base + "/Data", RLIM_INFINITY},
+      {"no folder", base + "/nofolder/x.bin", RLIM_INFINITY},
+      {"file size limit (full disk)", base + "/keep.bin", 1024},
+  };
+  ASSERT_TRUE(HostWriteFileAtomic(base + "/keep.bin", "old", 3));
+  for (const Case& c : cases) {
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lim = old;
+    lim.rlim_cur = c.sizeLimit;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    testing::internal::CaptureStderr();
+    bool ok = HostWriteFileAtomic(c.path, big.data(), big.size());
+    std::string said = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(said.find("cannot write " + c.path), std::string::npos) << c.what << ": the failure is reported";
+  }
+  EXPECT_EQ(ReadAll(base + "/keep.bin"), "old");
+  EXPECT_TRUE(HostDirExists(base + "/Data"));
+  EXPECT_EQ(HostListDir(base), std::vector<std::string>{"keep.bin"});
+}
+
+TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {
+  std::string base = MakeTree();
+  // A pid that cannot be running: above the kernel's largest.
+  const char* dead = "save000.tmp999999999";
+  std::string mine = "save000.tmp" + std::to_string(getpid());
+  for (const char* keep : {"save000", "notes.tmp", "a.tmpx1", "x.tmp12a"})
+    ASSERT_TRUE(HostWriteFileAtomic(base + "/" + keep, "k", 1));
+  ASSERT_TRUE(HostWriteFileAtomic(base + "/" + dead, "d", 1));
+  ASSERT_TRUE(HostWriteFileAtomic(base + "/" + mine, "m", 1));
+  EXPECT_EQ(HostRemoveStaleTemporaries(base), 1);
+  EXPECT_FALSE(HostFileExists(base + "/" + dead));
+  EXPECT_TRUE(HostFileExists(base + "/" + mine));
+  EXPECT_TRUE(HostFileExists(base + "/save000"));
+  EXPECT_TRUE(HostFileExists(base + "/a.tmpx1"));
 }
 
 TEST(Sjis, CopyCutsOnCharacterBoundary) {

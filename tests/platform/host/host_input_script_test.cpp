@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/host/host_input_script.h"
 #include "platform/host/host_keys.h"
 
@@ -81,6 +84,38 @@ TEST(HostInputScript, HandsOutDueEventsByClassFromTheStart) {
   ASSERT_TRUE(HostInputScriptNextWindowEvent(1100, &e));
   EXPECT_EQ(e.kind, kScriptClose);
   EXPECT_FALSE(HostInputScriptNextWindowEvent(1100, &e));
+  HostInputScriptSet({});
+}
+
+// The poller thread takes input while the main thread starts the script,
+// takes window events and reads the pointer: every event arrives once, in
+// order (a race here shows under ThreadSanitizer).
+TEST(HostInputScript, PollerAndMainThreadShareTheScript) {
+  std::vector<HostScriptEvent> ev;
+  for (u32 i = 0; i < 2000; ++i) ev.push_back(HostScriptEvent{i, kScriptMouseMove, 0, 0, i32(i), i32(i), 0});
+  ev.push_back(HostScriptEvent{2000, kScriptClose, 0, 0, 0, 0, 0});
+  HostInputScriptSet(ev);
+  std::atomic<bool> done{false};
+  std::vector<i32> seen;
+  std::thread poller([&] {
+    for (;;) {
+      const bool last = done.load();
+      HostScriptEvent e;
+      while (HostInputScriptNextInput(5000, &e)) seen.push_back(e.x);
+      if (last) break;
+    }
+  });
+  HostInputScriptStart(3000);
+  HostScriptEvent w;
+  while (!HostInputScriptNextWindowEvent(5000, &w)) {
+    i32 x, y;
+    HostInputScriptPointer(&x, &y);
+    EXPECT_EQ(x, y);
+  }
+  done = true;
+  poller.join();
+  ASSERT_EQ(seen.size(), 2000u);
+  for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i32(i));
   HostInputScriptSet({});
 }
 

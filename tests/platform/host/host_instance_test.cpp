@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/host_instance.h"
+#include "support/temp_xdg.h"
 
 namespace {
 
@@ -25,6 +26,21 @@ TEST(HostInstance, SecondHolderIsRefusedAndAsksTheFirst) {
   EXPECT_NE(stat((dir + "/TestTitle.sock").c_str(), &st), 0) << "the socket goes with the lock";
   EXPECT_FALSE(HostAskOtherInstanceToRaise("TestTitle"));
   ASSERT_EQ(HostAcquireInstance("TestTitle"), kInstanceFirst) << "a released lock can be taken again";
+  HostReleaseInstance();
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+// No runtime folder to hold the lock: the config folder holds it, and a
+// second copy is still refused.
+TEST(HostInstance, FallsBackToTheConfigFolder) {
+  TempXdgHome home;
+  setenv("XDG_RUNTIME_DIR", "/proc/no-such-runtime-folder", 1);
+  ASSERT_EQ(HostAcquireInstance("TestTitle"), kInstanceFirst);
+  struct stat st;
+  EXPECT_EQ(stat((home.config() + "/TestTitle.lock").c_str(), &st), 0);
+  EXPECT_EQ(HostAcquireInstance("TestTitle"), kInstanceOther);
+  EXPECT_TRUE(HostAskOtherInstanceToRaise("TestTitle"));
+  EXPECT_EQ(HostPollInstanceRequests(), 1);
   HostReleaseInstance();
   unsetenv("XDG_RUNTIME_DIR");
 }

@@ -161,4 +161,49 @@ TEST(HostKeyStore, FailedWriteLeavesTheOldFileWhole) {
   HostCloseKey(key);
 }
 
+// Closing the game rewrites only what it changed: a hand-written value with
+// an escape the store cannot read, comments, values the game never writes
+// and a byte-order mark all stay byte for byte.
+TEST(HostKeyStore, RewriteKeepsEveryLineItDidNotChange) {
+  TempXdgHome home;
+  std::string file = home.config() + "/software/Vantrel/Keltivane";
+  const std::string head =
+      "\xEF\xBB\xBF"
+      "First=dword:3\r\n"
+      "; the installer's notes\n"
+      "InstallSrc=str:D:\\setup\\disc\n"
+      "InstallSrc2=str:D:\\setup\\disc\n";
+  const std::string tail = "Unknown=hex(7):00 01\n#last";
+  WriteTextFile(file, head + "MsgSpeed=dword:1\n" + tail);
+  // Reopen as the game does: read, change one value, add one, close.
+  HostKey* key = HostOpenKey("software\\Vantrel\\Keltivane", false);
+  ASSERT_NE(key, nullptr);
+  u32 type = 0;
+  EXPECT_EQ(Query(key, "First", &type), (std::vector<u8>{3, 0, 0, 0})) << "the mark is not part of the name";
+  const u8 four[] = {4, 0, 0, 0};
+  HostSetValue(key, "msgspeed", kKeyTypeDword, four, 4);
+  HostSetValue(key, "New", kKeyTypeDword, four, 4);
+  ASSERT_TRUE(HostCloseKey(key));
+  EXPECT_EQ(ReadTextFile(file), head + "MsgSpeed=dword:4\n" + tail + "\nNew=dword:4\n");
+}
+
+// A dotfile manager links the key from elsewhere: it is read and written
+// through the link, which stays a link.
+TEST(HostKeyStore, LinkedKeyIsFollowed) {
+  TempXdgHome home;
+  std::string elsewhere = home.root() + "/dotfiles/Keltivane";
+  WriteTextFile(elsewhere, "MsgSpeed=dword:1\n");
+  WriteTextFile(home.config() + "/software/Vantrel/placeholder", "");
+  ASSERT_EQ(symlink(elsewhere.c_str(), (home.config() + "/software/Vantrel/Keltivane").c_str()), 0);
+  HostKey* key = HostOpenKey("software\\Vantrel\\Keltivane", false);
+  ASSERT_NE(key, nullptr);
+  const u8 four[] = {4, 0, 0, 0};
+  HostSetValue(key, "MsgSpeed", kKeyTypeDword, four, 4);
+  ASSERT_TRUE(HostCloseKey(key));
+  EXPECT_EQ(ReadTextFile(elsewhere), "MsgSpeed=dword:4\n");
+  struct stat st;
+  ASSERT_EQ(lstat((home.config() + "/software/Vantrel/Keltivane").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 }  // namespace

@@ -260,6 +260,33 @@ TEST_F(Commands, ScriptTimerAndTimedPauseAgainstTheClock) {
   EXPECT_EQ(Var(3), 1);
 }
 
+// Auto mode ends a key-waiting message after the step's wait per byte times
+// its length plus a base; the slowest step (0) never ends a long text, however
+// long the wait (computed in 32 bits it wrapped and ended it after days).
+TEST_F(Commands, AutoModeWaitsTheWholeTimeEvenForLongTexts) {
+  struct Case {
+    u32 step, length, elapsed;
+    bool ends;
+  } cases[] = {
+      {1, 10, 139, false}, {1, 10, 140, true},  // 7 ms a byte and 70
+      {0, 300, 738197300, false},               // past the 32-bit wrap of 16,777,215 x 300 + 75
+      {0, 300, 0xFFFFFFF0u, false},
+  };
+  for (const Case& c : cases) {
+    GameSettings.AutoMsg = c.step;
+    AutoModeState = AutoModeStateBlock{};
+    AutoModeState.autoMode = 1;
+    AutoModeState.clickWaitStarted = 1;
+    AutoModeState.clickWaitStart = 1000;
+    AutoModeState.textLength = c.length;
+    MessageState.keyWait = MessageState.waiting = MessageState.active = 1;
+    TickGameState(15, 1000 + c.elapsed);
+    EXPECT_EQ(MessageState.waiting == 0, c.ends) << c.step << " " << c.length << " " << c.elapsed;
+  }
+  AutoModeState = AutoModeStateBlock{};
+  MessageState.keyWait = MessageState.waiting = MessageState.active = 0;
+}
+
 TEST_F(Commands, TimersSurviveTheClockWrap) {
   Load("  timer_start 30\n  wait_timer 0\n  pause 2000\n  var 1, 1, 0, 1\n  yield\n");
   u32 start = 0xFFFFF000u;  // 4096 ms before the wrap

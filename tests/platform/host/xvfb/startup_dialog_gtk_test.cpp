@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
+#include "platform/host/host_events.h"
 #include "platform/host/host_keystore.h"
 #include "platform/host/host_startup_dialog.h"
 #include "shell/display_settings.h"
@@ -26,6 +28,9 @@ void Cancel() {
   HostDialogSetValue(kDlgUseCV, 1);
   HostDialogClick(kDlgCancel);
 }
+
+// Ctrl+C in the terminal while the dialog is up: the dialog goes as after cancel.
+void Interrupt() { raise(SIGINT); }
 
 class StartupDialogGtk : public testing::Test {
  protected:
@@ -65,6 +70,15 @@ TEST_F(StartupDialogGtk, CancelStillSavesWhatTheControlsShowed) {
   ASSERT_EQ(LoadDisplaySettings(&ds), 1);
   EXPECT_EQ(ds.UseCV, 1u);
   EXPECT_EQ(ds.VSync, 1u);
+}
+
+TEST_F(StartupDialogGtk, AStopSignalCancelsTheDialog) {
+  HostInstallSignalHandlers();
+  HostSetStartupDialogScript(Interrupt);
+  StartupDialog dlg = {};
+  if (!HostRunStartupDialog(&dlg)) GTEST_SKIP() << "no display";
+  EXPECT_TRUE(dlg.ended);
+  EXPECT_EQ(dlg.endCode, 0);
 }
 
 }  // namespace
