@@ -37,6 +37,9 @@ build_pictures() {
   # The crossroads' click map: its picture, region mask and table.
   "$asset" demo-clickmap "$out"
   files+=("$out"/crossing.zel "$out"/crossing.msk "$out"/crossing.tbl)
+  # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
+  "$asset" demo-dialogs "$out"
+  files+=("$out"/yesno*.zel "$out"/yesno*.msk)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
 }
 

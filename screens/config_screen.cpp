@@ -13,3 +13,4 @@ KELT_STANDIN void OpenSettingsFromGame() {}
 KELT_STANDIN u32 DrawConfig(int rawSteps, u32 fullRedraw) { return 0; }
 KELT_STANDIN int IsConfigSoundPageOpen() { return 0; }
 KELT_STANDIN void RequestConfigRedraw() {}
+KELT_STANDIN void ResetSettings(HostWindow* window) {}

@@ -14,3 +14,5 @@ void OpenSettingsFromGame();  // at page (last page + 1), bar buttons reset
 u32 DrawConfig(int rawSteps, u32 fullRedraw);  // non-zero when it drew into the next capture slot
 int IsConfigSoundPageOpen();  // open on its sound page
 void RequestConfigRedraw();  // the widgets are drawn again
+struct HostWindow;
+void ResetSettings(HostWindow* window);  // the default settings restored and applied

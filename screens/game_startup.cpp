@@ -29,6 +29,7 @@
 #include "screens/system_data.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
+#include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
@@ -250,6 +251,7 @@ void ReleaseGameStartup() {
     MixerWatchObject = nullptr;
   }
   FreeStartupBuffers();
+  CloseYesNo();  // a question still on screen at the end
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();

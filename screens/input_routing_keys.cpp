@@ -4,6 +4,7 @@
 #include "shell/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
+#include "screens/screen_table.h"
 #include "message/message_input.h"
 #include "message/backlog.h"
 #include "message/choice_window.h"
@@ -70,30 +71,8 @@ void YesNoKeys(const Controls& c) {
 }
 
 void ScreenKeys(InputTarget target, const InputRecord* kb, const InputRecord* pad) {
-  switch (target) {
-    case kTargetShortcutMenu:
-      if (!TransitionRunning()) ShortcutMenuKeyInput(kb, pad);
-      break;
-    case kTargetSaveLoad:
-      if (!TransitionRunning()) SaveLoadKeyInput(kb, pad);
-      break;
-    case kTargetConfig:
-      if (!TransitionRunning()) ConfigKeyInput(kb, pad);
-      break;
-    case kTargetDictionary:
-      if (!TransitionRunning()) DictionaryKeyInput(kb, pad);
-      break;
-    case kTargetKeywordWindow:
-      if (!TransitionRunning()) KeywordWindowKeyInput(kb, pad);
-      break;
-    case kTargetBacklog:
-      if (!TransitionRunning()) BacklogKeyInput(kb, pad);
-      break;
-    case kTargetSystemMenu:
-      if (!SystemMenuFading()) SystemMenuKeyInput(kb, pad);
-      break;
-    default: break;
-  }
+  const ScreenRow* row = ScreenRowOf(target);
+  if (row && ScreenGateOpen(*row, row->keyGate)) row->keys(kb, pad);
 }
 
 // The menu keys while a message waits or a choice is open. true when the

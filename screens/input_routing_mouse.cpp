@@ -4,6 +4,7 @@
 #include "shell/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
+#include "screens/screen_table.h"
 #include "message/message_input.h"
 #include "message/backlog.h"
 #include "message/bar_buttons.h"
@@ -146,14 +147,8 @@ InputTarget RouteMouse() {
 
 InputTarget RouteOpenScreen() {
   if (SystemUiFlags.InputLocked) return kTargetLocked;
-  if (SystemUiFlags.ShortcutOpen) return kTargetShortcutMenu;
-  if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) return kTargetSaveLoad;
-  if (ConfigOpen) return kTargetConfig;
-  if (DictionaryOpen) return kTargetDictionary;
-  if (KeywordWindowOpen) return kTargetKeywordWindow;
-  if (BacklogScreenOpen) return kTargetBacklog;
-  if (SystemMenuOpen) return kTargetSystemMenu;
-  return kTargetPlay;
+  const ScreenRow* row = FirstOpenScreen();
+  return row ? row->target : kTargetPlay;
 }
 
 void OnMouseMove(i32 x, i32 y, i32 wheel) {
@@ -165,34 +160,17 @@ void OnMouseMove(i32 x, i32 y, i32 wheel) {
   ClearClickMapHover();
   BarHoverId = 0;
   if (target != kTargetSystemMenu) SetSystemMenuHover(0);
-  const bool transition = TransitionRunning() != 0;
-  switch (target) {
-    case kTargetYesNo: {
-      const i32 before = YesNoSelection();
-      const i32 hit = YesNoHitTest(x, y);
-      if (hit != before) {
-        SetYesNoSelection(hit);
-        if (hit >= 0) PlaySystemSound(kSoundCursor);
-      }
-      break;
+  if (target == kTargetYesNo) {
+    const i32 before = YesNoSelection();
+    const i32 hit = YesNoHitTest(x, y);
+    if (hit != before) {
+      SetYesNoSelection(hit);
+      if (hit >= 0) PlaySystemSound(kSoundCursor);
     }
-    case kTargetSaveLoad: if (!transition) SaveLoadMouseMove(x, y); break;
-    case kTargetConfig: if (!transition) ConfigMouseMove(x, y); break;
-    case kTargetShortcutMenu: if (!transition) ShortcutMenuMouseMove(x, y); break;
-    case kTargetDictionary: DictionaryMouseMove(x, y); break;
-    case kTargetKeywordWindow: KeywordWindowMouseMove(x, y, wheel); break;
-    case kTargetBacklog: if (!transition) BacklogMouseMove(x, y, wheel); break;
-    case kTargetSystemMenu:
-      if (!SystemMenuFading() && !transition) {
-        const i32 hit = SystemMenuHitTest(x, y);
-        if (hit != SystemMenuHover()) {
-          SetSystemMenuHover(hit);
-          PlaySystemSound(kSoundCursor);
-        }
-      }
-      break;
-    default: break;
+    return;
   }
+  const ScreenRow* row = ScreenRowOf(target);
+  if (row && ScreenGateOpen(*row, row->mouseGate)) row->mouse(x, y, wheel);
 }
 
 void OnLeftClick(i32 x, i32 y) {
@@ -202,72 +180,27 @@ void OnLeftClick(i32 x, i32 y) {
   }
   if (IsSkippableScriptRunning()) SkipScript();
   const InputTarget target = RouteMouse();
-  const bool transition = TransitionRunning() != 0;
-  switch (target) {
-    case kTargetShortcutMenu: if (!transition) ShortcutMenuClick(x, y); break;
-    case kTargetSaveLoad: if (!transition) SaveLoadClick(x, y); break;
-    case kTargetConfig: ConfigInput(x, y); break;
-    case kTargetDictionary: if (!transition) DictionaryClick(x, y); break;
-    case kTargetKeywordWindow: if (!transition) KeywordWindowClick(x, y); break;
-    case kTargetBacklog: if (!transition) OnBacklogClick(x, y); break;
-    case kTargetSystemMenu: if (!SystemMenuFading()) SystemMenuClick(x, y); break;
-    case kTargetPlay: LeftClickPlay(x, y); break;
-    default: break;  // locked
+  if (target == kTargetPlay) {
+    LeftClickPlay(x, y);
+    return;
   }
+  const ScreenRow* row = ScreenRowOf(target);
+  if (row && ScreenGateOpen(*row, row->clickGate)) row->click(x, y);
 }
 
 void OnRightClick() {
   const InputTarget target = RouteMouse();
-  const bool transition = TransitionRunning() != 0;
-  switch (target) {
-    case kTargetYesNo:
-      if (!transition) {
-        SetYesNoSelection(3);
-        BeginYesNoClose();
-      }
-      break;
-    case kTargetShortcutMenu:
-      if (!transition) {
-        SystemUiFlags.ShortcutAction = 0;
-        CloseShortcutMenu(0, 1);
-      }
-      break;
-    case kTargetSaveLoad:
-      if (!transition) {
-        PlaySystemSound(kSoundCancel);
-        CloseSaveLoad(300);
-        ReturnToGame();
-      }
-      break;
-    case kTargetConfig:
-      if (!transition) {
-        PlaySystemSound(kSoundCancel);
-        CloseConfig(300);
-        ReturnToGame();
-      }
-      break;
-    case kTargetDictionary:
-      PlaySystemSound(kSoundCancel);
-      CloseDictionaryToKeywordWindow();
-      break;
-    case kTargetKeywordWindow:
-      CloseKeywordWindow();
-      RenderMessageText(0);
-      ReturnToGame();
-      break;
-    case kTargetBacklog:
-      if (!transition) {
-        PlaySystemSound(kSoundCancel);
-        CloseBacklogScreen();
-      }
-      break;
-    case kTargetSystemMenu:
-      if (!transition) {
-        PlaySystemSound(kSoundCancel);
-        CloseSystemMenu();
-      }
-      break;
-    case kTargetPlay: RightClickPlay(); break;
-    default: break;
+  if (target == kTargetYesNo) {
+    if (!TransitionRunning()) {
+      SetYesNoSelection(3);
+      BeginYesNoClose();
+    }
+    return;
   }
+  if (target == kTargetPlay) {
+    RightClickPlay();
+    return;
+  }
+  const ScreenRow* row = ScreenRowOf(target);
+  if (row && ScreenGateOpen(*row, row->rightGate)) row->rightClick();
 }

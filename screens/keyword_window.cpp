@@ -13,3 +13,4 @@ KELT_STANDIN void CloseKeywordWindow() {}
 KELT_STANDIN void OpenKeywordDictionary(i32 keyword, int fromLink) {}
 KELT_STANDIN void DrawKeywordDictionary() {}
 KELT_STANDIN void DrawKeywordWindow() {}
+KELT_STANDIN void CloseKeywordWindowAndDictionary() {}

@@ -14,3 +14,4 @@ void CloseKeywordWindow();
 void OpenKeywordDictionary(i32 keyword, int fromLink);
 void DrawKeywordDictionary();
 void DrawKeywordWindow();
+void CloseKeywordWindowAndDictionary();  // both closed, nothing reopened

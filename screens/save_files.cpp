@@ -12,3 +12,4 @@ KELT_STANDIN i32 FindNewestSave(int quick, int isAuto) { return -1; }
 KELT_STANDIN int SaveFileExists(int slot, int isAuto) { return 0; }
 KELT_STANDIN int AnySaveFileExists() { return 0; }
 KELT_STANDIN int QuickSave() { return 0; }
+KELT_STANDIN int LoadGameTornDown() { return 0; }

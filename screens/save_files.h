@@ -12,3 +12,6 @@ i32 FindNewestSave(int quick, int isAuto);  // slot, or -1 when there is none
 int SaveFileExists(int slot, int isAuto);
 int AnySaveFileExists();
 int QuickSave();  // the quick save's capture, SaveGame and clean-up; 1 when saved
+// 1 when the last LoadGame that failed had already replaced the running
+// game (its scene is then half built); 0 when it was refused beforehand.
+int LoadGameTornDown();

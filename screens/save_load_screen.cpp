@@ -11,3 +11,9 @@ KELT_STANDIN void CloseSaveLoad(u32 fadeMs) {}
 KELT_STANDIN void OpenSaveScreenFromGame(int resetFocus) {}
 KELT_STANDIN void OpenLoadScreenFromGame(int resetFocus) {}
 KELT_STANDIN void DrawSaveLoadPage() {}
+KELT_STANDIN i32 SaveLoadFocusedSlot(i32* entry) {
+  *entry = 0;
+  return 0;
+}
+KELT_STANDIN void ReloadSaveThumbnail(int slot, int entry) {}
+KELT_STANDIN void FreeSaveLoad() {}

@@ -12,3 +12,10 @@ void CloseSaveLoad(u32 fadeMs);
 void OpenSaveScreenFromGame(int resetFocus);
 void OpenLoadScreenFromGame(int resetFocus);
 void DrawSaveLoadPage();
+// The save screen's page x 10 + focused entry (the slot an overwrite
+// writes), and the focused entry (0-9) in *entry.
+i32 SaveLoadFocusedSlot(i32* entry);
+// The entry's thumbnail read again from its save file into its slot.
+void ReloadSaveThumbnail(int slot, int entry);
+// The screen's pictures and buffers released (no transition).
+void FreeSaveLoad();

@@ -13,3 +13,5 @@ KELT_STANDIN void CloseSystemMenu() {}
 KELT_STANDIN void OpenSystemMenuFromGame() {}
 KELT_STANDIN void SystemMenuFirstItemCentre(i32* x, i32* y) { *x = *y = 0; }
 KELT_STANDIN void DrawSystemMenu(int steps) {}
+KELT_STANDIN int SystemMenuVariant() { return 1; }
+KELT_STANDIN i32 SystemMenuSelectedItem() { return 0; }

@@ -14,3 +14,7 @@ void CloseSystemMenu();
 void OpenSystemMenuFromGame();
 void SystemMenuFirstItemCentre(i32* x, i32* y);
 void DrawSystemMenu(int steps);
+// The variant loaded (1 in play, 2 while the script locks the menus) and the
+// item its selection is on.
+int SystemMenuVariant();
+i32 SystemMenuSelectedItem();

@@ -2,14 +2,16 @@
 
 SystemUiFlagsBlock SystemUiFlags;
 u8* ThumbnailPixels = nullptr;
-u32 YesNoOpen = 0;
-u32 ConfigOpen = 0;
-u32 SystemMenuOpen = 0;
-u32 DictionaryOpen = 0;
-u32 KeywordWindowOpen = 0;
-u32 BacklogScreenOpen = 0;
-u32 ReturningToGame = 0;
-u32 DialogBackdropReady = 0;
-u32 BacklogScriptMode = 0;
+u32& YesNoOpen = SystemUiFlags.YesNoOpen;
+u32& YesNoDone = SystemUiFlags.YesNoDone;
+u32& ConfigOpen = SystemUiFlags.ConfigOpen;
+u32& SystemMenuOpen = SystemUiFlags.SystemMenuOpen;
+u32& DictionaryOpen = SystemUiFlags.DictionaryOpen;
+u32& KeywordWindowOpen = SystemUiFlags.KeywordWindowOpen;
+u32& BacklogScreenOpen = SystemUiFlags.BacklogScreenOpen;
+u32& ReturningToGame = SystemUiFlags.ReturningToGame;
+u32& DialogBackdropReady = SystemUiFlags.DialogBackdropReady;
+u32& BacklogScriptMode = SystemUiFlags.BacklogScriptMode;
+u32& GamePaused = SystemUiFlags.GamePaused;
 
 u32 ScriptInputLocked() { return SystemUiFlags.InputLocked ? 1 : 0; }

@@ -2,6 +2,8 @@
 // frame composer: open screens, the script's locks, redraw requests and the
 // pending system requests.
 #pragma once
+#include <cstddef>
+
 #include "platform/host/kelt_types.h"
 
 // Lifetime: cleared by the game start-up; MenusDisabled is kept in slot saves.
@@ -24,26 +26,39 @@ struct SystemUiFlagsBlock {
   u32 ShortcutAction;   // 0 back to the game, 1-2 settings pages, 3 save, 4 load screen
   u32 ShortcutOpen;
   u32 InputLocked;      // the script ignores the player's input
+  // The open flags of the screens and dialogs that keep their own state
+  // records; each screen's close clears its own.
+  u32 YesNoOpen;        // the yes/no dialog shows and takes the input
+  u32 YesNoDone;        // an answer waits for the system requests
+  u32 ConfigOpen;
+  u32 SystemMenuOpen;
+  u32 DictionaryOpen;
+  u32 KeywordWindowOpen;
+  u32 BacklogScreenOpen;
+  u32 BacklogScriptMode;    // the backlog screen holds the script until it closes
+  u32 ReturningToGame;      // the transition back from a screen runs; the frame composer clears it
+  u32 DialogBackdropReady;  // slot 2028 holds the backdrop of the current dialog
+  u32 GamePaused;           // the game clock stands still (PauseGameClock)
+  u32 PauseStartMs;         // clock value at the pause
 };
-static_assert(sizeof(SystemUiFlagsBlock) == 72);
+// Only MenusDisabled goes into slot saves (as its own field); the request
+// block keeps its order so that the fields read as a table.
+static_assert(offsetof(SystemUiFlagsBlock, InputLocked) == 68);
 
 extern SystemUiFlagsBlock SystemUiFlags;
-// 1 while the script ignores the player's input (typing runs at the standard speed and effects are not skipped).
-u32 ScriptInputLocked();
 extern u8* ThumbnailPixels;
+u32 ScriptInputLocked();  // 1 while InputLocked
 
-// Open flags of the screens and dialogs that keep their own state records
-// (each cleared by its screen's close and by the game start-up).
-extern u32 YesNoOpen;
-extern u32 ConfigOpen;
-extern u32 SystemMenuOpen;
-extern u32 DictionaryOpen;
-extern u32 KeywordWindowOpen;
-extern u32 BacklogScreenOpen;
-// The transition back from a screen runs; the frame composer clears it.
-extern u32 ReturningToGame;
-// The dialog backdrop in slot 2028 belongs to the current dialog.
-extern u32 DialogBackdropReady;
-// The backlog screen is open in the mode the script opens it in (it then
-// holds the script until it closes).
-extern u32 BacklogScriptMode;
+// The open flags by their short names, as the screens, the script and the
+// frame composer test them.
+extern u32& YesNoOpen;
+extern u32& YesNoDone;
+extern u32& ConfigOpen;
+extern u32& SystemMenuOpen;
+extern u32& DictionaryOpen;
+extern u32& KeywordWindowOpen;
+extern u32& BacklogScreenOpen;
+extern u32& ReturningToGame;
+extern u32& DialogBackdropReady;
+extern u32& BacklogScriptMode;
+extern u32& GamePaused;

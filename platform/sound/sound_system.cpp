@@ -16,3 +16,5 @@ KELT_STANDIN void StopSoundSlot(int slot) {}
 KELT_STANDIN int PlaySeOrVoice(int slot, const char* name, int isVoice, int volume, int loops, int fadeIn, int fadeMs, int startDelayMs, int pan, int reverbPreset) {
   return 0;
 }
+KELT_STANDIN void FadeOutSoundSlot(int slot, u32 ms) {}
+KELT_STANDIN void StopScriptSounds(u32 musicFadeMs) {}

@@ -23,3 +23,10 @@ void SetAllSoundsPaused(int paused);
 bool IsSoundSlotPlaying(int slot);
 void StopSoundSlot(int slot);  // destroys the slot's stream and clears the slot
 int PlaySeOrVoice(int slot, const char* name, int isVoice, int volume, int loops, int fadeIn, int fadeMs, int startDelayMs, int pan, int reverbPreset);  // 1 when it plays
+// A fade-out over ms of the slot's sound when it is starting, playing or
+// draining and not fading out already.
+void FadeOutSoundSlot(int slot, u32 ms);
+// The script's sounds end with the play-through: its sound-effect channels
+// are destroyed, the streams of the current music pair fade out over
+// musicFadeMs, and the music record stops.
+void StopScriptSounds(u32 musicFadeMs);

@@ -5,3 +5,4 @@
 KELT_STANDIN void DrawCaptions(u32 dtMs) {}
 KELT_STANDIN void InvalidateCaptionPictures() {}
 KELT_STANDIN void ClearChapterCaption() {}
+KELT_STANDIN void StopCaptions() {}

@@ -5,3 +5,4 @@
 void DrawCaptions(u32 dtMs);  // in the order chapter title, clock, the other two
 void InvalidateCaptionPictures();
 void ClearChapterCaption();
+void StopCaptions();  // the four captions stopped, their text objects deleted

@@ -3,3 +3,4 @@
 #include "platform/host/kelt_standin.h"
 
 KELT_STANDIN u32 DrawCrosshairs(u32 dtMs) { return 0; }
+KELT_STANDIN void ClearCrosshairs() {}

@@ -3,3 +3,4 @@
 #include "platform/host/kelt_types.h"
 
 u32 DrawCrosshairs(u32 dtMs);  // 1 when any drew
+void ClearCrosshairs();  // the six crosshairs' state words cleared

@@ -3,3 +3,4 @@
 #include "platform/host/kelt_standin.h"
 
 KELT_STANDIN void DrawDepthPicture(int targetSlot, int k) {}
+KELT_STANDIN void ReleaseDepthPicture() {}

@@ -7,3 +7,5 @@ KELT_STANDIN u32 DrawEffects(const Rect* messageRect, const Rect* choiceRect, co
   return 0;
 }
 KELT_STANDIN void ShiftEffectClocks(u32 ms) {}
+KELT_STANDIN void SetEffectManagerPaused(int paused) {}
+KELT_STANDIN void FreeEffectDefinitions() {}

@@ -8,3 +8,6 @@ u32 EffectManagerExists();
 u32 DrawEffects(const Rect* messageRect, const Rect* choiceRect, const Rect* faceRect);
 // Moves the start of every active instance by ms (resume after a pause).
 void ShiftEffectClocks(u32 ms);
+// While paused the effect animations keep their times (a system screen is open).
+void SetEffectManagerPaused(int paused);
+void FreeEffectDefinitions();  // the three definitions freed

@@ -4,3 +4,4 @@
 
 KELT_STANDIN u32 IsFairyEffectActive() { return 0; }
 KELT_STANDIN void DrawFairyEffect(u32 dtMs) {}
+KELT_STANDIN void ClearSparkles() {}

@@ -4,3 +4,4 @@
 
 u32 IsFairyEffectActive();
 void DrawFairyEffect(u32 dtMs);
+void ClearSparkles();  // the particles dropped

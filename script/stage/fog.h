@@ -6,3 +6,4 @@ u32 IsFogActive();
 void AdvanceFogEffect(u32 dtMs);
 void DrawFogEffect(int targetSlot);
 void InvalidateFogPicture();
+void StopFog();  // the active word and the three timing groups cleared

@@ -16,6 +16,7 @@
 #include "screens/keyword_window.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_framework.h"
+#include "screens/screen_table.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
 #include "screens/yes_no_dialog.h"
@@ -59,6 +60,15 @@ bool AnyScreenOpen() {
          KeywordWindowOpen;
 }
 
+// An open screen with its own drawing is drawn into the next capture slot
+// whenever it asked for it.
+void RedrawScreen(const ScreenRow& screen) {
+  if (!screen.draw || !SystemUiFlags.MenuRedraw) return;
+  screen.draw();
+  ExchangeCaptureSlots();
+  SystemUiFlags.MenuRedraw = 0;
+}
+
 // Step 4 of the frame: an open screen is drawn instead of the stage.
 // Returns true when the frame goes on to the dialogs, false when the stage
 // is drawn as if no screen were open.
@@ -73,12 +83,11 @@ bool DrawOpenScreens(int rawSteps, u32 now) {
     StepTransition(now);
     return true;
   }
-  if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) {
-    if (SystemUiFlags.MenuRedraw) {
-      DrawSaveLoadPage();
-      ExchangeCaptureSlots();
-      SystemUiFlags.MenuRedraw = 0;
-    }
+  // A screen row that holds the frame is drawn even while the return to the
+  // game is still pending.
+  const ScreenRow* screen = FirstOpenScreen();
+  if (screen && screen->holdsFrame) {
+    RedrawScreen(*screen);
     ShowCapture();
     return true;
   }
@@ -89,24 +98,11 @@ bool DrawOpenScreens(int rawSteps, u32 now) {
     ResumeGameClock(0);
     return false;
   }
-  void (*menu)() = SystemUiFlags.ShortcutOpen ? DrawShortcutMenu
-                   : DictionaryOpen           ? DrawKeywordDictionary
-                   : KeywordWindowOpen        ? DrawKeywordWindow
-                                              : nullptr;
-  if (menu) {
-    if (SystemUiFlags.MenuRedraw) {
-      menu();
-      ExchangeCaptureSlots();
-      SystemUiFlags.MenuRedraw = 0;
-    }
+  if (screen && screen->draw) {
+    RedrawScreen(*screen);
   } else {
     if (configDrew) ExchangeCaptureSlots();
-    if (BacklogScreenOpen && SystemUiFlags.MenuRedraw) {
-      DrawBacklogScreen();
-      ExchangeCaptureSlots();
-      SystemUiFlags.MenuRedraw = 0;
-    }
-    if ((SystemMenuOpen || (YesNoOpen && !ConfigOpen && !BacklogScreenOpen)) && SystemUiFlags.MenuRedraw) {
+    if ((SystemMenuOpen || (YesNoOpen && !ConfigOpen)) && SystemUiFlags.MenuRedraw) {
       const int slot = CaptureDialogBackdrop();
       if (slot == int(TransitionState.nextSlot)) CopySlot(int(TransitionState.shownSlot), slot, kFullRect);
       SystemUiFlags.MenuRedraw = 0;
@@ -372,30 +368,17 @@ void RestoreDisplayAssets() {
   } else {
     if (MoviePlayMode == 3) UpdateMovieFrame(kSlotBackground, &kFullRect, GetScriptVar(kVarMovieLoopValue));
     SystemUiFlags.MenuFullRedraw = 1;
-    const char* mask = nullptr;
+    // The open screen's base composed over the scene again; the settings
+    // screen draws itself, a screen that holds the frame is drawn at once.
+    const ScreenRow* screen = FirstOpenScreen();
     bool redraw = true;
-    if (SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen) {
+    if (screen && screen->backdropMask) {
       CaptureSceneForMenu(0, 0);
-      LoadMenuFrames(SystemUiFlags.SaveScreenOpen ? "save.msk" : "load.msk", 0, 255);
-      DrawSaveLoadPage();
-      redraw = false;
-    } else if (SystemUiFlags.ShortcutOpen) {
-      mask = "shortcut.msk";
-    } else if (ConfigOpen) {
-      mask = "cfgbg.msk";
-      redraw = false;
-    } else if (BacklogScreenOpen) {
-      mask = "blog.msk";
-    } else if (KeywordWindowOpen) {
-      mask = "key_w.msk";
-    } else if (DictionaryOpen) {
-      mask = "key_d.msk";
+      LoadMenuFrames(screen->backdropMask(), 0, 255);
+      if (screen->holdsFrame && screen->draw) screen->draw();
+      redraw = !screen->holdsFrame && screen->draw;
     } else if (SystemMenuOpen || YesNoOpen) {
       DialogBackdropReady = 0;
-    }
-    if (mask) {
-      CaptureSceneForMenu(0, 0);
-      LoadMenuFrames(mask, 0, 255);
     }
     if (redraw) SystemUiFlags.MenuRedraw = 1;
   }

@@ -10,3 +10,4 @@ KELT_STANDIN const char* GetPlaneAnimName(int plane) { return ""; }
 KELT_STANDIN bool IsPlaneAnimationRunning() { return false; }
 KELT_STANDIN void ClearPlaneAnimationsRunning() {}
 KELT_STANDIN void ShiftPlaneAnimClocks(u32 shiftMs) {}
+KELT_STANDIN void ClearPlaneAnims() {}

@@ -25,3 +25,6 @@ bool IsPlaneAnimationRunning();
 void ClearPlaneAnimationsRunning();  // every sequence of the seven planes
 // Moves the start time of every active sequence of the present planes by shiftMs (a pause).
 void ShiftPlaneAnimClocks(u32 shiftMs);
+// The planes' animation frames (of the present planes) released and the
+// seven animation records cleared.
+void ClearPlaneAnims();

@@ -318,3 +318,4 @@ void StopScreenTint() {
 KELT_STANDIN int PictureScrollMode() { return 0; }
 KELT_STANDIN void ScrollPictureByStick(i32 rx, i32 ry) {}
 KELT_STANDIN void ScrollPictureByWheel(i32 wheel) {}
+

@@ -6,3 +6,4 @@ KELT_STANDIN u32 RenderScreenFrame(u32 dtMs) { return 0; }
 KELT_STANDIN void SetScreenFrame(int frame) {}
 KELT_STANDIN void StartScreenFrameFade(u32 durationMs) {}
 KELT_STANDIN void FollowScreenFrameFade(u32 durationMs) {}
+KELT_STANDIN void FadeOutScreenFrame() {}

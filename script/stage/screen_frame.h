@@ -9,3 +9,6 @@ void SetScreenFrame(int frame);
 void StartScreenFrameFade(u32 durationMs);
 // The running transition's duration changed: a running fade follows it.
 void FollowScreenFrameFade(u32 durationMs);
+// Ends the frame for a return to the title: its counter stops; with no
+// kind set it goes off, else it fades out (vanishing) from a fresh slot 2013.
+void FadeOutScreenFrame();

@@ -8,3 +8,4 @@ KELT_STANDIN u32 DrawTicker(const Rect* messageRect, const Rect* choiceRect, con
   return 0;
 }
 KELT_STANDIN void InvalidateTickerPicture() {}
+KELT_STANDIN void StopTicker() {}

@@ -8,3 +8,4 @@ u32 IsWeatherOn();
 void TurnWeatherOff();
 // Moves the three spawn times of running weather by shiftMs (a pause).
 void ShiftWeatherClocks(u32 shiftMs);
+void ReleaseWeather();  // the ".fil" buffers freed and the record cleared

@@ -211,6 +211,8 @@ void ClearClickMapHover() { ClickMap.current = 0; }
 
 void ClearClickMapChoice() { ClickMap.chosen = 0; }
 
+void ClearClickMap() { FreeClickMap(); }
+
 int ValidateClickMap(const ClickMapBlock& m) {
   if (m.loaded == 0) return 1;
   if (m.loaded != 1) return 0;

@@ -57,6 +57,7 @@ void ClickMapSetButton(i32 value);
 void ClickMapHover(i32 x, i32 y);  // hit test into the hover region
 void ClearClickMapHover();
 void ClearClickMapChoice();  // forget the region chosen by a click
+void ClearClickMap();  // its mask freed and the record cleared
 
 // Checks a block read from a save before it replaces the running one: the
 // file name's NUL, the focus cell, the button and region values. 1 when sound.

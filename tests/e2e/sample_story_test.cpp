@@ -10,7 +10,7 @@ namespace {
 
 // The sample story's start runs headless in the real program to its end:
 // variables, a branch, a call and return, a script timer and timed pauses,
-// then the end of the game closes the program by itself.
+// then the title asks whether to end the game, and "yes" closes the program.
 TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
@@ -19,10 +19,14 @@ TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   const std::string clicks = game.root() + "/clicks.txt";
   FILE* f = fopen(clicks.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  for (int t = 500; t < 30000; t += 250) fprintf(f, "%d click 450 200\n", t);
+  // Clicks that also take the crossroads' first choice and the well on its
+  // map alternate with clicks on the title question's "yes" (the pointer
+  // moves onto the button with the click); each kind touches nothing where
+  // the other is meant.
+  for (int t = 500; t < 40000; t += 250) fprintf(f, t % 500 ? "%d click 547 315\n" : "%d click 450 200\n", t);
   fclose(f);
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + clicks});
-  EXPECT_EQ(game.Wait(40000), 0) << game.StandardError();
+  EXPECT_EQ(game.Wait(50000), 0) << game.StandardError();
   std::string err = game.StandardError();
   EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
   // No script error box: neither an unknown command nor a file that would not open.

@@ -36,7 +36,9 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
   // the crossroads the first choice and the well on the map.
   {
     std::ofstream more(script, std::ios::app);
-    for (int t = 1700; t < 30000; t += 200) more << t << " click 450 200\n";
+    // At the crossroads the first choice and the well on the map; at the
+    // title, "yes" to its question ends the game.
+    for (int t = 1700; t < 40000; t += 200) more << t << (t % 400 ? " click 547 315\n" : " click 450 200\n");
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
@@ -101,19 +103,23 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   EXPECT_EQ(LitPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
 }
 
-// Ctrl held is skip: the story runs through every message to its end and the
-// game ends by itself; only the crossroads wait for the player, whose clicks
-// there take the first choice and the well on the map (a click that meets a
-// skipping message stops the skip, which the held key starts again). (Without the key it waits at the first message for ever, as
-// the message-window test shows.)
+// Ctrl held is skip: the story runs through every message to its end, where
+// the title's question is answered "yes" by a click on its button; only the
+// crossroads wait for the player, whose clicks there take the first choice and
+// the well on the map (a click that meets a skipping message stops the skip,
+// which the held key starts again). (Without the key it waits at the first
+// message for ever, as the message-window test shows.)
 TEST(StoryInput, CtrlHeldSkipsThroughTheStoryToItsEnd) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
   const std::string script = game.root() + "/input.txt";
   {
-    std::ofstream in(script);
-    in << "1000 keydown LCtrl\n";
-    for (int t = 1500; t < 40000; t += 500) in << t << " click 450 200\n";
+    std::ofstream out(script);
+    out << "1000 keydown LCtrl\n";
+    // Far from the window, a move does not touch the story; on the dialog's
+    // button the click answers its question.
+    for (int t = 1100; t < 50000; t += 900)
+      out << t << " move 547 315\n" << t + 225 << " click 450 200\n" << t + 450 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();

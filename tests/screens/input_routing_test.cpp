@@ -13,6 +13,7 @@
 #include "screens/system_ui_flags.h"
 #include "message/message_state.h"
 #include "message/window_chrome.h"
+#include "script/stage/stage_waits.h"
 #include "script/vm/game_tick.h"
 #include "script/vm/script_tick.h"
 #include "shell/user_settings.h"
@@ -124,6 +125,7 @@ TEST_F(RoutingTest, MouseGoesToTheFirstOpenScreenAndClosingSoundsFollowTheScreen
   };
   for (const Case& c : cases) {
     Open(c.open);
+    TransitionState.on = 0;  // the return a close started has ended
     ResetLastSystemSound();
     EXPECT_EQ(RouteMouse(), c.target) << "open " << c.open;
     OnRightClick();

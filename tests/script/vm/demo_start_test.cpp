@@ -59,7 +59,9 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   u32 now = 0xFFFFFE00u;  // the clock wraps during the run
   int frames = 0;
   bool sawBrand = false, sawChoice = false, sawMap = false;
-  while (!QuitRequested && frames < 500) {
+  u32 startScene = 0;
+  // The story's end leads to the title, whose question stops the run here.
+  while (!QuitRequested && frames < 500 && std::string(ScriptState.name) != "title") {
     TickGameState(15, now);
     RunScript(now, 0);
     // The player clicks each message away; the window's animations end at once.
@@ -76,18 +78,20 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
       ClickMap.current = 2;
     }
     sawBrand |= std::string(ScriptState.name) == "brand";
+    if (std::string(ScriptState.name) == "START") startScene = MessageState.SceneNumber;
     now += 15;
     ++frames;
   }
-  EXPECT_EQ(QuitRequested, 1u);
+  EXPECT_EQ(QuitRequested, 0u);
   EXPECT_TRUE(sawBrand);
   EXPECT_TRUE(sawChoice);
   EXPECT_TRUE(sawMap);
   EXPECT_EQ(ClickMapLoaded(), 0);  // freed by the script
   EXPECT_EQ(GetScriptVar(31), 2);  // the bridge
-  EXPECT_STREQ(ScriptState.name, "START");
+  EXPECT_STREQ(ScriptState.name, "title");
   EXPECT_EQ(ScriptCallStack.depth, 0u);
-  EXPECT_EQ(MessageState.SceneNumber, 1u);  // the call gave the caller's scene back
+  EXPECT_EQ(startScene, 1u);  // the call gave the caller's scene back
+  EXPECT_EQ(MessageState.SceneNumber, 3u);
   EXPECT_EQ(GetScriptVar(10), 0);
   EXPECT_EQ(GetScriptVar(11), 3);
   EXPECT_EQ(GetScriptVar(12), 1);

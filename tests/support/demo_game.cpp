@@ -1,0 +1,37 @@
+#include "support/demo_game.h"
+
+#include <cstdio>
+
+#include "platform/files/arc_archive.h"
+#include "platform/graphics/display_device.h"
+#include "screens/game_startup.h"
+#include "shell/shell_state.h"
+#include "shell/user_settings.h"
+#include "support/display_fixture.h"
+
+SDL_Window* StartDemoGame() {
+  SDL_Window* window = CreateTestWindow(1280, 720);
+  if (!window) return nullptr;
+  if (InitDisplayWindowed(window, 0) != 1) {
+    DestroyTestWindow(window);
+    return nullptr;
+  }
+  GameSettings.InstallType = 2;
+  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
+  snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", KELT_DEMO_DIR);
+  GameSettings.EffectSkip = 0;
+  if (InitGame(nullptr, "START", 0) != 1) {
+    StopDemoGame(window);
+    return nullptr;
+  }
+  QuitRequested = 0;
+  return window;
+}
+
+void StopDemoGame(SDL_Window* window) {
+  ShutdownGame();
+  SetCurrentFolder(nullptr);
+  ReleaseDisplay();
+  DestroyTestWindow(window);
+  QuitRequested = 0;
+}

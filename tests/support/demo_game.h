@@ -1,0 +1,8 @@
+// Test aid: the game started over the built sample story on a hidden test
+// window, as the program starts it, and taken down again.
+#pragma once
+struct SDL_Window;
+
+// Null when the display or the start-up fails.
+SDL_Window* StartDemoGame();
+void StopDemoGame(SDL_Window* window);

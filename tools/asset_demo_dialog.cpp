@@ -1,0 +1,151 @@
+// The sample story's yes/no dialog, drawn by code: "demo-dialogs OUTDIR"
+// writes "yesno1.zel" to "yesno7.zel" with their masks "yesnoN.msk" (five
+// frames each: the box, the yes and no buttons, and both selected, each with
+// its placement on the box) and the buttons' hit map "yesnoip.msk". Each
+// question has its own colour and sign; the buttons carry a ring (yes) and a
+// cross (no).
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files/zel_writer.h"
+#include "platform/host/host_files.h"
+#include "tools/asset_command.h"
+
+namespace {
+
+// The box spans 472x240 from the dialog's origin; the buttons sit in its
+// lower part, the yes button where the cursor glides to (143, 182).
+constexpr int kBoxW = 472, kBoxH = 240;
+constexpr int kButtonW = 160, kButtonH = 52, kButtonY = 158;
+constexpr int kYesX = 60, kNoX = 252;
+
+struct Frame {
+  int w, h, x, y;
+  std::vector<u8> rgb;
+  std::vector<u8> mask;
+  Frame(int width, int height, int px, int py)
+      : w(width), h(height), x(px), y(py), rgb(size_t(width) * height * 3, 0), mask(size_t(width) * height, 0) {}
+  void Set(int i, int j, int r, int g, int b, int m) {
+    if (i < 0 || j < 0 || i >= w || j >= h) return;
+    u8* p = &rgb[(size_t(j) * w + i) * 3];
+    // Pure black is the frames' colour key (their top-left pixel): keep it
+    // for the corners outside the shape only.
+    p[0] = u8(r < 1 && g < 1 && b < 1 ? 1 : r);
+    p[1] = u8(g);
+    p[2] = u8(b);
+    mask[size_t(j) * w + i] = u8(m);
+  }
+};
+
+// Distance outside a rounded rectangle (negative inside).
+double RoundedOutside(double i, double j, double w, double h, double r) {
+  const double dx = std::max(std::max(r - i, i - (w - 1 - r)), 0.0);
+  const double dy = std::max(std::max(r - j, j - (h - 1 - r)), 0.0);
+  return std::sqrt(dx * dx + dy * dy) - r;
+}
+
+struct Tint {
+  int r, g, b;
+};
+const Tint kKindTints[7] = {{70, 110, 170}, {80, 140, 110}, {150, 70, 80}, {80, 140, 110},
+                            {120, 90, 160}, {120, 90, 160}, {160, 120, 60}};
+
+Frame Box(int kind) {
+  const Tint t = kKindTints[kind - 1];
+  Frame f(kBoxW, kBoxH, 0, 0);
+  for (int j = 0; j < f.h; ++j)
+    for (int i = 0; i < f.w; ++i) {
+      const double out = RoundedOutside(i, j, f.w, f.h, 18);
+      if (out > 0) continue;
+      const double shade = 0.55 + 0.45 * (1 - double(j) / f.h);
+      int r = int(t.r * shade), g = int(t.g * shade), b = int(t.b * shade);
+      if (out > -3) r = g = b = 230;  // a light rim
+      f.Set(i, j, r, g, b, out > -1 ? 160 : 225);
+    }
+  // The question's sign above the buttons: one to seven dots in a row.
+  for (int k = 0; k < kind; ++k) {
+    const double cx = kBoxW / 2.0 + (k - (kind - 1) / 2.0) * 30, cy = 70;
+    for (int j = 50; j < 92; ++j)
+      for (int i = int(cx) - 12; i <= int(cx) + 12; ++i)
+        if (std::hypot(i - cx, j - cy) < 10) f.Set(i, j, 245, 240, 220, 250);
+  }
+  return f;
+}
+
+Frame Button(bool yes, bool selected) {
+  Frame f(kButtonW, kButtonH, yes ? kYesX : kNoX, kButtonY);
+  const int base = selected ? 235 : 170;
+  for (int j = 0; j < f.h; ++j)
+    for (int i = 0; i < f.w; ++i) {
+      const double out = RoundedOutside(i, j, f.w, f.h, 12);
+      if (out > 0) continue;
+      int r = base, g = base, b = selected ? 150 : base + 20;
+      const double cx = f.w / 2.0, cy = f.h / 2.0;
+      const double d = std::hypot(i - cx, j - cy);
+      const bool sign = yes ? std::fabs(d - 15) < 3.5
+                            : (std::fabs((i - cx) - (j - cy)) < 4 || std::fabs((i - cx) + (j - cy)) < 4) && d < 18;
+      if (sign) r = g = b = 40;
+      f.Set(i, j, r > 255 ? 255 : r, g, b > 255 ? 255 : b, out > -1 ? 140 : 240);
+    }
+  return f;
+}
+
+bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
+  return HostWriteFileAtomic(path, bytes.data(), bytes.size());
+}
+
+bool WriteKind(const std::string& dir, int kind) {
+  const Frame frames[] = {Box(kind), Button(true, false), Button(false, false), Button(true, true),
+                          Button(false, true)};
+  std::vector<ZelWriteFrame> pictures, masks;
+  for (const Frame& f : frames) {
+    pictures.push_back({u32(f.w), u32(f.h), f.x, f.y, 0, PlanesFromRgb(f.rgb.data(), u32(f.w), u32(f.h)), {}});
+    masks.push_back({u32(f.w), u32(f.h), f.x, f.y, 0, f.mask, GreyPalette()});
+  }
+  std::vector<u8> zel, msk;
+  std::string error;
+  if (!ZelBuild("ZELF", 24, pictures, &zel, &error) || !ZelBuild("ZELF", 8, masks, &msk, &error)) {
+    fprintf(stderr, "demo-dialogs: %s\n", error.c_str());
+    return false;
+  }
+  const std::string n = std::to_string(kind);
+  return WriteFile(dir + "/yesno" + n + ".zel", zel) && WriteFile(dir + "/yesno" + n + ".msk", msk);
+}
+
+// Byte 1 over the yes button, 2 over the no button.
+bool WriteHitMap(const std::string& dir) {
+  std::vector<u8> hit(size_t(kBoxW) * kBoxH, 0);
+  for (int j = kButtonY; j < kButtonY + kButtonH; ++j)
+    for (int i = 0; i < kButtonW; ++i) {
+      hit[size_t(j) * kBoxW + kYesX + i] = 1;
+      hit[size_t(j) * kBoxW + kNoX + i] = 2;
+    }
+  std::vector<u8> out;
+  std::string error;
+  if (!ZelBuild("ZELF", 8, {{u32(kBoxW), u32(kBoxH), 0, 0, 0, hit, GreyPalette()}}, &out, &error)) {
+    fprintf(stderr, "demo-dialogs: %s\n", error.c_str());
+    return false;
+  }
+  return WriteFile(dir + "/yesnoip.msk", out);
+}
+
+int DemoDialogs(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    fprintf(stderr, "usage: kelt-asset demo-dialogs OUTDIR\n");
+    return 2;
+  }
+  if (!HostMakeDirs(args[0])) {
+    fprintf(stderr, "demo-dialogs: cannot make %s\n", args[0].c_str());
+    return 1;
+  }
+  for (int kind = 1; kind <= 7; ++kind)
+    if (!WriteKind(args[0], kind)) return 1;
+  return WriteHitMap(args[0]) ? 0 : 1;
+}
+
+}  // namespace
+
+KELT_ASSET_COMMAND("demo-dialogs", "OUTDIR  the sample story's yes/no dialog (yesno1-7.zel/.msk, yesnoip.msk)",
+                   DemoDialogs);
