@@ -64,13 +64,16 @@ TEST(Crossroads, EachChoiceAndEachPlaceOnTheMapLeadToTheirOwnText) {
     const std::string script = game.root() + "/input.txt";
     {
       std::ofstream in(script);
-      for (int t = 500; t < 40000; t += 250) in << t << " click " << r.x << " " << r.y << "\n";
+      // Between them, clicks on the title question's "yes" (nothing there at the
+      // crossroads) end the game once the story has reached its end.
+      for (int t = 500; t < 40000; t += 250)
+        in << t << " click " << r.x << " " << r.y << "\n" << t + 125 << " click 547 315\n";
     }
     const std::string dir = game.root() + "/frames";
     std::string frames;
     for (int f = 200; f <= 800; f += 2) frames += (frames.empty() ? "" : ",") + std::to_string(f);
     game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=" + frames + ":" + dir});
-    // The story goes on after the place's text to its end, which closes the program.
+    // The story goes on after the place's text to its end and the title.
     EXPECT_EQ(game.Wait(90000), 0) << game.StandardError();
     EXPECT_EQ(game.StandardError().find("エラー"), std::string::npos) << game.StandardError();
     const std::string ref = std::string("tests/e2e/ref/crossroads_") + r.place;
