@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/picture_filters.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/plane_geometry.h"
@@ -86,6 +88,20 @@ void BM_DrawFrameOnly(benchmark::State& state) {
 
 }  // namespace
 
+// A blur of radius 8 (box of 19) over the 1280x720 background, through the
+// slot (copy in, filter, copy back) and OpenCV's own call on a picture.
+static void BM_BlurSlotRadius8(benchmark::State& state) {
+  TheStage();
+  CreateSlotSurface(kSlotStageWorkA, 1280, 720);
+  for (auto _ : state) BlurSlot(kSlotStageWorkA, nullptr, 8);
+}
+static void BM_OpenCvBlurRadius8(benchmark::State& state) {
+  cv::setNumThreads(1);
+  cv::Mat in(720, 1280, CV_8UC3, cv::Scalar(40, 90, 160)), out;
+  for (auto _ : state) cv::blur(in, out, cv::Size(19, 19), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+}
+BENCHMARK(BM_BlurSlotRadius8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvBlurRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);

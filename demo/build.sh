@@ -40,6 +40,8 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The stage's backgrounds, drawn by build_stage.
+  files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
 }
 
@@ -113,6 +115,32 @@ build_sounds() {
   "$asset" pan-table "$install/pan.dat" "$here/pan.txt"
 }
 
+# The stage: backgrounds (into "CHIP.ARC" with the system pictures) and the
+# characters and the animated lantern, each in the sprite archive of its
+# first letter ("Chip_m.arc", ...), drawn by "kelt-asset demo-stage".
+build_stage() {
+  local src="$work/stage" bg="$work/stage_bg" spr="$work/stage_sprites"
+  mkdir -p "$bg" "$spr"
+  "$asset" demo-stage "$src"
+  for name in bg_hill bg_dusk; do
+    "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
+  done
+  for name in mina touya lantern; do
+    "$asset" msk-encode "$spr/$name.msk" "$src/$name.msk.png"
+  done
+  "$asset" zel-encode "$spr/mina.zel" "$src/mina.png"
+  "$asset" zel-encode "$spr/touya.zel" "$src/touya.png"
+  # Frame 1 the lantern, frames 2-4 its flame over the glass.
+  "$asset" zel-encode "$spr/lantern.zel" "$src/lantern.png" \
+    "$src/lantern_f2.png@40,70" "$src/lantern_f3.png@40,70" "$src/lantern_f4.png@40,70"
+  # One looping sequence: the flame flickers through its three sizes.
+  "$asset" anm-encode "$spr/lantern.anm" lantern "L1,120 2,90 3,150 2,90"
+  "$asset" arc-pack "$install/Chip_m.arc" "$spr/mina.zel" "$spr/mina.msk"
+  "$asset" arc-pack "$install/Chip_t.arc" "$spr/touya.zel" "$spr/touya.msk"
+  "$asset" arc-pack "$install/Chip_l.arc" "$spr/lantern.zel" "$spr/lantern.msk" "$spr/lantern.anm"
+}
+
+build_stage
 build_pictures
 build_scripts
 build_movies

@@ -67,6 +67,8 @@ bool BlitFrameFaded(int frame, double factor) {
 // Loads the kind's frames into slots 721 onward and their masks; the band
 // holds kYesNoMaxFrames, so frames past it are not loaded.
 bool LoadPictures(i32 kind) {
+  // A question asked while the last one still fades out takes its place.
+  FreeMasks();
   char picture[32], masks[32];
   snprintf(picture, sizeof picture, "yesno%d.zel", kind);
   snprintf(masks, sizeof masks, "yesno%d.msk", kind);

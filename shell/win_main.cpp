@@ -115,6 +115,7 @@ int PumpMessages(WindowMessage* msg) {
 void RunPassWork(u32 now, u32 prevNow) {
   u32 dt = now - prevNow;
   ++LoopCounters.passes;
+  if (HostClockFixedStepMs()) InputTimerProc();
   // On the fixed-step clock sound time catches up here, once a pass.
   AdvanceSoundClock(now);
   if (WindowActive) {
@@ -150,6 +151,11 @@ void RunPassWork(u32 now, u32 prevNow) {
 
 int PumpUntilPassEnds(u32 passNow, WindowMessage* msg) {
   if (!PumpMessages(msg)) return 0;
+  if (HostClockFixedStepMs()) {
+    // A pass on the fixed-step clock lasts its step and never waits.
+    HostClockEndPass();
+    return 1;
+  }
   for (;;) {
     u32 elapsed = HostTimeMs() - passNow;
     if (elapsed >= kMinPassMs) return 1;

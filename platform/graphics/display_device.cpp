@@ -1,5 +1,6 @@
 #include "platform/graphics/display_device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,21 +24,55 @@ namespace {
 SDL_Window* DisplayWindow = nullptr;
 // The renderer's copies of slot pictures (slot 0, the present texture, is the
 // one the final pass draws) and of the software back buffer. They are caches:
-// every draw uploads the slot's software picture first.
+// every draw uploads the slot's software picture first, all of it unless the
+// drawer says what changed since the slot's last draw.
 HostTexture* SlotTextures[kSlotCount];
+bool SlotTextureCurrent[kSlotCount];  // the texture held the slot's picture at its last draw
 HostTexture* BackTexture = nullptr;
 // Whether the final pass has drawn since the display started, and whether
 // anything was written in software since the last present.
 bool FinalPassSeen = false;
 bool WrittenThisFrame = false;
 
+// What the renderer's back buffer holds: whether it differs from the last
+// presented picture, and the one covering quad it holds when it holds only
+// that (drawn on black or over all of it), so that the same quad of an
+// unchanged texture need not be drawn again.
+struct QuadRecord {
+  bool valid;
+  int slot;
+  float corners[8];
+  Rect source;
+  float alpha;
+};
+bool BackChanged = true;
+QuadRecord BackQuad{};
+
+bool SameQuad(const QuadRecord& a, const QuadRecord& b) {
+  if (!a.valid || !b.valid || a.slot != b.slot || a.alpha != b.alpha) return false;
+  if (a.source.left != b.source.left || a.source.top != b.source.top || a.source.right != b.source.right ||
+      a.source.bottom != b.source.bottom)
+    return false;
+  for (int i = 0; i < 8; ++i)
+    if (a.corners[i] != b.corners[i]) return false;
+  return true;
+}
+
+// Anything drawn on the back buffer but a recorded quad.
+void NoteBackDrawn() {
+  BackChanged = true;
+  BackQuad.valid = false;
+}
+
 void DropTextures() {
   for (HostTexture*& t : SlotTextures) {
     HostDestroyTexture(t);
     t = nullptr;
   }
+  memset(SlotTextureCurrent, 0, sizeof SlotTextureCurrent);
   HostDestroyTexture(BackTexture);
   BackTexture = nullptr;
+  NoteBackDrawn();
 }
 
 // The renderer's form of the back buffer (kept between presents).
@@ -47,6 +82,7 @@ void ClearBackTarget() {
   SelectBackTarget();
   HostClearTarget(0);
   Display.backBufferDrawn = 0;
+  NoteBackDrawn();
 }
 
 // The renderer's texture of a surface, made or remade at its size and filled
@@ -60,8 +96,35 @@ HostTexture* UploadTexture(HostTexture*& t, const HostSurface* s) {
     t = nullptr;
   }
   if (!t) t = HostCreateTexture(s->width, s->height, 0);
-  if (!t || !HostUploadSurface(t, s, 1)) return nullptr;
+  if (!t || !HostUploadSurface(t, s, nullptr, 1)) return nullptr;
   return t;
+}
+
+// A slot's texture brought up to its picture. With changed (what differs in
+// the slot since its last draw) only that part is uploaded, provided the
+// texture still holds the rest; *same tells that nothing had to be.
+HostTexture* UploadSlotTexture(int slot, const Rect* changed, bool* same) {
+  *same = false;
+  HostSurface* s = Display.slots[slot];
+  HostTexture* t = SlotTextures[slot];
+  if (!s) return nullptr;
+  i32 w = 0, h = 0;
+  HostTextureSize(t, &w, &h);
+  const bool current = t && SlotTextureCurrent[slot] && !HostTextureIsLost(t) && w == s->width && h == s->height;
+  SlotTextureCurrent[slot] = false;
+  if (current && changed) {
+    const Rect r{std::max(changed->left, 0), std::max(changed->top, 0), std::min(changed->right, s->width),
+                 std::min(changed->bottom, s->height)};
+    if (r.left >= r.right || r.top >= r.bottom) {
+      *same = true;
+    } else if (!HostUploadSurface(t, s, &r, 1)) {
+      return nullptr;
+    }
+  } else if (!UploadTexture(SlotTextures[slot], s)) {
+    return nullptr;
+  }
+  SlotTextureCurrent[slot] = true;
+  return SlotTextures[slot];
 }
 
 // Loads a slot's picture again from where it came from.
@@ -103,6 +166,7 @@ int StartDisplay(SDL_Window* hwnd, int bitsPerPixel, u32 vsync) {
   DisplayWindow = hwnd;
   Display.ready = 1;
   ReadDisplayPixelFormat(Display.backBuffer);
+  memset(SlotTextureCurrent, 0, sizeof SlotTextureCurrent);
   ClearBackTarget();
   FinalPassSeen = false;
   WrittenThisFrame = false;
@@ -124,6 +188,7 @@ int FinishStart(int reload) {
 int UploadWrittenBackBuffer() {
   if (!Display.backBufferWritten) return 1;
   HostTexture* t = UploadTexture(BackTexture, Display.backBuffer);
+  NoteBackDrawn();
   if (!t || !SelectBackTarget() || !HostCopyTexture(t, 0, 0, Display.backWidth, Display.backHeight)) return 0;
   Display.backBufferWritten = 0;
   return 1;
@@ -143,24 +208,36 @@ bool CoversBackTarget(const HostTexture* t, const float c[8], const Rect* source
          c[5] >= float(Display.backHeight);
 }
 
-int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear) {
+int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear, const Rect* changed) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
-  HostTexture* t = UploadTexture(SlotTextures[slot], Display.slots[slot]);
+  bool same = false;
+  HostTexture* t = UploadSlotTexture(slot, changed, &same);
   if (!t || !SelectBackTarget()) return 0;
+  QuadRecord quad{clear != 0, slot, {}, source ? *source : Rect{-1, -1, -1, -1}, alpha};
+  memcpy(quad.corners, cornersXY, sizeof quad.corners);
+  if (clear) {
+    // The back buffer holds this very quad of this very picture already.
+    Display.backBufferWritten = 0;
+    if (same && SameQuad(quad, BackQuad)) {
+      Display.backBufferDrawn = 1;
+      return 1;
+    }
+  }
   HostSetTextureFilter(t, 1);
   if (clear) {
     if (!CoversBackTarget(t, cornersXY, source, alpha)) HostClearTarget(0);
-    Display.backBufferWritten = 0;
   } else if (!UploadWrittenBackBuffer()) {
     return 0;
   }
   SelectBackTarget();
   int ok = HostDrawTextureQuad(t, cornersXY, source, alpha, alpha >= 1.0f ? kHostBlendNone : kHostBlendAlpha);
   Display.backBufferDrawn = 1;
+  BackChanged = true;
+  BackQuad = ok ? quad : QuadRecord{};
   return ok;
 }
 
-int DrawThroughFit(int slot) {
+int DrawThroughFit(int slot, const Rect* changed) {
   ScreenFit fallback{};
   const ScreenFit* fit = ScreenFitObject;
   if (!fit) {
@@ -175,7 +252,7 @@ int DrawThroughFit(int slot) {
     corners[i * 2] = fit->quad[i].x;
     corners[i * 2 + 1] = fit->quad[i].y;
   }
-  return DrawQuad(slot, corners, &fit->source, 1.0f, 1);
+  return DrawQuad(slot, corners, &fit->source, 1.0f, 1, changed);
 }
 
 // Puts this frame's picture in the window and shows it. A frame in which
@@ -184,11 +261,16 @@ int ShowFrame() {
   if (!FinalPassSeen && !WrittenThisFrame) {
     // Until the frame composer's final pass draws slot 0, the screen image
     // (slot 1) is shown through the screen fit.
-    if (!DrawThroughFit(kSlotScreenImage) && SelectBackTarget()) HostClearTarget(0);
+    if (!DrawThroughFit(kSlotScreenImage, nullptr) && SelectBackTarget()) {
+      HostClearTarget(0);
+      NoteBackDrawn();
+    }
   }
   if (!UploadWrittenBackBuffer()) return 0;
   WrittenThisFrame = false;
-  return HostRendererPresent();
+  const int changed = BackChanged ? 1 : 0;
+  BackChanged = false;
+  return HostRendererPresent(changed);
 }
 
 }  // namespace
@@ -280,12 +362,12 @@ int RestoreLostSurfaces() {
 
 int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear) {
   FinalPassSeen = true;
-  return DrawQuad(slot, cornersXY, source, alpha, clear);
+  return DrawQuad(slot, cornersXY, source, alpha, clear, nullptr);
 }
 
-int DrawSlotThroughScreenFit(int slot) {
+int DrawSlotThroughScreenFit(int slot, const Rect* changed) {
   FinalPassSeen = true;
-  return DrawThroughFit(slot);
+  return DrawThroughFit(slot, changed);
 }
 
 void SyncBackBufferFromRenderer() {

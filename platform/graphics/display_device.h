@@ -24,8 +24,12 @@ void ClearAndPresent(SDL_Window* hwnd);
 // clear the back buffer is first cleared black. Linear filtering. 1/0.
 int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear);
 // The same through ScreenFitObject's quad and source rectangle (a stretch fit
-// of the back buffer when there is none), on a black back buffer. 1/0.
-int DrawSlotThroughScreenFit(int slot);
+// of the back buffer when there is none), on a black back buffer. changed is
+// what differs in the slot's picture since its last draw (an empty rectangle
+// when nothing does; the caller answers for every write to the slot since),
+// or null when that is not known: only the changed part is uploaded, and the
+// same quad of an unchanged picture is not drawn again. 1/0.
+int DrawSlotThroughScreenFit(int slot, const Rect* changed = nullptr);
 
 // The back buffer has a software form (slot -1 of blit lists and fills) and
 // the renderer's form (what the final pass draws). Either holds the frame:

@@ -1,5 +1,6 @@
 #include "platform/graphics/surface_slots.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/display_device.h"
@@ -121,6 +122,40 @@ void FillSlotRectBlack(int slot, const Rect* rect) {
   if (r.left >= r.right || r.top >= r.bottom) return;
   if (s == Display.backBuffer) BeginBackBufferWrite();
   FillRect(s, r, 0);
+}
+
+int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (!d || !s || d == s || !rect || !changed || d->bitsPerPixel != s->bitsPerPixel) return 0;
+  if (rect->left < 0 || rect->top < 0 || rect->right > d->width || rect->right > s->width ||
+      rect->bottom > d->height || rect->bottom > s->height || rect->left > rect->right || rect->top > rect->bottom)
+    return 0;
+  i32 dPitch = 0, sPitch = 0;
+  u8* dBase = HostLockSurface(d, &dPitch);
+  const u8* sBase = HostLockSurface(s, &sPitch);
+  if (!dBase || !sBase) return 0;
+  const size_t bpp = size_t(s->bitsPerPixel / 8);
+  const size_t rowBytes = size_t(rect->right - rect->left) * bpp;
+  Rect box{rect->right, rect->bottom, rect->left, rect->top};
+  for (i32 y = rect->top; y < rect->bottom; ++y) {
+    u8* to = dBase + size_t(y) * size_t(dPitch) + size_t(rect->left) * bpp;
+    const u8* from = sBase + size_t(y) * size_t(sPitch) + size_t(rect->left) * bpp;
+    // Most rows of a still picture are equal: one compare settles them.
+    if (memcmp(to, from, rowBytes) == 0) continue;
+    size_t first = 0, last = rowBytes;
+    while (to[first] == from[first]) ++first;
+    while (to[last - 1] == from[last - 1]) --last;
+    memcpy(to + first, from + first, last - first);
+    box.left = std::min(box.left, rect->left + i32(first / bpp));
+    box.right = std::max(box.right, rect->left + i32((last + bpp - 1) / bpp));
+    box.top = std::min(box.top, y);
+    box.bottom = y + 1;
+  }
+  HostUnlockSurface(s);
+  HostUnlockSurface(d);
+  *changed = box.left < box.right ? box : Rect{0, 0, 0, 0};
+  return 1;
 }
 
 void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface* s, int dstX, int dstY,

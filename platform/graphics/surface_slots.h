@@ -22,5 +22,10 @@ u32 ReadSurfacePixel(const HostSurface* surface, int x, int y);
 // green (0, 255, 0) pixels leave the surface's pixel as it was.
 void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface* surface, int x, int y,
                             int greenKey);
+// Copies the rectangle of slot src to the same place in slot dst (both of one
+// depth, the rectangle inside both), writing only where they differ. *changed
+// becomes the smallest rectangle holding every pixel that differed (empty
+// when none did). 1/0; on 0 nothing was copied.
+int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed);
 void RunBlitList(const BlitCommand* list);
 void RunSoftBlitList(const BlitCommand* list);

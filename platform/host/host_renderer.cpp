@@ -38,6 +38,9 @@ struct RendererState {
 } R;
 
 std::atomic<int> PendingReset{kHostResetNone};
+// The window must be shown again even if the picture did not change: it was
+// (re)shown, exposed or resized, or the renderer started or was reset.
+std::atomic<bool> WindowNeedsPicture{true};
 
 void RaiseReset(int kind) {
   int now = PendingReset.load();
@@ -49,6 +52,18 @@ void RaiseReset(int kind) {
 int ResetWatch(void*, SDL_Event* e) {
   if (e->type == SDL_RENDER_TARGETS_RESET) RaiseReset(kHostResetTargets);
   if (e->type == SDL_RENDER_DEVICE_RESET) RaiseReset(kHostResetDevice);
+  if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) WindowNeedsPicture.store(true);
+  if (e->type == SDL_WINDOWEVENT) {
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED: WindowNeedsPicture.store(true); break;
+      default: break;
+    }
+  }
   return 0;
 }
 
@@ -155,6 +170,7 @@ int HostRendererOpen(SDL_Window* window, int vsync) {
   R.window = window;
   R.vsync = vsync;
   PendingReset.store(kHostResetNone);
+  WindowNeedsPicture.store(true);
   SDL_AddEventWatch(ResetWatch, nullptr);
   SDL_SetRenderDrawBlendMode(R.renderer, SDL_BLENDMODE_NONE);
   i32 w = 0, h = 0;
@@ -254,21 +270,28 @@ void HostSetTextureFilter(HostTexture* t, int linear) {
   if (t->texture) SDL_SetTextureScaleMode(t->texture, t->linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-int HostUploadSurface(HostTexture* t, const HostSurface* s, int opaque) {
+int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, int opaque) {
   if (!t || !s || !s->pixels || s->lost || s->width > t->width || s->height > t->height) return 0;
+  const Rect r = rect ? *rect : Rect{0, 0, s->width, s->height};
+  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.left >= r.right ||
+      r.top >= r.bottom)
+    return 0;
   if (!EnsureTexture(t)) return 0;
   std::vector<u32> staging;
   u32* dst = nullptr;
   int pitch = 0;
-  SDL_Rect area{0, 0, s->width, s->height};
+  SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
   bool locked = !t->renderTarget && SDL_LockTexture(t->texture, &area, reinterpret_cast<void**>(&dst), &pitch) == 0;
   if (!locked) {
-    staging.resize(size_t(s->width) * size_t(s->height));
+    staging.resize(size_t(area.w) * size_t(area.h));
     dst = staging.data();
-    pitch = s->width * 4;
+    pitch = area.w * 4;
   }
-  for (i32 y = 0; y < s->height; ++y)
-    RowToArgb(s, s->pixels + size_t(y) * size_t(s->pitch),
+  HostSurface part = *s;
+  part.width = area.w;
+  const size_t leftBytes = size_t(r.left) * size_t(s->bitsPerPixel / 8);
+  for (i32 y = 0; y < area.h; ++y)
+    RowToArgb(&part, s->pixels + size_t(r.top + y) * size_t(s->pitch) + leftBytes,
               reinterpret_cast<u32*>(reinterpret_cast<u8*>(dst) + size_t(y) * size_t(pitch)), opaque);
   if (locked) {
     SDL_UnlockTexture(t->texture);
@@ -372,9 +395,13 @@ int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
   return 1;
 }
 
-int HostRendererPresent() {
+int HostRendererPresent(int changed) {
   if (!R.renderer) return 0;
   ++R.frames;
+  // A picture that did not change is neither copied nor shown again: a
+  // waiting game costs next to nothing. Captures always take the full path.
+  if (!changed && !HostCaptureWanted(R.frames) && !WindowNeedsPicture.exchange(false)) return 1;
+  WindowNeedsPicture.store(false);
   SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
   SDL_SetRenderTarget(R.renderer, nullptr);
   if (SDL_Texture* back = BackTexture()) {

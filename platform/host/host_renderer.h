@@ -56,10 +56,11 @@ void HostDestroyTexture(HostTexture* texture);
 int HostTextureIsLost(const HostTexture* texture);
 void HostTextureSize(const HostTexture* texture, i32* width, i32* height);
 void HostSetTextureFilter(HostTexture* texture, int linear);
-// Copies a surface (16, 24 or 32 bits) into the texture at (0, 0); the texture
-// must be at least as large. Opaque surfaces get alpha 255; otherwise the
-// fourth byte of 32-bit pixels is the alpha. 1/0.
-int HostUploadSurface(HostTexture* texture, const HostSurface* surface, int opaque);
+// Copies a surface (16, 24 or 32 bits) into the texture at (0, 0), or only
+// its rectangle rect (null: all of it) to the same place; the texture must be
+// at least as large. Opaque surfaces get alpha 255; otherwise the fourth byte
+// of 32-bit pixels is the alpha. 1/0.
+int HostUploadSurface(HostTexture* texture, const HostSurface* surface, const Rect* rect, int opaque);
 // Copies ARGB8888 pixels into a rectangle of the texture. 1/0.
 int HostUploadArgb(HostTexture* texture, const Rect* rect, const u32* pixels, i32 pitchBytes);
 
@@ -83,8 +84,11 @@ int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height);
 int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes);
 
 // Copies the back buffer to the window and shows it; frame capture (see
-// host_capture.h) writes what the window shows. 1/0.
-int HostRendererPresent();
+// host_capture.h) writes what the window shows. With changed 0 the back
+// buffer holds the picture of the last present: the frame is counted (and
+// captured) but the window is shown again only when it needs its picture
+// (shown, exposed, resized, a device reset). 1/0.
+int HostRendererPresent(int changed);
 // Presents counted so far (the first present is frame 1).
 u32 HostRendererFrameCount();
 

@@ -1,7 +1,36 @@
 #include "platform/host/host_surface.h"
 
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The game makes a score of full-screen work surfaces at start-up, most of
+// which wait for a later scene. Large pixel memory is mapped from the kernel
+// as zero pages that cost nothing until first written; small memory comes
+// zeroed from the heap. 16 bytes of slack let vector code read a whole
+// register at a row's end.
+constexpr size_t kMappedBytes = 256 * 1024;
+static_assert(alignof(std::max_align_t) >= 16, "vector rows want 16-byte alignment");
+
+size_t PixelBytes(i32 pitch, i32 height) { return size_t(pitch) * size_t(height) + 16; }
+
+u8* AllocPixels(size_t bytes) {
+  if (bytes < kMappedBytes) return static_cast<u8*>(calloc(1, bytes));
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<u8*>(p);
+}
+
+void FreePixels(u8* pixels, size_t bytes) {
+  if (!pixels) return;
+  if (bytes < kMappedBytes) free(pixels);
+  else munmap(pixels, bytes);
+}
+
+}  // namespace
 
 HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
@@ -9,13 +38,11 @@ HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
   i32 pitch = (width * (bitsPerPixel / 8) + 3) & ~3;
   auto* s = static_cast<HostSurface*>(calloc(1, sizeof(HostSurface)));
   if (!s) return nullptr;
-  // 16 bytes of slack let vector code read a whole register at a row's end.
-  s->pixels = static_cast<u8*>(aligned_alloc(16, ((size_t(pitch) * size_t(height)) + 16 + 15) & ~size_t(15)));
+  s->pixels = AllocPixels(PixelBytes(pitch, height));
   if (!s->pixels) {
     free(s);
     return nullptr;
   }
-  memset(s->pixels, 0, size_t(pitch) * size_t(height) + 16);
   s->width = width;
   s->height = height;
   s->pitch = pitch;
@@ -25,7 +52,7 @@ HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
 
 void HostDestroySurface(HostSurface* s) {
   if (!s) return;
-  free(s->pixels);
+  FreePixels(s->pixels, PixelBytes(s->pitch, s->height));
   free(s);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/host_clock.h"
 #include "platform/host/host_events.h"
 #include "platform/host/host_input_script.h"
 #include "platform/host/host_sdl_internal.h"
@@ -70,6 +71,11 @@ bool HostVideoInit() {
   std::string err;
   if (!HostInputScriptLoadFromEnv(&err)) {
     fprintf(stderr, "keltivane: input script: %s\n", err.c_str());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  if (!HostClockConfigureFromEnvironment(&err)) {
+    fprintf(stderr, "keltivane: %s\n", err.c_str());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }

@@ -27,5 +27,5 @@ struct Point {
 };
 static_assert(sizeof(Point) == 8);
 
-// Size of path buffers that records and save files keep (the original's MAX_PATH).
+// Size of path buffers that records and save files keep (260 bytes, the file format's fixed path field).
 constexpr int kPathBytes = 260;

@@ -203,7 +203,9 @@ void StartInputTimer() {
     std::memset(&PollBlock, 0, sizeof PollBlock);
   }
   TimerStop = false;
-  TimerThread = std::thread(TimerLoop, 15u);
+  // On the fixed-step clock the main loop polls once a pass in the timer's
+  // place, so that every pass sees the input of its own moment.
+  if (!HostClockFixedStepMs()) TimerThread = std::thread(TimerLoop, 15u);
   std::lock_guard<std::mutex> guard(InputSemaphore);
   PollBlock.timerId = 1;
   PollBlock.timerRunning = 1;

@@ -1,6 +1,60 @@
 #include "script/stage/depth_picture.h"
 
-#include "platform/host/kelt_standin.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-KELT_STANDIN void DrawDepthPicture(int targetSlot, int k) {}
-KELT_STANDIN void ReleaseDepthPicture() {}
+#include "platform/files/image_routing.h"
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/slot_table.h"
+#include "platform/graphics/surface_slots.h"
+#include "script/stage/stage_planes.h"
+
+DepthPictureBlock DepthPicture;
+MaskBuffer DepthPictureMask;
+
+int LoadDepthPicture(const char* name, i32 depth) {
+  FreeDepthPicture();
+  if (!name || strlen(name) >= sizeof DepthPicture.name || depth < -1 || depth > 6) return 0;
+  char file[40], archive[64];
+  snprintf(file, sizeof file, "%s.zel", name);
+  ResolveSpriteArchive(file, archive, sizeof archive);
+  if (!LoadImageToSlot(file, kSlotDepthPicture, 1, archive, 0)) {
+    ReleaseSlot(kSlotDepthPicture);
+    return 0;
+  }
+  HostSurface* s = GetSlotSurface(kSlotDepthPicture);
+  snprintf(file, sizeof file, "%s.msk", name);
+  MaskBuffer m{};
+  // The mask is read over the whole picture: it must be the picture's size.
+  if (!s || s->width < 1280 || s->height < 720 ||
+      !LoadMaskBuffer(archive, file, 1, &m.raw, &m.plane, &m.width, &m.height) || i64(m.width) != s->width ||
+      i64(m.height) != s->height) {
+    free(m.raw);
+    ReleaseSlot(kSlotDepthPicture);
+    return 0;
+  }
+  DepthPictureMask = m;
+  DepthPicture.depth = depth;
+  DepthPicture.on = 1;
+  snprintf(DepthPicture.name, sizeof DepthPicture.name, "%s", name);
+  return 1;
+}
+
+void FreeDepthPicture() {
+  ReleaseSlot(kSlotDepthPicture);
+  FreePlaneMask(&DepthPictureMask);
+  DepthPicture.on = 0;
+}
+
+void DrawDepthPicture(int targetSlot, int k) {
+  if (!DepthPicture.on || !DepthPictureMask.plane) return;
+  if (DepthPicture.depth == 6) DepthPicture.depth = -1;
+  if (DepthPicture.depth != k) return;
+  BlitSize size{1280, 720};
+  Point o{0, 0};
+  AlphaBlitBounded(&size, &o, targetSlot, targetSlot, kSlotDepthPicture, &o, &o, 0, DepthPictureMask.plane,
+                   size_t(DepthPictureMask.width) * DepthPictureMask.height, kAlphaBlitMask);
+}
+
+void ReleaseDepthPicture() { FreeDepthPicture(); }

@@ -67,8 +67,16 @@ void RunFinalPass(int chipFrame) {
   DisplaySettings ds{};
   GetDisplaySettings(&ds);
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;
+  // Between two frames that take the plain path below, slot 0 is written
+  // only here, so what the copy changed is all that changed in it; after any
+  // other frame the whole slot counts as changed.
+  static bool plainBefore = false;
+  const bool plain = !chipFrame && !SafeMode && !scaler;
+  Rect changed{0, 0, 0, 0};
+  bool changedKnown = false;
   if (!chipFrame) {
     if (SafeMode) {
+      plainBefore = false;
       CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
       return;
     }
@@ -76,11 +84,16 @@ void RunFinalPass(int chipFrame) {
       // The quad shows the whole 1280x720 picture of slot 0, so slot 0 holds
       // at least that much even on a display smaller than the picture.
       HostSurface* s0 = GetSlotSurface(kSlotPresent);
-      if (!s0 || s0->width < 1280 || s0->height < 720)
+      if (!s0 || s0->width < 1280 || s0->height < 720) {
         CreateSlotSurface(kSlotPresent, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
-      CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
+        plainBefore = false;
+      }
+      changedKnown = CopySlotChanges(kSlotPresent, kSlotScreenImage, &kFullRect, &changed) == 1;
+      if (!changedKnown) CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
     }
   }
+  changedKnown = changedKnown && plainBefore;
+  plainBefore = plain;
   if (SafeMode) return;
   if (scaler) {
     if (Display.backWidth == 1280 && Display.backHeight == 720) {
@@ -95,5 +108,5 @@ void RunFinalPass(int chipFrame) {
     CopySlot(kSlotBackBuffer, kSlotPresent, fit);
     return;
   }
-  DrawSlotThroughScreenFit(kSlotPresent);
+  DrawSlotThroughScreenFit(kSlotPresent, changedKnown ? &changed : nullptr);
 }

@@ -112,3 +112,22 @@ void ComputePlaneBounds(int k, double sx, double sy, double angle) {
   p.transformBounds = clip;
   p.boundsValid = 1;
 }
+
+void ScaleBitMask(const Rect* zoomSource, const u8* srcBits, u8* dstBits, u32 srcStride, u32 srcWidth,
+                  u32 srcHeight) {
+  if (!zoomSource || !srcBits || !dstBits) return;
+  const i64 w = i64(zoomSource->right) - zoomSource->left, h = i64(zoomSource->bottom) - zoomSource->top;
+  const u32 usableWidth = srcWidth < srcStride * 8u ? srcWidth : srcStride * 8u;
+  for (i64 y = 0; y < 720; ++y) {
+    u8* row = dstBits + y * 160;
+    for (int i = 0; i < 160; ++i) row[i] = 0;
+    const i64 sy = zoomSource->top + y * h / 720;
+    if (sy < 0 || sy >= i64(srcHeight)) continue;
+    const u8* src = srcBits + sy * i64(srcStride);
+    for (i64 x = 0; x < 1280; ++x) {
+      const i64 sx = zoomSource->left + x * w / 1280;
+      if (sx < 0 || sx >= i64(usableWidth)) continue;
+      if (src[sx >> 3] & (0x80 >> (sx & 7))) row[x >> 3] = u8(row[x >> 3] | (0x80 >> (x & 7)));
+    }
+  }
+}

@@ -13,3 +13,10 @@ void ComputeZoomRect(double sx, double sy, i32 cx, i32 cy);
 // Sprite plane k + 1's transform: bounds of the scaled and turned picture,
 // clipped to the screen, with the rotation centres.
 void ComputePlaneBounds(int k, double sx, double sy, double angle);
+
+// The 1280x720 1-bit mask (160 bytes a row, most significant bit first) of
+// the part zoomSource of a srcWidth x srcHeight 1-bit mask (rows of
+// srcStride bytes), scaled to the screen. Source points outside the source
+// mask read as clear bits.
+void ScaleBitMask(const Rect* zoomSource, const u8* srcBits, u8* dstBits, u32 srcStride, u32 srcWidth,
+                  u32 srcHeight);

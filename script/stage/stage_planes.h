@@ -1,8 +1,8 @@
 // The seven stage planes (0 the background, 1-6 sprites, plane 1 in front),
 // their extra pictures and the stage globals. The records are written byte
-// for byte into slot save files, so their layout is a file format: pointer
-// fields of the original are u32 placeholders (written 0, ignored on load)
-// and the live buffers sit beside the records.
+// for byte into slot save files, so their layout is a file format: the
+// pointer-sized fields are u32 words written as 0 and ignored on load, and the
+// live buffers sit beside the records.
 // Cleared by the game start-up and the return to the title; replaced whole
 // by a slot-save load.
 #pragma once

@@ -1,6 +1,5 @@
-// The stage records whose flags the script interpreter waits on. The stage
-// issues fill in their behaviour; the records live here from the start so
-// that the interpreter's waits have one home.
+// The stage records whose flags the script interpreter waits on, kept in one
+// place so the interpreter's yield gate reads them all from here.
 #pragma once
 #include <cstddef>
 
@@ -54,8 +53,8 @@ struct ViewStateBlock {
   Rect dst;
   char name[16];
   u8 frameRecord[24];    // ZelFrameRecord of the picture
-  u32 maskBlock;         // placeholder of the original pointer
-  u32 maskPlane;         // placeholder of the original pointer
+  u32 maskBlock;         // 0 in saves; the live mask sits beside the record
+  u32 maskPlane;         // 0 in saves; the live mask sits beside the record
   u32 tween1On;          // source pan
   i32 tween1X0, tween1Y0;
   i32 tween1Dx, tween1Dy;

@@ -36,40 +36,40 @@
   X(0x33, BgmPosition, OpBgmPosition) \
   X(0x41, Msg, OpMsg) \
   X(0x42, Say, OpSay) \
-  X(0x43, AnimLoad, nullptr) \
-  X(0x44, AnimStop, nullptr) \
-  X(0x45, AnimStart, nullptr) \
-  X(0x46, Bg, nullptr) \
-  X(0x47, BgMode, nullptr) \
-  X(0x48, Sprite, nullptr) \
-  X(0x49, SpriteShow, nullptr) \
-  X(0x4a, Transition, nullptr) \
-  X(0x4b, MotionDefine, nullptr) \
-  X(0x4c, MotionStart, nullptr) \
+  X(0x43, AnimLoad, OpAnimLoad) \
+  X(0x44, AnimStop, OpAnimStop) \
+  X(0x45, AnimStart, OpAnimStart) \
+  X(0x46, Bg, OpBg) \
+  X(0x47, BgMode, OpBgMode) \
+  X(0x48, Sprite, OpSprite) \
+  X(0x49, SpriteShow, OpSpriteShow) \
+  X(0x4a, Transition, OpTransition) \
+  X(0x4b, MotionDefine, OpMotionDefine) \
+  X(0x4c, MotionStart, OpMotionStart) \
   X(0x4d, ScreenEffect, nullptr) \
   X(0x4e, Weather, nullptr) \
-  X(0x4f, AnimReset, nullptr) \
+  X(0x4f, AnimReset, OpAnimReset) \
   X(0x50, ClickmapLoad, OpClickmapLoad) \
   X(0x51, ClickmapRead, OpClickmapRead) \
   X(0x52, ClickmapFree, OpClickmapFree) \
   X(0x53, OverlayLoad, nullptr) \
-  X(0x54, RuleMask, nullptr) \
-  X(0x55, RuleMaskFree, nullptr) \
+  X(0x54, RuleMask, OpRuleMask) \
+  X(0x55, RuleMaskFree, OpRuleMaskFree) \
   X(0x56, OverlayFree, nullptr) \
   X(0x57, OverlaySlide, nullptr) \
-  X(0x58, AnimFramePos, nullptr) \
+  X(0x58, AnimFramePos, OpAnimFramePos) \
   X(0x59, WeatherFilter, nullptr) \
   X(0x60, WeatherFilterFree, nullptr) \
   X(0x61, Movie, nullptr) \
   X(0x62, ScreenEffectOff, nullptr) \
-  X(0x63, SpriteAdditive, nullptr) \
-  X(0x64, SpriteTransform, nullptr) \
-  X(0x65, ScaleCentre, nullptr) \
-  X(0x66, TweenDefine, nullptr) \
-  X(0x67, TweenStart, nullptr) \
-  X(0x68, BgZoom, nullptr) \
-  X(0x69, ScaleAnchor, nullptr) \
-  X(0x70, MotionTweenStart, nullptr) \
+  X(0x63, SpriteAdditive, OpSpriteAdditive) \
+  X(0x64, SpriteTransform, OpSpriteTransform) \
+  X(0x65, ScaleCentre, OpScaleCentre) \
+  X(0x66, TweenDefine, OpTweenDefine) \
+  X(0x67, TweenStart, OpTweenStart) \
+  X(0x68, BgZoom, OpBgZoom) \
+  X(0x69, ScaleAnchor, OpScaleAnchor) \
+  X(0x70, MotionTweenStart, OpMotionTweenStart) \
   X(0x71, FaceLoad, nullptr) \
   X(0x72, FaceFree, nullptr) \
   X(0x73, ViewLoad, nullptr) \
@@ -93,8 +93,8 @@
   X(0x8c, Scene, OpScene) \
   X(0x8d, AskQuit, OpAskQuit) \
   X(0x8e, AutoSave, OpAutoSave) \
-  X(0xa0, BgPos, nullptr) \
-  X(0xa1, SpritePos, nullptr) \
+  X(0xa0, BgPos, OpBgPos) \
+  X(0xa1, SpritePos, OpSpritePos) \
   X(0xa2, CrosshairOn, nullptr) \
   X(0xa3, CrosshairTarget, nullptr) \
   X(0xa4, CrosshairShow, nullptr) \
@@ -108,20 +108,20 @@
   X(0xac, CaptionTimers, nullptr) \
   X(0xad, FairyStart, nullptr) \
   X(0xae, FairyClear, nullptr) \
-  X(0xb1, ZoomTarget, nullptr) \
+  X(0xb1, ZoomTarget, OpZoomTarget) \
   X(0xb2, EffectLoad, nullptr) \
   X(0xb3, EffectFree, nullptr) \
   X(0xb4, EffectStart, nullptr) \
   X(0xb5, EffectStop, nullptr) \
   X(0xb6, MsgAppend, OpMsgAppend) \
-  X(0xb7, PlaneExtra, nullptr) \
-  X(0xb8, PlaneExtraShow, nullptr) \
-  X(0xb9, ToneMode, nullptr) \
+  X(0xb7, PlaneExtra, OpPlaneExtra) \
+  X(0xb8, PlaneExtraShow, OpPlaneExtraShow) \
+  X(0xb9, ToneMode, OpToneMode) \
   X(0xba, Ticker, nullptr) \
   X(0xbb, TickerStop, nullptr) \
-  X(0xbc, PlaneFilter, nullptr) \
+  X(0xbc, PlaneFilter, OpPlaneFilter) \
   X(0xbd, BgScrollInput, OpBgScrollInput) \
-  X(0xbe, PlaneSwap, nullptr) \
+  X(0xbe, PlaneSwap, OpPlaneSwap) \
   X(0xbf, TintUpdate, nullptr) \
   X(0xe0, Chapter, OpChapter) \
   X(0xe2, QuickLoad, OpQuickLoad) \
@@ -132,8 +132,8 @@
   X(0xe7, KeywordKnown, OpKeywordKnown) \
   X(0xe8, RerenderS, OpRerender) \
   X(0xe9, Rerender, OpRerender) \
-  X(0xea, DepthLoad, nullptr) \
-  X(0xeb, DepthFree, nullptr) \
+  X(0xea, DepthLoad, OpDepthLoad) \
+  X(0xeb, DepthFree, OpDepthFree) \
   X(0xff, End, nullptr)
 
 enum ScriptOp : u8 {

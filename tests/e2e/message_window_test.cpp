@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "support/game_process.h"
 #include "support/png_compare.h"
-#include "tests/e2e/game_process.h"
 
 namespace {
 
@@ -20,12 +17,9 @@ TEST(MessageWindow, TheFirstMessageTypedOutInTheWindow) {
   const std::string dir = game.root() + "/frames";
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=400:" + dir});
   const std::string frame = dir + "/frame_000400.png";
-  struct stat st{};
-  for (int i = 0; i < 300 && stat(frame.c_str(), &st) != 0; ++i) usleep(100000);
-  usleep(300000);  // the file is complete once written
   std::vector<u8> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadPngRgb(frame, &rgb, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(game.WaitForFile(frame) && ReadPngRgb(frame, &rgb, &w, &h)) << game.StandardError();
   // The click-wait icon animates with time: its square is left out.
   const std::string ref = std::string(KELT_SOURCE_DIR) + "/tests/e2e/ref/first_message.png";
   std::vector<u8> expected;

@@ -1,31 +1,24 @@
 // The real program's close button and title: the quit question is asked,
-// "no" goes on, "yes" ends the game. Run on the fixed-step clock
-// (KELTIVANE_FIXED_STEP=1: every pass is 15 ms, so frame n is at n x 15 ms of
-// the input script); the times below leave room for a slower real clock too.
+// "no" goes on, "yes" ends the game. Run on the fixed-step clock of the
+// process tests (every pass is 15 ms, so frame n is at n x 15 ms of the
+// input script); the times below leave room for a slower real clock too.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "screens/system_data.h"
+#include "support/game_process.h"
 #include "support/png_compare.h"
-#include "tests/e2e/game_process.h"
 
 namespace {
-
-const char kFixedStep[] = "KELTIVANE_FIXED_STEP=1";
 
 // The dialog's box as drawn over the stage: its origin and size.
 constexpr int kBoxX = 404, kBoxY = 133, kBoxW = 472, kBoxH = 240;
 
-bool ReadFrame(const std::string& path, std::vector<u8>* rgb, int* w, int* h) {
-  struct stat st{};
-  for (int i = 0; i < 300 && stat(path.c_str(), &st) != 0; ++i) usleep(100000);
-  usleep(300000);
-  return ReadPngRgb(path, rgb, w, h);
+bool ReadFrame(GameProcess& game, const std::string& path, std::vector<u8>* rgb, int* w, int* h) {
+  return game.WaitForFile(path) && ReadPngRgb(path, rgb, w, h);
 }
 
 std::vector<u8> Crop(const std::vector<u8>& rgb, int w, int x0, int y0, int cw, int ch) {
@@ -49,10 +42,10 @@ TEST(QuitQuestion, TheCloseButtonAsksNoGoesOnYesEnds) {
                            "12500 click 547 315    # yes\n";
   const std::string dir = game.root() + "/frames";
   game.Start({}, "ja_JP.UTF-8",
-             {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=200:" + dir, kFixedStep});
+             {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=200:" + dir});
   std::vector<u8> rgb;
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadFrame(dir + "/frame_000200.png", &rgb, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadFrame(game, dir + "/frame_000200.png", &rgb, &w, &h)) << game.StandardError();
   ASSERT_EQ(w, 1280);
   ASSERT_EQ(h, 720);
   // The box lies over the stage's empty top, which stays the same whatever
@@ -82,7 +75,7 @@ TEST(QuitQuestion, TheStoryEndLeadsToTheTitle) {
     // map, alternating with clicks on the title question's "yes".
     for (int t = 300; t < 40000; t += 200) out << t << (t % 400 ? " click 547 315\n" : " click 450 200\n");
   }
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, kFixedStep});
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   ASSERT_EQ(game.Wait(60000), 0) << game.StandardError();
   std::ifstream in(game.SaveDir() + "/save000", std::ios::binary);
   std::vector<u8> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

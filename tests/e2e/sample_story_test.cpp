@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/e2e/game_process.h"
+#include "support/game_process.h"
 
 namespace {
 

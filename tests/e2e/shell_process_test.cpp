@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/temp_xdg.h"
-#include "tests/e2e/game_process.h"
+#include "support/game_process.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ TEST(GameProcessShell, RunsFramesAndEndsWithZeroWhenTheSystemAsks) {
   const std::vector<int> endings[] = {{SIGTERM}, {SIGHUP}, {SIGQUIT}, {SIGINT, SIGINT}};
   for (const std::vector<int>& signals : endings) {
     GameProcess game;
-    game.Start({});
-    ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
-    usleep(200 * 1000);
+    // The signals come once a few frames have been presented.
+    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=3:" + game.root() + "/frames"});
+    ASSERT_TRUE(game.WaitForFile(game.root() + "/frames/frame_000003.png")) << game.StandardError();
     for (int sig : signals) {
       game.Signal(sig);
       usleep(100 * 1000);
@@ -85,7 +85,10 @@ TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
       {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, ""},
       {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, ""},
       {"bad input script", true, {}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=/nonexistent/script"}, "input script"},
-      {"no sound device", true, {}, "ja_JP.UTF-8", {"ALSOFT_DRIVERS=no-such-output"}, "DirectSound初期化に失敗しました"},
+      // On the fixed-step clock the mix is rendered in memory, so the output
+      // device is only asked for on the real clock.
+      {"no sound device", true, {}, "ja_JP.UTF-8", {"ALSOFT_DRIVERS=no-such-output", "KELTIVANE_FIXED_STEP="},
+       "DirectSound初期化に失敗しました"},
   };
   for (const Case& c : cases) {
     GameProcess game(c.installed);

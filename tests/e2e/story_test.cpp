@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/game_process.h"
 #include "support/png_compare.h"
-#include "tests/e2e/game_process.h"
 
 namespace {
 
@@ -82,7 +80,7 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   const std::string ext = ".DovraniqueSave-Vantrel";
   struct stat st;
   ASSERT_EQ(stat((game.SaveDir() + "/asave1" + ext).c_str(), &st), 0) << game.StandardError();
-  EXPECT_EQ(st.st_size, 2051433);
+  EXPECT_EQ(st.st_size, 2056558);  // with the thumbnail of the screen it was taken from
   ASSERT_EQ(stat((game.SaveDir() + "/save101" + ext).c_str(), &st), 0);
   EXPECT_EQ(stat((game.SaveDir() + "/asave2" + ext).c_str(), &st), -1) << "one auto save a run";
 
@@ -94,12 +92,9 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   EXPECT_EQ(err.find("セーブデータ"), std::string::npos) << err;
 }
 
-// Waits for a captured frame to be written whole, then reads it.
-bool ReadCapturedFrame(const std::string& path, std::vector<u8>* rgb, int* w, int* h) {
-  struct stat st{};
-  for (int i = 0; i < 300 && stat(path.c_str(), &st) != 0; ++i) usleep(100000);
-  usleep(300000);
-  return ReadPngRgb(path, rgb, w, h);
+// Waits for a captured frame, then reads it.
+bool ReadCapturedFrame(GameProcess& game, const std::string& path, std::vector<u8>* rgb, int* w, int* h) {
+  return game.WaitForFile(path) && ReadPngRgb(path, rgb, w, h);
 }
 
 // Pixels of the message window's band (the bottom 224 of 720 rows) that are
@@ -125,8 +120,8 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=200,500:" + dir});
   std::vector<u8> before, after;
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000200.png", &before, &w, &h)) << game.StandardError();
-  ASSERT_TRUE(ReadCapturedFrame(dir + "/frame_000500.png", &after, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadCapturedFrame(game, dir + "/frame_000200.png", &before, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadCapturedFrame(game, dir + "/frame_000500.png", &after, &w, &h)) << game.StandardError();
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(30000), 0) << game.StandardError();
   EXPECT_GT(LitPixelsInWindowBand(before, w, h), w * 10) << "the window is shown before F4";

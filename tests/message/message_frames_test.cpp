@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "message/choice_window.h"
@@ -47,9 +48,10 @@ class StoryFrames : public ::testing::Test {
     char tmpl[] = "/tmp/kelt_story_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    const std::string cmd = "KELT_ASSET='" KELT_ASSET_EXE "' '" KELT_SOURCE_DIR "/demo/build.sh' '" + dir_ +
-                            "' >/dev/null";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    // The sample story as the build made it once for every test; a copy,
+    // since the game may write beside its archives.
+    for (const auto& e : std::filesystem::directory_iterator(KELT_DEMO_DIR))
+      if (e.path().extension() == ".ARC") std::filesystem::copy_file(e.path(), std::filesystem::path(dir_) / e.path().filename());
     window_ = CreateTestWindow(320, 200);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_window.h"
 #include "shell/user_settings.h"
 #include "platform/host/host_events.h"
+#include "platform/host/host_input_script.h"
 #include "platform/input/input_devices.h"
 #include "shell/shell_state.h"
 #include "shell/win_main.h"
@@ -109,6 +113,38 @@ TEST_F(MainLoop, PassLastsAtLeastFifteenMillisecondsAndPumpsMeanwhile) {
   HostPostQuitMessage(5);
   EXPECT_EQ(PumpUntilPassEnds(HostTimeMs(), &m), 0);
   EXPECT_EQ(m.wParam, 5u);
+}
+
+// On the fixed-step clock a pass lasts exactly its step and never sleeps,
+// and every pass polls the input of its own moment (no timer thread): a key
+// scripted for 30 ms is held from the third pass on, whatever the machine.
+TEST_F(MainLoop, FixedStepPassesLastTheirStepAndReadTheirOwnInput) {
+  HostClockSetFixedStep(15);
+  ASSERT_EQ(HostTimeMs(), 0u);
+  ASSERT_NE(InitInput(MainWindow, 0), 0);
+  std::vector<HostScriptEvent> events;
+  std::string err;
+  ASSERT_TRUE(HostParseInputScript("30 keydown Return\n", &events, &err)) << err;
+  HostInputScriptSet(events);
+  HostInputScriptStart(HostTimeMs());
+  StartInputTimer();
+  u32 held[4] = {};
+  WindowMessage m;
+  for (u32& h : held) {
+    const u32 now = HostTimeMs();
+    RunPassWork(now, now - 15);
+    h = KeyboardInput.held & kKeyBitReturn;
+    HostSleepMs(100);
+    EXPECT_EQ(HostTimeMs(), now) << "a sleep moves no time";
+    ASSERT_EQ(PumpUntilPassEnds(now, &m), 1);
+    EXPECT_EQ(HostTimeMs(), now + 15);
+  }
+  EXPECT_EQ(held[0] | held[1], 0u);
+  EXPECT_NE(held[2] & held[3], 0u);
+  ShutdownInput();
+  HostInputScriptSet({});
+  HostClockSetFixedStep(0);
+  EXPECT_FALSE(HostClockIsDriven());
 }
 
 TEST_F(MainLoop, CloseRunsTheQuitPathAndEndsTheLoopWithZero) {

@@ -1,4 +1,5 @@
 #include <climits>
+#include <vector>
 
 #include "display_test_env.h"
 #include "shell/user_settings.h"
@@ -196,6 +197,48 @@ TEST_F(BlitListTest, SoftListUsesTheDestinationWhole) {
           ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << PixelAt(kDst, x, y) << ", want " << want;
       }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The final pass's copy writes only what differs and says where that lies.
+TEST_F(BlitListTest, CopyOfChangesReportsTheBoxOfWhatDiffered) {
+  constexpr int kCopy = 12;
+  ASSERT_EQ(CreateSlotSurface(kCopy, kSrcW, kSrcH), 1);
+  FillSourcePattern(kCopy);
+  const Rect all{0, 0, kSrcW, kSrcH};
+  struct Case {
+    const char* name;
+    std::vector<Point> changes;  // pixels of the source made different
+    Rect expected;
+  } cases[] = {
+      {"nothing", {}, Rect{0, 0, 0, 0}},
+      {"one pixel", {{7, 3}}, Rect{7, 3, 8, 4}},
+      {"two far apart", {{90, 2}, {4, 40}}, Rect{4, 2, 91, 41}},
+      {"the corners", {{0, 0}, {kSrcW - 1, kSrcH - 1}}, Rect{0, 0, kSrcW, kSrcH}},
+  };
+  for (const Case& c : cases) {
+    for (const Point& p : c.changes)
+      reinterpret_cast<u32*>(GetSlotSurface(kSrc)->pixels + p.y * GetSlotSurface(kSrc)->pitch)[p.x] ^= 0x00FFFFFFu;
+    Rect changed{-1, -1, -1, -1};
+    ASSERT_EQ(CopySlotChanges(kCopy, kSrc, &all, &changed), 1) << c.name;
+    EXPECT_TRUE(changed.left == c.expected.left && changed.top == c.expected.top &&
+                changed.right == c.expected.right && changed.bottom == c.expected.bottom)
+        << c.name << ": " << changed.left << "," << changed.top << "," << changed.right << "," << changed.bottom;
+    int wrong = 0;
+    for (int y = 0; y < kSrcH; ++y)
+      for (int x = 0; x < kSrcW; ++x) wrong += PixelAt(kCopy, x, y) != PixelAt(kSrc, x, y);
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+  // Slots of other sizes, a rectangle outside one of them, one slot twice.
+  Rect changed;
+  const Rect wide{0, 0, kDstW, kDstH};
+  EXPECT_EQ(CopySlotChanges(kDst, kSrc, &wide, &changed), 0);
+  EXPECT_EQ(CopySlotChanges(kCopy, kCopy, &all, &changed), 0);
+  EXPECT_EQ(CopySlotChanges(kCopy, 999, &all, &changed), 0);
+  EXPECT_EQ(PixelAt(kDst, 0, 0), kUntouched);
 }
 
 }  // namespace

@@ -255,3 +255,33 @@ TEST_F(PresentTest, AnUndrawnFrameRepeatsTheLastPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawer that reports what changed in slot 0 gets only that uploaded: the
+// reported rectangle shows its new pixels while a change it kept quiet about
+// does not, an unchanged picture is shown again as it was, and a draw that
+// reports nothing uploads the whole slot.
+TEST_F(PresentTest, OnlyTheReportedChangeOfSlotZeroReachesTheScreen) {
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
+  FillSlotColor(kSlotPresent, 0x00000080);  // dark red
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+  int w = 0, h = 0;
+  const std::vector<u8> red = PresentAndCapture(&w, &h);
+  ASSERT_EQ(RgbAt(red, w, w / 4, h / 4), 0x800000u);
+  const Rect told{0, 0, kGameWidth / 2, kGameHeight / 2};
+  const Rect untold{kGameWidth / 2, kGameHeight / 2, kGameWidth, kGameHeight};
+  FillSlotRectBlack(kSlotPresent, &told);
+  FillSlotRectBlack(kSlotPresent, &untold);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, &told), 1);
+  const std::vector<u8> part = PresentAndCapture(&w, &h);
+  EXPECT_EQ(RgbAt(part, w, w / 4, h / 4), 0u);
+  EXPECT_EQ(RgbAt(part, w, w * 3 / 4, h * 3 / 4), 0x800000u);
+  const Rect nothing{0, 0, 0, 0};
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, &nothing), 1);
+  EXPECT_EQ(PresentAndCapture(&w, &h), part);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+  EXPECT_EQ(RgbAt(PresentAndCapture(&w, &h), w, w * 3 / 4, h * 3 / 4), 0u);
+}
+
+}  // namespace

@@ -171,6 +171,7 @@ TEST_F(StageCompose, ExtraPictureOnlyWithItsPlaneAndMask) {
 
 TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
   BusyScene();
+  PlaneMotionState.on = 0;  // a running plane effect composes every frame
   ComposeStage(0);
   ExchangeCaptureSlots();
   const u32 shown = TransitionState.shownSlot;
@@ -195,6 +196,7 @@ TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
 
 TEST_F(StageCompose, OpenScreenKeepsTheStage) {
   BusyScene();
+  PlaneMotionState.on = 0;  // a running plane effect composes every frame
   ComposeStage(0);
   ExchangeCaptureSlots();
   SetScriptVar(kVarFilterMode, 7);  // would compose, were no screen open

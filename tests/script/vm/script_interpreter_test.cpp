@@ -148,8 +148,8 @@ TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
 }
 
 TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBoxOnce) {
-  // The movie command comes with a later part of the game: until then the
-  // record is an unrecognised command.
+  // The movie record has no handler in the record list, so it is an
+  // unrecognised command.
   Load("  var 1, 1, 0, 1\n  movie 1, \"later\"\n");
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(QuitRequested, 1u);

@@ -1,4 +1,4 @@
-#include "tests/e2e/game_process.h"
+#include "support/game_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,6 +90,8 @@ void GameProcess::Start(const std::vector<std::string>& args, const std::string&
   std::vector<std::string> defaults = {"LANG=" + lang, "XDG_CONFIG_HOME=" + ConfigDir(),
                                        "XDG_DATA_HOME=" + root_ + "/data", "XDG_RUNTIME_DIR=" + RuntimeDir(),
                                        "KELTIVANE_HEADLESS=1"};
+  // A step set outside (an empty one: the real clock) wins, for comparisons.
+  if (!getenv("KELTIVANE_FIXED_STEP")) defaults.push_back("KELTIVANE_FIXED_STEP=15");
   vars.insert(vars.begin(), defaults.begin(), defaults.end());
   vars.insert(vars.begin(), env.begin(), env.end());
 
@@ -139,6 +141,15 @@ std::string GameProcess::StandardError() {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+bool GameProcess::WaitForFile(const std::string& path, int timeoutMs) {
+  struct stat st{};
+  for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    if (stat(path.c_str(), &st) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 bool GameProcess::WaitForError(const std::string& text, int timeoutMs) {

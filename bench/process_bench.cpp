@@ -1,0 +1,136 @@
+// The real program, started as a player starts it:
+// - StartToFirstFrame: from exec to the first frame presented (headless, on
+//   the fixed-step clock, the moment its capture is renamed into place);
+// - IdleAtFirstMessage: CPU time (all threads, user and system) of 10 s of
+//   waiting at the sample story's first message, on the real clock, as a
+//   share of one core. Headless unless a display is set; run it under
+//   `xvfb-run -a` for an X display with the software renderer.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/game_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Blocks until a file of that name is created or moved into the watched
+// folder; false after timeoutMs.
+bool WaitForName(int fd, const char* name, int timeoutMs) {
+  alignas(inotify_event) char buf[4096];
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval tv{0, 100000};
+    if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+    const ssize_t n = read(fd, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      if (e->len && strcmp(e->name, name) == 0) return true;
+      at += ssize_t(sizeof(inotify_event) + e->len);
+    }
+  }
+  return false;
+}
+
+// User and system time of a process so far, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  // Fields after the name: state is field 3; utime and stime are 14 and 15.
+  const char* p = text.c_str() + close + 2;
+  unsigned long long utime = 0, stime = 0;
+  if (sscanf(p, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1;
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Wall time is what the player waits; the CPU time beside it (the program's
+// own, at the first frame) and the fastest start say how much of that a busy
+// machine added.
+void StartToFirstFrame(benchmark::State& state) {
+  double cpu = 0, fastest = 1e9;
+  for (auto _ : state) {
+    GameProcess game;
+    game.InstallStory();
+    const std::string dir = game.root() + "/frames";
+    const std::string mk = "mkdir -p '" + dir + "'";
+    if (system(mk.c_str()) != 0) {
+      state.SkipWithError("no frame folder");
+      return;
+    }
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+      state.SkipWithError("no inotify");
+      return;
+    }
+    const auto start = Clock::now();
+    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=1:" + dir});
+    const bool seen = WaitForName(fd, "frame_000001.png", 30000);
+    const auto end = Clock::now();
+    cpu += CpuSeconds(game.Pid());
+    close(fd);
+    if (!seen) {
+      state.SkipWithError(("no first frame: " + game.StandardError()).c_str());
+      return;
+    }
+    const double wall = std::chrono::duration<double>(end - start).count();
+    fastest = std::min(fastest, wall);
+    state.SetIterationTime(wall);
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["fastest_ms"] = fastest * 1000;
+}
+BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void IdleAtFirstMessage(benchmark::State& state) {
+  const char* display = getenv("DISPLAY");
+  const bool onX = display && *display;
+  for (auto _ : state) {
+    GameProcess game;
+    game.InstallStory();
+    // No start-up dialog on a display: nobody is there to answer it.
+    std::ofstream(game.ConfigDir() + "/software/Vantrel/Keltivane_Disp") << "DisableDialog=dword:1\n";
+    std::vector<std::string> env = {"KELTIVANE_FIXED_STEP="};
+    if (onX) env.insert(env.end(), {"KELTIVANE_HEADLESS=0", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"});
+    game.Start({}, "ja_JP.UTF-8", env);
+    if (!onX && !game.WaitForError("main loop started", 30000)) {
+      state.SkipWithError(("the game did not start: " + game.StandardError()).c_str());
+      return;
+    }
+    // Time for the first message to be typed out and faded in.
+    std::this_thread::sleep_for(std::chrono::seconds(onX ? 5 : 4));
+    const pid_t pid = game.Pid();
+    const double cpu0 = CpuSeconds(pid);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double cpu1 = CpuSeconds(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (cpu0 < 0 || cpu1 < 0) {
+      state.SkipWithError(("the game ended early: " + game.StandardError()).c_str());
+      return;
+    }
+    state.SetIterationTime(wall);
+    state.counters["core_percent"] = 100.0 * (cpu1 - cpu0) / wall;
+    state.SetLabel(onX ? "X display, software renderer" : "headless");
+    game.Signal(SIGTERM);
+    game.Wait(30000);
+  }
+}
+BENCHMARK(IdleAtFirstMessage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
