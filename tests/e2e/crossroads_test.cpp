@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/png_compare.h"
-#include "tests/e2e/game_process.h"
+#include "support/game_process.h"
 
 namespace {
 
