@@ -163,6 +163,8 @@ void BuildTextLayer() {
     const i32 y = kLineTop + kLinePitch * k;
     std::string name;
     if (HeaderName(*l, &name)) {
+      // A message without a speaker has no header to show.
+      if (name.empty()) continue;
       const std::string shown = kOpen + name + kClose;
       DrawTextWithLinks(shown.c_str(), nullptr, kSlotBacklogText, kTextX, y, l->colour, kCellW, kCellH, S.coverage.data,
                         nullptr, kLayerX, l->font);

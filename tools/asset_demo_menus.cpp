@@ -4,6 +4,7 @@
 // ("shortcut.zel/.msk", "shortip.msk") and the backlog screen ("blog.zel/.msk",
 // "blogip.msk", and the "NmBase" sheet of highlight bars and the scroll thumb).
 // Items are rounded bars told apart by their colour and a row of dots.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -55,7 +56,8 @@ DemoFrame Panel(int w, int h, int x, int y, Tint t, int a, double radius) {
       const double out = RoundedOutside(i, j, w, h, radius);
       if (out > 0) continue;
       const double shade = 0.5 + 0.5 * (1 - double(j) / h);
-      const bool rim = out > -2;
+      const int edge = std::min(std::min(i, j), std::min(w - 1 - i, h - 1 - j));
+      const bool rim = radius > 0 ? out > -2 : edge < 2;
       f.Set(i, j, rim ? 210 : int(t.r * shade), rim ? 210 : int(t.g * shade), rim ? 220 : int(t.b * shade),
             rim ? 200 : a);
     }

@@ -113,7 +113,7 @@ TEST_F(RoutingTest, MouseGoesToTheFirstOpenScreenAndClosingSoundsFollowTheScreen
   const Case cases[] = {
       {kYesNo | kSave | kLocked, kTargetYesNo, kSoundNone},
       {kLocked | kSystemMenu, kTargetLocked, kSoundNone},
-      {kShortcut | kSave, kTargetShortcutMenu, kSoundNone},
+      {kShortcut | kSave, kTargetShortcutMenu, kSoundCancel},  // its close plays it
       {kSave, kTargetSaveLoad, kSoundCancel},
       {kLoad, kTargetSaveLoad, kSoundCancel},
       {kConfig | kBacklog, kTargetConfig, kSoundCancel},
