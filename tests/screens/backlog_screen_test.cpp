@@ -19,8 +19,7 @@
 #include "screens/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "shell/user_settings.h"
-#include "support/demo_game.h"
-#include "support/temp_xdg.h"
+#include "support/demo_game_test.h"
 
 namespace {
 
@@ -63,11 +62,11 @@ BacklogEntry& AddChoice(const std::string labels[5], u32 chosen) {
 
 const std::vector<BacklogLine>& Lines() { return BacklogScreenState.lines; }
 
-class BacklogScreen : public ::testing::Test {
+class BacklogScreen : public DemoGameTest {
  protected:
   void SetUp() override {
-    window_ = StartDemoGame();
-    ASSERT_NE(window_, nullptr);
+    DemoGameTest::SetUp();
+    if (HasFatalFailure()) return;
     ClearBacklog();
     MouseActive = 1;
     ResetLastSystemSound();
@@ -78,7 +77,7 @@ class BacklogScreen : public ::testing::Test {
     Backlog.screenOpen = 0;
     BacklogScriptList.clear();
     ClearBacklog();
-    StopDemoGame(window_);
+    DemoGameTest::TearDown();
   }
   // Opens over the ring and lets the opening transition end.
   void Open() {
@@ -87,8 +86,6 @@ class BacklogScreen : public ::testing::Test {
   }
   // The mouse over visible line k.
   void HoverLine(int k) { BacklogMouseMove(400, 83 + 33 * k + 10, 0); }
-  TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
 };
 
 TEST(BacklogLines, WrappedLinesEndAtBreaksAndAreCutOnCharacterBoundaries) {
@@ -338,15 +335,13 @@ TEST_F(BacklogScreen, OpeningsItRefuses) {
   ResumeGameClock(0);
   // Without its pictures it stays closed, the clock running.
   AddMessage("", "m", 1, nullptr);
-  SetCurrentFolder(home_.root().c_str());
-  GameSettings.InstallDir[0] = 0;
+  HidePictures();
   EXPECT_EQ(OpenBacklogScreen(0), 0);
   EXPECT_EQ(BacklogScreenOpen, 0u);
   EXPECT_EQ(GamePaused, 0u);
   int w = 0, h = 0;
   EXPECT_EQ(GetSlotSize(kSlotBacklogText, &w, &h), 0);
-  SetCurrentFolder(KELT_DEMO_DIR);
-  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
+  ShowDemoPictures();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void CloseEverything() {
   std::memset(&SystemUiFlags, 0, sizeof SystemUiFlags);
   YesNoOpen = ConfigOpen = SystemMenuOpen = DictionaryOpen = KeywordWindowOpen = BacklogScreenOpen = 0;
   ReturningToGame = 0;
+  TransitionState.on = 0;  // the return to the game a screen's close started
   std::memset(KeyHoldTable, 0, sizeof KeyHoldTable);
   ResetLastSystemSound();
 }

@@ -15,17 +15,16 @@
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
-#include "support/demo_game.h"
-#include "support/temp_xdg.h"
+#include "support/demo_game_test.h"
 
 namespace {
 
-class ShortcutMenu : public ::testing::Test {
+class ShortcutMenu : public DemoGameTest {
  protected:
   void SetUp() override {
     GameSettings.Dialog = 1;
-    window_ = StartDemoGame();
-    ASSERT_NE(window_, nullptr);
+    DemoGameTest::SetUp();
+    if (HasFatalFailure()) return;
     MouseActive = 0;
     ResetLastSystemSound();
   }
@@ -36,11 +35,9 @@ class ShortcutMenu : public ::testing::Test {
     SystemUiFlags.Quit = SystemUiFlags.Title = 0;
     SystemUiFlags.MenusDisabled = 0;
     SetScriptVar(kVarTitleMenu, 0);
-    StopDemoGame(window_);
+    DemoGameTest::TearDown();
     AnySaveExists = 0;
   }
-  TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
 };
 
 // The centre of an item's normal frame.
@@ -147,15 +144,13 @@ TEST_F(ShortcutMenu, CloseHandsOverOrReturnsToTheGame) {
 
 // Without its pictures the menu does not open and the game goes on.
 TEST_F(ShortcutMenu, MissingPicturesLeaveItClosed) {
-  SetCurrentFolder(home_.root().c_str());
-  GameSettings.InstallDir[0] = 0;
+  HidePictures();
   EXPECT_EQ(OpenShortcutMenu(), 0);
   EXPECT_EQ(SystemUiFlags.ShortcutOpen, 0u);
   EXPECT_EQ(GamePaused, 0u);
   int w = 0, h = 0;
   EXPECT_EQ(GetSlotSize(kSlotMenuCapture, &w, &h), 0);
-  SetCurrentFolder(KELT_DEMO_DIR);
-  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
+  ShowDemoPictures();
 }
 
 }  // namespace

@@ -17,17 +17,16 @@
 #include "script/stage/transitions.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
-#include "support/demo_game.h"
-#include "support/temp_xdg.h"
+#include "support/demo_game_test.h"
 
 namespace {
 
-class SystemMenu : public ::testing::Test {
+class SystemMenu : public DemoGameTest {
  protected:
   void SetUp() override {
     GameSettings.Dialog = 1;
-    window_ = StartDemoGame();
-    ASSERT_NE(window_, nullptr);
+    DemoGameTest::SetUp();
+    if (HasFatalFailure()) return;
     MouseActive = 0;
     ResetLastSystemSound();
   }
@@ -35,11 +34,9 @@ class SystemMenu : public ::testing::Test {
     CloseYesNo();
     YesNoOpen = YesNoDone = 0;
     SystemUiFlags.Quit = SystemUiFlags.Title = 0;
-    StopDemoGame(window_);
+    DemoGameTest::TearDown();
     AnySaveExists = QuickSaveExists = 0;
   }
-  TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
 };
 
 // The centre of an item's frame on the screen.
@@ -115,12 +112,10 @@ TEST_F(SystemMenu, AFailedLoadLeavesNoMenuAndIsTriedAgain) {
   int w = 0, h = 0;
   EXPECT_EQ(GetSlotSize(kSlotSystemMenuFrames.first, &w, &h), 0) << "the old variant is released";
   // The full menu from a folder without pictures fails too, and loads once they are back.
-  SetCurrentFolder(home_.root().c_str());
-  GameSettings.InstallDir[0] = 0;
+  HidePictures();
   EXPECT_EQ(LoadSystemMenu(1), 0);
   EXPECT_EQ(LoadSystemMenu(1), 0);
-  SetCurrentFolder(KELT_DEMO_DIR);
-  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
+  ShowDemoPictures();
   EXPECT_EQ(LoadSystemMenu(1), 1);
   EXPECT_EQ(OpenSystemMenu(), 1);
   EXPECT_EQ(SystemMenuOpen, 1u);
