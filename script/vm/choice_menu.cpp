@@ -134,7 +134,7 @@ int SelectChoice(int index, HostWindow* window) {
 }
 
 int ValidateChoiceMenu(const ChoiceMenuBlock& m) {
-  if (m.open > 1 || m.count > kChoiceItems) return 0;
+  if (m.open > 1 || m.count < 0 || m.count > kChoiceItems || m.enabledCount > u32(kChoiceItems)) return 0;
   u32 enabled = 0;
   for (int k = 0; k < kChoiceItems; ++k) {
     const ChoiceRecord& r = m.items[k];

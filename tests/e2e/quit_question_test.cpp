@@ -73,7 +73,7 @@ TEST(QuitQuestion, TheStoryEndLeadsToTheTitle) {
     std::ofstream out(script);
     // Clicks that also take the crossroads' first choice and the well on its
     // map, alternating with clicks on the title question's "yes".
-    for (int t = 300; t < 40000; t += 200) out << t << (t % 400 ? " click 547 315\n" : " click 450 200\n");
+    for (int t = 300; t < 40000; t += 400) out << t << " click 450 200\n" << t + 200 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   ASSERT_EQ(game.Wait(60000), 0) << game.StandardError();

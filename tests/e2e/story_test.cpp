@@ -36,7 +36,7 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
     std::ofstream more(script, std::ios::app);
     // At the crossroads the first choice and the well on the map; at the
     // title, "yes" to its question ends the game.
-    for (int t = 1700; t < 40000; t += 200) more << t << (t % 400 ? " click 547 315\n" : " click 450 200\n");
+    for (int t = 1700; t < 40000; t += 400) more << t << " click 450 200\n" << t + 200 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
@@ -71,9 +71,11 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   std::string script = game.root() + "/input.txt";
   {
     std::ofstream clicks(script);
-    for (int t = 100; t < 14000; t += 200) clicks << t << " click 640 600\n";
-    // At the title, "yes" to its question ends the game.
-    for (int t = 14000; t < 30000; t += 500) clicks << t << " click 547 315\n";
+    // Clicks in the window move the story on; at the crossroads they take the
+    // first choice and the well on the map, and at the title "yes" to its
+    // question ends the game.
+    for (int t = 100; t < 40000; t += 600)
+      clicks << t << " click 640 600\n" << t + 200 << " click 450 200\n" << t + 400 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   ASSERT_EQ(game.Wait(60000), 0) << game.StandardError();

@@ -137,6 +137,12 @@ TEST_F(ChoiceTest, DisabledItemTakesNoRow) {
   EXPECT_EQ(PickChoice(1), 0);
   EXPECT_EQ(BacklogEntryCount(), 0u);      // a refused pick records nothing
   EXPECT_EQ(ChoiceMenu.open, 1u);
+  // A click that comes with no move before it (nothing highlighted) takes the
+  // row under it.
+  ASSERT_EQ(ChoiceHighlight(), -1);
+  OnLeftClick(640, RowCentreY(1));
+  EXPECT_EQ(ChoiceMenu.open, 0u);
+  EXPECT_EQ(Backlog.entries[0].chosen, 2u);
 }
 
 // A skip running into the menu stops there and runs on after the choice
