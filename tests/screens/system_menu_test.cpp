@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/graphics/surface_slots.h"
 #include "platform/input/cursor.h"
@@ -15,6 +16,7 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
+#include "script/vm/script_file.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/demo_game_test.h"
@@ -212,6 +214,18 @@ TEST_F(SystemMenu, QuickSaveFromTheMenu) {
   SystemUiFlags.MenusDisabled = 0;
   EXPECT_EQ(GamePaused, 0u);
   EXPECT_EQ(FindNewestQuickSaveSlot(), 101);
+  // With no script running there is nothing to save: the save is refused,
+  // named on standard error, and the menu still closes.
+  UnloadScript();
+  QuickSaveExists = 0;
+  ASSERT_EQ(OpenSystemMenu(), 1);
+  SystemMenuState.selection = kMenuItemQuickSave;
+  testing::internal::CaptureStderr();
+  CarryOutSystemMenuItem(0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("quick save"), std::string::npos);
+  EXPECT_EQ(QuickSaveExists, 0u);
+  EXPECT_EQ(SystemMenuOpen, 0u);
+  EXPECT_EQ(FindNewestQuickSaveSlot(), 101) << "the earlier quick save is still the newest";
 }
 
 }  // namespace
