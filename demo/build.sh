@@ -37,6 +37,9 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The save and load screen's pictures, masks and item maps, by "demo-saveload".
+  "$asset" demo-saveload "$out"
+  files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)
   # The stage's backgrounds, drawn by build_stage.
   files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
