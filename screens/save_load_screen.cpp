@@ -251,6 +251,7 @@ int OpenSaveLoad(int mode, int resetFocus) {
              (S.focusItem == kItemBack && GetScriptVar(kVarTitleMenu))) {
     S.focusItem = 0;
   }
+  const bool wasOpen = SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen;
   if (S.SaveLoadActive) FreeSaveLoad();
   const bool wasPaused = GameClockPaused() != 0;
   if (!CreateSlotSurface(kSlotMenuCapture, kScreenW, kScreenH)) return 0;
@@ -258,11 +259,17 @@ int OpenSaveLoad(int mode, int resetFocus) {
   PauseGameClock();
   CaptureSceneForMenu(0, 0);
   // Anything missing ends the opening with everything released and the game
-  // going on as it was.
-  auto fail = [wasPaused]() {
+  // going on as it was; a switch from the other mode, whose screen is gone
+  // by now, leads back into the game.
+  auto fail = [wasPaused, wasOpen]() {
     FreeSaveLoad();
     ReleaseSlot(kSlotMenuCapture);
-    if (!wasPaused) ResumeGameClock(0);
+    if (wasOpen) {
+      CloseSaveLoad(300);
+      ReturnToGame();
+    } else if (!wasPaused) {
+      ResumeGameClock(0);
+    }
     return 0;
   };
   const char* archive = ResolveImageArchive(kHitMaps[mode]);
