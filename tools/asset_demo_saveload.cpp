@@ -121,6 +121,9 @@ void Panel(Frame* f, int x, int y, int w, int h, Colour c, Colour rim) {
 const Colour kInk{250, 248, 236};
 const Colour kRim{210, 220, 235};
 const Colour kPlain{52, 70, 108}, kFocused{96, 128, 184}, kCurrent{176, 132, 60};
+// The plates are light, so that the dates and summaries drawn on them in the
+// dark text colour read well.
+const Colour kPlate{184, 196, 218}, kPlateFocused{226, 210, 160}, kPlateInk{44, 54, 78};
 
 // The layout that the hit maps share with the pictures.
 struct Button {
@@ -164,7 +167,7 @@ Frame Plates(int page, bool focused) {
   Frame f(kRightX + kPlateW, 4 * kRowStep + kPlateH, kPlatesX, kPlatesY);
   for (int i = 0; i < 10; ++i) {
     const int ox = i >= 5 ? kRightX : 0, oy = kRowStep * (i % 5);
-    Panel(&f, ox, oy, kPlateW, kPlateH, focused ? kFocused : kPlain, kRim);
+    Panel(&f, ox, oy, kPlateW, kPlateH, focused ? kPlateFocused : kPlate, kRim);
     // The thumbnail's well.
     for (int j = 0; j < 87; ++j)
       for (int k = 0; k < 156; ++k) f.Set(ox + 11 + k, oy + 9 + j, 12, 14, 22, 240);
@@ -173,7 +176,7 @@ Frame Plates(int page, bool focused) {
       std::snprintf(label, sizeof label, "NO.%02d", page * 10 + i + 1);
     else
       std::snprintf(label, sizeof label, "%s", i < 5 ? "AUTO" : "QUICK");
-    Text(&f, ox + kPlateW - 12 - TextWidth(label, 2), oy + 8, label, 2, kRim);
+    Text(&f, ox + kPlateW - 12 - TextWidth(label, 2), oy + 8, label, 2, kPlateInk);
   }
   return f;
 }
