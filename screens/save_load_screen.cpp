@@ -11,6 +11,7 @@
 #include "message/message_draw.h"
 #include "message/message_state.h"
 #include "platform/files/image_routing.h"
+#include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"
@@ -140,6 +141,81 @@ void LoadEntry(int entry) {
       ReadSaveEntry(SaveLoadEntryPath(entry), &S.summaries[entry], S.thumbnails[entry], &hasThumbnail);
   S.entryThumbnail[entry] = hasThumbnail;
   UploadThumbnail(entry);
+}
+
+// Each page has its own plate picture (plain and focused), as large as all
+// ten plates together; only the page on show needs its pair, so the others
+// are loaded when their page is shown. Opening then decodes a fifth of the
+// picture set.
+bool IsPlateFrame(int frame) { return frame >= kFramePlates && frame < kFramePlates + 2 * kSaveLoadPages; }
+bool PlateOfPage(int frame, int page) { return (frame - kFramePlates) / 2 == page; }
+
+// A loaded frame composed over the screen's base through its own mask, as the
+// screen's other frames are: the slot then holds the finished picture.
+bool ComposeFrame(const char* maskName, int frame) {
+  const char* archive = ResolveImageArchive(maskName);
+  const ZelFrameRecord& rec = Frame(frame);
+  MaskBuffer mask{};
+  bool ok = LoadMaskBuffer(archive, maskName, frame + 1, &mask.raw, &mask.plane, &mask.width, &mask.height) &&
+            mask.width == rec.width && mask.height == rec.height;
+  if (ok) {
+    const BlitSize size{i32(rec.width), i32(rec.height)};
+    const Point origin{0, 0}, at{rec.x, rec.y};
+    AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, FrameSlot(frame), &at, &at, 255, mask.plane,
+                     size_t(mask.width) * mask.height, kAlphaBlitMask);
+    CopyRect(FrameSlot(frame), kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
+             0, 0);
+  }
+  FreeMaskBuffer(&mask);
+  return ok;
+}
+
+bool LoadFrame(const char* name, const char* archive, int frame) {
+  u32 bits = 0;
+  return LoadImageToSlotWithRect(name, FrameSlot(frame), frame + 1, &MenuFrames.records[frame], &bits, archive) != 0;
+}
+
+// The mode's picture: every frame's record, and the pictures of all but the
+// other pages' plates, composed over the captured scene.
+bool LoadScreenPicture(int mode) {
+  const char* name = kPictures[mode];
+  const char* archive = ResolveImageArchive(name);
+  const u32 count = std::min<u32>(CountZelFrames(name, archive), kMenuMaxFrames);
+  MenuFrames.count = 0;
+  for (u32 k = 0; k < count; ++k) {
+    u32 bits = 0;
+    const bool later = IsPlateFrame(int(k)) && !PlateOfPage(int(k), S.page);
+    if (later ? !ReadZelFrameInfo(name, archive, &MenuFrames.records[k], &bits, int(k) + 1, 1)
+              : !LoadFrame(name, archive, int(k)))
+      return false;
+    MenuFrames.count = k + 1;
+  }
+  if (count == 0 || !LoadMenuFrames(kBaseMasks[mode], 1, 255)) return false;
+  for (u32 k = 1; k < count; ++k) {
+    if (GetSlotSurface(FrameSlot(int(k))) && !ComposeFrame(kBaseMasks[mode], int(k))) {
+      std::fprintf(stderr, "keltivane: %s frame %u: missing, not 8-bit or not the size of its picture\n",
+                   kBaseMasks[mode], k + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The plates of the page now on show in place of the last page's.
+void LoadPagePlates() {
+  const int mode = Mode();
+  const char* name = kPictures[mode];
+  const char* archive = ResolveImageArchive(name);
+  for (int k = kFramePlates; k < kFramePlates + 2 * kSaveLoadPages && HasFrame(k); ++k) {
+    const bool shown = PlateOfPage(k, S.page);
+    if (!shown) {
+      ReleaseSlot(FrameSlot(k));
+    } else if (!GetSlotSurface(FrameSlot(k)) && (!LoadFrame(name, archive, k) || !ComposeFrame(kBaseMasks[mode], k))) {
+      // The page shows without its plates rather than not at all.
+      std::fprintf(stderr, "keltivane: %s frame %d cannot be shown\n", name, k + 1);
+      ReleaseSlot(FrameSlot(k));
+    }
+  }
 }
 
 void LoadPageEntries() {
@@ -273,7 +349,7 @@ int OpenSaveLoad(int mode, int resetFocus) {
     return 0;
   };
   const char* archive = ResolveImageArchive(kHitMaps[mode]);
-  if (!LoadMenuPicture(kPictures[mode]) || !LoadMenuFrames(kBaseMasks[mode], 0, 255)) return fail();
+  if (!LoadScreenPicture(mode)) return fail();
   if (!LoadMaskBuffer(archive, kHitMaps[mode], 1, &S.hitMap.raw, &S.hitMap.plane, &S.hitMap.width,
                       &S.hitMap.height)) {
     std::fprintf(stderr, "keltivane: %s: missing or not an 8-bit map\n", kHitMaps[mode]);
@@ -321,6 +397,7 @@ void SetSaveLoadPage(int page, int fromKeys) {
       S.focusItem = kItemFirstTab;
     }
   }
+  LoadPagePlates();
   LoadPageEntries();
   S.SaveLoadActive = 1;
   SystemUiFlags.MenuFullRedraw = 1;

@@ -125,8 +125,14 @@ TEST_F(SaveLoadScreen, ADamagedSaveShowsAsDamagedAndLoadsNothing) {
 TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {
   SetSaveLoadStartPage(1);
   ASSERT_EQ(OpenSaveLoad(0, 1), 1);
+  // Only the page on show has its plate pictures (frames 9 + 2p and 10 + 2p).
+  EXPECT_NE(GetSlotSurface(kSlotScreenBase + 9 + 2), nullptr);
+  EXPECT_EQ(GetSlotSurface(kSlotScreenBase + 9 + 10), nullptr);
   SaveLoadScreenState.focusItem = kItemFirstTab + 2;
   SetSaveLoadPage(5, 1);
+  EXPECT_EQ(GetSlotSurface(kSlotScreenBase + 9 + 2), nullptr);
+  EXPECT_NE(GetSlotSurface(kSlotScreenBase + 9 + 10), nullptr);
+  EXPECT_NE(GetSlotSurface(kSlotScreenBase + 10 + 10), nullptr);
   EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab + 6);
   EXPECT_EQ(SaveLoadScreenState.focusCell.column, 6);
   SetSaveLoadPage(9, 1);
