@@ -12,26 +12,12 @@
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
+#include "tools/demo_frame.h"
 
 namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-struct Frame {
-  int w, h, x, y;
-  std::vector<u8> rgb;
-  std::vector<u8> mask;
-  Frame(int width, int height, int px, int py)
-      : w(width), h(height), x(px), y(py), rgb(size_t(width) * height * 3, 0), mask(size_t(width) * height, 0) {}
-  void Set(int i, int j, int r, int g, int b, int m) {
-    if (i < 0 || j < 0 || i >= w || j >= h) return;
-    u8* p = &rgb[(size_t(j) * w + i) * 3];
-    p[0] = u8(r);
-    p[1] = u8(g);
-    p[2] = u8(b);
-    mask[size_t(j) * w + i] = u8(m);
-  }
-};
 
 struct Colour {
   int r, g, b;
@@ -84,7 +70,7 @@ const Glyph* FindGlyph(char c) {
 // Width of a text in pixels at a scale.
 int TextWidth(const char* text, int scale) { return int(std::strlen(text)) * 6 * scale - scale; }
 
-void Text(Frame* f, int x, int y, const char* text, int scale, Colour c) {
+void Text(DemoFrame* f, int x, int y, const char* text, int scale, Colour c) {
   for (int k = 0; text[k]; ++k) {
     const Glyph* g = FindGlyph(text[k]);
     if (!g) continue;
@@ -94,18 +80,13 @@ void Text(Frame* f, int x, int y, const char* text, int scale, Colour c) {
   }
 }
 
-void TextCentred(Frame* f, int cx, int cy, const char* text, int scale, Colour c) {
+void TextCentred(DemoFrame* f, int cx, int cy, const char* text, int scale, Colour c) {
   Text(f, cx - TextWidth(text, scale) / 2, cy - 7 * scale / 2, text, scale, c);
 }
 
-double RoundedOutside(double i, double j, double w, double h, double r) {
-  const double dx = std::max(std::max(r - i, i - (w - 1 - r)), 0.0);
-  const double dy = std::max(std::max(r - j, j - (h - 1 - r)), 0.0);
-  return std::sqrt(dx * dx + dy * dy) - r;
-}
 
 // A rounded panel at (x, y) of a frame, shaded from top to bottom, with a rim.
-void Panel(Frame* f, int x, int y, int w, int h, Colour c, Colour rim) {
+void Panel(DemoFrame* f, int x, int y, int w, int h, Colour c, Colour rim) {
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
       const double out = RoundedOutside(i, j, w, h, 8);
@@ -145,15 +126,15 @@ constexpr int kTabsX = 138, kTabsY = 62, kTabsW = 408, kTabsH = 36;
 int TabLeft(int p) { return p == 0 ? 0 : (p == 9 ? 263 : 30 * p - 7); }
 int TabRight(int p) { return p == 0 ? 23 : (p == 9 ? 408 : 30 * p + 23); }
 
-Frame ButtonFrame(const Button& b, const char* label, bool focused) {
-  Frame f(b.w, b.h, b.x, b.y);
+DemoFrame ButtonFrame(const Button& b, const char* label, bool focused) {
+  DemoFrame f(b.w, b.h, b.x, b.y);
   Panel(&f, 0, 0, b.w, b.h, focused ? kFocused : kPlain, kRim);
   TextCentred(&f, b.w / 2, b.h / 2, label, 2, kInk);
   return f;
 }
 
-Frame Base(bool load) {
-  Frame f(kW, kH, 0, 0);
+DemoFrame Base(bool load) {
+  DemoFrame f(kW, kH, 0, 0);
   for (int j = 0; j < kH; ++j)
     for (int i = 0; i < kW; ++i) {
       const double t = double(j) / kH;
@@ -163,8 +144,8 @@ Frame Base(bool load) {
   return f;
 }
 
-Frame Plates(int page, bool focused) {
-  Frame f(kRightX + kPlateW, 4 * kRowStep + kPlateH, kPlatesX, kPlatesY);
+DemoFrame Plates(int page, bool focused) {
+  DemoFrame f(kRightX + kPlateW, 4 * kRowStep + kPlateH, kPlatesX, kPlatesY);
   for (int i = 0; i < 10; ++i) {
     const int ox = i >= 5 ? kRightX : 0, oy = kRowStep * (i % 5);
     Panel(&f, ox, oy, kPlateW, kPlateH, focused ? kPlateFocused : kPlate, kRim);
@@ -182,8 +163,8 @@ Frame Plates(int page, bool focused) {
 }
 
 // All ten tabs in one picture; the page draws each from its own columns.
-Frame Tabs(Colour c) {
-  Frame f(kTabsW, kTabsH, kTabsX, kTabsY);
+DemoFrame Tabs(Colour c) {
+  DemoFrame f(kTabsW, kTabsH, kTabsX, kTabsY);
   for (int p = 0; p < 10; ++p) {
     const int left = TabLeft(p), right = TabRight(p);
     Panel(&f, left + 1, 0, right - left - 2, kTabsH, c, kRim);
@@ -194,8 +175,8 @@ Frame Tabs(Colour c) {
   return f;
 }
 
-std::vector<Frame> Frames(bool load) {
-  std::vector<Frame> v;
+std::vector<DemoFrame> Frames(bool load) {
+  std::vector<DemoFrame> v;
   v.push_back(Base(load));
   Button other = kTopButtons[2];
   const char* otherLabel = load ? "SAVE" : "LOAD";
@@ -216,7 +197,7 @@ std::vector<Frame> Frames(bool load) {
     v.push_back(ButtonFrame(b, b.label, true));
   }
   // The back button at the title, where it cannot be chosen.
-  Frame dim(kBottomButtons[0].w, kBottomButtons[0].h, kBottomButtons[0].x, kBottomButtons[0].y);
+  DemoFrame dim(kBottomButtons[0].w, kBottomButtons[0].h, kBottomButtons[0].x, kBottomButtons[0].y);
   Panel(&dim, 0, 0, dim.w, dim.h, Colour{40, 44, 52}, Colour{90, 96, 110});
   TextCentred(&dim, dim.w / 2, dim.h / 2, "BACK", 2, Colour{110, 116, 128});
   v.push_back(dim);
@@ -244,14 +225,9 @@ bool Write(const std::string& path, const std::vector<u8>& bytes) {
 
 bool WriteMode(const std::string& dir, bool load) {
   const std::string name = load ? "load" : "save";
-  std::vector<ZelWriteFrame> pictures, masks;
-  for (const Frame& f : Frames(load)) {
-    pictures.push_back({u32(f.w), u32(f.h), f.x, f.y, 0, PlanesFromRgb(f.rgb.data(), u32(f.w), u32(f.h)), {}});
-    masks.push_back({u32(f.w), u32(f.h), f.x, f.y, 0, f.mask, GreyPalette()});
-  }
   std::vector<u8> zel, msk, ip;
   std::string error;
-  if (!ZelBuild("ZELF", 24, pictures, &zel, &error) || !ZelBuild("ZELF", 8, masks, &msk, &error) ||
+  if (!BuildDemoFrames(Frames(load), &zel, &msk, &error) ||
       !ZelBuild("ZELF", 8, {{u32(kW), u32(kH), 0, 0, 0, HitMap(load), GreyPalette()}}, &ip, &error)) {
     fprintf(stderr, "demo-saveload: %s\n", error.c_str());
     return false;

@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/display_device.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_files.h"
-#include "screens/game_startup.h"
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
-#include "shell/user_settings.h"
-#include "support/display_fixture.h"
+#include "support/demo_game.h"
 #include "support/temp_xdg.h"
 
 namespace {
@@ -25,20 +22,12 @@ namespace {
 class SaveLoadScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = CreateTestWindow(1280, 720);
+    window_ = StartDemoGame();
     ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
-    GameSettings.InstallType = 2;
-    snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
-    snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", KELT_DEMO_DIR);
-    ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
   }
   void TearDown() override {
     CloseSaveLoad(0);
-    ShutdownGame();
-    SetCurrentFolder(nullptr);
-    ReleaseDisplay();
-    DestroyTestWindow(window_);
+    if (window_) StopDemoGame(window_);
   }
   TempXdgHome home_;
   SDL_Window* window_ = nullptr;
