@@ -13,16 +13,19 @@
 #include "platform/files/lzss.h"
 #include "platform/host/sjis.h"
 #include "screens/save_blocks.h"
+#include "script/vm/choice_menu.h"
 
 namespace {
 
-// The choice record's layout inside the saved choice block.
-constexpr size_t kChoiceRecordsAt = 20;
-constexpr size_t kChoiceRecordBytes = 1312;
-constexpr size_t kChoiceLabelAt = 26;
-constexpr size_t kChoiceLabelField = 1024;
-constexpr size_t kChoiceCountAt = 12;
-constexpr size_t kChoiceOpenAt = 0;
+// The saved choice block is the menu's own record.
+constexpr size_t kChoiceRecordsAt = offsetof(ChoiceMenuBlock, items);
+constexpr size_t kChoiceRecordBytes = sizeof(ChoiceRecord);
+constexpr size_t kChoiceLabelAt = offsetof(ChoiceRecord, label);
+constexpr size_t kChoiceLabelField = kChoiceLabelBytes;
+constexpr size_t kChoiceCountAt = offsetof(ChoiceMenuBlock, count);
+constexpr size_t kChoiceOpenAt = offsetof(ChoiceMenuBlock, open);
+static_assert(offsetof(ChoiceRecord, enabled) == 0);
+static_assert(kChoiceItems == kSummaryChoices);
 
 u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 

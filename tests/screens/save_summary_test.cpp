@@ -126,11 +126,13 @@ TEST_F(SaveEntries, MessageWithNameAndText) {
 TEST_F(SaveEntries, ChoicesWithTheFirstDisabledNumberTheOthersFromOne) {
   ChoiceMenu.open = 1;
   ChoiceMenu.count = 3;
+  ChoiceMenu.enabledCount = 2;
   const char* labels[3] = {"Stay home", "Walk to the hill", "Ring the bell"};
   for (int k = 0; k < 3; ++k) {
-    u8* record = reinterpret_cast<u8*>(&ChoiceMenu) + 20 + 1312 * k;
-    record[0] = k > 0 ? 1 : 0;  // enabled
-    std::strcpy(reinterpret_cast<char*>(record + 26), labels[k]);
+    ChoiceRecord& r = ChoiceMenu.items[k];
+    r.enabled = k > 0 ? 1 : 0;
+    r.kind = kChoiceJump;
+    std::strcpy(r.label, labels[k]);
   }
   // Without a thumbnail the file starts with the body.
   ASSERT_EQ(Read(Build(false)), kSaveEntryShown);
