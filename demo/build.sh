@@ -43,6 +43,10 @@ build_pictures() {
   # The save and load screen's pictures, masks and item maps, by "demo-saveload".
   "$asset" demo-saveload "$out"
   files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)
+  # The system menu, the shortcut menu and the backlog screen, by "demo-menus".
+  "$asset" demo-menus "$out"
+  files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
+          "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
   # The stage's backgrounds, drawn by build_stage.
   files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"

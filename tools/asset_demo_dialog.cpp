@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/zel_writer.h"
+#include "tools/asset_demo_draw.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
-#include "tools/demo_frame.h"
 
 namespace {
 
@@ -21,8 +20,6 @@ namespace {
 constexpr int kBoxW = 472, kBoxH = 240;
 constexpr int kButtonW = 160, kButtonH = 52, kButtonY = 158;
 constexpr int kYesX = 60, kNoX = 252;
-
-
 
 struct Tint {
   int r, g, b;
@@ -70,21 +67,10 @@ DemoFrame Button(bool yes, bool selected) {
   return f;
 }
 
-bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size());
-}
-
 bool WriteKind(const std::string& dir, int kind) {
-  const std::vector<DemoFrame> frames = {Box(kind), Button(true, false), Button(false, false), Button(true, true),
-                                         Button(false, true)};
-  std::vector<u8> zel, msk;
-  std::string error;
-  if (!BuildDemoFrames(frames, &zel, &msk, &error)) {
-    fprintf(stderr, "demo-dialogs: %s\n", error.c_str());
-    return false;
-  }
-  const std::string n = std::to_string(kind);
-  return WriteFile(dir + "/yesno" + n + ".zel", zel) && WriteFile(dir + "/yesno" + n + ".msk", msk);
+  return WriteDemoFrames(dir, "yesno" + std::to_string(kind),
+                         {Box(kind), Button(true, false), Button(false, false), Button(true, true), Button(false, true)},
+                         "demo-dialogs");
 }
 
 // Byte 1 over the yes button, 2 over the no button.
@@ -95,13 +81,7 @@ bool WriteHitMap(const std::string& dir) {
       hit[size_t(j) * kBoxW + kYesX + i] = 1;
       hit[size_t(j) * kBoxW + kNoX + i] = 2;
     }
-  std::vector<u8> out;
-  std::string error;
-  if (!ZelBuild("ZELF", 8, {{u32(kBoxW), u32(kBoxH), 0, 0, 0, hit, GreyPalette()}}, &out, &error)) {
-    fprintf(stderr, "demo-dialogs: %s\n", error.c_str());
-    return false;
-  }
-  return WriteFile(dir + "/yesnoip.msk", out);
+  return WriteDemoHitMap(dir + "/yesnoip.msk", kBoxW, kBoxH, hit, "demo-dialogs");
 }
 
 int DemoDialogs(const std::vector<std::string>& args) {

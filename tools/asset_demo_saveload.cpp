@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
-#include "tools/demo_frame.h"
+#include "tools/asset_demo_draw.h"
 
 namespace {
 
@@ -219,21 +218,10 @@ std::vector<u8> HitMap(bool load) {
   return map;
 }
 
-bool Write(const std::string& path, const std::vector<u8>& bytes) {
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size());
-}
-
 bool WriteMode(const std::string& dir, bool load) {
   const std::string name = load ? "load" : "save";
-  std::vector<u8> zel, msk, ip;
-  std::string error;
-  if (!BuildDemoFrames(Frames(load), &zel, &msk, &error) ||
-      !ZelBuild("ZELF", 8, {{u32(kW), u32(kH), 0, 0, 0, HitMap(load), GreyPalette()}}, &ip, &error)) {
-    fprintf(stderr, "demo-saveload: %s\n", error.c_str());
-    return false;
-  }
-  return Write(dir + "/" + name + ".zel", zel) && Write(dir + "/" + name + ".msk", msk) &&
-         Write(dir + "/" + name + "ip.msk", ip);
+  return WriteDemoFrames(dir, name, Frames(load), "demo-saveload") &&
+         WriteDemoHitMap(dir + "/" + name + "ip.msk", kW, kH, HitMap(load), "demo-saveload");
 }
 
 int DemoSaveLoad(const std::vector<std::string>& args) {
