@@ -111,7 +111,7 @@ void DecideSaveLoadItem(i32 item, int fromKeys) {
     case kItemShortcut:
       PlaySystemSound(kSoundDecide);
       CloseSaveLoad(0);
-      OpenShortcutMenuFromGame();
+      OpenShortcutMenu();
       break;
     case kItemBack:
       if (AtTitleByScript()) break;
