@@ -40,6 +40,9 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The save and load screen's pictures, masks and item maps, by "demo-saveload".
+  "$asset" demo-saveload "$out"
+  files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)
   # The system menu, the shortcut menu and the backlog screen, by "demo-menus".
   "$asset" demo-menus "$out"
   files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk

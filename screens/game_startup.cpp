@@ -208,6 +208,8 @@ void ClearGameState() {
   memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
   memset(&ScriptTimer, 0, sizeof ScriptTimer);
   memset(&TransitionState, 0, sizeof TransitionState);
+  FreeSaveLoad();
+  memset(&SaveLoadScreenState, 0, sizeof SaveLoadScreenState);
   memset(&PlaneTweenState, 0, sizeof PlaneTweenState);
   memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
   memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
@@ -339,6 +341,7 @@ void ShutdownGame() {
   if (GameStartupDone && !WriteSystemData()) ReportSaveFailure("save000");
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();
+  FreeSaveLoad();
 
   DisplaySettings ds;
   LoadDisplaySettings(&ds);
