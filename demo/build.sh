@@ -122,11 +122,12 @@ build_stage() {
   for name in bg_hill bg_dusk; do
     "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
   done
-  for name in mina touya lantern; do
+  for name in mina touya lantern branches; do
     "$asset" msk-encode "$spr/$name.msk" "$src/$name.msk.png"
   done
   "$asset" zel-encode "$spr/mina.zel" "$src/mina.png"
   "$asset" zel-encode "$spr/touya.zel" "$src/touya.png"
+  "$asset" zel-encode "$spr/branches.zel" "$src/branches.png"
   # Frame 1 the lantern, frames 2-4 its flame over the glass.
   "$asset" zel-encode "$spr/lantern.zel" "$src/lantern.png" \
     "$src/lantern_f2.png@40,70" "$src/lantern_f3.png@40,70" "$src/lantern_f4.png@40,70"
@@ -135,6 +136,8 @@ build_stage() {
   "$asset" arc-pack "$install/Chip_m.arc" "$spr/mina.zel" "$spr/mina.msk"
   "$asset" arc-pack "$install/Chip_t.arc" "$spr/touya.zel" "$spr/touya.msk"
   "$asset" arc-pack "$install/Chip_l.arc" "$spr/lantern.zel" "$spr/lantern.msk" "$spr/lantern.anm"
+  # The depth picture: branches in front of the characters.
+  "$asset" arc-pack "$install/Chip_b.arc" "$spr/branches.zel" "$spr/branches.msk"
 }
 
 build_stage

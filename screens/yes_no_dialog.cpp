@@ -9,6 +9,7 @@
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/chips.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/sound/sound_system.h"
 #include "screens/screen_framework.h"
@@ -89,9 +90,21 @@ bool LoadPictures(i32 kind) {
       return false;
     }
   }
+  return true;
+}
+
+bool LoadHitMap() {
   MaskBuffer& hit = YesNoDialogState.hitMap;
   return LoadMaskBuffer(ResolveImageArchive("yesnoip.msk"), "yesnoip.msk", 1, &hit.raw, &hit.plane, &hit.width,
                         &hit.height) != 0;
+}
+
+// While the chip transition runs the box is drawn from chips over it.
+bool LoadChipBox(i32 kind) {
+  FreeMasks();
+  // The box of a question still fading out may be another kind's.
+  FreeYesNoChips(ChipManagerObject);
+  return LoadYesNoChips(kind, EffectsSkipped() ? 1 : 0) != 0;
 }
 
 // The request a question of this kind was asked for.
@@ -113,6 +126,8 @@ u32* RequestOfKind(i32 kind) {
 void CloseYesNo() {
   for (u32 k = 1; k <= kYesNoMaxFrames; ++k) ReleaseSlot(kSlotYesNoFrames.first + int(k) - 1);
   FreeMasks();
+  if (YesNoDialogState.chipForm) FreeYesNoChips(ChipManagerObject);
+  YesNoDialogState.chipForm = 0;
   YesNoDialogState.frameCount = 0;
   YesNoDialogState.fadeActive = 0;
 }
@@ -127,7 +142,10 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
     YesNoDialogState.selection = kYesNoYes;
     return 0;
   }
-  if (kind < kYesNoOverwrite || kind > kYesNoResetSettings || !LoadPictures(kind)) {
+  const bool chips = IsChipTransitionRunning() != 0;
+  YesNoDialogState.chipForm = chips ? 1 : 0;
+  if (kind < kYesNoOverwrite || kind > kYesNoResetSettings || !(chips ? LoadChipBox(kind) : LoadPictures(kind)) ||
+      !LoadHitMap()) {
     // Nothing shows, so nothing may be carried out for this question later:
     // a request left standing would be run by the next unrelated "yes".
     fprintf(stderr, "keltivane: the question of kind %d cannot be shown\n", kind);
@@ -139,7 +157,8 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
   YesNoDialogState.selection = defaultSelection;
   YesNoOpen = 1;
   YesNoDialogState.keySelected = 1;
-  if (EffectsSkipped()) return 1;
+  // The chip box fades by itself (or not at all when effects are skipped).
+  if (EffectsSkipped() || chips) return 1;
   YesNoDialogState.fadeActive = 1;
   YesNoDialogState.fadeIn = 1;
   YesNoDialogState.fadeCounter = 1;
@@ -162,6 +181,7 @@ void DrawYesNoFaded(int steps) {
 }
 
 void DrawYesNo(int steps) {
+  if (YesNoDialogState.chipForm) return;  // the chip transition draws the box
   if (YesNoDialogState.fadeActive) {
     DrawYesNoFaded(steps);
     return;
@@ -196,6 +216,10 @@ void BeginYesNoClose() {
   const bool quitYes = YesNoDialogState.kind == kYesNoQuit && YesNoDialogState.selection == kYesNoYes;
   if (EffectsSkipped() || quitYes) {
     CloseYesNo();
+  } else if (YesNoDialogState.chipForm) {
+    // The chip box frees itself at the end of its fade.
+    StartYesNoChipFadeOut();
+    YesNoDialogState.chipForm = 0;
   } else {
     YesNoDialogState.fadeActive = 1;
     YesNoDialogState.fadeIn = 0;
