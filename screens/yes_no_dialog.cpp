@@ -104,7 +104,9 @@ bool LoadChipBox(i32 kind) {
   FreeMasks();
   // The box of a question still fading out may be another kind's.
   FreeYesNoChips(ChipManagerObject);
-  return LoadYesNoChips(kind, EffectsSkipped() ? 1 : 0) != 0;
+  if (LoadYesNoChips(kind, EffectsSkipped() ? 1 : 0)) return true;
+  FreeYesNoChips(ChipManagerObject);  // a box in part would be drawn over the transition
+  return false;
 }
 
 // The request a question of this kind was asked for.
@@ -142,10 +144,12 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
     YesNoDialogState.selection = kYesNoYes;
     return 0;
   }
-  const bool chips = IsChipTransitionRunning() != 0;
+  const bool valid = kind >= kYesNoOverwrite && kind <= kYesNoResetSettings;
+  // Over the chip transition the box is made of chips; a story without the
+  // chip pictures gets the flat box instead of no question at all.
+  const bool chips = valid && IsChipTransitionRunning() && LoadChipBox(kind);
   YesNoDialogState.chipForm = chips ? 1 : 0;
-  if (kind < kYesNoOverwrite || kind > kYesNoResetSettings || !(chips ? LoadChipBox(kind) : LoadPictures(kind)) ||
-      !LoadHitMap()) {
+  if (!valid || !(chips || LoadPictures(kind)) || !LoadHitMap()) {
     // Nothing shows, so nothing may be carried out for this question later:
     // a request left standing would be run by the next unrelated "yes".
     fprintf(stderr, "keltivane: the question of kind %d cannot be shown\n", kind);
