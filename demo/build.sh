@@ -112,16 +112,19 @@ build_sounds() {
   "$asset" pan-table "$install/pan.dat" "$here/pan.txt"
 }
 
-# The stage: backgrounds (into "CHIP.ARC" with the system pictures) and the
+# The stage: backgrounds (into "CHIP.ARC" with the system pictures, a large
+# one into "LCHIP.ARC"), the depth picture, the
 # characters and the animated lantern, each in the sprite archive of its
 # first letter ("Chip_m.arc", ...), drawn by "kelt-asset demo-stage".
 build_stage() {
   local src="$work/stage" bg="$work/stage_bg" spr="$work/stage_sprites"
   mkdir -p "$bg" "$spr"
   "$asset" demo-stage "$src"
-  for name in bg_hill bg_dusk; do
-    "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
-  done
+  "$asset" zel-encode "$bg/bg_dusk.zel" "$src/bg_dusk.png"
+  # A background whose name begins "bg" and ends in "l" is a large picture:
+  # the game looks for it in "LCHIP.ARC".
+  "$asset" zel-encode "$work/bg_hill.zel" "$src/bg_hill.png"
+  "$asset" arc-pack "$install/LCHIP.ARC" "$work/bg_hill.zel"
   for name in mina touya lantern branches; do
     "$asset" msk-encode "$spr/$name.msk" "$src/$name.msk.png"
   done
