@@ -10,20 +10,24 @@
 
 namespace {
 
-// After the first messages, clicked away, the sample story stages the hill:
-// the background, the two characters (one turned by its tween), the
-// flickering lantern and the branches of the depth picture in front of them.
+// After the first messages and the crossroads, clicked through, the sample
+// story stages the hill: the background softened by its filter, the two
+// characters, the flickering lantern and the branches of the depth picture
+// in front of them.
 TEST(StageScene, TheHillWithItsCharactersLanternAndBranches) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
   const std::string script = game.root() + "/input.txt";
   {
     std::ofstream clicks(script);
-    for (int t = 100; t < 6000; t += 200) clicks << t << " click 640 600\n";
+    // As the story runs take it: on through the messages, the first choice and
+    // the well at the crossroads.
+    for (int t = 100; t < 12000; t += 600)
+      clicks << t << " click 640 600\n" << t + 200 << " click 450 200\n" << t + 400 << " click 547 315\n";
   }
   const std::string dir = game.root() + "/frames";
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=420:" + dir});
-  const std::string frame = dir + "/frame_000420.png";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=660:" + dir});
+  const std::string frame = dir + "/frame_000660.png";
   std::vector<u8> rgb;
   int w = 0, h = 0;
   ASSERT_TRUE(game.WaitForFile(frame) && ReadPngRgb(frame, &rgb, &w, &h)) << game.StandardError();
