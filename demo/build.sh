@@ -122,23 +122,29 @@ build_sounds() {
   "$asset" pan-table "$install/pan.dat" "$here/pan.txt"
 }
 
-# The stage: backgrounds (into "CHIP.ARC" with the system pictures) and the
+# The stage: backgrounds (into "CHIP.ARC" with the system pictures, a large
+# one into "LCHIP.ARC"), the depth picture, the
 # characters and the animated lantern, each in the sprite archive of its
 # first letter ("Chip_m.arc", ...), drawn by "kelt-asset demo-stage".
 build_stage() {
   local src="$work/stage" bg="$work/stage_bg" spr="$work/stage_sprites"
   mkdir -p "$bg" "$spr"
   "$asset" demo-stage "$src"
-  for name in bg_hill bg_dusk bg_porch; do
+  for name in bg_dusk bg_porch; do
     "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
   done
   # The porch's weather filter: no snow under the eave or in front of the post.
   "$asset" fil-encode "$bg/bg_porch.fil" "$src/bg_porch.fil.png"
-  for name in mina touya lantern; do
+  # A background whose name begins "bg" and ends in "l" is a large picture:
+  # the game looks for it in "LCHIP.ARC".
+  "$asset" zel-encode "$work/bg_hill.zel" "$src/bg_hill.png"
+  "$asset" arc-pack "$install/LCHIP.ARC" "$work/bg_hill.zel"
+  for name in mina touya lantern branches; do
     "$asset" msk-encode "$spr/$name.msk" "$src/$name.msk.png"
   done
   "$asset" zel-encode "$spr/mina.zel" "$src/mina.png"
   "$asset" zel-encode "$spr/touya.zel" "$src/touya.png"
+  "$asset" zel-encode "$spr/branches.zel" "$src/branches.png"
   # Frame 1 the lantern, frames 2-4 its flame over the glass.
   "$asset" zel-encode "$spr/lantern.zel" "$src/lantern.png" \
     "$src/lantern_f2.png@40,70" "$src/lantern_f3.png@40,70" "$src/lantern_f4.png@40,70"
@@ -151,6 +157,8 @@ build_stage() {
   "$asset" zel-encode "$spr/fairy.zel" "$src/fairy.png"
   "$asset" msk-encode "$spr/fairy.msk" "$src/fairy.msk.png"
   "$asset" arc-pack "$install/effect.arc" "$spr/fairy.zel" "$spr/fairy.msk"
+  # The depth picture: branches in front of the characters.
+  "$asset" arc-pack "$install/Chip_b.arc" "$spr/branches.zel" "$spr/branches.msk"
 }
 
 build_stage

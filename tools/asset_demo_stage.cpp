@@ -1,5 +1,6 @@
 // The sample story's stage: two backgrounds, two characters with their
-// masks and a small animated lantern, drawn by code (gradients, shapes and
+// masks, a small animated lantern and a screen-wide branch that hangs in
+// front of the stage as its depth picture, drawn by code (gradients, shapes and
 // silhouettes). "demo-stage OUTDIR" writes NAME.png and NAME.msk.png;
 // "anm-encode" writes an animation's sequences.
 #include <algorithm>
@@ -139,6 +140,30 @@ void Sparkles(Image* pic, Image* mask) {
     }
 }
 
+// Leaves on two branches reaching in from the top corners, as a depth picture
+// over the whole screen; the mask is the leaves and the twigs.
+void Branches(Image* pic, Image* mask) {
+  for (int y = 0; y < pic->h; ++y)
+    for (int x = 0; x < pic->w; ++x) {
+      double a = 0, shade = 0;
+      for (int side = 0; side < 2; ++side) {
+        // Each branch bends down from its corner; its leaves sit along it.
+        const double bx = side ? 1279 - x : x;
+        const double curve = 30 + bx * 0.25 + bx * bx * 0.0006;
+        if (bx < 360) a = std::max(a, std::clamp((4.0 - std::fabs(y - curve)) / 2.0, 0.0, 1.0));
+        for (int k = 0; k < 9; ++k) {
+          const double lx = 20 + k * 40.0, ly = 30 + lx * 0.25 + lx * lx * 0.0006 + (k % 2 ? 14 : -14);
+          const double leaf = Ellipse(bx, y, lx, ly, 22, 11);
+          if (leaf > a) shade = 0.6 + 0.4 * ((k * 37) % 10) / 10.0;
+          a = std::max(a, leaf);
+        }
+      }
+      u8* p = pic->At(x, y);
+      p[0] = Clamp(30 * shade), p[1] = Clamp(110 * shade + 20), p[2] = Clamp(40 * shade);
+      *mask->At(x, y) = Clamp(a * 255);
+    }
+}
+
 bool Write(const std::string& dir, const std::string& name, const Image& img) {
   return WritePngFile(dir + "/" + name + ".png", img.channels, u32(img.w), u32(img.h), img.px.data());
 }
@@ -172,6 +197,9 @@ int DemoStage(const std::vector<std::string>& args) {
   Image fairy(64, 8, 3), fairyMask(64, 8, 1);
   Sparkles(&fairy, &fairyMask);
   ok = ok && Write(dir, "fairy", fairy) && Write(dir, "fairy.msk", fairyMask);
+  Image branches(1280, 720, 3), branchesMask(1280, 720, 1);
+  Branches(&branches, &branchesMask);
+  ok = ok && Write(dir, "branches", branches) && Write(dir, "branches.msk", branchesMask);
   if (!ok) {
     fprintf(stderr, "demo-stage: cannot write into %s\n", dir.c_str());
     return 1;
@@ -228,5 +256,6 @@ int AnmEncode(const std::vector<std::string>& args) {
 
 KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern, weather filter and sparkles (PNG)",
                    DemoStage);
+KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern and branches (PNG)", DemoStage);
 KELT_ASSET_COMMAND("anm-encode", "OUT.anm IMAGE SEQ...  an animation; SEQ is \"[L]FRAME,MS[,FADE%] ...\"",
                    AnmEncode);

@@ -4,3 +4,4 @@
 u32 MoviePlayMode;
 u32 MovieScriptMode;
 MovieStateBlock MovieState;
+char MovieName[kMovieNameBytes];

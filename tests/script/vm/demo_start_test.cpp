@@ -43,6 +43,11 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
     EXPECT_TRUE(warnings.empty());
     entries.push_back({std::string(name) + ".zsr", file});
   }
+  // The stage scene needs a display for its pictures; the end-to-end tests
+  // play it. Here it is a scene that returns at once.
+  std::vector<std::string> errors;
+  entries.push_back({"stage.zsr", AssembleScriptFile("  return\n", &errors)});
+  ASSERT_TRUE(errors.empty()) << errors[0];
   std::vector<u8> arc;
   std::string error;
   ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
