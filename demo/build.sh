@@ -37,6 +37,9 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The settings screen's pictures, masks and page hit maps, by "demo-config".
+  "$asset" demo-config "$out"
+  files+=("$out"/cfgbg.zel "$out"/cfgbg.msk "$out"/cfg_p1m.msk "$out"/cfg_p2m.msk)
   # The stage's backgrounds, drawn by build_stage.
   files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"

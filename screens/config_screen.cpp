@@ -284,6 +284,14 @@ void CloseConfig(u32 fadeMs) {
   if (wasOpen) RenderMessageText(0);
 }
 
+void ClearConfigScreenState() {
+  for (MaskBuffer& m : S.frameMasks) FreeMaskBuffer(&m);
+  FreeHitMap();
+  free(S.previewRaw);
+  S = ConfigScreenStateBlock{};
+  ConfigRedraw = 0;
+}
+
 int ConfigOnFirstPage() { return ConfigOpen && S.page == 0; }
 int IsConfigSoundPageOpen() { return ConfigOpen && S.page == 1; }
 void RequestConfigRedraw() { ConfigRedraw = 1; }

@@ -44,7 +44,10 @@ int OpenConfig(int page, int atTitle);
 // once (else the caller follows with ReturnToGame). The shown message is
 // rendered again so that a new font or colour shows.
 void CloseConfig(u32 fadeMs);
-int SwitchConfigPage(int page);  // 1/0; a failure closes the screen
+int SwitchConfigPage(int page);
+// The block back to its start: its masks and buffers freed (its surface
+// slots are the screen band's, released by CloseConfig or the display).
+void ClearConfigScreenState();  // 1/0; a failure closes the screen
 // Draws into the next capture slot; 1 when it drew, 0 when nothing changed.
 // steps: the frame's uncapped step count (elapsed ms / 15, at least 1).
 u32 DrawConfig(int rawSteps, u32 fullRedraw);

@@ -25,6 +25,7 @@
 #include "message/message_commands.h"
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
+#include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
@@ -219,6 +220,7 @@ void ClearGameState() {
   FreeTransitionRuleMask();
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
+  ClearConfigScreenState();
   ClearSoundRecords();
   VoiceBank = 0;
 }
@@ -264,6 +266,7 @@ void ReleaseGameStartup() {
   }
   FreeStartupBuffers();
   CloseYesNo();  // a question still on screen at the end
+  ClearConfigScreenState();
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();
