@@ -41,14 +41,14 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-struct Run {
+struct Played {
   std::vector<u8> message;  // the frame of the second message
   int w = 0, h = 0;
   std::vector<u8> screen;   // the settings screen after the click (fast run only)
   std::string key;          // the settings key after the game closed
 };
 
-void Play(bool changeSpeed, Run* run) {
+void Play(bool changeSpeed, Played* run) {
   GameProcess game;
   game.InstallStory();
   const std::string keyPath = game.ConfigDir() + "/software/Vantrel/Keltivane";
@@ -87,7 +87,7 @@ void Play(bool changeSpeed, Run* run) {
 }
 
 TEST(SettingsScreen, TheChosenTextSpeedTypesTheNextMessageFaster) {
-  Run slow, fast;
+  Played slow, fast;
   Play(false, &slow);
   Play(true, &fast);
   ASSERT_EQ(fast.w, 1280);

@@ -349,9 +349,9 @@ TEST_F(Config, HitMapIsReadWithItsOwnSize) {
   m.height = h;
   m.plane[size_t(10) * w + 1290] = 0;
   m.plane[size_t(10) * w + 20] = 38;
-  m.plane[size_t(11) * w + 0] = 14;
+  m.plane[size_t(11) * w + 0] = 15;
   EXPECT_EQ(ConfigHitTest(20, 10), 38);
-  EXPECT_EQ(ConfigHitTest(0, 11), 14);
+  EXPECT_EQ(ConfigHitTest(0, 11), 15);
   EXPECT_EQ(ConfigHitTest(1279 - 0, 710), 0) << "below the map's own height";
 }
 
