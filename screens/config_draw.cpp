@@ -73,16 +73,22 @@ void BlendFrameAtOpacity(int dst, int frame, u32 setting) {
   RestorePlaneRect(&region);
 }
 
-Rect WidgetRect(const ConfigWidget& w) { return Rect{w.left, w.top, w.right, w.bottom}; }
-
-// The three frames (normal, focused, current) of a widget's group.
-int OptionFrameBase(const ConfigWidget& w) {
-  if (w.kind == kCfgVoiceButton) return kCfgFrameVoiceButton;
+// The three frames (normal, focused, current) of a widget and their group.
+int OptionFrameBase(const ConfigWidget& w, int* group) {
+  if (w.kind == kCfgVoiceButton) {
+    *group = kCfgGroupVoiceButton;
+    return kCfgFrameVoiceButton;
+  }
+  *group = w.page == 1 ? kCfgGroupOption1 : kCfgGroupOption2;
   return w.page == 1 ? kCfgFrameOption1 : kCfgFrameOption2;
 }
 
-int SliderFrameBase(const ConfigWidget& w) {
-  if (w.page == 1) return kCfgFrameSlider1;
+int SliderFrameBase(const ConfigWidget& w, int* group) {
+  if (w.page == 1) {
+    *group = kCfgGroupSlider1;
+    return kCfgFrameSlider1;
+  }
+  *group = w.id == 88 ? kCfgGroupVoiceSlider : kCfgGroupSlider2;
   return w.id == 88 ? kCfgFrameVoiceSlider : kCfgFrameSlider2;
 }
 
@@ -92,31 +98,34 @@ void DrawSlider(int dst, const ConfigWidget& w) {
   const int n = w.page == 1 ? std::clamp<int>(int(std::min<u32>(*value, 11)) - 1, 0, 10)
                             : int(std::min<u32>(*value, 1000) / 100);
   const bool focused = S.focusItem >= w.id && S.focusItem <= w.id + kCfgSliderSegments;
-  const int off = SliderFrameBase(w) + (focused ? 2 : 0), on = off + 1;
-  const int split = w.left + ConfigSliderOnWidth(n);
-  if (split > w.left) BlendFrameRect(dst, on, Rect{w.left, w.top, split, w.bottom});
-  if (split < w.right) BlendFrameRect(dst, off, Rect{split, w.top, w.right, w.bottom});
+  int group = 0;
+  const int off = SliderFrameBase(w, &group) + (focused ? 2 : 0), on = off + 1;
+  const Rect r = ConfigRectInGroup(w, group);
+  const int split = r.left + ConfigSliderOnWidth(n);
+  if (split > r.left) BlendFrameRect(dst, on, Rect{r.left, r.top, split, r.bottom});
+  if (split < r.right) BlendFrameRect(dst, off, Rect{split, r.top, r.right, r.bottom});
 }
 
 void DrawWidget(int dst, const ConfigWidget& w) {
-  const Rect r = WidgetRect(w);
   switch (w.kind) {
     case kCfgSlider: DrawSlider(dst, w); return;
     case kCfgToggle: {
       const u32 on = w.id == 46 ? GameSettings.SelSkip : GameSettings.SelAuto;
-      BlendFrameRect(dst, kCfgFrameOption1 + (on ? 2 : 0), r);
+      BlendFrameRect(dst, kCfgFrameOption1 + (on ? 2 : 0), ConfigRectInGroup(w, kCfgGroupOption1));
       return;
     }
     case kCfgCharacter: {
       const int c = w.id - 68;
       const int frame = kCfgFrameOption2 + (c == S.voiceCharacter ? 2 : S.focusItem == w.id ? 1 : 0);
-      BlendFrameRect(dst, frame, r);
-      if (!GameSettings.Mute[5 + c]) BlendFrameRect(dst, kCfgFrameVoiceBadge, r);
+      BlendFrameRect(dst, frame, ConfigRectInGroup(w, kCfgGroupOption2));
+      if (!GameSettings.Mute[5 + c]) BlendFrameRect(dst, kCfgFrameVoiceBadge, ConfigRectInGroup(w, kCfgGroupBadge));
       return;
     }
     default: {
-      const int frame = OptionFrameBase(w) + (IsConfigWidgetCurrent(w.id) ? 2 : S.focusItem == w.id ? 1 : 0);
-      BlendFrameRect(dst, frame, r);
+      int group = 0;
+      const int base = OptionFrameBase(w, &group);
+      const int frame = base + (IsConfigWidgetCurrent(w.id) ? 2 : S.focusItem == w.id ? 1 : 0);
+      BlendFrameRect(dst, frame, ConfigRectInGroup(w, group));
       return;
     }
   }

@@ -76,13 +76,6 @@ void FocusNextInGroup(const OptionGroup& g, int id) {
       }
 }
 
-void RestartPreview() {
-  S.previewDone = 0;
-  S.previewShown = 0;
-  S.previewSteps = 0;
-  S.previewHold = 0;
-}
-
 void ReadyGlyphCache() { GetGlyphCache(MessageFontFace()); }
 
 void RecreateSoundSystem(HostWindow* window) {
@@ -157,12 +150,12 @@ bool ApplyPage1Option(int id, HostWindow* window) {
       G.UseDefaultFont = u32(id - 29);
       if (id == 29) SetFontName(GetResString(1));
       ReadyGlyphCache();
-      RestartPreview();
+      RestartConfigPreview();
       return true;
     case 32: case 33: return set(G.DisableCursor, u32(id - 32));
     case 34: case 35: case 36: case 37: case 38:
       if (!set(G.MsgSpeed, u32(id - 34))) return false;
-      RestartPreview();
+      RestartConfigPreview();
       return true;
     case 39: case 40: return set(G.CursorHide, u32(id - 39));
     case 41: case 42: case 43: return set(G.CursorTime, u32(id - 41));
@@ -346,7 +339,7 @@ void ConfigInput(int byKeys, HostWindow* window) {
         }
         ReadyGlyphCache();
         SystemUiFlags.MenuFullRedraw = 1;
-        RestartPreview();
+        RestartConfigPreview();
         redraw = true;
         break;
       case kCfgVoiceButton:

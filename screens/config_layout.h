@@ -43,9 +43,11 @@ enum ConfigWidgetKind : u8 {
   kCfgVoiceButton = 6,  // 86/87 and the samples 110-112
 };
 
-// A widget's rectangle {left, top, right, bottom} in the coordinates of its
-// group's frames (which share one placement); a slider's rectangle covers
-// its ten segments.
+// A widget's rectangle {left, top, right, bottom} on its page (from the
+// page's origin); a slider's rectangle covers its ten segments. The frames
+// of a group share one placement, the group's bounding box, so each frame
+// holds no more than its widgets; ConfigRectInGroup gives a rectangle in
+// the coordinates of the group's frames.
 struct ConfigWidget {
   u8 id;    // a slider's first id
   u8 page;  // 1 or 2
@@ -106,24 +108,66 @@ inline constexpr ConfigWidget kConfigWidgets[] = {
     {88, 2, kCfgSlider, 400, 280, 628, 308},
     {110, 2, kCfgVoiceButton, 400, 320, 479, 344}, {111, 2, kCfgVoiceButton, 483, 320, 562, 344},
     {112, 2, kCfgVoiceButton, 566, 320, 645, 344},
-    {113, 2, kCfgOption, 800, 0, 919, 24},    {114, 2, kCfgOption, 923, 0, 1042, 24},
-    {115, 2, kCfgOption, 800, 40, 919, 64},   {116, 2, kCfgOption, 923, 40, 1042, 64},
+    {113, 2, kCfgOption, 400, 360, 519, 384}, {114, 2, kCfgOption, 523, 360, 642, 384},
+    {115, 2, kCfgOption, 400, 400, 519, 424}, {116, 2, kCfgOption, 523, 400, 642, 424},
 };
 constexpr int kConfigWidgetCount = int(sizeof kConfigWidgets / sizeof kConfigWidgets[0]);
+
+// The groups of frames that share a placement.
+enum ConfigGroup : int {
+  kCfgGroupOption1,      // frames 8-10: page 1's options, toggles and font button
+  kCfgGroupSlider1,      // frames 4-7: page 1's sliders
+  kCfgGroupOption2,      // frames 12-14: page 2's options and character buttons
+  kCfgGroupSlider2,      // frames 15-18: page 2's sliders but the character's
+  kCfgGroupBadge,        // frame 19: the character buttons' badges
+  kCfgGroupVoiceButton,  // frames 20-22: the character's voice pair and samples
+  kCfgGroupVoiceSlider,  // frames 23-26: the character's voice slider
+  kCfgGroupCount,
+};
+
+constexpr bool InConfigGroup(const ConfigWidget& w, int group) {
+  switch (group) {
+    case kCfgGroupOption1: return w.page == 1 && w.kind != kCfgSlider;
+    case kCfgGroupSlider1: return w.page == 1 && w.kind == kCfgSlider;
+    case kCfgGroupOption2: return w.page == 2 && (w.kind == kCfgOption || w.kind == kCfgCharacter);
+    case kCfgGroupSlider2: return w.page == 2 && w.kind == kCfgSlider && w.id != 88;
+    case kCfgGroupBadge: return w.page == 2 && w.kind == kCfgCharacter;
+    case kCfgGroupVoiceButton: return w.page == 2 && w.kind == kCfgVoiceButton;
+    case kCfgGroupVoiceSlider: return w.page == 2 && w.kind == kCfgSlider && w.id == 88;
+    default: return false;
+  }
+}
+
+// The group's bounding box on its page.
+constexpr Rect ConfigGroupBounds(int group) {
+  Rect r{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+  for (const ConfigWidget& w : kConfigWidgets) {
+    if (!InConfigGroup(w, group)) continue;
+    r.left = w.left < r.left ? w.left : r.left;
+    r.top = w.top < r.top ? w.top : r.top;
+    r.right = w.right > r.right ? w.right : r.right;
+    r.bottom = w.bottom > r.bottom ? w.bottom : r.bottom;
+  }
+  return r;
+}
+
+// A widget's rectangle in the coordinates of a group's frames.
+constexpr Rect ConfigRectInGroup(const ConfigWidget& w, int group) {
+  const Rect b = ConfigGroupBounds(group);
+  return Rect{w.left - b.left, w.top - b.top, w.right - b.left, w.bottom - b.top};
+}
 
 // Where the sample story's pictures put things (the screen itself reads every
 // placement from the frame records).
 constexpr Point kCfgPage1Origin{206, 113};
-constexpr int kCfgPage1Width = 610, kCfgPage1Height = 566;
 constexpr Point kCfgPage2Origin{170, 96};
-constexpr int kCfgPage2Width = 1043, kCfgPage2Height = 470;
 constexpr Rect kCfgButtonRects[9] = {
     {480, 20, 610, 52},   {620, 20, 750, 52},   {760, 20, 890, 52},   {900, 20, 1030, 52}, {1040, 20, 1170, 52},
     {700, 680, 830, 712}, {840, 680, 970, 712}, {980, 680, 1110, 712}, {1120, 680, 1250, 712},
 };
 constexpr Rect kCfgMsgSampleRect{850, 250, 1220, 390};
 constexpr Rect kCfgLogSampleRect{850, 470, 1220, 610};
-constexpr Rect kCfgPortraitRect{900, 200, 1180, 560};
+constexpr Rect kCfgPortraitRect{920, 130, 1160, 430};
 
 // The settings preview: a 631x537 picture blended at (538, 81).
 constexpr int kCfgPreviewWidth = 631, kCfgPreviewHeight = 537;

@@ -98,13 +98,6 @@ bool LoadPictures() {
   return true;
 }
 
-void RestartPreview() {
-  S.previewDone = 0;
-  S.previewShown = 0;
-  S.previewSteps = 0;
-  S.previewHold = 0;
-}
-
 bool InputLocked() { return SystemUiFlags.InputLocked != 0; }
 bool MutedEntry(int n) { return GameSettings.Mute[n] != 0; }
 bool CharacterMuted(int c) { return MutedEntry(5 + c); }
@@ -251,7 +244,7 @@ int OpenConfig(int page, int atTitle) {
   S.lastFocus = 0;
   ConfigOpen = 1;
   SystemUiFlags.MenuFullRedraw = 1;
-  RestartPreview();
+  RestartConfigPreview();
   S.atTitle = atTitle ? 1 : 0;
   DrawConfig(0, 1);
   CopyFull(int(TransitionState.shownSlot), kSlotMenuCapture);
@@ -270,7 +263,7 @@ int SwitchConfigPage(int page) {
   S.page = page - 1;
   S.focusItem = 0;
   SystemUiFlags.MenuFullRedraw = 1;
-  RestartPreview();
+  RestartConfigPreview();
   DrawConfig(0, 1);
   StartTransition(kMenuTransitionKind, kMenuTransitionMs);
   return 1;
@@ -282,6 +275,13 @@ void CloseConfig(u32 fadeMs) {
   ConfigOpen = 0;
   if (fadeMs == 0) ResumeGameClock(0);
   if (wasOpen) RenderMessageText(0);
+}
+
+void RestartConfigPreview() {
+  S.previewDone = 0;
+  S.previewShown = 0;
+  S.previewSteps = 0;
+  S.previewHold = 0;
 }
 
 void ClearConfigScreenState() {

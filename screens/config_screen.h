@@ -51,6 +51,8 @@ void ClearConfigScreenState();  // 1/0; a failure closes the screen
 // Draws into the next capture slot; 1 when it drew, 0 when nothing changed.
 // steps: the frame's uncapped step count (elapsed ms / 15, at least 1).
 u32 DrawConfig(int rawSteps, u32 fullRedraw);
+// The preview's sample text types again from its start.
+void RestartConfigPreview();
 i32 ConfigHitTest(i32 x, i32 y);  // widget id, 0, or -1 outside the 1280x720 picture
 int IsConfigItemSelectable(i32 id);
 // 1 when the widget shows the value in force (its current-value frame).

@@ -114,6 +114,13 @@ const Rgb kNormal{60, 70, 95}, kFocused{95, 115, 160}, kCurrent{200, 150, 60}, k
 Rect Shift(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 Rect WidgetRect(const ConfigWidget& w) { return Rect{w.left, w.top, w.right, w.bottom}; }
 
+// An empty frame of a group: its placement and size, the group's box.
+Frame GroupFrame(int page, int group) {
+  const Point o = page == 1 ? kCfgPage1Origin : kCfgPage2Origin;
+  const Rect b = ConfigGroupBounds(group);
+  return Frame(b.right - b.left, b.bottom - b.top, o.x + b.left, o.y + b.top);
+}
+
 // What each option widget says.
 const char* OptionLabel(int page, int id) {
   if (page == 1) {
@@ -166,13 +173,12 @@ const char* const kCharacterNames[kCfgPortraits] = {
 // Options, toggles, the font button and character buttons of a page in one
 // state (0 normal, 1 focused, 2 current), as the group frame of that state.
 Frame OptionFrame(int page, int state, const Pen& pen, bool voiceButtons) {
-  const Point o = page == 1 ? kCfgPage1Origin : kCfgPage2Origin;
-  Frame f(page == 1 ? kCfgPage1Width : kCfgPage2Width, page == 1 ? kCfgPage1Height : kCfgPage2Height, o.x, o.y);
+  const int group = voiceButtons ? kCfgGroupVoiceButton : page == 1 ? kCfgGroupOption1 : kCfgGroupOption2;
+  Frame f = GroupFrame(page, group);
   const Rgb fill = state == 0 ? kNormal : state == 1 ? kFocused : kCurrent;
   for (const ConfigWidget& w : kConfigWidgets) {
-    if (w.page != page || w.kind == kCfgSlider) continue;
-    if ((w.kind == kCfgVoiceButton) != voiceButtons) continue;
-    const Rect r = WidgetRect(w);
+    if (!InConfigGroup(w, group)) continue;
+    const Rect r = ConfigRectInGroup(w, group);
     if (w.kind == kCfgToggle) {
       f.Box(r, kNormal, kRim, 240);
       if (state == 2)  // the tick of a box that is on
@@ -190,14 +196,15 @@ Frame OptionFrame(int page, int state, const Pen& pen, bool voiceButtons) {
 // The sliders of a page (or the character's voice slider alone): off or on,
 // plain or focused.
 Frame SliderFrame(int page, bool on, bool focused, bool characterSlider) {
-  const Point o = page == 1 ? kCfgPage1Origin : kCfgPage2Origin;
-  Frame f(page == 1 ? kCfgPage1Width : kCfgPage2Width, page == 1 ? kCfgPage1Height : kCfgPage2Height, o.x, o.y);
+  const int group = page == 1 ? kCfgGroupSlider1 : characterSlider ? kCfgGroupVoiceSlider : kCfgGroupSlider2;
+  Frame f = GroupFrame(page, group);
   const Rgb lit = focused ? Rgb{250, 205, 110} : kCurrent;
   for (const ConfigWidget& w : kConfigWidgets) {
-    if (w.page != page || w.kind != kCfgSlider || (w.id == 88 && page == 2) != characterSlider) continue;
+    if (!InConfigGroup(w, group)) continue;
+    const Rect r = ConfigRectInGroup(w, group);
     for (int n = 1; n <= kCfgSliderSegments; ++n) {
-      const Rect seg{w.left + ConfigSliderOnWidth(n - 1) + 2, w.top + 3, w.left + ConfigSliderOnWidth(n) - 2,
-                     w.bottom - 3};
+      const Rect seg{r.left + ConfigSliderOnWidth(n - 1) + 2, r.top + 3, r.left + ConfigSliderOnWidth(n) - 2,
+                     r.bottom - 3};
       if (on) f.Box(seg, lit, kRim, 245);
       else f.Box(seg, focused ? kFocused : kNormal, kRim, 220);
     }
@@ -206,18 +213,42 @@ Frame SliderFrame(int page, bool on, bool focused, bool characterSlider) {
 }
 
 Frame Badges() {
-  Frame f(kCfgPage2Width, kCfgPage2Height, kCfgPage2Origin.x, kCfgPage2Origin.y);
+  Frame f = GroupFrame(2, kCfgGroupBadge);
   for (const ConfigWidget& w : kConfigWidgets) {
-    if (w.page != 2 || w.kind != kCfgCharacter) continue;
-    const double cx = w.right - 14, cy = (w.top + w.bottom) / 2.0;
-    for (int j = w.top; j < w.bottom; ++j)
-      for (int i = w.right - 24; i < w.right; ++i)
+    if (!InConfigGroup(w, kCfgGroupBadge)) continue;
+    const Rect r = ConfigRectInGroup(w, kCfgGroupBadge);
+    const double cx = r.right - 14, cy = (r.top + r.bottom) / 2.0;
+    for (int j = r.top; j < r.bottom; ++j)
+      for (int i = r.right - 24; i < r.right; ++i)
         if (std::hypot(i + 0.5 - cx, j + 0.5 - cy) < 6) f.Set(i, j, Rgb{90, 220, 120}, 255);
   }
   return f;
 }
 
 Frame FullLayer() { return Frame(1280, 720, 0, 0); }
+
+// A frame drawn whole, cut to what it shows: every pixel the screen loads
+// when it opens costs time.
+Frame Cropped(const Frame& f) {
+  int l = f.w, t = f.h, r = 0, b = 0;
+  for (int j = 0; j < f.h; ++j)
+    for (int i = 0; i < f.w; ++i)
+      if (f.mask[size_t(j) * f.w + i]) {
+        l = std::min(l, i);
+        t = std::min(t, j);
+        r = std::max(r, i + 1);
+        b = std::max(b, j + 1);
+      }
+  if (r <= l || b <= t) return Frame(2, 1, f.x, f.y);
+  Frame out(r - l, b - t, f.x + l, f.y + t);
+  for (int j = t; j < b; ++j)
+    for (int i = l; i < r; ++i) {
+      const size_t from = size_t(j) * f.w + i, to = size_t(j - t) * out.w + (i - l);
+      std::copy_n(&f.rgb[from * 3], 3, &out.rgb[to * 3]);
+      out.mask[to] = f.mask[from];
+    }
+  return out;
+}
 
 Frame Base() {
   Frame f = FullLayer();
@@ -246,8 +277,8 @@ Frame PageLayer(int page, const Pen& pen, const Pen& small) {
       {30, 0, "音楽"},           {30, 40, "音楽の音量"},    {30, 80, "効果音"},           {30, 120, "効果音の音量"},
       {30, 160, "システム音"},   {30, 200, "システム音量"}, {30, 240, "キャラクター"},   {250, 0, "ムービー"},
       {250, 40, "ムービー音量"}, {250, 80, "全ての声"},     {250, 120, "声の音量"},       {250, 200, "クリックで声"},
-      {250, 240, "この声"},      {250, 280, "この声の音量"}, {250, 320, "声の見本"},      {660, 0, "グループ1"},
-      {660, 40, "グループ2"},
+      {250, 240, "この声"},      {250, 280, "この声の音量"}, {250, 320, "声の見本"},      {250, 360, "グループ1"},
+      {250, 400, "グループ2"},
   };
   for (const Label& l : page == 1 ? std::vector<Label>(std::begin(kPage1), std::end(kPage1))
                                    : std::vector<Label>(std::begin(kPage2), std::end(kPage2))) {
@@ -281,8 +312,8 @@ Frame Portrait(int c, const Pen& pen) {
   f.Box(Rect{0, 0, f.w, f.h}, Rgb{35, 40, 60}, kRim, 230);
   for (int j = 0; j < f.h; ++j)
     for (int i = 0; i < f.w; ++i) {
-      const bool head = std::hypot(i - f.w / 2.0, j - 120.0) < 55;
-      const bool body = j > 170 && j < 320 && std::abs(i - f.w / 2.0) < 40 + (j - 170) * 0.5;
+      const bool head = std::hypot(i - f.w / 2.0, j - 95.0) < 45;
+      const bool body = j > 145 && j < 250 && std::abs(i - f.w / 2.0) < 35 + (j - 145) * 0.5;
       if (head || body) f.Set(i, j, tone, 250);
     }
   pen.Centre(f, Rect{0, f.h - 40, f.w, f.h - 8}, kCharacterNames[c], kText);
@@ -345,8 +376,8 @@ std::vector<Frame> AllFrames() {
   const Pen pen(8, 16), small(7, 14);
   std::vector<Frame> f(kCfgFrameCount);
   f[kCfgFrameBase] = Base();
-  f[kCfgFrameLayer1] = PageLayer(1, pen, small);
-  f[kCfgFrameLayer2] = PageLayer(2, pen, small);
+  f[kCfgFrameLayer1] = Cropped(PageLayer(1, pen, small));
+  f[kCfgFrameLayer2] = Cropped(PageLayer(2, pen, small));
   f[kCfgFrameLogSample] = SampleWindow(kCfgLogSampleRect, false);
   f[kCfgFrameMsgSample] = SampleWindow(kCfgMsgSampleRect, false);
   f[kCfgFrameLogOverlay] = SampleWindow(kCfgLogSampleRect, true);
