@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "message/message_state.h"
 #include "message/voices.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
@@ -22,6 +23,7 @@
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/transitions.h"
+#include "script/vm/read_marks.h"
 #include "script/vm/script_variables.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
@@ -353,6 +355,40 @@ TEST_F(Config, HitMapIsReadWithItsOwnSize) {
   EXPECT_EQ(ConfigHitTest(20, 10), 38);
   EXPECT_EQ(ConfigHitTest(0, 11), 15);
   EXPECT_EQ(ConfigHitTest(1279 - 0, 710), 0) << "below the map's own height";
+}
+
+}  // namespace
+
+namespace {
+
+// A choice that changes nothing is silent; the read-text colour recolours
+// the message on screen at once.
+TEST_F(Config, NoChangeIsSilentAndTheTextColourRecoloursTheMessage) {
+  Open(1);
+  FullScreenMode = 1;  // the window is full screen already, whatever the setting says
+  G.DisplayMode = 0;
+  S.focusItem = 2;
+  ConfigRedraw = 0;
+  ResetLastSystemSound();
+  ConfigInput(0, nullptr);
+  EXPECT_EQ(ConfigRedraw, 0u);
+  EXPECT_EQ(LastSystemSound, kSoundNone);
+  FullScreenMode = 0;
+  // A shown message that was read before: coloured while the setting is on.
+  MessageState.active = 1;
+  MessageState.messageId = 7;
+  MarkRead(7, 0);
+  G.TextColor = 0;
+  S.focusItem = 49;
+  ConfigInput(0, nullptr);
+  EXPECT_EQ(MessageState.textColour, 1u);
+  EXPECT_EQ(MessageState.colourIndex[0], 1);
+  EXPECT_EQ(MessageState.colourIndex[kMessageBytes - 1], 1);
+  S.focusItem = 50;
+  ConfigInput(0, nullptr);
+  EXPECT_EQ(MessageState.textColour, 0u);
+  EXPECT_EQ(MessageState.colourIndex[5], 0);
+  MessageState.active = 0;
 }
 
 }  // namespace
