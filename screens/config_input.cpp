@@ -78,9 +78,14 @@ void FocusNextInGroup(const OptionGroup& g, int id) {
 
 void ReadyGlyphCache() { GetGlyphCache(MessageFontFace()); }
 
-void RecreateSoundSystem(HostWindow* window) {
+// The global focus is fixed when a sound buffer is made, so a new setting
+// takes a new sound system. A game without one (it is made by the program's
+// start) gets none here either.
+bool RecreateSoundSystem(HostWindow* window) {
+  if (!SoundSystemObject) return false;
   DeleteSoundSystem(SoundSystemObject);
   SoundSystemObject = InitSoundSystem(new SoundSystem(), window, G.DeactivePlay ? 1 : 0);
+  return true;
 }
 
 // A playing stream (not already fading out) fades out over 75 ms.
@@ -385,8 +390,7 @@ int ResetSettings(HostWindow* window) {
   const u32 deactivePlay = SystemUiFlags.InputLocked ? 0 : G.DeactivePlay;
   if (deactivePlay == 0) {
     G.DeactivePlay = 1;
-    RecreateSoundSystem(window);
-    recreated = true;
+    recreated = RecreateSoundSystem(window);
   }
   const bool musicWasMuted = G.Mute[kMusicEntry] != 0;
   G.Mute[kMusicEntry] = 0;
