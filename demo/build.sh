@@ -40,6 +40,9 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The settings screen's pictures, masks and page hit maps, by "demo-config".
+  "$asset" demo-config "$out"
+  files+=("$out"/cfgbg.zel "$out"/cfgbg.msk "$out"/cfg_p1m.msk "$out"/cfg_p2m.msk)
   # The save and load screen's pictures, masks and item maps, by "demo-saveload".
   "$asset" demo-saveload "$out"
   files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)

@@ -25,6 +25,7 @@
 #include "message/message_commands.h"
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
+#include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/backlog_screen.h"
 #include "screens/save_load_screen.h"
@@ -232,6 +233,7 @@ void ClearGameState() {
   FreeTransitionRuleMask();
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
+  ClearConfigScreenState();
   ClearSoundRecords();
   VoiceBank = 0;
 }
@@ -281,6 +283,7 @@ void ReleaseGameStartup() {
   DestroyFogEffect();
   FreeStartupBuffers();
   CloseYesNo();  // a question still on screen at the end
+  ClearConfigScreenState();
   // The menus' pictures live in display slots that go with the display.
   if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
   FreeBacklogScreen();

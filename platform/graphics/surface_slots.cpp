@@ -179,6 +179,13 @@ void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface
   for (int y = y0; y < y1; ++y) {
     const size_t src = size_t(y) * size_t(width);
     u8* row = base + size_t(dstY + y) * size_t(pitch) + size_t(dstX + x0) * bpp;
+    if (bpp == 4 && !greenKey) {
+      // The display's own depth: whole words, which the compiler vectorises;
+      // screens load many full-size frames when they open.
+      u32* out = reinterpret_cast<u32*>(row);
+      for (int x = x0; x < x1; ++x) out[x - x0] = PackPixel(f, pr[src + x], pg[src + x], pb[src + x]);
+      continue;
+    }
     for (int x = x0; x < x1; ++x, row += bpp) {
       const u32 b = pb[src + x], g = pg[src + x], r = pr[src + x];
       if (greenKey && r == 0 && b == 0 && g == 255) continue;
