@@ -35,7 +35,11 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
+#include "script/stage/captions.h"
+#include "script/stage/effect_manager.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/screen_frame.h"
+#include "script/stage/ticker.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -237,6 +241,8 @@ void MakeObjects(HostWindow* window) {
   if (ChipManagerObject) InitChipManager(ChipManagerObject);
   LoadPanTable(&PanTable);
   EnumGameFonts();
+  CreateEffectManager();
+  CreateTicker();
 }
 
 int StartGame(const char* startName, int isSavePath) {
@@ -266,6 +272,10 @@ void ReleaseGameStartup() {
   CloseYesNo();  // a question still on screen at the end
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
+  DeleteEffectManager();
+  DeleteTicker();
+  ReleaseScreenFrame();
+  StopCaptions();
   FreeFontList();
   PanTable = {};
   DestroyGlyphCaches(&GlyphCacheList);

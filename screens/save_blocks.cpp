@@ -11,9 +11,13 @@
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "platform/host/host_clock.h"
+#include "script/stage/crosshairs.h"
+#include "script/stage/effect_manager.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
+#include "script/stage/ticker.h"
 #include "script/stage/transitions.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
@@ -283,6 +287,11 @@ const char* CheckRuleMask(const u8* in) {
   return IsPlainSaveName(in + offsetof(TransitionRuleMaskBlock, name), 16) ? nullptr : "rule mask name not plain";
 }
 
+// The effect animations: instances measured at the save's reference time,
+// restarted at the clock of the load.
+void WriteEffectManager(u8* out) { SaveEffects(out, ReferenceTimeToWrite); }
+void ReadEffectManager(const u8* in) { LoadEffects(in, HostTimeMs()); }
+
 // ---- Script state ----
 
 void WriteMenusDisabled(u8* out) { PutU32(out, SystemUiFlags.MenusDisabled); }
@@ -346,12 +355,12 @@ constexpr SaveBlock kSaveBlocks[] = {
   Zeros("MovieName",                2047557, 13),
   Zeros("DepthPicture",             2047570, 36),
   {"SlotPlayTime",       2047606, 4,   &WriteSlotPlayTime, nullptr,           &ReadSlotPlayTime},
-  Zeros("Crosshairs",               2047610, 96),
+  {"Crosshairs",         2047610, 96,  &SaveCrosshairs,    nullptr,           &LoadCrosshairs},
   {"EffectA",            2047706, 24,  &WriteEffect<PlaneMotionState>, &CheckEffect, &ReadEffect<PlaneMotionState>},
   {"EffectB",            2047730, 24,  &WriteEffect<PlaneTweenState>,  &CheckEffect, &ReadEffect<PlaneTweenState>},
   {"PlaneExtras",        2047754, 264, &WriteExtras,       &CheckExtras,      &ReadExtras},
-  Zeros("EffectManager",            2048018, 1011),
-  Zeros("Ticker",                   2049029, 296),
+  {"EffectManager",      2048018, 1011, &WriteEffectManager, &CheckEffectsBlock, &ReadEffectManager},
+  {"Ticker",             2049029, 296, &SaveTicker,        &CheckTickerBlock, &LoadTicker},
   Zeros("Fog",                      2049325, 36),
   {"MenusDisabled",      2049361, 4,   &WriteMenusDisabled, nullptr,          &ReadMenusDisabled},
   {"LocalVariables",     2049365, 2000, &WriteLocals,      nullptr,           &ReadLocals},
@@ -372,6 +381,7 @@ constexpr bool BlocksTileTheBody() {
 }
 static_assert(BlocksTileTheBody());
 static_assert(sizeof(PlaneExtras) == 264);
+static_assert(kCrosshairSaveBytes == 96 && kEffectSaveBytes == 1011 && kTickerSaveBytes == 296);
 static_assert(sizeof(ScriptVariables[0]) * kLocalVariableCount == 2000);
 }  // namespace
 

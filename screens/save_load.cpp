@@ -32,6 +32,7 @@
 #include "script/stage/captions.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_filters.h"
+#include "script/stage/screen_frame.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -39,6 +40,7 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 
@@ -72,6 +74,7 @@ void TearDownScene() {
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
   ClearChapterCaption();
+  ClearCaption(&Captions[kCaptionClock]);
   // A screen effect may have moved the window; the loaded scene starts with it home.
   GameSettings.MsgPos[0] = MsgPosDefault[0];
   GameSettings.MsgPos[1] = MsgPosDefault[1];
@@ -174,6 +177,8 @@ bool RebuildScene(const u8* body, std::string* missing) {
   if (!MessageState.active && !ChoiceMenu.open) MessageWindowState.visible = 0;
   if (ChoiceMenu.open && BacklogEntryCount() > 0) MessageWindowState.visible = 1;
 
+  // The loaded frame style fades in with the load's transition.
+  SetScreenFrame(GetScriptVar(kVarScreenFrame));
   ComposeStage(0);
   StartTransition(kLoadTransitionKind, kLoadTransitionMs);
   if (MessageState.active) {

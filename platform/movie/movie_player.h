@@ -23,6 +23,8 @@ struct MovieStateBlock {
 extern MovieStateBlock MovieState;
 
 constexpr u32 kMovieNameBytes = 13;  // a movie name in a save: 12 bytes and the NUL
+// The looping movie of the last movie command (plane 0 or the view), saved raw.
+extern char MovieName[kMovieNameBytes];
 
 // Opens a movie (a game path: "\" or "/" separators, letter case ignored,
 // relative names from the current folder). With reopen the kept name is

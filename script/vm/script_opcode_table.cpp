@@ -2,6 +2,7 @@
 #include <array>
 
 #include "message/message_commands.h"
+#include "script/stage/effect_opcodes.h"
 #include "script/stage/stage_opcodes.h"
 #include "script/vm/script_commands.h"
 #include "script/vm/script_interpreter.h"

@@ -27,3 +27,7 @@ const char* ScriptTextTitleTooLong() {
   static std::string s;
   return Sjis("章タイトルが長すぎます", &s);
 }
+const char* ScriptTextViewFrameSize() {
+  static std::string s;
+  return Sjis("[%s]小コマのフレームサイズが不正です", &s);
+}
