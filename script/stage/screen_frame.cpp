@@ -40,6 +40,7 @@ int LoadStyle(int style) {
   if (!LoadImageToSlot(file, kSlotScreenFrame, 1, ResolveImageArchive(file), 0)) return 0;
   snprintf(file, sizeof file, "%s.msk", kStyleNames[style]);
   MaskBuffer& m = ScreenFrameMask;
+  FreeMaskBuffer(&m);
   if (!LoadMaskBuffer(ResolveImageArchive(file), file, 1, &m.raw, &m.plane, &m.width, &m.height)) return 0;
   i32 w = 0, h = 0;
   // Both are drawn over the whole screen image, so both must be its size.
@@ -69,7 +70,8 @@ int SetScreenFrame(int frame) {
   }
   s.previous = s.index;
   s.index = 0;
-  DropPicture();
+  // The old mask stays: a framed style fades out through it.
+  ReleaseSlot(kSlotScreenFrame);
   if (frame >= 2) {
     if (!LoadStyle(frame)) {
       // Nothing half-loaded is left, and no fade of the old style either.
