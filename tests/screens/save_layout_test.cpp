@@ -14,6 +14,7 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/crosshairs.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
@@ -62,6 +63,7 @@ std::vector<MarkedBlock> MarkedBlocks() {
       {922469, 0x5a5a0013, &TransitionPlaneHold.on},
       {2046289, 0x5a5a0014, &OverlayPicture.on},
       {2047461, 0x5a5a0015, &ScreenTintState.on},
+      {2047610 + 16 * 2 + 8, 0x5a5a0016, &Crosshairs[2].x},
   };
   for (int p = 0; p < kPlaneCount; ++p)
     rows.push_back({22521 + u32(p) * 127168, 0x5a5a0100u + u32(p), &StagePlanes[p].pictureChanged});
