@@ -17,6 +17,11 @@
 #include "script/stage/ticker.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"
+#include "support/stage_scene.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/vm/script_opcodes.h"
 
 namespace {
 
@@ -356,6 +361,36 @@ TEST_F(ScreenOverlays, FrameStylesThatCannotShowAreRefused) {
   EXPECT_EQ(GetSlotSurface(kSlotScreenFrame), nullptr);
   White();
   EXPECT_EQ(RenderScreenFrame(15), 0u);
+}
+
+// ---- Picture scroll ----
+
+// The stick moves the background's window by a hundredth of the axis, the
+// wheel by 8 pixels; it never leaves the picture, and the scene is shown at once.
+TEST_F(ScreenOverlays, PictureScrollStaysInsideTheBackground) {
+  ResetStagePlanes();
+  TransitionState.shownSlot = kSlotCaptureFirst;
+  TransitionState.nextSlot = kSlotCaptureSecond;
+  stage_scene::MakeStageSlots();
+  stage_scene::MakeBackground(1600, 900);
+  BackgroundScroll = 1;
+  EXPECT_EQ(PictureScrollMode(), 1);
+  const Rect& r = StagePlanes[0].srcRect;
+  ScrollPictureByStick(1000, 5000);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(TransitionState.shownSlot, u32(kSlotCaptureSecond));
+  ScrollPictureByWheel(3);
+  EXPECT_EQ(r.top, 42);
+  ScrollPictureByStick(-100000, 100000);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 180);
+  EXPECT_EQ(r.bottom, 900);
+  ScrollPictureByWheel(-1);
+  EXPECT_EQ(r.top, 180);
+  BackgroundScroll = 0;
+  EXPECT_EQ(PictureScrollMode(), 0);
+  ResetStagePlanes();
 }
 
 }  // namespace
