@@ -8,28 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/png_file.h"
 #include "platform/host/host_files.h"
 #include "script/stage/effect_manager.h"
 #include "tools/asset_command.h"
+#include "tools/demo_image.h"
 
 namespace {
 
-struct Picture {
-  int w, h, channels;
-  std::vector<u8> px;
-  Picture(int width, int height, int ch) : w(width), h(height), channels(ch), px(size_t(width) * height * ch, 0) {}
-  u8* At(int x, int y) { return &px[(size_t(y) * w + x) * channels]; }
-};
-
-u8 Clamp(double v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-bool Write(const std::string& dir, const std::string& name, const Picture& p) {
-  return WritePngFile(dir + "/" + name + ".png", p.channels, u32(p.w), u32(p.h), p.px.data());
-}
-
 // Frame k of 6 of the burst: a ring of eight rays that opens and thins out.
-void Burst(int k, Picture* pic, Picture* mask) {
+void Burst(int k, Image* pic, Image* mask) {
   const double t = (k + 1) / 6.0, cx = pic->w / 2.0, cy = pic->h / 2.0;
   const double radius = 10 + 48 * t, width = 10 * (1.2 - t);
   for (int y = 0; y < pic->h; ++y)
@@ -48,7 +35,7 @@ void Burst(int k, Picture* pic, Picture* mask) {
 }
 
 // The sepia frame: a warm paper border whose mask fades in from the edges.
-void SepiaFrame(Picture* pic, Picture* mask) {
+void SepiaFrame(Image* pic, Image* mask) {
   for (int y = 0; y < pic->h; ++y)
     for (int x = 0; x < pic->w; ++x) {
       const double edge = std::min(std::min(x, pic->w - 1 - x), std::min(y, pic->h - 1 - y));
@@ -60,7 +47,7 @@ void SepiaFrame(Picture* pic, Picture* mask) {
 }
 
 // The television set: a dark casing around a screen window, with a dial on the right.
-void TvFrame(Picture* pic, Picture* mask) {
+void TvFrame(Image* pic, Image* mask) {
   for (int y = 0; y < pic->h; ++y)
     for (int x = 0; x < pic->w; ++x) {
       const bool screen = x >= 18 && x < 782 && y >= 38 && y < 528;
@@ -85,16 +72,16 @@ int DemoEffects(const std::vector<std::string>& args) {
   }
   bool ok = true;
   for (int k = 0; k < 6; ++k) {
-    Picture pic(128, 128, 3), mask(128, 128, 1);
+    Image pic(128, 128, 3), mask(128, 128, 1);
     Burst(k, &pic, &mask);
-    ok = ok && Write(dir, "sparkle_" + std::to_string(k + 1), pic) &&
-         Write(dir, "sparkle_" + std::to_string(k + 1) + ".msk", mask);
+    ok = ok && WriteImage(dir, "sparkle_" + std::to_string(k + 1), pic) &&
+         WriteImage(dir, "sparkle_" + std::to_string(k + 1) + ".msk", mask);
   }
-  Picture pic(1280, 720, 3), mask(1280, 720, 1);
+  Image pic(1280, 720, 3), mask(1280, 720, 1);
   SepiaFrame(&pic, &mask);
-  ok = ok && Write(dir, "sepfrm", pic) && Write(dir, "sepfrm.msk", mask);
+  ok = ok && WriteImage(dir, "sepfrm", pic) && WriteImage(dir, "sepfrm.msk", mask);
   TvFrame(&pic, &mask);
-  ok = ok && Write(dir, "tvfrm", pic) && Write(dir, "tvfrm.msk", mask);
+  ok = ok && WriteImage(dir, "tvfrm", pic) && WriteImage(dir, "tvfrm.msk", mask);
   if (!ok) {
     fprintf(stderr, "demo-effects: cannot write into %s\n", dir.c_str());
     return 1;

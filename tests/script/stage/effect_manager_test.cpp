@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/files_fixture.h"
-#include "platform/graphics/display_device.h"
-#include "platform/graphics/slot_table.h"
-#include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "support/display_fixture.h"
+#include "support/display_install.h"
 #include "support/png_compare.h"
 
 namespace {
@@ -22,14 +18,6 @@ constexpr u32 kT0 = 500000;
 constexpr Rect kAll{0, 0, 1280, 720};
 constexpr Rect kNowhere{-10, -10, -5, -5};
 
-// Frame k of an effect: a 40x20 block of one colour, placed at (10 k, 0).
-ZelWriteFrame Block(u32 w, u32 h, u8 r, u8 g, u8 b, i32 x = 0, i32 y = 0) {
-  std::vector<u8> rgb(size_t(w) * h * 3);
-  for (size_t i = 0; i < size_t(w) * h; ++i) rgb[3 * i] = r, rgb[3 * i + 1] = g, rgb[3 * i + 2] = b;
-  return ZelWriteFrame{w, h, x, y, 0, PlanesFromRgb(rgb.data(), w, h), {}};
-}
-
-ZelWriteFrame MaskFrame(u32 w, u32 h, u8 v) { return {w, h, 0, 0, 0, std::vector<u8>(size_t(w) * h, v), GreyPalette()}; }
 
 MatFile Mat(i32 passes, u32 flags, std::vector<u32> frames, std::vector<u32> ms, u32 fadeIn, u32 endMode) {
   MatFile m{};
@@ -49,21 +37,18 @@ std::vector<u8> MatBytes(const MatFile& m) {
 }
 
 // effect.arc of the installation folder with a handful of definitions.
-class EffectManagerTest : public InstallFolder {
+class EffectManagerTest : public DisplayInstallFolder {
  protected:
   void SetUp() override {
-    InstallFolder::SetUp();
-    window_ = CreateTestWindow(320, 200);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    DisplayInstallFolder::SetUp();
     HostClockDrive(kT0);
-    const std::vector<ZelWriteFrame> rgb = {Block(40, 20, 255, 0, 0), Block(40, 20, 0, 255, 0, 0, 30),
-                                            Block(40, 20, 0, 0, 255, 0, 60)};
+    const std::vector<ZelWriteFrame> rgb = {SolidFrame(40, 20, 255, 0, 0), SolidFrame(40, 20, 0, 255, 0, 0, 30),
+                                            SolidFrame(40, 20, 0, 0, 255, 0, 60)};
     MatFile bad = Mat(0, 0, {0}, {100}, 0, 0);
     bad.stepCount = 0;
     MatFile many = Mat(0, 0, {0}, {100}, 0, 0);
     many.stepCount = 101;
-    std::vector<ZelWriteFrame> tooMany(31, Block(4, 4, 9, 9, 9));
+    std::vector<ZelWriteFrame> tooMany(31, SolidFrame(4, 4, 9, 9, 9));
     entries_ = {
         {"three.mat", MatBytes(Mat(0, 0, {0, 1, 2}, {100, 100, 100}, 1, 1))},
         {"three.zel", BuildZel("ZELF", 24, rgb)},
@@ -74,14 +59,14 @@ class EffectManagerTest : public InstallFolder {
         {"one.mat", MatBytes(Mat(0, 0, {1}, {100}, 0, 0))},
         {"one.zel", BuildZel("ZELF", 24, rgb)},
         {"masked.mat", MatBytes(Mat(-1, 2, {0}, {100}, 0, 0))},
-        {"masked.zel", BuildZel("ZELF", 24, {Block(40, 20, 255, 255, 255)})},
-        {"masked.msk", BuildZel("ZELF", 8, {MaskFrame(40, 20, 127)})},
+        {"masked.zel", BuildZel("ZELF", 24, {SolidFrame(40, 20, 255, 255, 255)})},
+        {"masked.msk", BuildZel("ZELF", 8, {FlatMask(40, 20, 127)})},
         // Refused: every one of these must leave the slot empty.
         {"nomask.mat", MatBytes(Mat(0, 3, {0}, {100}, 0, 0))},
         {"nomask.zel", BuildZel("ZELF", 24, rgb)},
         {"badmask.mat", MatBytes(Mat(0, 6, {0}, {100}, 0, 0))},
-        {"badmask.zel", BuildZel("ZELF", 24, {Block(40, 20, 1, 2, 3)})},
-        {"badmask.msk", BuildZel("ZELF", 8, {MaskFrame(20, 20, 255)})},
+        {"badmask.zel", BuildZel("ZELF", 24, {SolidFrame(40, 20, 1, 2, 3)})},
+        {"badmask.msk", BuildZel("ZELF", 8, {FlatMask(20, 20, 255)})},
         {"short.mat", std::vector<u8>(100, 1)},
         {"short.zel", BuildZel("ZELF", 24, rgb)},
         {"steps0.mat", MatBytes(bad)},
@@ -97,15 +82,12 @@ class EffectManagerTest : public InstallFolder {
     WriteArchive("effect.arc", entries_);
     CreateEffectManager();
     ASSERT_TRUE(EffectManagerExists());
-    CreateSlotSurface(kSlotScreenImage, 1280, 720);
     FillSlotColor(kSlotScreenImage, 0);
   }
   void TearDown() override {
     DeleteEffectManager();
     HostClockRelease();
-    ReleaseDisplay();
-    DestroyTestWindow(window_);
-    InstallFolder::TearDown();
+    DisplayInstallFolder::TearDown();
   }
   // Draws at now over a black screen; returns the bits for the whole screen.
   static u32 DrawAt(u32 now, const Rect* message = &kAll) {
@@ -113,7 +95,7 @@ class EffectManagerTest : public InstallFolder {
     FillSlotColor(kSlotScreenImage, 0);
     return DrawEffects(message, &kNowhere, &kNowhere);
   }
-  static u32 At(int x, int y) { return ReadSurfacePixel(GetSlotSurface(kSlotScreenImage), x, y) & 0xFFFFFF; }
+  static u32 At(int x, int y) { return ScreenAt(x, y); }
   static int Red(int x, int y) { return int(At(x, y) >> 16 & 0xFF); }
   // Full opacity blends at 255/256: a channel of 255 comes out as 254.
   static bool Shows(int x, int y, u32 rgb) {
@@ -122,7 +104,6 @@ class EffectManagerTest : public InstallFolder {
       if (std::abs(int(p >> sh & 0xFF) - int(rgb >> sh & 0xFF)) > 1) return false;
     return true;
   }
-  SDL_Window* window_ = nullptr;
   std::vector<ArcInputEntry> entries_;
 };
 

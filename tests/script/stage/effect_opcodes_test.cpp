@@ -7,10 +7,6 @@
 #include <vector>
 
 #include "message/message_state.h"
-#include "platform/files/files_fixture.h"
-#include "platform/graphics/display_device.h"
-#include "platform/graphics/slot_table.h"
-#include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/movie/movie_player.h"
 #include "script/stage/captions.h"
@@ -21,20 +17,17 @@
 #include "script/stage/ticker.h"
 #include "script/vm/script_opcodes.h"
 #include "shell/shell_state.h"
-#include "support/display_fixture.h"
+#include "support/display_install.h"
 
 namespace {
 
 int gBoxes = 0;
 int CountBox(u32, const char*, const char*) { return ++gBoxes; }
 
-class EffectOpcodes : public InstallFolder {
+class EffectOpcodes : public DisplayInstallFolder {
  protected:
   void SetUp() override {
-    InstallFolder::SetUp();
-    window_ = CreateTestWindow(320, 200);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    DisplayInstallFolder::SetUp();
     HostClockDrive(100000);
     MatFile mat{};
     mat.passCount = 0;
@@ -45,7 +38,6 @@ class EffectOpcodes : public InstallFolder {
     EncodeMatFile(mat, matBytes.data());
     WriteArchive("effect.arc", {{"spark.mat", matBytes}, {"spark.zel", BuildZel("ZELF", 24, {Frame24(8, 8), Frame24(8, 8)})}});
     WriteArchive("CHIP.ARC", {{"view.zel", BuildZel("ZELF", 24, {Frame24(200, 100)})}});
-    CreateSlotSurface(kSlotScreenImage, 1280, 720);
     CreateEffectManager();
     CreateTicker();
     MessageState = MessageStateBlock{};
@@ -64,9 +56,7 @@ class EffectOpcodes : public InstallFolder {
     ScriptMessageSink = nullptr;
     QuitRequested = 0;
     HostClockRelease();
-    ReleaseDisplay();
-    DestroyTestWindow(window_);
-    InstallFolder::TearDown();
+    DisplayInstallFolder::TearDown();
   }
   static ScriptFlow Op(ScriptOpcodeHandler fn, std::vector<i32> values, const char* text = nullptr,
                        int textIndex = -1) {
@@ -76,7 +66,6 @@ class EffectOpcodes : public InstallFolder {
     rec.end = 1;
     return fn(rec, ScriptContext{100000, 0});
   }
-  SDL_Window* window_ = nullptr;
 };
 
 // Operands the script compiler never writes end the script as a corrupt

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/files_fixture.h"
-#include "platform/graphics/display_device.h"
-#include "platform/graphics/slot_table.h"
-#include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/ticker.h"
-#include "support/display_fixture.h"
+#include "support/display_install.h"
 #include "support/png_compare.h"
 #include "support/stage_scene.h"
 #include "script/stage/screen_effect.h"
@@ -27,26 +23,14 @@ namespace {
 
 constexpr Rect kNowhere{-10, -10, -5, -5};
 
-ZelWriteFrame Solid(u32 w, u32 h, u8 r, u8 g, u8 b) {
-  std::vector<u8> rgb(size_t(w) * h * 3);
-  for (size_t i = 0; i < size_t(w) * h; ++i) rgb[3 * i] = r, rgb[3 * i + 1] = g, rgb[3 * i + 2] = b;
-  return ZelWriteFrame{w, h, 0, 0, 0, PlanesFromRgb(rgb.data(), w, h), {}};
-}
-
-ZelWriteFrame MaskOf(u32 w, u32 h, u8 v) { return {w, h, 0, 0, 0, std::vector<u8>(size_t(w) * h, v), GreyPalette()}; }
-
-class ScreenOverlays : public InstallFolder {
+class ScreenOverlays : public DisplayInstallFolder {
  protected:
   void SetUp() override {
-    InstallFolder::SetUp();
-    window_ = CreateTestWindow(320, 200);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
-    WriteArchive("CHIP.ARC", {{"sepfrm.zel", BuildZel("ZELF", 24, {Solid(1280, 720, 200, 150, 100)})},
-                              {"sepfrm.msk", BuildZel("ZELF", 8, {MaskOf(640, 360, 255)})},
-                              {"tvfrm.zel", BuildZel("ZELF", 24, {Solid(1280, 720, 0, 0, 255)})},
-                              {"tvfrm.msk", BuildZel("ZELF", 8, {MaskOf(1280, 720, 255)})}});
-    CreateSlotSurface(kSlotScreenImage, 1280, 720);
+    DisplayInstallFolder::SetUp();
+    WriteArchive("CHIP.ARC", {{"sepfrm.zel", BuildZel("ZELF", 24, {SolidFrame(1280, 720, 200, 150, 100)})},
+                              {"sepfrm.msk", BuildZel("ZELF", 8, {FlatMask(640, 360, 255)})},
+                              {"tvfrm.zel", BuildZel("ZELF", 24, {SolidFrame(1280, 720, 0, 0, 255)})},
+                              {"tvfrm.msk", BuildZel("ZELF", 8, {FlatMask(1280, 720, 255)})}});
     FillSlotColor(kSlotScreenImage, 0xFFFFFF);
     CreateTicker();
     ClearCrosshairs();
@@ -57,11 +41,9 @@ class ScreenOverlays : public InstallFolder {
     DeleteTicker();
     ReleaseScreenFrame();
     ClearCrosshairs();
-    ReleaseDisplay();
-    DestroyTestWindow(window_);
-    InstallFolder::TearDown();
+    DisplayInstallFolder::TearDown();
   }
-  static u32 At(int x, int y) { return ReadSurfacePixel(GetSlotSurface(kSlotScreenImage), x, y) & 0xFFFFFF; }
+  static u32 At(int x, int y) { return ScreenAt(x, y); }
   static int Grey(int x, int y) { return int(At(x, y) & 0xFF); }
   static void White() { FillSlotColor(kSlotScreenImage, 0xFFFFFF); }
   static void Black() { FillSlotColor(kSlotScreenImage, 0); }
@@ -71,7 +53,6 @@ class ScreenOverlays : public InstallFolder {
     FillSlotColor(slot, 0xFFFFFF);
     memset(plane->data, 255, plane->bytes);
   }
-  SDL_Window* window_ = nullptr;
 };
 
 // ---- Captions ----
