@@ -39,6 +39,11 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
     EXPECT_TRUE(warnings.empty());
     entries.push_back({std::string(name) + ".zsr", file});
   }
+  // The evening scene draws on the stage, which this run has none of: it is
+  // played end to end by the e2e tests, here it returns at once.
+  std::vector<std::string> errors, warnings;
+  entries.push_back({"glow.zsr", AssembleScriptFile("  scene 4\n  return\n", &errors, &warnings)});
+  ASSERT_TRUE(errors.empty());
   std::vector<u8> arc;
   std::string error;
   ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
