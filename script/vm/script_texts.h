@@ -6,3 +6,4 @@ const char* ScriptTextEndOfScript();     // "[%s]..." with the script name
 const char* ScriptTextFillRefused();
 const char* ScriptTextTitleTooLong();
 const char* ScriptTextViewFrameSize();  // "[%s]..." with the script name
+const char* ScriptTextChoiceInNovelMode();  // the warning of a choice shown in novel mode
