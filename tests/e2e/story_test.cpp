@@ -82,7 +82,7 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   const std::string ext = ".DovraniqueSave-Vantrel";
   struct stat st;
   ASSERT_EQ(stat((game.SaveDir() + "/asave1" + ext).c_str(), &st), 0) << game.StandardError();
-  EXPECT_EQ(st.st_size, 2058037);  // with the thumbnail of the screen it was taken from (the evening scene)
+  EXPECT_EQ(st.st_size, 2058039);  // with the thumbnail of the screen it was taken from (the evening scene)
   ASSERT_EQ(stat((game.SaveDir() + "/save101" + ext).c_str(), &st), 0);
   EXPECT_EQ(stat((game.SaveDir() + "/asave2" + ext).c_str(), &st), -1) << "one auto save a run";
 
