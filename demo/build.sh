@@ -40,6 +40,10 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The system menu, the shortcut menu and the backlog screen, by "demo-menus".
+  "$asset" demo-menus "$out"
+  files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
+          "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
   # The stage's backgrounds, drawn by build_stage; the screen frames, by build_effects.
   files+=("$work"/stage_bg/*.zel "$work"/frames/*)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
