@@ -47,7 +47,7 @@
   X(0x4b, MotionDefine, OpMotionDefine) \
   X(0x4c, MotionStart, OpMotionStart) \
   X(0x4d, ScreenEffect, OpScreenEffect) \
-  X(0x4e, Weather, nullptr) \
+  X(0x4e, Weather, OpWeather) \
   X(0x4f, AnimReset, OpAnimReset) \
   X(0x50, ClickmapLoad, OpClickmapLoad) \
   X(0x51, ClickmapRead, OpClickmapRead) \
@@ -58,8 +58,8 @@
   X(0x56, OverlayFree, OpOverlayFree) \
   X(0x57, OverlaySlide, OpOverlaySlide) \
   X(0x58, AnimFramePos, OpAnimFramePos) \
-  X(0x59, WeatherFilter, nullptr) \
-  X(0x60, WeatherFilterFree, nullptr) \
+  X(0x59, WeatherFilter, OpWeatherFilter) \
+  X(0x60, WeatherFilterFree, OpWeatherFilterFree) \
   X(0x61, Movie, OpMovie) \
   X(0x62, ScreenEffectOff, OpScreenEffectOff) \
   X(0x63, SpriteAdditive, OpSpriteAdditive) \
@@ -101,13 +101,13 @@
   X(0xa5, CrosshairOff, OpCrosshairOff) \
   X(0xa6, MovieStop, OpMovieStop) \
   X(0xa7, ChapterShow, OpChapterShow) \
-  X(0xa8, FogStart, nullptr) \
-  X(0xa9, FogStop, nullptr) \
+  X(0xa8, FogStart, OpFogStart) \
+  X(0xa9, FogStop, OpFogStop) \
   X(0xaa, ClockCaption, OpClockCaption) \
   X(0xab, SaveFlags, OpSaveFlags) \
   X(0xac, CaptionTimers, OpCaptionTimers) \
-  X(0xad, FairyStart, nullptr) \
-  X(0xae, FairyClear, nullptr) \
+  X(0xad, FairyStart, OpFairyStart) \
+  X(0xae, FairyClear, OpFairyClear) \
   X(0xb1, ZoomTarget, OpZoomTarget) \
   X(0xb2, EffectLoad, OpEffectLoad) \
   X(0xb3, EffectFree, OpEffectFree) \
