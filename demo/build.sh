@@ -50,8 +50,8 @@ build_pictures() {
   "$asset" demo-menus "$out"
   files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
           "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
-  # The stage's backgrounds, drawn by build_stage.
-  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.fil)
+  # The stage's backgrounds, drawn by build_stage; the screen frames, by build_effects.
+  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.fil "$work"/frames/*)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
 }
 
@@ -164,7 +164,32 @@ build_stage() {
   "$asset" arc-pack "$install/Chip_b.arc" "$spr/branches.zel" "$spr/branches.msk"
 }
 
+# Effects over the stage, drawn by "kelt-asset demo-effects": the sparkle
+# burst (six frames with their masks and a step table written by
+# "mat-encode") into "effect.arc"; the sepia and television screen frames
+# (picture and mask each) go into "CHIP.ARC" with build_pictures.
+build_effects() {
+  local src="$work/effects" out="$work/effect_files" frames="$work/frames"
+  mkdir -p "$out" "$frames"
+  "$asset" demo-effects "$src"
+  local pics=() masks=()
+  for k in 1 2 3 4 5 6; do
+    pics+=("$src/sparkle_$k.png")
+    masks+=("$src/sparkle_$k.msk.png")
+  done
+  "$asset" zel-encode "$out/sparkle.zel" "${pics[@]}"
+  "$asset" msk-encode "$out/sparkle.msk" "${masks[@]}"
+  # Two passes, masked and added to the light; the first step fades in, the last out.
+  "$asset" mat-encode "$out/sparkle.mat" 2 6 1 1 "0,70 1,70 2,70 3,80 4,90 5,120"
+  "$asset" arc-pack "$install/effect.arc" "$out/sparkle.mat" "$out/sparkle.zel" "$out/sparkle.msk"
+  for name in sepfrm tvfrm; do
+    "$asset" zel-encode "$frames/$name.zel" "$src/$name.png"
+    "$asset" msk-encode "$frames/$name.msk" "$src/$name.msk.png"
+  done
+}
+
 build_stage
+build_effects
 build_pictures
 build_scripts
 build_movies

@@ -38,9 +38,13 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
+#include "script/stage/captions.h"
+#include "script/stage/effect_manager.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/screen_frame.h"
+#include "script/stage/ticker.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -254,6 +258,8 @@ void MakeObjects(HostWindow* window) {
   LoadPanTable(&PanTable);
   CreateFairyEffect();
   EnumGameFonts();
+  CreateEffectManager();
+  CreateTicker();
 }
 
 int StartGame(const char* startName, int isSavePath) {
@@ -290,6 +296,10 @@ void ReleaseGameStartup() {
   UnloadSystemMenu();
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
+  DeleteEffectManager();
+  DeleteTicker();
+  ReleaseScreenFrame();
+  StopCaptions();
   FreeFontList();
   PanTable = {};
   DestroyGlyphCaches(&GlyphCacheList);

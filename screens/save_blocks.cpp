@@ -13,12 +13,16 @@
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "platform/host/host_clock.h"
+#include "script/stage/crosshairs.h"
+#include "script/stage/effect_manager.h"
 #include "script/stage/fog.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
+#include "script/stage/ticker.h"
 #include "script/stage/transitions.h"
 #include "script/stage/weather.h"
 #include "script/stage/stage_waits.h"
@@ -372,6 +376,11 @@ const char* CheckRuleMask(const u8* in) {
   return IsPlainSaveName(in + offsetof(TransitionRuleMaskBlock, name), 16) ? nullptr : "rule mask name not plain";
 }
 
+// The effect animations: instances measured at the save's reference time,
+// restarted at the clock of the load.
+void WriteEffectManager(u8* out) { SaveEffects(out, ReferenceTimeToWrite); }
+void ReadEffectManager(const u8* in) { LoadEffects(in, HostTimeMs()); }
+
 // The weather: every number in range for its tables, a plain filter name.
 const char* CheckWeather(const u8* in) {
   if (const char* why = CheckWeatherStateBytes(in)) return why;
@@ -443,12 +452,12 @@ constexpr SaveBlock kSaveBlocks[] = {
   Record<MovieName, 13>("MovieName", 2047557, &CheckMovieName),
   Record<DepthPicture, 36>("DepthPicture", 2047570, &CheckDepthPicture, &ReadDepthPicture),
   {"SlotPlayTime",       2047606, 4,   &WriteSlotPlayTime, nullptr,           &ReadSlotPlayTime},
-  Zeros("Crosshairs",               2047610, 96),
+  {"Crosshairs",         2047610, 96,  &SaveCrosshairs,    nullptr,           &LoadCrosshairs},
   {"EffectA",            2047706, 24,  &WriteEffect<PlaneMotionState>, &CheckEffect, &ReadEffect<PlaneMotionState>},
   {"EffectB",            2047730, 24,  &WriteEffect<PlaneTweenState>,  &CheckEffect, &ReadEffect<PlaneTweenState>},
   {"PlaneExtras",        2047754, 264, &WriteExtras,       &CheckExtras,      &ReadExtras},
-  Zeros("EffectManager",            2048018, 1011),
-  Zeros("Ticker",                   2049029, 296),
+  {"EffectManager",      2048018, 1011, &WriteEffectManager, &CheckEffectsBlock, &ReadEffectManager},
+  {"Ticker",             2049029, 296, &SaveTicker,        &CheckTickerBlock, &LoadTicker},
   {"Fog",                2049325, kFogBlockBytes, &WriteFogBlock, &CheckFogBlock, &ReadFogBlock},
   {"MenusDisabled",      2049361, 4,   &WriteMenusDisabled, nullptr,          &ReadMenusDisabled},
   {"LocalVariables",     2049365, 2000, &WriteLocals,      nullptr,           &ReadLocals},
@@ -469,6 +478,7 @@ constexpr bool BlocksTileTheBody() {
 }
 static_assert(BlocksTileTheBody());
 static_assert(sizeof(PlaneExtras) == 264);
+static_assert(kCrosshairSaveBytes == 96 && kEffectSaveBytes == 1011 && kTickerSaveBytes == 296);
 static_assert(sizeof(ScriptVariables[0]) * kLocalVariableCount == 2000);
 }  // namespace
 

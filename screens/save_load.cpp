@@ -35,6 +35,8 @@
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_pictures.h"
+#include "script/stage/plane_filters.h"
+#include "script/stage/screen_frame.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -46,6 +48,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 
@@ -84,6 +87,7 @@ void TearDownScene() {
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
   ClearChapterCaption();
+  ClearCaption(&Captions[kCaptionClock]);
   FreeWeatherFilter();
   ClearFairyEffect();
   // A screen effect may have moved the window; the loaded scene starts with it home.
@@ -221,6 +225,8 @@ bool RebuildScene(const u8* body, std::string* missing) {
   if (!MessageState.active && !ChoiceMenu.open) MessageWindowState.visible = 0;
   if (ChoiceMenu.open && BacklogEntryCount() > 0) MessageWindowState.visible = 1;
 
+  // The loaded frame style fades in with the load's transition.
+  SetScreenFrame(GetScriptVar(kVarScreenFrame));
   ComposeStage(0);
   StartTransition(kLoadTransitionKind, kLoadTransitionMs);
   if (MessageState.active) {

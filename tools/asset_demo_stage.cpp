@@ -15,17 +15,9 @@
 #include "platform/host/host_files.h"
 #include "script/stage/plane_anim.h"
 #include "tools/asset_command.h"
+#include "tools/demo_image.h"
 
 namespace {
-
-struct Image {
-  int w, h, channels;
-  std::vector<u8> px;
-  Image(int width, int height, int ch) : w(width), h(height), channels(ch), px(size_t(width) * height * ch, 0) {}
-  u8* At(int x, int y) { return &px[(size_t(y) * w + x) * channels]; }
-};
-
-u8 Clamp(double v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 double Mix(double a, double b, double t) { return a + (b - a) * t; }
 
@@ -164,10 +156,6 @@ void Branches(Image* pic, Image* mask) {
     }
 }
 
-bool Write(const std::string& dir, const std::string& name, const Image& img) {
-  return WritePngFile(dir + "/" + name + ".png", img.channels, u32(img.w), u32(img.h), img.px.data());
-}
-
 int DemoStage(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     fprintf(stderr, "usage: kelt-asset demo-stage OUTDIR\n");
@@ -178,28 +166,28 @@ int DemoStage(const std::vector<std::string>& args) {
     return 1;
   }
   const std::string& dir = args[0];
-  bool ok = Write(dir, "bg_hill", Background(0.0)) && Write(dir, "bg_dusk", Background(1.0));
+  bool ok = WriteImage(dir, "bg_hill", Background(0.0)) && WriteImage(dir, "bg_dusk", Background(1.0));
   const u8 minaHair[3] = {60, 40, 30}, minaCloth[3] = {200, 90, 120};
   const u8 touyaHair[3] = {30, 30, 60}, touyaCloth[3] = {60, 90, 170};
   Image pic(320, 560, 3), mask(320, 560, 1);
   Character(minaHair, minaCloth, false, &pic, &mask);
-  ok = ok && Write(dir, "mina", pic) && Write(dir, "mina.msk", mask);
+  ok = ok && WriteImage(dir, "mina", pic) && WriteImage(dir, "mina.msk", mask);
   Character(touyaHair, touyaCloth, true, &pic, &mask);
-  ok = ok && Write(dir, "touya", pic) && Write(dir, "touya.msk", mask);
+  ok = ok && WriteImage(dir, "touya", pic) && WriteImage(dir, "touya.msk", mask);
   Image lantern(120, 160, 3), lanternMask(120, 160, 1);
   std::vector<Image> flames;
   Lantern(&lantern, &lanternMask, &flames);
-  ok = ok && Write(dir, "lantern", lantern) && Write(dir, "lantern.msk", lanternMask);
-  for (size_t k = 0; k < flames.size(); ++k) ok = ok && Write(dir, "lantern_f" + std::to_string(k + 2), flames[k]);
+  ok = ok && WriteImage(dir, "lantern", lantern) && WriteImage(dir, "lantern.msk", lanternMask);
+  for (size_t k = 0; k < flames.size(); ++k) ok = ok && WriteImage(dir, "lantern_f" + std::to_string(k + 2), flames[k]);
   Image porch(1280, 720, 3), porchFilter(1280, 720, 1);
   Porch(&porch, &porchFilter);
-  ok = ok && Write(dir, "bg_porch", porch) && Write(dir, "bg_porch.fil", porchFilter);
+  ok = ok && WriteImage(dir, "bg_porch", porch) && WriteImage(dir, "bg_porch.fil", porchFilter);
   Image fairy(64, 8, 3), fairyMask(64, 8, 1);
   Sparkles(&fairy, &fairyMask);
-  ok = ok && Write(dir, "fairy", fairy) && Write(dir, "fairy.msk", fairyMask);
+  ok = ok && WriteImage(dir, "fairy", fairy) && WriteImage(dir, "fairy.msk", fairyMask);
   Image branches(1280, 720, 3), branchesMask(1280, 720, 1);
   Branches(&branches, &branchesMask);
-  ok = ok && Write(dir, "branches", branches) && Write(dir, "branches.msk", branchesMask);
+  ok = ok && WriteImage(dir, "branches", branches) && WriteImage(dir, "branches.msk", branchesMask);
   if (!ok) {
     fprintf(stderr, "demo-stage: cannot write into %s\n", dir.c_str());
     return 1;

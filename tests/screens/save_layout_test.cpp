@@ -16,6 +16,7 @@
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/depth_picture.h"
+#include "script/stage/crosshairs.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"
@@ -74,6 +75,7 @@ std::vector<MarkedBlock> MarkedBlocks() {
       {912869, 0x5a5a0017, &ScriptSeChannels[0].playing},
       {2047557, 0x5a5a0018, MovieName},
       {2047570, 0x5a5a0019, &DepthPicture.on},
+      {2047610 + 16 * 2 + 8, 0x5a5a001a, &Crosshairs[2].x},
   };
   for (int p = 0; p < kPlaneCount; ++p) {
     rows.push_back({22521 + u32(p) * 127168, 0x5a5a0100u + u32(p), &StagePlanes[p].pictureChanged});

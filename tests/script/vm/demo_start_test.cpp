@@ -43,10 +43,12 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
     EXPECT_TRUE(warnings.empty());
     entries.push_back({std::string(name) + ".zsr", file});
   }
-  // The stage scene needs a display for its pictures; the end-to-end tests
-  // play it. Here it is a scene that returns at once.
-  std::vector<std::string> errors;
-  entries.push_back({"stage.zsr", AssembleScriptFile("  return\n", &errors)});
+  // The stage and evening scenes draw on a stage this run has none of: the
+  // end-to-end tests play them; here they return at once.
+  std::vector<std::string> errors, warnings;
+  entries.push_back({"stage.zsr", AssembleScriptFile("  return\n", &errors, &warnings)});
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  entries.push_back({"glow.zsr", AssembleScriptFile("  scene 4\n  return\n", &errors, &warnings)});
   ASSERT_TRUE(errors.empty()) << errors[0];
   std::vector<u8> arc;
   std::string error;
