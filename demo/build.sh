@@ -37,6 +37,9 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The keyword window and the dictionary, by "demo-glossary".
+  "$asset" demo-glossary "$out"
+  files+=("$out"/key_w.zel "$out"/key_w.msk "$out"/key_wi.msk "$out"/key_d.zel "$out"/key_d.msk "$out"/key_di.msk)
   # The stage's backgrounds, drawn by build_stage.
   files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
@@ -137,8 +140,15 @@ build_stage() {
   "$asset" arc-pack "$install/Chip_l.arc" "$spr/lantern.zel" "$spr/lantern.msk" "$spr/lantern.anm"
 }
 
+# The glossary behind the story's keyword links: "tips.dat" in the
+# installation folder, from demo/tips.txt.
+build_tips() {
+  "$asset" tips-build "$install/tips.dat" "$here/tips.txt"
+}
+
 build_stage
 build_pictures
+build_tips
 build_scripts
 build_movies
 build_sounds

@@ -35,6 +35,8 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
+#include "screens/keyword_window.h"
+#include "screens/tips_file.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
@@ -236,6 +238,8 @@ void MakeObjects(HostWindow* window) {
   if (!ChipManagerObject) ChipManagerObject = new (std::nothrow) ChipManager;
   if (ChipManagerObject) InitChipManager(ChipManagerObject);
   LoadPanTable(&PanTable);
+  if (!TipsObject) TipsObject = new (std::nothrow) TipsFile();
+  if (TipsObject) LoadTips(TipsObject);
   EnumGameFonts();
 }
 
@@ -264,6 +268,9 @@ void ReleaseGameStartup() {
   }
   FreeStartupBuffers();
   CloseYesNo();  // a question still on screen at the end
+  CloseKeywordWindowAndDictionary();
+  DeleteTips(TipsObject);
+  TipsObject = nullptr;
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();
