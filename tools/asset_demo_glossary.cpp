@@ -73,10 +73,13 @@ Sign Arrow(int dir) {
   return [dir](double u, double v) { return Triangle(u, v, dir); };
 }
 Sign Dots(int n) {
+  // One row of up to five dots, a second row below for more.
   return [n](double u, double v) {
     for (int k = 0; k < n; ++k) {
-      const double cu = 0.15 + 0.7 * (n == 1 ? 0.5 : double(k % 5) / 4), cv = n > 5 ? (k < 5 ? 0.3 : 0.7) : 0.5;
-      if (std::hypot((u - cu) * 2.6, v - cv) < 0.12) return true;
+      const int inRow = n > 5 ? (k < 5 ? 5 : n - 5) : n;
+      const int col = k < 5 ? k : k - 5;
+      const double cu = 0.5 + (col - (inRow - 1) / 2.0) * 0.32, cv = n > 5 ? (k < 5 ? 0.3 : 0.7) : 0.5;
+      if (std::hypot(u - cu, v - cv) < 0.11) return true;
     }
     return false;
   };
