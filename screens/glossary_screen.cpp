@@ -14,6 +14,7 @@
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
 #include "screens/screen_framework.h"
+#include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
@@ -135,6 +136,18 @@ GlossaryKeys ReadGlossaryKeys(const InputRecord* kb, const InputRecord* pad) {
   k.decide = (kb->pressed & kKeyBitReturn) || (pad->pressed & PadBit(4));
   k.cancel = (kb->pressed & kKeyBitSpace) || (pad->pressed & (PadBit(5) | PadBit(7)));
   return k;
+}
+
+void MoveGlossaryFocus(const NavGrid& grid, NavFocus* focus, NavAllows allows, u32 directions) {
+  i32 to = focus->item;
+  if (directions & 1u) to = NavUp(grid, focus, allows);
+  else if (directions & 2u) to = NavDown(grid, focus, allows);
+  else if (directions & 4u) to = NavLeft(grid, focus, allows);
+  else if (directions & 8u) to = NavRight(grid, focus, allows);
+  if (to == focus->item) return;
+  focus->item = to;
+  SystemUiFlags.MenuRedraw = 1;
+  PlaySystemSound(kSoundCursor);
 }
 
 void AskGlossaryQuestion(i32 kind) {

@@ -6,6 +6,7 @@
 #include "platform/files/image_loading.h"
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_devices.h"
+#include "screens/nav_grid.h"
 #include "screens/system_pictures.h"
 
 struct GlossaryPictures {
@@ -46,6 +47,9 @@ struct GlossaryKeys {
   bool cancel;
 };
 GlossaryKeys ReadGlossaryKeys(const InputRecord* keyboard, const InputRecord* pad);
+// The key focus moved by this frame's directions over a screen's grid; a
+// changed focus is redrawn with the cursor sound.
+void MoveGlossaryFocus(const NavGrid& grid, NavFocus* focus, NavAllows allows, u32 directions);
 
 // The title (kind 2) or quit (kind 3) question, asked from either screen
 // with no default answer; the cursor glides to it when it shows.

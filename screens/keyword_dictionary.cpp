@@ -176,16 +176,7 @@ i32 MoveDictionaryFocusRight() { return NavRight(kGrid, &DictionaryState.focus, 
 void DictionaryKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   DictionaryStateBlock& d = DictionaryState;
   const GlossaryKeys k = ReadGlossaryKeys(keyboard, pad);
-  i32 to = d.focus.item;
-  if (k.directions & 1u) to = MoveDictionaryFocusUp();
-  else if (k.directions & 2u) to = MoveDictionaryFocusDown();
-  else if (k.directions & 4u) to = MoveDictionaryFocusLeft();
-  else if (k.directions & 8u) to = MoveDictionaryFocusRight();
-  if (to != d.focus.item) {
-    d.focus.item = to;
-    SystemUiFlags.MenuRedraw = 1;
-    PlaySystemSound(kSoundCursor);
-  }
+  MoveGlossaryFocus(kGrid, &d.focus, Allows, k.directions);
   if (k.decide && d.focus.item != 0) {
     Act(d.focus.item);
   } else if (k.cancel) {

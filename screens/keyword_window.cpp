@@ -134,13 +134,6 @@ void Act(i32 item) {
   }
 }
 
-void SetFocus(i32 item) {
-  if (item == KeywordWindowState.focus.item) return;
-  KeywordWindowState.focus.item = item;
-  SystemUiFlags.MenuRedraw = 1;
-  PlaySystemSound(kSoundCursor);
-}
-
 }  // namespace
 
 int OpenKeywordWindow(i32 category, i32 firstEntry) {
@@ -216,12 +209,7 @@ i32 MoveKeywordFocusRight() { return NavRight(kGrid, &KeywordWindowState.focus, 
 
 void KeywordWindowKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   const GlossaryKeys k = ReadGlossaryKeys(keyboard, pad);
-  i32 to = KeywordWindowState.focus.item;
-  if (k.directions & 1u) to = MoveKeywordFocusUp();
-  else if (k.directions & 2u) to = MoveKeywordFocusDown();
-  else if (k.directions & 4u) to = MoveKeywordFocusLeft();
-  else if (k.directions & 8u) to = MoveKeywordFocusRight();
-  SetFocus(to);
+  MoveGlossaryFocus(kGrid, &KeywordWindowState.focus, Allows, k.directions);
   if (k.decide && KeywordWindowState.focus.item != 0) {
     Act(KeywordWindowState.focus.item);
   } else if (k.cancel) {

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input_dispatch.h"
+#include "screens/input_routing.h"
 #include "screens/keyword_flags.h"
+#include "screens/system_sound.h"
+#include "screens/system_ui_flags.h"
 #include "screens/screen_framework.h"
 #include "screens/tips_file.h"
 
@@ -182,6 +186,37 @@ TEST_F(Glossary, PageButtonsFollowThePage) {
   SelectDictionaryEntry(20, 0);
   DictionaryState.focus = {kDictionaryList, 0, 1};
   EXPECT_EQ(MoveDictionaryFocusUp(), kDictionaryNext) << "previous is skipped on the first page";
+}
+
+// Keys: a direction (Page Down as Right) moves the focus with the cursor
+// sound; decide carries the focused item out with the decide sound.
+TEST_F(Glossary, KeysMoveTheFocusAndDecide) {
+  MouseActive = 0;
+  memset(KeyHoldTable, 0, sizeof KeyHoldTable);
+  KeywordWindowState.category = 0;
+  KeywordWindowState.focus = {kKeywordQuit, 2, 11};
+  InputRecord pad{};
+  struct Step {
+    u32 held, pressed;
+    i32 focus, firstEntry;
+    SystemSound sound;
+  };
+  const Step steps[] = {
+      {kKeyBitUp, kKeyBitUp, kKeywordScrollDown, 0, kSoundCursor},
+      {0, kKeyBitReturn, kKeywordScrollDown, 1, kSoundDecide},
+      {0, kKeyBitReturn, kKeywordScrollDown, 2, kSoundDecide},
+      {0, kKeyBitReturn, kKeywordScrollDown, 2, kSoundNone},  // at the list's end: disabled, nothing
+      {0, kKeyBitPageUp, kKeywordCategoryFirst + 9, 2, kSoundCursor},  // Left, past the rows now empty
+  };
+  for (const Step& s : steps) {
+    InputRecord kb{0, 0, s.held, s.pressed, 0};
+    ResetLastSystemSound();
+    SystemUiFlags.MenuRedraw = 0;
+    KeywordWindowKeyInput(&kb, &pad);
+    EXPECT_EQ(KeywordWindowState.focus.item, s.focus) << s.pressed;
+    EXPECT_EQ(KeywordWindowState.firstEntry, s.firstEntry) << s.pressed;
+    EXPECT_EQ(LastSystemSound, s.sound) << s.pressed;
+  }
 }
 
 }  // namespace
