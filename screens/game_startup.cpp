@@ -322,7 +322,9 @@ int InitGame(HostWindow* window, const char* startName, int isSavePath) {
 void ShutdownGame() {
   // After a failed start the globals are not the player's: writing them
   // would replace the file with a cleared one.
-  if (GameStartupDone) WriteSystemData();
+  // A write that fails at the very end must still reach the player: the
+  // next start would otherwise find the old file with no word why.
+  if (GameStartupDone && !WriteSystemData()) ReportSaveFailure("save000");
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();
 

@@ -50,13 +50,11 @@ const char* CheckSaveFile(const std::vector<u8>& file, size_t* thumbnailBytes, s
   return nullptr;
 }
 
-namespace {
 void ReportSaveFailure(const std::string& path) {
   std::string text = Utf8ToSjis(kSaveWriteErrorUtf8);
   std::string title = path.substr(path.rfind('/') + 1);
   ShowMessage(nullptr, kBoxIconStop, kProductFullTitle, text.c_str(), title.c_str());
 }
-}  // namespace
 
 int SaveGame(int slot, int isAuto) {
   // The player's data first, whatever becomes of the slot.

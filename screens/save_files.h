@@ -20,6 +20,8 @@ int LoadGame(int slot, int flags);  // flags 1: an auto save. 1 when loaded
 // the script's name does not fit the save, or the write failed (shown to the
 // player). A failure leaves the slot's old file as it was.
 int SaveGame(int slot, int flags);
+// Tells the player a file of theirs could not be written (the old one is kept).
+void ReportSaveFailure(const std::string& path);
 int GetNextQuickSaveSlot();
 i32 FindNewestQuickSaveSlot();  // -1 when there is none
 i32 FindNewestSave(int quick, int isAuto);  // slot, or -1 when there is none

@@ -202,11 +202,13 @@ int LoadSettings() {
   return 1;
 }
 
-void SaveSettings() {
+std::string SettingsKeyFilePath() { return HostKeyFilePath(BuildSettingsKeyPath(UserSettingsSubPath())); }
+
+int SaveSettings() {
   HostKey* key = HostOpenKey(BuildSettingsKeyPath(UserSettingsSubPath()), false);
-  if (!key) return;
+  if (!key) return 0;
   for (const char* name : kSaveOrder) WriteSetting(key, *FindSetting(name));
-  HostCloseKey(key);
+  return HostCloseKey(key) ? 1 : 0;
 }
 
 u32 GetMessageSpeed() { return ScriptInputLocked() ? 2 : GameSettings.MsgSpeed; }

@@ -1,6 +1,8 @@
 // The player's settings and the installation paths, read once at start-up
 // from the settings key and written back when the window closes.
 #pragma once
+#include <string>
+
 #include "platform/host/kelt_types.h"
 
 constexpr int kVolumeEntries = 24;  // 0 music, 1 effects, 2 system, 3 movies, 4 voices, 5-22 characters, 23 others
@@ -59,7 +61,10 @@ extern char SaveExtension[256];
 // (a text speed that never types, ...) are put back into range.
 int LoadSettings();
 // Writes the player-editable settings back; nothing when the key is gone.
-void SaveSettings();
+// 0 when the key is gone or its file could not be written.
+int SaveSettings();
+// The file the settings key is kept in.
+std::string SettingsKeyFilePath();
 
 // Text speed in force: 2 while the script has locked the input, else MsgSpeed.
 u32 GetMessageSpeed();

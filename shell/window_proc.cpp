@@ -22,6 +22,8 @@
 #include "shell/text_entry.h"
 #include "shell/user_settings.h"
 #include "screens/game_startup.h"
+#include "screens/save_files.h"
+#include "platform/host/host_files.h"
 #include "screens/screen_framework.h"
 #include "script/stage/timer_shift.h"
 
@@ -112,7 +114,9 @@ void OnClose(HostWindow* window, i64 lParam) {
   }
   if (minimised) QuitRequested = 1;
   ShutdownGame();
-  SaveSettings();
+  // A key that is gone was never the player's; one that exists and cannot
+  // be written is.
+  if (!SaveSettings() && HostFileExists(SettingsKeyFilePath())) ReportSaveFailure(SettingsKeyFilePath());
   DestroyTextEntry(TextEntryObject);
   TextEntryObject = nullptr;
   // The picture's renderer lives on the window and must not outlive it;

@@ -49,6 +49,13 @@ bool NameOk(const char* name) { return name && strlen(name) < kNameField; }
 
 void FileName(char* out, size_t bytes, const char* name, const char* ext) { snprintf(out, bytes, "%s%s", name, ext); }
 
+// The report names the file the player would look for, with its extension.
+ScriptFlow StageFileFailed(const char* name, const char* ext) {
+  char file[40];
+  FileName(file, sizeof file, name, ext);
+  return StageLoadFailed(file);
+}
+
 // Leaves an animated plane: its frames and block go, and it loads a still picture next.
 void DropAnimation(int plane) {
   StagePlane& p = StagePlanes[plane];
@@ -102,10 +109,7 @@ ScriptFlow OpAnimLoad(const ScriptRecord& rec, const ScriptContext&) {
     p.dstRect = Rect{0, 0, 1280, 720};
     ZoomCentre = Point{640, 360};
   } else {
-    if (!LoadSpriteMask(plane, PlaneAnims[plane].name)) {
-      FileName(file, sizeof file, PlaneAnims[plane].name, ".msk");
-      return StageLoadFailed(file);
-    }
+    if (!LoadSpriteMask(plane, PlaneAnims[plane].name)) return StageFileFailed(PlaneAnims[plane].name, ".msk");
     const i32 w = i32(PlaneMasks[plane].width), h = i32(PlaneMasks[plane].height);
     p.dstRect = Rect{x, y, x + w, y + h};
     p.srcRect = Rect{0, 0, w, h};
@@ -351,11 +355,7 @@ ScriptFlow OpDepthLoad(const ScriptRecord& rec, const ScriptContext&) {
   const i32 depth = rec.value[0];
   const char* name = rec.str[1];
   if (depth < -1 || depth > 6 || !name || strlen(name) >= sizeof DepthPicture.name) return ReportCorruptScript();
-  if (!LoadDepthPicture(name, depth)) {
-    char file[40];
-    FileName(file, sizeof file, name, ".zel");
-    return StageLoadFailed(file);
-  }
+  if (!LoadDepthPicture(name, depth)) return StageFileFailed(name, ".zel");
   return Next(rec);
 }
 
@@ -367,11 +367,7 @@ ScriptFlow OpDepthFree(const ScriptRecord& rec, const ScriptContext&) {
 ScriptFlow OpRuleMask(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[0];
   if (!NameOk(name)) return ReportCorruptScript();
-  if (!LoadTransitionRuleMask(name)) {
-    char file[32];
-    FileName(file, sizeof file, name, ".msk");
-    return StageLoadFailed(file);
-  }
+  if (!LoadTransitionRuleMask(name)) return StageFileFailed(name, ".msk");
   return Next(rec);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -68,6 +69,22 @@ TEST(GameProcessShell, ScriptedCloseEndsTheGame) {
   std::ofstream(script) << "# close the window after a few frames\n100 close\n";
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(), 0) << game.StandardError();
+}
+
+TEST(GameProcessShell, AFailedWriteAtTheEndIsShownToThePlayer) {
+  // The player's system data file is a link into a folder that is gone:
+  // the start reads it as a first run, and the write at the end must fail
+  // aloud, not only in a line for developers.
+  GameProcess game;
+  ASSERT_EQ(system(("mkdir -p '" + game.SaveDir() + "'").c_str()), 0);
+  ASSERT_EQ(symlink((game.root() + "/gone/save000").c_str(), (game.SaveDir() + "/save000").c_str()), 0);
+  game.Start({});
+  ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(), 0) << game.StandardError();
+  std::string err = game.StandardError();
+  EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+  EXPECT_NE(err.find("セーブデータ[save000]を書き込めませんでした"), std::string::npos) << err;
 }
 
 TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
