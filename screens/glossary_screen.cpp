@@ -138,14 +138,14 @@ GlossaryKeys ReadGlossaryKeys(const InputRecord* kb, const InputRecord* pad) {
   return k;
 }
 
-void MoveGlossaryFocus(const NavGrid& grid, NavFocus* focus, NavAllows allows, u32 directions) {
-  i32 to = focus->item;
-  if (directions & 1u) to = NavUp(grid, focus, allows);
-  else if (directions & 2u) to = NavDown(grid, focus, allows);
-  else if (directions & 4u) to = NavLeft(grid, focus, allows);
-  else if (directions & 8u) to = NavRight(grid, focus, allows);
-  if (to == focus->item) return;
-  focus->item = to;
+void MoveGlossaryFocus(const NavGrid& grid, i32* focusItem, NavCell* cell, NavRule allows, u32 directions) {
+  i32 to = *focusItem;
+  if (directions & 1u) to = NavGridUp(&grid, cell, *focusItem, allows, allows);
+  else if (directions & 2u) to = NavGridDown(&grid, cell, *focusItem, allows);
+  else if (directions & 4u) to = NavGridLeft(&grid, cell, *focusItem, allows);
+  else if (directions & 8u) to = NavGridRight(&grid, cell, *focusItem, allows);
+  if (to == *focusItem) return;
+  *focusItem = to;
   SystemUiFlags.MenuRedraw = 1;
   PlaySystemSound(kSoundCursor);
 }

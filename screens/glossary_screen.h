@@ -49,7 +49,7 @@ struct GlossaryKeys {
 GlossaryKeys ReadGlossaryKeys(const InputRecord* keyboard, const InputRecord* pad);
 // The key focus moved by this frame's directions over a screen's grid; a
 // changed focus is redrawn with the cursor sound.
-void MoveGlossaryFocus(const NavGrid& grid, NavFocus* focus, NavAllows allows, u32 directions);
+void MoveGlossaryFocus(const NavGrid& grid, i32* focusItem, NavCell* cell, NavRule allows, u32 directions);
 
 // The title (kind 2) or quit (kind 3) question, asked from either screen
 // with no default answer; the cursor glides to it when it shows.

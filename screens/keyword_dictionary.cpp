@@ -31,12 +31,12 @@ constexpr int kCellWidth = 12, kCellHeight = 24;
 
 constexpr NavGrid MakeGrid() {
   NavGrid g{};
-  g.ids[0][0] = kDictionaryPrevious;
-  g.ids[0][3] = kDictionaryNext;
-  g.ids[1][0] = kDictionaryList;
-  g.ids[1][1] = kDictionaryBack;
-  g.ids[1][2] = kDictionaryTitle;
-  g.ids[1][3] = kDictionaryQuit;
+  g.cells[0][0] = kDictionaryPrevious;
+  g.cells[0][3] = kDictionaryNext;
+  g.cells[1][0] = kDictionaryList;
+  g.cells[1][1] = kDictionaryBack;
+  g.cells[1][2] = kDictionaryTitle;
+  g.cells[1][3] = kDictionaryQuit;
   return g;
 }
 constexpr NavGrid kGrid = MakeGrid();
@@ -57,7 +57,7 @@ void LoadPage(i32 keywordId, i32 page) {
   DictionaryStateBlock& d = DictionaryState;
   d.keywordId = keywordId;
   if (keywordId >= 0 && keywordId < kKeywordCount) KeywordReadFlags[keywordId] = 2;
-  d.focus.item = 0;
+  d.focusItem = 0;
   d.page = page;
   FindTip(TipsObject, keywordId, &d.returnCategory, &d.returnEntry);
   d.pageCount = i32(TipPageCount(TipsObject, keywordId));
@@ -107,7 +107,7 @@ void DrawPageTexts() {
 void Act(i32 item) {
   DictionaryStateBlock& d = DictionaryState;
   if (!Allows(item)) return;
-  if (d.focus.item != 0) PlaySystemSound(kSoundDecide);
+  if (d.focusItem != 0) PlaySystemSound(kSoundDecide);
   switch (item) {
     case kDictionaryBack:
       CloseKeywordDictionary();
@@ -147,7 +147,7 @@ void SelectDictionaryEntry(i32 keywordId, i32 page) {
 
 void DrawKeywordDictionary() {
   DictionaryStateBlock& d = DictionaryState;
-  const i32 focus = d.focus.item;
+  const i32 focus = d.focusItem;
   int frames[6];
   int n = 0;
   for (int item = kDictionaryBack; item <= kDictionaryList; ++item)
@@ -167,18 +167,26 @@ i32 DictionaryHitTest(i32 x, i32 y) {
   return Allows(hit) ? hit : 0;
 }
 
-i32 FocusDictionaryFirst() { return NavFirst(kGrid, &DictionaryState.focus, Allows); }
-i32 MoveDictionaryFocusUp() { return NavUp(kGrid, &DictionaryState.focus, Allows); }
-i32 MoveDictionaryFocusLeft() { return NavLeft(kGrid, &DictionaryState.focus, Allows); }
-i32 MoveDictionaryFocusDown() { return NavDown(kGrid, &DictionaryState.focus, Allows); }
-i32 MoveDictionaryFocusRight() { return NavRight(kGrid, &DictionaryState.focus, Allows); }
+i32 FocusDictionaryFirst() { return NavGridFirst(&kGrid, &DictionaryState.focusCell, Allows); }
+i32 MoveDictionaryFocusUp() {
+  return NavGridUp(&kGrid, &DictionaryState.focusCell, DictionaryState.focusItem, Allows, Allows);
+}
+i32 MoveDictionaryFocusLeft() {
+  return NavGridLeft(&kGrid, &DictionaryState.focusCell, DictionaryState.focusItem, Allows);
+}
+i32 MoveDictionaryFocusDown() {
+  return NavGridDown(&kGrid, &DictionaryState.focusCell, DictionaryState.focusItem, Allows);
+}
+i32 MoveDictionaryFocusRight() {
+  return NavGridRight(&kGrid, &DictionaryState.focusCell, DictionaryState.focusItem, Allows);
+}
 
 void DictionaryKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   DictionaryStateBlock& d = DictionaryState;
   const GlossaryKeys k = ReadGlossaryKeys(keyboard, pad);
-  MoveGlossaryFocus(kGrid, &d.focus, Allows, k.directions);
-  if (k.decide && d.focus.item != 0) {
-    Act(d.focus.item);
+  MoveGlossaryFocus(kGrid, &d.focusItem, &d.focusCell, Allows, k.directions);
+  if (k.decide && d.focusItem != 0) {
+    Act(d.focusItem);
   } else if (k.cancel) {
     PlaySystemSound(kSoundCancel);
     CloseDictionaryToKeywordWindow();
@@ -187,8 +195,8 @@ void DictionaryKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
 
 void DictionaryMouseMove(i32 x, i32 y) {
   const i32 hit = DictionaryHitTest(x, y);
-  if (hit == DictionaryState.focus.item) return;
-  DictionaryState.focus.item = hit;
+  if (hit == DictionaryState.focusItem) return;
+  DictionaryState.focusItem = hit;
   SystemUiFlags.MenuRedraw = 1;
   if (hit != 0) PlaySystemSound(kSoundCursor);
 }
@@ -196,7 +204,7 @@ void DictionaryMouseMove(i32 x, i32 y) {
 void DictionaryClick(i32 x, i32 y) {
   const i32 link = LinkHitTest(x, y);
   if (link >= 0) {
-    if (DictionaryState.focus.item != 0) PlaySystemSound(kSoundDecide);
+    if (DictionaryState.focusItem != 0) PlaySystemSound(kSoundDecide);
     DictionaryState.fromKeywordWindow = 0;
     SelectDictionaryEntry(link, 0);
     return;

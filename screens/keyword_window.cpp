@@ -35,18 +35,18 @@ constexpr Rect kBadgeRect{0, 18, 18, 33};  // in the "new" picture
 
 constexpr NavGrid MakeGrid() {
   NavGrid g{};
-  g.ids[0][0] = kKeywordCategoryFirst;
-  g.ids[0][1] = kKeywordRowFirst;
-  g.ids[0][2] = kKeywordScrollUp;
+  g.cells[0][0] = kKeywordCategoryFirst;
+  g.cells[0][1] = kKeywordRowFirst;
+  g.cells[0][2] = kKeywordScrollUp;
   for (int r = 1; r <= 9; ++r) {
-    g.ids[r][0] = u8(kKeywordCategoryFirst + r);
-    g.ids[r][1] = u8(kKeywordRowFirst + r);
+    g.cells[r][0] = u8(kKeywordCategoryFirst + r);
+    g.cells[r][1] = u8(kKeywordRowFirst + r);
   }
-  g.ids[10][1] = kKeywordRowFirst + 10;
-  g.ids[10][2] = kKeywordScrollDown;
-  g.ids[11][0] = kKeywordBack;
-  g.ids[11][1] = kKeywordTitle;
-  g.ids[11][2] = kKeywordQuit;
+  g.cells[10][1] = kKeywordRowFirst + 10;
+  g.cells[10][2] = kKeywordScrollDown;
+  g.cells[11][0] = kKeywordBack;
+  g.cells[11][1] = kKeywordTitle;
+  g.cells[11][2] = kKeywordQuit;
   return g;
 }
 constexpr NavGrid kGrid = MakeGrid();
@@ -111,7 +111,7 @@ void Act(i32 item) {
   KeywordWindowStateBlock& w = KeywordWindowState;
   // A key may still hold the focus on an item that has since gone away.
   if (!IsKeywordItemEnabled(item)) return;
-  if (w.focus.item != 0) PlaySystemSound(kSoundDecide);
+  if (w.focusItem != 0) PlaySystemSound(kSoundDecide);
   if (item == kKeywordBack) {
     CloseKeywordWindowToGame();
   } else if (item == kKeywordTitle) {
@@ -143,7 +143,7 @@ int OpenKeywordWindow(i32 category, i32 firstEntry) {
   // window's last look; both are kept inside the database's lists.
   w.category = category >= 0 && category < kKeywordCategories ? category : 0;
   w.firstEntry = std::clamp(firstEntry, 0, std::max(EntryCount() - 1, 0));
-  w.focus.item = 0;
+  w.focusItem = 0;
   return OpenGlossaryScreen(kPictures, &w.hitMap, &w.textLayer, &KeywordWindowOpen, DrawKeywordWindow);
 }
 
@@ -176,7 +176,7 @@ i32 KeywordWindowHitTest(i32 x, i32 y) {
 
 void DrawKeywordWindow() {
   KeywordWindowStateBlock& w = KeywordWindowState;
-  const i32 focus = w.focus.item;
+  const i32 focus = w.focusItem;
   int frames[8];
   int n = 0;
   for (int item = kKeywordBack; item <= kKeywordQuit; ++item)
@@ -201,17 +201,25 @@ void DrawKeywordWindow() {
   PutGlossaryText(kSlotKeywordText, &w.textLayer);
 }
 
-i32 FocusKeywordFirst() { return NavFirst(kGrid, &KeywordWindowState.focus, Allows); }
-i32 MoveKeywordFocusUp() { return NavUp(kGrid, &KeywordWindowState.focus, Allows); }
-i32 MoveKeywordFocusLeft() { return NavLeft(kGrid, &KeywordWindowState.focus, Allows); }
-i32 MoveKeywordFocusDown() { return NavDown(kGrid, &KeywordWindowState.focus, Allows); }
-i32 MoveKeywordFocusRight() { return NavRight(kGrid, &KeywordWindowState.focus, Allows); }
+i32 FocusKeywordFirst() { return NavGridFirst(&kGrid, &KeywordWindowState.focusCell, Allows); }
+i32 MoveKeywordFocusUp() {
+  return NavGridUp(&kGrid, &KeywordWindowState.focusCell, KeywordWindowState.focusItem, Allows, Allows);
+}
+i32 MoveKeywordFocusLeft() {
+  return NavGridLeft(&kGrid, &KeywordWindowState.focusCell, KeywordWindowState.focusItem, Allows);
+}
+i32 MoveKeywordFocusDown() {
+  return NavGridDown(&kGrid, &KeywordWindowState.focusCell, KeywordWindowState.focusItem, Allows);
+}
+i32 MoveKeywordFocusRight() {
+  return NavGridRight(&kGrid, &KeywordWindowState.focusCell, KeywordWindowState.focusItem, Allows);
+}
 
 void KeywordWindowKeyInput(const InputRecord* keyboard, const InputRecord* pad) {
   const GlossaryKeys k = ReadGlossaryKeys(keyboard, pad);
-  MoveGlossaryFocus(kGrid, &KeywordWindowState.focus, Allows, k.directions);
-  if (k.decide && KeywordWindowState.focus.item != 0) {
-    Act(KeywordWindowState.focus.item);
+  MoveGlossaryFocus(kGrid, &KeywordWindowState.focusItem, &KeywordWindowState.focusCell, Allows, k.directions);
+  if (k.decide && KeywordWindowState.focusItem != 0) {
+    Act(KeywordWindowState.focusItem);
   } else if (k.cancel) {
     PlaySystemSound(kSoundCancel);
     CloseKeywordWindowToGame();
@@ -220,8 +228,8 @@ void KeywordWindowKeyInput(const InputRecord* keyboard, const InputRecord* pad) 
 
 void KeywordWindowMouseMove(i32 x, i32 y, i32 wheel) {
   const i32 hit = KeywordWindowHitTest(x, y);
-  if (hit != KeywordWindowState.focus.item) {
-    KeywordWindowState.focus.item = hit;
+  if (hit != KeywordWindowState.focusItem) {
+    KeywordWindowState.focusItem = hit;
     SystemUiFlags.MenuRedraw = 1;
     if (hit != 0) PlaySystemSound(kSoundCursor);
   }

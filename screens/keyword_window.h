@@ -39,7 +39,8 @@ enum DictionaryItem : i32 {
 struct KeywordWindowStateBlock {
   i32 category;    // the tips group 0-9 shown
   i32 firstEntry;  // index in the group's list of the top row
-  NavFocus focus;  // focusItem, focusColumn, focusRow
+  i32 focusItem;
+  NavCell focusCell;  // where the keys last put the focus
   MaskBuffer hitMap;       // "key_wi.msk": byte = item id
   AlignedBuffer textLayer; // coverage of the text slot, 1280x720
 };
@@ -49,7 +50,8 @@ struct DictionaryStateBlock {
   u32 fromKeywordWindow;  // the page was opened from the keyword window's list
   i32 page;               // 0-based
   i32 pageCount;
-  NavFocus focus;
+  i32 focusItem;
+  NavCell focusCell;
   i32 keywordId;
   i32 returnCategory;     // the keyword's group and position in it (-1 when unlisted)
   i32 returnEntry;

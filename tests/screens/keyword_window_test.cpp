@@ -103,10 +103,13 @@ TEST_F(Glossary, KeywordItemsFollowTheList) {
 // below the third are passed over.
 TEST_F(Glossary, KeywordFocusMovesOverTheGrid) {
   KeywordWindowState.category = 0;
-  NavFocus& f = KeywordWindowState.focus;
+  KeywordWindowStateBlock& w = KeywordWindowState;
+  struct Focus {
+    i32 item, column, row;
+  };
   struct Case {
     const char* what;
-    NavFocus from;
+    Focus from;
     i32 (*move)();
     i32 to;
     i32 row, column;
@@ -122,14 +125,15 @@ TEST_F(Glossary, KeywordFocusMovesOverTheGrid) {
       {"up from the buttons finds scroll down", {kKeywordQuit, 2, 11}, MoveKeywordFocusUp, kKeywordScrollDown,
        10, 2},
       {"up on row 0 stays", {kKeywordRowFirst, 1, 0}, MoveKeywordFocusUp, kKeywordRowFirst, 0, 1},
-      {"no focus: the first", {0, 2, 11}, MoveKeywordFocusLeft, kKeywordRowFirst, 0, 1},
+      {"no focus: up gives the first", {0, 2, 11}, MoveKeywordFocusUp, kKeywordRowFirst, 0, 1},
       {"down on the last row stays", {kKeywordBack, 0, 11}, MoveKeywordFocusDown, kKeywordBack, 11, 0},
   };
   for (const Case& c : cases) {
-    f = c.from;
+    w.focusItem = c.from.item;
+    w.focusCell = NavCell{c.from.column, c.from.row};
     EXPECT_EQ(c.move(), c.to) << c.what;
-    EXPECT_EQ(f.row, c.row) << c.what;
-    EXPECT_EQ(f.column, c.column) << c.what;
+    EXPECT_EQ(w.focusCell.row, c.row) << c.what;
+    EXPECT_EQ(w.focusCell.column, c.column) << c.what;
   }
 }
 
@@ -184,7 +188,8 @@ TEST_F(Glossary, PageButtonsFollowThePage) {
     EXPECT_EQ(DictionaryHitTest(kDictionaryList, 5), kDictionaryList);
   }
   SelectDictionaryEntry(20, 0);
-  DictionaryState.focus = {kDictionaryList, 0, 1};
+  DictionaryState.focusItem = kDictionaryList;
+  DictionaryState.focusCell = NavCell{0, 1};
   EXPECT_EQ(MoveDictionaryFocusUp(), kDictionaryNext) << "previous is skipped on the first page";
 }
 
@@ -194,7 +199,8 @@ TEST_F(Glossary, KeysMoveTheFocusAndDecide) {
   MouseActive = 0;
   memset(KeyHoldTable, 0, sizeof KeyHoldTable);
   KeywordWindowState.category = 0;
-  KeywordWindowState.focus = {kKeywordQuit, 2, 11};
+  KeywordWindowState.focusItem = kKeywordQuit;
+  KeywordWindowState.focusCell = NavCell{2, 11};
   InputRecord pad{};
   struct Step {
     u32 held, pressed;
@@ -213,7 +219,7 @@ TEST_F(Glossary, KeysMoveTheFocusAndDecide) {
     ResetLastSystemSound();
     SystemUiFlags.MenuRedraw = 0;
     KeywordWindowKeyInput(&kb, &pad);
-    EXPECT_EQ(KeywordWindowState.focus.item, s.focus) << s.pressed;
+    EXPECT_EQ(KeywordWindowState.focusItem, s.focus) << s.pressed;
     EXPECT_EQ(KeywordWindowState.firstEntry, s.firstEntry) << s.pressed;
     EXPECT_EQ(LastSystemSound, s.sound) << s.pressed;
   }
