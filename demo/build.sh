@@ -33,7 +33,10 @@ build_pictures() {
   done
   # The message window's skins, frames and masks written whole by "demo-window".
   "$asset" demo-window "$out"
-  files+=("$out"/WinBase*.zel "$out"/WinBase*.msk "$out"/Winip*.msk)
+  files+=("$out"/WinBase*.zel "$out"/WinBase*.msk "$out"/Winip*.msk "$out"/SelWnd*.zel "$out"/SelWnd*.msk)
+  # The crossroads' click map: its picture, region mask and table.
+  "$asset" demo-clickmap "$out"
+  files+=("$out"/crossing.zel "$out"/crossing.msk "$out"/crossing.tbl)
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)

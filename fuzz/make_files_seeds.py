@@ -70,6 +70,8 @@ def main():
     put("lzss_decode_fuzz", "abc4", b"\x0c\x00" + bytes([0x07, 0x61, 0x62, 0x63, 0x00, 0x17, 0x00, 0x00]))
     fil = read("f.fil")
     put("lzss_decode_fuzz", "fil", b"\x40\x00" + fil[12:])
+    tool("demo-clickmap", p("map"))
+    put("clickmap_table_fuzz", "crossing.tbl", read("map/crossing.tbl"))
 
 
 if __name__ == "__main__":

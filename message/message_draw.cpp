@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "message/backlog.h"
 #include "message/glyph_fade.h"
 #include "message/layout.h"
 #include "message/markup.h"
@@ -575,6 +576,38 @@ void RenderMessageText(int keepLayer) {
   DrawAdvName(false);
   ms.linesTyped = ms.bytesInLine = 0;
   DrawAdvPieces(0, int(ms.charsShown), false, false);
+}
+
+void DrawAdvMessageFromBacklog(const BacklogEntry& e) {
+  if (!CreateMessageSurfaces()) return;
+  MessageStateBlock& ms = MessageState;
+  // The entry stands in for the current message while it is drawn.
+  static MessageStateBlock kept;
+  kept = ms;
+  ms.hasName = e.hasName;
+  ms.nameColour = e.nameColour;
+  ms.textColour = e.textColour;
+  ms.specialFont = e.specialFont;
+  ms.sizePercent = e.sizePercent;
+  memset(ms.name, 0, sizeof ms.name);
+  memcpy(ms.name, e.name, strnlen(e.name, sizeof e.name - 1));
+  memset(ms.text, 0, sizeof ms.text);
+  const size_t n = strnlen(e.text, sizeof e.text - 1);
+  memcpy(ms.text, e.text, n);
+  memset(ms.colourIndex, int(e.textColour), sizeof ms.colourIndex);
+  memcpy(ms.colourIndex, e.colourIndex, sizeof e.colourIndex);
+  memset(ms.layout, 0, sizeof ms.layout);
+  memcpy(ms.layout, e.layout, sizeof e.layout);
+  ms.RubyTable = e.RubyTable;
+  memcpy(ms.align, e.align, sizeof ms.align);
+  ms.linesTyped = ms.bytesInLine = 0;
+  BuildAdvBase();
+  FillSlotColor(kSlotAdvText, 0);
+  memset(AdvLayer(), 0, kAdvLayerBytes);
+  DrawAdvName(true);
+  DrawAdvPieces(0, int(std::min<size_t>(n, sizeof e.layout / sizeof e.layout[0])), false, false);
+  if (!Smooth()) KeyTextOnto(kSlotAdvComposite, kSlotAdvText, kWindowWidth, kWindowHeight);
+  ms = kept;
 }
 
 void RedrawNovelPage() {

@@ -28,6 +28,10 @@ void OnMouseMoveLinks(i32 x, i32 y);
 // Makes the message surfaces (slots 2-7) when they are missing; 1/0.
 int CreateMessageSurfaces();
 void RenderMessageText(int keepLayer);
+struct BacklogEntry;
+// The message window (slot 2) drawn whole from a recorded message: its base,
+// name and text as the window draws a message (the message behind a choice).
+void DrawAdvMessageFromBacklog(const BacklogEntry& entry);
 void RedrawNovelPage();
 i32 GetNextTextLineY();
 // Ruby of rubyBytes bytes over a base baseUnits x unitWidth pixels wide at

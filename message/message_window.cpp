@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "message/choice_window.h"
 #include "message/glyph_fade.h"
 #include "message/message_commands.h"
 #include "message/message_draw.h"
@@ -61,6 +62,8 @@ void BlendMasked(int dstSlot, i32 dstX, i32 dstY, int overSlot, const Rect& src,
 }
 
 void FreeWindowSkin() {
+  FreeBarButtons();
+  FreeChoiceWindowImages();
   for (MaskBuffer& m : WindowSkin.masks) FreeMask(&m);
   FreeMask(&WindowSkin.hitMask);
 }
@@ -86,10 +89,11 @@ int TryLoadWindowSkin(int n) {
   for (int i = 1; i <= count; ++i)
     if (!LoadMask(name, i, &WindowSkin.masks[i - 1])) return 0;
   snprintf(name, sizeof name, "Winip%d.msk", n);
-  if (!LoadMask(name, 1, &WindowSkin.hitMask)) {
+  if (!LoadMask(name, 1, &WindowSkin.hitMask) || !LoadChoiceWindowImages(n)) {
     FreeWindowSkin();
     return 0;
   }
+  MakeBarButtons();
   MessageState.newPage = 1;
   ResetBarButtonStates();
   return 1;

@@ -11,3 +11,5 @@ KELT_STANDIN void CloseBacklogScreen() {}
 KELT_STANDIN void OpenBacklogFromGame() {}
 KELT_STANDIN void DrawBacklogScreen() {}
 KELT_STANDIN void EndBacklogScrollDrag() {}
+KELT_STANDIN const BacklogEntry* BacklogScreenEntry() { return nullptr; }
+KELT_STANDIN u32 BacklogScreenLine() { return 0; }

@@ -3,6 +3,8 @@
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_dispatch.h"
 
+struct BacklogEntry;
+
 void OpenBacklogScreen(int scriptMode);
 bool IsBacklogScreenOpen();
 void BacklogKeyInput(const InputRecord* keyboard, const InputRecord* pad);
@@ -12,3 +14,7 @@ void CloseBacklogScreen();
 void OpenBacklogFromGame();
 void DrawBacklogScreen();
 void EndBacklogScrollDrag();  // the left button went up, ending a scroll-bar drag
+// The entry of the line selected on the screen and that line's display line
+// within the entry (the voice replay asks); null when none is selected.
+const BacklogEntry* BacklogScreenEntry();
+u32 BacklogScreenLine();

@@ -59,8 +59,8 @@ struct WorkSurface {
 constexpr WorkSurface kWorkSurfaces[] = {
     {kSlotScreenImage, 1280, 720},     {kSlotAdvComposite, 1280, 224},   {kSlotAdvText, 1280, 224},
     {kSlotAdvBase, 1280, 224},         {kSlotCaptureFirst, 1280, 720},   {kSlotCaptureSecond, 1280, 720},
-    {kSlotFaceComposed, 172, 172},     {kSlotFacePicture, 172, 172},     {kSlotChoiceUnder, 576, 400},
-    {kSlotChoiceComposed, 576, 400},   {kSlotPlane0Work, 1280, 720},     {kSlotPlane0Zoom, 1280, 720},
+    {kSlotFaceComposed, 172, 172},     {kSlotFacePicture, 172, 172},     {kSlotChoiceBox, 576, 400},
+    {kSlotChoiceText, 576, 400},   {kSlotPlane0Work, 1280, 720},     {kSlotPlane0Zoom, 1280, 720},
     {kSlotNovelComposite, 1280, 720},  {kSlotNovelText, 1280, 720},      {kSlotNovelBase, 1280, 720},
     {kSlotDialogBackdrop, 1280, 720},  {kSlotCrossfade, 1280, 720},
 };

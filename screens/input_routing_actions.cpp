@@ -19,9 +19,6 @@
 #include "screens/system_ui_flags.h"
 
 namespace {
-constexpr i32 kChoiceLeft = 352, kChoiceRight = 927;  // inclusive
-constexpr i32 kChoiceRowHeight = 74, kChoiceRowStep = 80;
-constexpr int kMaxChoices = 5;
 constexpr i32 kYesButtonX = 547, kYesButtonY = 315;  // where a question's cursor glide ends
 
 void BeginDialogBackdrop() {
@@ -63,17 +60,16 @@ void QuickLoad(int fromClick) {
 }
 
 i32 ChoiceRowAt(i32 x, i32 y) {
-  if (x < kChoiceLeft || x > kChoiceRight) return -1;
+  if (x < kChoiceBoxX || x >= kChoiceBoxX + kChoiceBoxW) return -1;
   const u32 mask = ChoiceEnabledMask();
-  int enabled = 0;
-  for (int i = 0; i < kMaxChoices; ++i)
+  u32 enabled = 0;
+  for (int i = 0; i < kChoiceItems; ++i)
     if (mask & (1u << i)) ++enabled;
-  if (enabled == 0) return -1;
-  i32 top = (400 - kChoiceRowHeight * enabled) / 2 + 35;
-  for (int i = 0; i < kMaxChoices; ++i) {
+  u32 row = 0;
+  for (int i = 0; i < kChoiceItems; ++i) {
     if (!(mask & (1u << i))) continue;
-    if (y >= top && y < top + kChoiceRowHeight) return i;
-    top += kChoiceRowStep;
+    const i32 top = kChoiceBoxY + ChoiceRowTop(enabled, row++);
+    if (y >= top && y < top + kChoiceRowH) return i;
   }
   return -1;
 }

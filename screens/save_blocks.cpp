@@ -2,9 +2,11 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
+#include "message/backlog.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "platform/host/sjis.h"
@@ -17,6 +19,7 @@
 #include "script/stage/transitions.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
@@ -84,13 +87,6 @@ const char* CheckSeChannels(const u8* in) {
   return nullptr;
 }
 
-// The backlog's ring: entries held (0-256) and the entry the next message fills.
-const char* CheckBacklogRing(const u8* in) {
-  if (GetU32(in + 4) > 256) return "backlog count above 256";
-  if (GetU32(in + 8) > 255) return "backlog write index out of range";
-  return nullptr;
-}
-
 // ---- Header ----
 
 u32 StampToWrite;
@@ -148,12 +144,43 @@ const char* CheckMessage(const u8* in) {
   return nullptr;
 }
 
+// The choice, backlog and click-map records are checked by their owners, on
+// copies: the body's bytes sit at any alignment.
 const char* CheckChoiceMenu(const u8* in) {
   ChoiceMenuBlock c;
   std::memcpy(&c, in, sizeof c);
-  if (c.count < 0 || c.count > 5) return "choice count out of range";
-  if (c.enabledCount > 5) return "enabled choice count out of range";
-  return nullptr;
+  return ValidateChoiceMenu(c) ? nullptr : "choice menu out of range";
+}
+void ReadChoiceMenu(const u8* in) {
+  std::memcpy(&ChoiceMenu, in, sizeof ChoiceMenu);
+  // The loaded scene's screen holds no box yet.
+  ChoiceMenu.redrawBox = ChoiceMenu.redrawMessage = 1;
+}
+
+const char* CheckBacklog(const u8* in) {
+  // Over a megabyte: not on the stack.
+  const auto b = std::make_unique_for_overwrite<BacklogBlock>();
+  std::memcpy(b.get(), in, sizeof *b);
+  if (b->count > u32(kBacklogEntries)) return "backlog count above 256";
+  if (b->writeIndex >= u32(kBacklogEntries)) return "backlog write index out of range";
+  return ValidateBacklog(*b) ? nullptr : "backlog entry out of range";
+}
+void ReadBacklog(const u8* in) {
+  std::memcpy(&Backlog, in, sizeof Backlog);
+  Backlog.screenOpen = 0;  // a load opens no screen
+}
+
+const char* CheckClickMap(const u8* in) {
+  ClickMapBlock m;
+  std::memcpy(&m, in, sizeof m);
+  if (!ValidateClickMap(m)) return "click map out of range";
+  return IsPlainSaveName(in + offsetof(ClickMapBlock, fileName), kClickMapFileNameBytes) ? nullptr
+                                                                                          : "click map name not plain";
+}
+// The mask comes back in the scene's rebuild, from the table the record names.
+void ReadClickMap(const u8* in) {
+  std::memcpy(&ClickMap, in, sizeof ClickMap);
+  ClickMap.maskBlockPointer = ClickMap.maskPlanePointer = 0;
 }
 
 // ---- Stage ----
@@ -317,7 +344,7 @@ constexpr SaveBlock kSaveBlocks[] = {
   Record<ScriptCallStack, 228>("ScriptCallStack", 25, &CheckCallStack),
   {"NovelAtShow",        253,     4,   &WriteNovelAtShow,  nullptr,           &ReadNovelAtShow},
   Record<MessageState, 15388>("MessageState", 257, &CheckMessage),
-  Record<ChoiceMenu, 6580>("ChoiceMenu", 15645, &CheckChoiceMenu),
+  Record<ChoiceMenu, 6580>("ChoiceMenu", 15645, &CheckChoiceMenu, &ReadChoiceMenu),
   Zeros("BgmState",                 22225, 272, &CheckBgmRecord),
   {"PlaneToneModes",     22497,   24,  &WriteToneModes,    nullptr,           &ReadToneModes},
   PlaneRow<0>("StagePlane0", 22521),                         Zeros("PlaneAnim0", 22521 + 336, kPlaneAnimBytes),
@@ -332,8 +359,8 @@ constexpr SaveBlock kSaveBlocks[] = {
   Record<TransitionRuleMask, 28>("ScriptRuleMask", 913129, &CheckRuleMask, &ReadRuleMask),
   Zeros("WeatherState",             913157, 9312),
   Record<TransitionPlaneHold, 28>("TransitionPlaneHold", 922469),
-  Zeros("Backlog",                  922497, 1122316, &CheckBacklogRing),
-  Zeros("ClickMap",                 2044813, 1476),
+  Record<Backlog, 1122316>("Backlog", 922497, &CheckBacklog, &ReadBacklog),
+  Record<ClickMap, 1476>("ClickMap", 2044813, &CheckClickMap, &ReadClickMap),
   Record<OverlayPicture, 76>("OverlayPicture", 2046289, &CheckOverlay, &ReadOverlay),
   Record<FaceWindow, 32>("FaceWindow", 2046365, &CheckFace, &ReadFace),
   Record<ScreenEffectState, 1060>("ScreenEffectState", 2046397, &CheckScreenEffect),

@@ -37,6 +37,7 @@
 #include "script/stage/stage_waits.h"
 #include "script/stage/transitions.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_tick.h"
 #include "shell/string_table.h"
@@ -76,6 +77,8 @@ void TearDownScene() {
   GameSettings.MsgPos[0] = MsgPosDefault[0];
   GameSettings.MsgPos[1] = MsgPosDefault[1];
   ScriptTimer.waiting = 0;
+  ChoiceFadeState.active = 0;  // the rows of the menu left behind
+  ClearClickMap();
 }
 
 // The message as a fresh page: nothing skipping, nothing fading, typed anew.
@@ -154,6 +157,11 @@ bool RebuildScene(const u8* body, std::string* missing) {
     OverlayPicture.toY = saved.toY;
     OverlayPicture.durationMs = saved.durationMs;
     OverlayPicture.startTime = saved.startTime;
+  }
+  const std::string table = ClickMap.fileName;
+  if (!RestoreClickMap()) {
+    *missing = table;
+    return false;
   }
   if (FaceWindow.on && !LoadFace(FaceWindow.name)) {
     *missing = FaceWindow.name;

@@ -1,7 +1,8 @@
 // The sample story's message-window skins, drawn by code: "demo-window OUTDIR"
 // writes "WinBase0.zel"/"WinBase0.msk" (a framed window) and "WinBase1.*" (the
-// simple window), each 37 frames with their placements, and the bar hit masks
-// "Winip0.msk"/"Winip1.msk".
+// simple window), each 37 frames with their placements, the bar hit masks
+// "Winip0.msk"/"Winip1.msk" and the choice rows "SelWnd%d0"-"SelWnd%d2".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -48,13 +49,6 @@ Frame Base(int style) {
   return f;
 }
 
-Frame Plate(int w, int h, int x, int y, u8 r, u8 g, u8 b, u8 m) {
-  Frame f(w, h, x, y);
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) f.Set(i, j, r, g, b, m);
-  return f;
-}
-
 // The line under the speaker's name.
 Frame NamePlate(int style) {
   Frame f(220, 36, 262, 40);
@@ -80,6 +74,48 @@ Frame ModeIcon(int count, int x, int y) {
   return f;
 }
 
+// The bar: ten small plates along the window's lower right edge.
+constexpr int kBarButtonCount = 10;
+constexpr int kPlateW = 22, kPlateH = 14, kPlateY = 196;
+constexpr int kActiveButtons[3] = {0, 6, 7};
+int PlateX(int button) { return 1004 + button * 26; }
+
+// state 0 disabled, 1 normal, 2 hover, 3 active: darker to brighter, active gold.
+Frame BarPlate(int button, int state) {
+  static const u8 colours[4][3] = {{60, 64, 76}, {120, 140, 180}, {200, 220, 255}, {250, 210, 110}};
+  const u8* c = colours[state];
+  Frame f(kPlateW, kPlateH, PlateX(button), kPlateY);
+  for (int j = 0; j < kPlateH; ++j)
+    for (int i = 0; i < kPlateW; ++i) {
+      const bool edge = i == 0 || j == 0 || i == kPlateW - 1 || j == kPlateH - 1;
+      // A mark per button: a short bar whose length tells the buttons apart.
+      const bool mark = j >= 6 && j <= 7 && i >= 4 && i < 4 + 2 + button * 14 / 9;
+      const u8 k = edge ? 255 : mark ? 40 : 0;
+      f.Set(i, j, u8(std::min(255, c[0] + k)), u8(std::min(255, c[1] + k)), u8(std::min(255, c[2] + k)),
+            edge ? 230 : 200);
+    }
+  return f;
+}
+
+// A choice row, 576x74: a band that fades out at both ends; kind 0 normal,
+// 1 highlighted, 2 chosen.
+Frame ChoiceRow(int style, int kind) {
+  static const u8 colours[3][3] = {{24, 40, 84}, {60, 96, 170}, {170, 130, 50}};
+  const u8* c = colours[kind];
+  Frame f(576, 74, 0, 0);
+  for (int j = 0; j < f.h; ++j)
+    for (int i = 0; i < f.w; ++i) {
+      const double ends = std::min(1.0, std::min(i, 575 - i) / 60.0);
+      const bool line = j == 6 || j == 67;
+      const double t = std::fabs(j - 36.5) / 36.5;
+      const u8 m = u8((j < 6 || j > 67) ? 0 : (line ? 230 : 200 - 60 * t) * ends);
+      const int shade = style == 0 ? 0 : 20;
+      f.Set(i, j, u8(std::min(255, c[0] + shade + (line ? 120 : 0))), u8(std::min(255, c[1] + shade + (line ? 110 : 0))),
+            u8(std::min(255, c[2] + shade + (line ? 60 : 0))), m);
+    }
+  return f;
+}
+
 bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
   return HostWriteFileAtomic(path, bytes.data(), bytes.size());
 }
@@ -87,12 +123,11 @@ bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
 bool WriteSkin(const std::string& dir, int style) {
   std::vector<Frame> frames;
   frames.push_back(Base(style));
-  // Frames 2-34: the message-bar buttons' states (ten disabled, ten normal,
-  // ten hover, three active), small plates at the right of the window.
+  // Frames 2-34: the message-bar buttons' states: ten disabled, ten normal,
+  // ten hover, then the active frames of buttons 0, 6 and 7.
   for (int i = 0; i < 33; ++i) {
-    const int b = i % 10;
-    const u8 shade = u8(i < 10 ? 70 : i < 20 ? 130 : 200);
-    frames.push_back(Plate(22, 14, 1004 + b * 26, 196, shade, u8(shade + 20), u8(shade + 40 > 255 ? 255 : shade + 40), 200));
+    const int b = i < 30 ? i % 10 : kActiveButtons[i - 30];
+    frames.push_back(BarPlate(b, i < 30 ? i / 10 : 3));
   }
   frames.push_back(NamePlate(style));
   frames.push_back(ModeIcon(2, 1196, 8));
@@ -106,15 +141,34 @@ bool WriteSkin(const std::string& dir, int style) {
   }
   std::vector<u8> zel, msk, hit;
   std::string error;
-  ZelWriteFrame hitFrame{1280, 224, 0, 0, 0, std::vector<u8>(1280 * 224, 0), GreyPalette()};
+  // The bar's hit mask: button b's plate holds id b + 1.
+  std::vector<u8> ids(1280 * 224, 0);
+  for (int b = 0; b < kBarButtonCount; ++b)
+    for (int j = 0; j < kPlateH; ++j)
+      for (int i = 0; i < kPlateW; ++i) ids[size_t(kPlateY + j) * 1280 + PlateX(b) + i] = u8(b + 1);
+  ZelWriteFrame hitFrame{1280, 224, 0, 0, 0, ids, GreyPalette()};
   if (!ZelBuild("ZELF", 24, pictures, &zel, &error) || !ZelBuild("ZELF", 8, masks, &msk, &error) ||
       !ZelBuild("ZELF", 8, {hitFrame}, &hit, &error)) {
     fprintf(stderr, "demo-window: %s\n", error.c_str());
     return false;
   }
   const std::string n = std::to_string(style);
-  return WriteFile(dir + "/WinBase" + n + ".zel", zel) && WriteFile(dir + "/WinBase" + n + ".msk", msk) &&
-         WriteFile(dir + "/Winip" + n + ".msk", hit);
+  if (!WriteFile(dir + "/WinBase" + n + ".zel", zel) || !WriteFile(dir + "/WinBase" + n + ".msk", msk) ||
+      !WriteFile(dir + "/Winip" + n + ".msk", hit))
+    return false;
+  for (int kind = 0; kind < 3; ++kind) {
+    const Frame row = ChoiceRow(style, kind);
+    std::vector<u8> pic, mask;
+    if (!ZelBuild("ZELF", 24, {ZelWriteFrame{576, 74, 0, 0, 0, PlanesFromRgb(row.rgb.data(), 576, 74), {}}}, &pic,
+                  &error) ||
+        !ZelBuild("ZELF", 8, {ZelWriteFrame{576, 74, 0, 0, 0, row.mask, GreyPalette()}}, &mask, &error)) {
+      fprintf(stderr, "demo-window: %s\n", error.c_str());
+      return false;
+    }
+    const std::string name = dir + "/SelWnd" + n + std::to_string(kind);
+    if (!WriteFile(name + ".zel", pic) || !WriteFile(name + ".msk", mask)) return false;
+  }
+  return true;
 }
 
 int DemoWindow(const std::vector<std::string>& args) {
@@ -133,4 +187,4 @@ int DemoWindow(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KELT_ASSET_COMMAND("demo-window", "OUTDIR  the sample story's message-window skins (WinBase%d, Winip%d)", DemoWindow);
+KELT_ASSET_COMMAND("demo-window", "OUTDIR  the sample story's message-window skins (WinBase%d, Winip%d, SelWnd%d0-2)", DemoWindow);

@@ -107,8 +107,8 @@ constexpr int kSlotDialogBackdrop = 2028;  // 1280x720
 constexpr int kSlotDialogFilter = 2029;    // dialog backdrop filter picture
 constexpr int kSlotChoiceHighlight = 2030; // choice window: highlighted row
 constexpr int kSlotChoiceNormal = 2031;    // choice window: normal row
-constexpr int kSlotChoiceUnder = 2032;     // 576x400: the screen under the choice window
-constexpr int kSlotChoiceComposed = 2033;  // 576x400: the choice window composed
+constexpr int kSlotChoiceBox = 2032;       // 576x400: the choice window composed over the screen under it
+constexpr int kSlotChoiceText = 2033;      // 576x400: the choices' text
 constexpr int kSlotView = 2034;            // view picture; a movie of play mode 4 plays into it
 constexpr int kSlotFaceComposed = 2035;    // 172x172 face window over the screen
 constexpr int kSlotFacePicture = 2036;     // 172x172 face picture
@@ -140,7 +140,7 @@ constexpr SlotRange kAll[] = {
     {kSlotScreenFrame, 1}, {kSlotNovelWindow, 1}, {kSlotCrossfade, 1}, {kSlotGlyphOutline, 1},
     {kSlotFog, 1}, {kSlotTicker, 1}, kSlotPlaneExtra, {kSlotNewBadge, 1},
     {kSlotDialogBackdrop, 1}, {kSlotDialogFilter, 1}, {kSlotChoiceHighlight, 1},
-    {kSlotChoiceNormal, 1}, {kSlotChoiceUnder, 1}, {kSlotChoiceComposed, 1}, {kSlotView, 1},
+    {kSlotChoiceNormal, 1}, {kSlotChoiceBox, 1}, {kSlotChoiceText, 1}, {kSlotView, 1},
     {kSlotFaceComposed, 1}, {kSlotFacePicture, 1}, {kSlotMovie, 1}, {kSlotStageWorkA, 1},
     {kSlotStageWorkB, 1}, {kSlotMenuCapture, 1}, {kSlotOverlay, 1}, {kSlotWeatherRain, 1},
     {kSlotWeatherRain2, 1}, {kSlotWeatherSnow, 1}, {kSlotClickWait, 1},

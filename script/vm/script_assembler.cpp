@@ -179,7 +179,9 @@ struct Assembler {
         !ParseNumber(ops[2], 1, &it.enableIsVariable) || !ParseNumber(ops[3], 2, &it.enableValue) ||
         !ParseNumber(ops[4], 1, &it.kind))
       return;
-    size_t extra = it.kind == 3 ? 4 : (it.kind == 6 || it.kind == 7) ? 1 : 0;
+    // The kind decides the item's operands: with another kind the record's end cannot be found.
+    if (it.kind != 3 && it.kind != 6 && it.kind != 7) { Error("item kind must be 3, 6 or 7"); return; }
+    size_t extra = it.kind == 3 ? 4 : 1;
     if (ops.size() != 5 + extra) { Error("item of kind " + std::to_string(it.kind) + " takes " + std::to_string(5 + extra) + " operands"); return; }
     if (it.kind == 3) {
       if (!ParseNumber(ops[5], 1, &it.op) || !ParseNumber(ops[6], 2, &it.variable) ||

@@ -8,7 +8,7 @@
 
 #define KELT_SCRIPT_OPCODES(X) \
   X(0x01, If, nullptr) \
-  X(0x02, Choice, nullptr) \
+  X(0x02, Choice, OpChoice) \
   X(0x03, Var, OpVar) \
   X(0x04, EndGame, OpEndGame) \
   X(0x05, WaitTimer, OpWaitTimer) \
@@ -49,9 +49,9 @@
   X(0x4d, ScreenEffect, nullptr) \
   X(0x4e, Weather, nullptr) \
   X(0x4f, AnimReset, OpAnimReset) \
-  X(0x50, ClickmapLoad, nullptr) \
-  X(0x51, ClickmapRead, nullptr) \
-  X(0x52, ClickmapFree, nullptr) \
+  X(0x50, ClickmapLoad, OpClickmapLoad) \
+  X(0x51, ClickmapRead, OpClickmapRead) \
+  X(0x52, ClickmapFree, OpClickmapFree) \
   X(0x53, OverlayLoad, nullptr) \
   X(0x54, RuleMask, OpRuleMask) \
   X(0x55, RuleMaskFree, OpRuleMaskFree) \

@@ -234,6 +234,9 @@ bool DecodeChoice(BoundedReader& r, ScriptRecord* out) {
       it.pad = u8(r.Unsigned(1));
     } else if (it.kind == 7) {
       it.script = r.String();
+    } else {
+      // Another kind has no known operands: where the record ends cannot be told.
+      r.bad = true;
     }
   }
   return !r.bad;

@@ -71,8 +71,9 @@ TEST(QuitQuestion, TheStoryEndLeadsToTheTitle) {
   const std::string script = game.root() + "/input.txt";
   {
     std::ofstream out(script);
-    for (int t = 300; t < 14000; t += 200) out << t << " click 640 600\n";
-    for (int t = 14000; t < 30000; t += 500) out << t << " click 547 315\n";
+    // Clicks that also take the crossroads' first choice and the well on its
+    // map, alternating with clicks on the title question's "yes".
+    for (int t = 300; t < 40000; t += 400) out << t << " click 450 200\n" << t + 200 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   ASSERT_EQ(game.Wait(60000), 0) << game.StandardError();

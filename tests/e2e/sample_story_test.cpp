@@ -14,16 +14,19 @@ namespace {
 TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
-  // The player clicks through the messages.
+  // The player clicks through the messages, at a point that also takes the
+  // crossroads' first choice and the well on its map.
   const std::string clicks = game.root() + "/clicks.txt";
   FILE* f = fopen(clicks.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  for (int t = 500; t < 12000; t += 250) fprintf(f, "%d click 640 600\n", t);
-  // The title's question: "yes" (the pointer moves onto the button with the click).
-  for (int t = 12000; t < 20000; t += 500) fprintf(f, "%d click 547 315\n", t);
+  // Clicks that also take the crossroads' first choice and the well on its
+  // map alternate with clicks on the title question's "yes" (the pointer
+  // moves onto the button with the click); each kind touches nothing where
+  // the other is meant.
+  for (int t = 500; t < 40000; t += 250) fprintf(f, t % 500 ? "%d click 547 315\n" : "%d click 450 200\n", t);
   fclose(f);
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + clicks});
-  EXPECT_EQ(game.Wait(25000), 0) << game.StandardError();
+  EXPECT_EQ(game.Wait(50000), 0) << game.StandardError();
   std::string err = game.StandardError();
   EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
   // No script error box: neither an unknown command nor a file that would not open.

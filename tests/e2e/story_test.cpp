@@ -30,12 +30,13 @@ TEST(StoryInput, PlaysToItsEndWithClicksAndKeysAndExitsZero) {
                            "1000 key Return\n"
                            "1200 click 640 360\n"
                            "1500 click 640 360\n";
-  // Then the messages of the first morning, clicked away one by one.
+  // Then the messages of the first morning, clicked away one by one, and at
+  // the crossroads the first choice and the well on the map.
   {
     std::ofstream more(script, std::ios::app);
-    for (int t = 1700; t < 14000; t += 200) more << t << " click 640 600\n";
-    // At the title, "yes" to its question ends the game.
-    for (int t = 14000; t < 30000; t += 500) more << t << " click 547 315\n";
+    // At the crossroads the first choice and the well on the map; at the
+    // title, "yes" to its question ends the game.
+    for (int t = 1700; t < 40000; t += 400) more << t << " click 450 200\n" << t + 200 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
@@ -70,9 +71,11 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   std::string script = game.root() + "/input.txt";
   {
     std::ofstream clicks(script);
-    for (int t = 100; t < 14000; t += 200) clicks << t << " click 640 600\n";
-    // At the title, "yes" to its question ends the game.
-    for (int t = 14000; t < 30000; t += 500) clicks << t << " click 547 315\n";
+    // Clicks in the window move the story on; at the crossroads they take the
+    // first choice and the well on the map, and at the title "yes" to its
+    // question ends the game.
+    for (int t = 100; t < 40000; t += 600)
+      clicks << t << " click 640 600\n" << t + 200 << " click 450 200\n" << t + 400 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   ASSERT_EQ(game.Wait(60000), 0) << game.StandardError();
@@ -116,10 +119,10 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   const std::string script = game.root() + "/input.txt";
   std::ofstream(script) << "5000 key F4\n";
   const std::string dir = game.root() + "/frames";
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=300,500:" + dir});
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=200,500:" + dir});
   std::vector<u8> before, after;
   int w = 0, h = 0;
-  ASSERT_TRUE(ReadCapturedFrame(game, dir + "/frame_000300.png", &before, &w, &h)) << game.StandardError();
+  ASSERT_TRUE(ReadCapturedFrame(game, dir + "/frame_000200.png", &before, &w, &h)) << game.StandardError();
   ASSERT_TRUE(ReadCapturedFrame(game, dir + "/frame_000500.png", &after, &w, &h)) << game.StandardError();
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(30000), 0) << game.StandardError();
@@ -127,10 +130,12 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   EXPECT_EQ(LitPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
 }
 
-// Ctrl held is skip: with no click on the story, it runs through every
-// message to its end, where the title's question is answered "yes" by a
-// click on its button. (Without the key it waits at the first message for
-// ever, as the message-window test shows.)
+// Ctrl held is skip: the story runs through every message to its end, where
+// the title's question is answered "yes" by a click on its button; only the
+// crossroads wait for the player, whose clicks there take the first choice and
+// the well on the map (a click that meets a skipping message stops the skip,
+// which the held key starts again). (Without the key it waits at the first
+// message for ever, as the message-window test shows.)
 TEST(StoryInput, CtrlHeldSkipsThroughTheStoryToItsEnd) {
   GameProcess game;
   ASSERT_TRUE(game.InstallSampleStory());
@@ -140,7 +145,8 @@ TEST(StoryInput, CtrlHeldSkipsThroughTheStoryToItsEnd) {
     out << "1000 keydown LCtrl\n";
     // Far from the window, a move does not touch the story; on the dialog's
     // button the click answers its question.
-    for (int t = 1100; t < 50000; t += 900) out << t << " move 547 315\n" << t + 450 << " click 547 315\n";
+    for (int t = 1100; t < 50000; t += 900)
+      out << t << " move 547 315\n" << t + 225 << " click 450 200\n" << t + 450 << " click 547 315\n";
   }
   game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
   EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();

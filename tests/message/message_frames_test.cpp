@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "message/choice_window.h"
 #include "message/glyph_fade.h"
 #include "message/layout.h"
 #include "message/message_draw.h"
@@ -22,6 +23,8 @@
 #include "shell/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
+#include "platform/input/input_dispatch.h"
+#include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
@@ -79,6 +82,10 @@ class StoryFrames : public ::testing::Test {
     HostClockDrive(now_);
   }
   void TearDown() override {
+    // The skin's pictures go with the display: a later test must not find it loaded.
+    FreeWindowSkin();
+    WindowSkin.frameCount = 0;
+    WindowSkin.number = -1;
     HostClockRelease();
     UnloadScript();
     ReleaseDisplay();
@@ -151,6 +158,29 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
   EXPECT_EQ(NovelPageState.novelMode, 0u);
   EXPECT_EQ(MessageState.messageId, 8u);
   Compare("adv_after_novel.png");  // back in the window
+}
+
+// The crossroads: the rows fade in over the message that the backlog keeps
+// behind the menu, the highlighted row stands out, and after the choice the
+// chosen row stays while the other fades out.
+TEST_F(StoryFrames, TheChoiceWindowFadesInShowsTheHighlightAndFadesOut) {
+  ASSERT_EQ(LoadScript("crossroads"), 1);
+  CursorState.gameY = 600;  // on the window: the bar is drawn
+  UntilClickWait();
+  Click();
+  for (int i = 0; i < 100 && !ChoiceMenu.open; ++i) Frame();
+  ASSERT_EQ(ChoiceMenu.open, 1u);
+  ASSERT_EQ(ChoiceFadeState.active, 1u);
+  for (int i = 0; i < 5; ++i) Frame();
+  Compare("choice_fading_in.png");
+  for (int i = 0; i < 30 && ChoiceFadeState.active; ++i) Frame();
+  SetChoiceHighlight(1);
+  Compare("choice_highlight.png");
+  ASSERT_EQ(PickChoice(1), 1);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(ChoiceFadeState.active, 1u);
+  Compare("choice_fading_out.png");
+  CursorState.gameY = 0;
 }
 
 // Flat text (smoothing off) keeps its outline: the drawing gives the glyph

@@ -143,7 +143,7 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
   for (int s : full) ExpectSlotSize(s, 1280, 720);
   for (int s : {kSlotAdvComposite, kSlotAdvText, kSlotAdvBase}) ExpectSlotSize(s, 1280, 224);
   for (int s : {kSlotFaceComposed, kSlotFacePicture}) ExpectSlotSize(s, 172, 172);
-  for (int s : {kSlotChoiceUnder, kSlotChoiceComposed}) ExpectSlotSize(s, 576, 400);
+  for (int s : {kSlotChoiceBox, kSlotChoiceText}) ExpectSlotSize(s, 576, 400);
   ExpectSlotSize(kSlotClickWait, 288, 27);
   ExpectSlotSize(kSlotWeatherRain, 4, 298);
   ExpectSlotSize(kSlotNovelWindow, 1280, 720);

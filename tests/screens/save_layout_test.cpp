@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "message/backlog.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/lzss.h"
@@ -20,6 +21,7 @@
 #include "script/stage/transitions.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
@@ -43,7 +45,9 @@ std::vector<MarkedBlock> MarkedBlocks() {
       {25, 1, &ScriptCallStack.depth},  // one frame deep; its name is written below
       {253, 0x5a5a0001, &MessageWindowState.novelAtShow},
       {257, 999, &MessageState.SceneNumber},
-      {15645, 0x5a5a0003, &ChoiceMenu.open},
+      {15645 + 20 + 16, 0x5a5a0003, &ChoiceMenu.items[0].messageId},  // open stays 0: a closed menu
+      {922497 + 12 + 4, 0x5a5a0016, &Backlog.entries[0].pageLines},  // the ring itself empty
+      {2044813 + 28, 0x5a5a0017, &ClickMap.header},                  // no map loaded
       {22497, 0x5a5a0004, &PlaneToneModes[0]},
       {912697, 0x5a5a0005, &ViewState.on},
       {2046365, 0x5a5a0006, &FaceWindow.on},

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "message/backlog.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
+#include "platform/files/image_routing.h"
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
@@ -21,6 +23,7 @@
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
@@ -64,7 +67,24 @@ class SlotSaves : public ::testing::Test {
     MessageState.typed = 1;
     MessageState.skip = 1;  // a load clears it
     std::strcpy(MessageState.text, "\x82\xa0\x82\xa2");
+    // An open menu of a jump and a variable item, with the message behind it
+    // and two lines before in the backlog, over the crossroads' click map.
+    ChoiceMenu.open = 1;
     ChoiceMenu.count = 2;
+    ChoiceMenu.enabledCount = 2;
+    ChoiceMenu.redrawBox = ChoiceMenu.redrawMessage = 1;  // as every load leaves them
+    ChoiceMenu.items[0] = ChoiceRecord{.enabled = 1, .kind = kChoiceJump, .target = 4};
+    ChoiceMenu.items[1] = ChoiceRecord{.enabled = 1, .kind = kChoiceVariable, .op = 2, .variable = 5, .value = 7};
+    std::strcpy(ChoiceMenu.items[1].label, "\x8b\xb4");
+    Backlog.count = Backlog.writeIndex = 3;
+    std::strcpy(Backlog.entries[1].text, "\x82\xa0");
+    Backlog.entries[1].voice1.has = 1;
+    std::strcpy(Backlog.entries[1].voice1.file, "MINA_0001");
+    Backlog.entries[2].extraVoiceCount = 1;
+    ASSERT_EQ(LoadClickMap("crossing.tbl", ResolveImageArchive("crossing.tbl")), 1);
+    ClickMap.focusRow = 3;
+    ScriptVariables[20] = 1;  // the well is on
+    ClickMap.current = 2;
     PlaneToneModes[2] = 19;
     StagePlanes[3].fillColour = 0x123456;
     StagePlanes[3].xScale = 1.5;
@@ -120,8 +140,16 @@ TEST_F(SlotSaves, SaveLoadSaveGivesTheSameBlocks) {
   std::memset(&MessageState, 0, sizeof MessageState);
   ScriptVariables[999] = 0;
 
+  ClearClickMap();
+  std::memset(&Backlog, 0, sizeof Backlog);
+
   ASSERT_EQ(LoadGame(3, 0), 1);
   EXPECT_STREQ(ScriptState.name, "START");
+  // The map's mask is loaded again: its regions answer the pointer.
+  EXPECT_EQ(ClickMapLoaded(), 1);
+  EXPECT_EQ(ClickMapHitTest(450, 200), 1);
+  EXPECT_EQ(BacklogEntryCount(), 3u);
+  EXPECT_STREQ(Backlog.entries[1].voice1.file, "MINA_0001");
   EXPECT_EQ(ScriptState.ip, ip);
   EXPECT_EQ(MessageState.skip, 0u);
   EXPECT_EQ(ScriptVariables[999], 0xBEEF);
@@ -210,6 +238,14 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"six choices", word(at("ChoiceMenu", 12), 6)},
       {"backlog count 257", word(at("Backlog", 4), 257)},
       {"backlog write index 256", word(at("Backlog", 8), 256)},
+      {"backlog write index apart from the count", word(at("Backlog", 8), 2)},
+      {"backlog text without its end",
+       [&](std::vector<u8>& f) { std::memset(&f[at("Backlog", 12 + u32(offsetof(BacklogEntry, text)))], 'a', 276); }},
+      {"backlog extra voices 3", word(at("Backlog", 12 + 4384 * 2 + u32(offsetof(BacklogEntry, extraVoiceCount))), 3)},
+      {"choice item of no kind", [&](std::vector<u8>& f) { f[at("ChoiceMenu", 20 + 4)] = 9; }},
+      {"choice count -1", word(at("ChoiceMenu", 12), 0xffffffff)},
+      {"click map focus row 25", word(at("ClickMap", u32(offsetof(ClickMapBlock, focusRow))), 25)},
+      {"click map table up a folder", name(at("ClickMap", 4), "..\\a.tbl")},
       {"movie play mode 5", word(at("MoviePlayMode"), 5)},
       {"music volume 11", word(at("BgmState", 8), 11)},
       {"music name up a folder", name(at("BgmState", 12), "..\\bgm01.ogg")},

@@ -5,13 +5,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "message/choice_window.h"
 #include "message/message_state.h"
 #include "platform/files/arc_writer.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
+#include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "shell/shell_state.h"
+#include "shell/user_settings.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
@@ -28,7 +32,7 @@ class DemoStart : public ScriptTest {};
 
 TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   std::vector<ArcInputEntry> entries;
-  for (const char* name : {"START", "brand", "title", "morning"}) {
+  for (const char* name : {"START", "brand", "title", "morning", "crossroads"}) {
     std::ifstream in(std::string(KELT_SOURCE_DIR) + "/demo/scripts/" + name + ".kss");
     ASSERT_TRUE(in) << name;
     std::stringstream text;
@@ -43,7 +47,19 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   std::string error;
   ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
   ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/QEV.ARC", arc.data(), arc.size()));
+  // The crossroads' click map, drawn by the asset tool, in the picture archive.
+  const std::string maps = dir_ + "/maps";
+  ASSERT_EQ(system(("'" KELT_ASSET_EXE "' demo-clickmap '" + maps + "'").c_str()), 0);
+  std::vector<ArcInputEntry> pictures;
+  for (const char* name : {"crossing.zel", "crossing.msk", "crossing.tbl"}) {
+    std::vector<u8> bytes;
+    ASSERT_TRUE(HostReadFile(maps + "/" + name, &bytes, 1 << 24)) << name;
+    pictures.push_back({name, bytes});
+  }
+  ASSERT_TRUE(ArcBuild(pictures, &arc, &error)) << error;
+  ASSERT_TRUE(HostWriteFileAtomic(dir_ + "/CHIP.ARC", arc.data(), arc.size()));
 
+  GameSettings.InstallType = 2;  // archives from the installation folder
   // The story's sounds as demo/build.sh made them, heard through the
   // loopback mixer in step with the frames.
   SoundListener ear;
@@ -55,7 +71,7 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   ASSERT_EQ(LoadScript("START"), 1);
   u32 now = 0xFFFFFE00u;  // the clock wraps during the run
   int frames = 0;
-  bool sawBrand = false;
+  bool sawBrand = false, sawChoice = false, sawMap = false;
   u32 startScene = 0;
   // The story's end leads to the title, whose question stops the run here.
   while (!QuitRequested && frames < 500 && std::string(ScriptState.name) != "title") {
@@ -64,6 +80,16 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
     // The player clicks each message away; the window's animations end at once.
     MessageState.waiting = MessageState.active = 0;
     MessageWindowState.animating = 0;
+    // At the crossroads the player takes the bridge, then clicks the bridge on the map.
+    if (ChoiceMenu.open) {
+      sawChoice = true;
+      ASSERT_EQ(PickChoice(1), 1);
+    }
+    if (ClickMapLoaded()) {
+      sawMap = true;
+      ClickMap.chosen = 1;
+      ClickMap.current = 2;
+    }
     sawBrand |= std::string(ScriptState.name) == "brand";
     ear.Run(15);
     if (std::string(ScriptState.name) == "START") startScene = MessageState.SceneNumber;
@@ -72,6 +98,10 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   }
   EXPECT_EQ(QuitRequested, 0u);
   EXPECT_TRUE(sawBrand);
+  EXPECT_TRUE(sawChoice);
+  EXPECT_TRUE(sawMap);
+  EXPECT_EQ(ClickMapLoaded(), 0);  // freed by the script
+  EXPECT_EQ(GetScriptVar(31), 2);  // the bridge
   EXPECT_STREQ(ScriptState.name, "title");
   EXPECT_EQ(ScriptCallStack.depth, 0u);
   EXPECT_EQ(startScene, 1u);  // the call gave the caller's scene back

@@ -15,7 +15,9 @@
 #include "screens/keyword_flags.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
+#include "message/backlog.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "shell/shell_state.h"
@@ -52,6 +54,9 @@ void ResetScriptEngine() {
   std::memset(&ViewState, 0, sizeof ViewState);
   MoviePlayMode = 0;
   std::memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
+  ChoiceFadeState = ChoiceFadeStateBlock{};
+  FreeClickMap();
+  ClearBacklog();
   ScriptTimer = ScriptTimerBlock{};
   TimedPause = TimedPauseBlock{};
   AutoModeState = AutoModeStateBlock{};

@@ -51,7 +51,7 @@ std::string SampleText(const ScriptRecordLayout& l) {
   std::string text = (labelled ? "L1:\n  " : "  ") + std::string(l.name);
   if (l.opcode == kOpChoice)
     return text + "\n    item 1, \"はい\", 0, 1, 3, 1, 2, 0, 4\n    item 2, \"b\", 1, 2, 6, @L1\n"
-                  "    item 3, \"c\", 0, 1, 7, \"next\"\n    item 4, \"d\", 0, 1, 9\n";
+                  "    item 3, \"c\", 0, 1, 7, \"next\"\n";
   for (int k = 0; l.operands[k]; ++k) {
     text += k == 0 ? " " : ", ";
     if (l.targetKind != kJumpTargetNone && k == l.targetOperand)
@@ -121,6 +121,7 @@ TEST(ScriptAssembler, ReportsErrorsAndWarnsAboutNames) {
       {"  timer_start 256\n", false, "out of range"},
       {"  jump @nowhere\n", false, "unknown label"},
       {"  item 1, \"a\", 0, 1, 9\n", false, "outside a choice"},
+      {"  choice\n    item 1, \"a\", 0, 1, 9\n", false, "kind must be 3, 6 or 7"},
       {"  call \"a_very_long_name_17\"\n", true, "longer than 16 bytes"},
       {"  goto_script \"..\\\\x\"\n", true, "cannot be loaded"},
       {"  chapter \"\\x00\"\n", false, "NUL"},
