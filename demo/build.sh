@@ -43,6 +43,10 @@ build_pictures() {
   # The keyword window and the dictionary, by "demo-glossary".
   "$asset" demo-glossary "$out"
   files+=("$out"/key_w.zel "$out"/key_w.msk "$out"/key_wi.msk "$out"/key_d.zel "$out"/key_d.msk "$out"/key_di.msk)
+  # The system menu, the shortcut menu and the backlog screen, by "demo-menus".
+  "$asset" demo-menus "$out"
+  files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
+          "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
   # The stage's backgrounds, drawn by build_stage.
   files+=("$work"/stage_bg/*.zel)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"

@@ -26,7 +26,9 @@
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
 #include "screens/save_files.h"
+#include "screens/backlog_screen.h"
 #include "screens/save_load_screen.h"
+#include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
 #include "screens/input_routing.h"
 #include "screens/startup_save_name.h"
@@ -268,6 +270,10 @@ void ReleaseGameStartup() {
   }
   FreeStartupBuffers();
   CloseYesNo();  // a question still on screen at the end
+  // The menus' pictures live in display slots that go with the display.
+  if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
+  FreeBacklogScreen();
+  UnloadSystemMenu();
   CloseKeywordWindowAndDictionary();
   DeleteTips(TipsObject);
   TipsObject = nullptr;
