@@ -43,6 +43,9 @@ build_pictures() {
   # The settings screen's pictures, masks and page hit maps, by "demo-config".
   "$asset" demo-config "$out"
   files+=("$out"/cfgbg.zel "$out"/cfgbg.msk "$out"/cfg_p1m.msk "$out"/cfg_p2m.msk)
+  # The keyword window and the dictionary, by "demo-glossary".
+  "$asset" demo-glossary "$out"
+  files+=("$out"/key_w.zel "$out"/key_w.msk "$out"/key_wi.msk "$out"/key_d.zel "$out"/key_d.msk "$out"/key_di.msk)
   # The save and load screen's pictures, masks and item maps, by "demo-saveload".
   "$asset" demo-saveload "$out"
   files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)
@@ -188,9 +191,16 @@ build_effects() {
   done
 }
 
+# The glossary behind the story's keyword links: "tips.dat" in the
+# installation folder, from demo/tips.txt.
+build_tips() {
+  "$asset" tips-build "$install/tips.dat" "$here/tips.txt"
+}
+
 build_stage
 build_effects
 build_pictures
+build_tips
 build_scripts
 build_movies
 build_sounds

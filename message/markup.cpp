@@ -98,6 +98,15 @@ int MessageCharLen(const char* s) {
   return (SjisIsLead(u8(s[0])) && s[1] != 0 && SjisIsTrail(u8(s[1]))) ? 2 : 1;
 }
 
+int MatchMarkupToken(const char* s, int* length, int* operandBytes) {
+  const Match m = MatchToken(s);
+  *length = m.length;
+  *operandBytes = m.operand;
+  return m.index;
+}
+
+bool ReadMarkupNumber(const char* s, int n, i32* out) { return ReadNumber(s, n, out); }
+
 int MeasureControlToken(const char* position) {
   if (!position || position[0] == 0) return 0;
   Match m = MatchToken(position);

@@ -20,6 +20,15 @@ void ParseRuby(char* text, int keep);
 // none starts there or it is the line break.
 int MeasureControlToken(const char* position);
 
+// The entry of MarkupTokenTable that starts at s (the first whose token is a
+// prefix), -1 for none. *length: the token's bytes with its operand;
+// *operandBytes: the operand's bytes, 0 when too few characters follow (an
+// operand never ends inside a double-byte character).
+int MatchMarkupToken(const char* s, int* length, int* operandBytes);
+// A decimal number (leading blanks and a sign allowed) from exactly n bytes;
+// false when no digit is there.
+bool ReadMarkupNumber(const char* s, int n, i32* out);
+
 // Interprets every token of text (MessageState's text field), rewriting it in
 // place as display text and filling the per-byte arrays. colour: the start
 // colour index. With keep, source bytes below keepFrom keep the colour and

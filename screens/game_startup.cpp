@@ -40,6 +40,8 @@
 #include "screens/keyword_flags.h"
 #include "script/stage/captions.h"
 #include "script/stage/effect_manager.h"
+#include "screens/keyword_window.h"
+#include "screens/tips_file.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
@@ -256,6 +258,8 @@ void MakeObjects(HostWindow* window) {
   if (ChipManagerObject) InitChipManager(ChipManagerObject);
   CreateFogEffect();
   LoadPanTable(&PanTable);
+  if (!TipsObject) TipsObject = new (std::nothrow) TipsFile();
+  if (TipsObject) LoadTips(TipsObject);
   CreateFairyEffect();
   EnumGameFonts();
   CreateEffectManager();
@@ -294,6 +298,9 @@ void ReleaseGameStartup() {
   if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
   FreeBacklogScreen();
   UnloadSystemMenu();
+  CloseKeywordWindowAndDictionary();
+  DeleteTips(TipsObject);
+  TipsObject = nullptr;
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   DeleteEffectManager();

@@ -43,15 +43,9 @@ void ConfigRight() {
   CloseConfig(300);
   ReturnToGame();
 }
-void DictionaryRight() {
-  PlaySystemSound(kSoundCancel);
-  CloseDictionaryToKeywordWindow();
-}
-void KeywordWindowRight() {
-  CloseKeywordWindow();
-  RenderMessageText(0);
-  ReturnToGame();
-}
+// The glossary screens close on a right click without a sound.
+void DictionaryRight() { CloseDictionaryToKeywordWindow(); }
+void KeywordWindowRight() { CloseKeywordWindowToGame(); }
 void BacklogRight() {
   PlaySystemSound(kSoundCancel);
   CloseBacklogScreen();

@@ -150,7 +150,7 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
   Click();
   UntilClickWait();
   EXPECT_EQ(MessageState.messageId, 5u);
-  Compare("novel_page.png");  // two messages on the novel page over its window
+  Compare("novel_page.png");  // two messages on the novel page over its window, one with a keyword link
   for (int m = 0; m < 3; ++m) {
     Click();
     UntilClickWait();

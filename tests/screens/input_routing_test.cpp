@@ -118,7 +118,7 @@ TEST_F(RoutingTest, MouseGoesToTheFirstOpenScreenAndClosingSoundsFollowTheScreen
       {kSave, kTargetSaveLoad, kSoundCancel},
       {kLoad, kTargetSaveLoad, kSoundCancel},
       {kConfig | kBacklog, kTargetConfig, kSoundCancel},
-      {kDictionary, kTargetDictionary, kSoundCancel},
+      {kDictionary, kTargetDictionary, kSoundNone},
       {kKeyword, kTargetKeywordWindow, kSoundNone},
       {kBacklog, kTargetBacklog, kSoundCancel},
       {kSystemMenu, kTargetSystemMenu, kSoundCancel},
