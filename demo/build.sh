@@ -159,10 +159,9 @@ build_stage() {
   "$asset" arc-pack "$install/Chip_m.arc" "$spr/mina.zel" "$spr/mina.msk"
   "$asset" arc-pack "$install/Chip_t.arc" "$spr/touya.zel" "$spr/touya.msk"
   "$asset" arc-pack "$install/Chip_l.arc" "$spr/lantern.zel" "$spr/lantern.msk" "$spr/lantern.anm"
-  # The fairy's sparkles, in the effect archive.
+  # The fairy's sparkles, packed into the effect archive by build_effects.
   "$asset" zel-encode "$spr/fairy.zel" "$src/fairy.png"
   "$asset" msk-encode "$spr/fairy.msk" "$src/fairy.msk.png"
-  "$asset" arc-pack "$install/effect.arc" "$spr/fairy.zel" "$spr/fairy.msk"
   # The depth picture: branches in front of the characters.
   "$asset" arc-pack "$install/Chip_b.arc" "$spr/branches.zel" "$spr/branches.msk"
 }
@@ -184,7 +183,9 @@ build_effects() {
   "$asset" msk-encode "$out/sparkle.msk" "${masks[@]}"
   # Two passes, masked and added to the light; the first step fades in, the last out.
   "$asset" mat-encode "$out/sparkle.mat" 2 6 1 1 "0,70 1,70 2,70 3,80 4,90 5,120"
-  "$asset" arc-pack "$install/effect.arc" "$out/sparkle.mat" "$out/sparkle.zel" "$out/sparkle.msk"
+  # One archive holds every effect file: the burst's and the fairy's.
+  "$asset" arc-pack "$install/effect.arc" "$out/sparkle.mat" "$out/sparkle.zel" "$out/sparkle.msk" \
+    "$work/stage_sprites/fairy.zel" "$work/stage_sprites/fairy.msk"
   for name in sepfrm tvfrm; do
     "$asset" zel-encode "$frames/$name.zel" "$src/$name.png"
     "$asset" msk-encode "$frames/$name.msk" "$src/$name.msk.png"
