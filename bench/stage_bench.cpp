@@ -7,13 +7,24 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "platform/graphics/display_device.h"
+#include "platform/files/arc_archive.h"
+#include "platform/files/lzss.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/host/host_clock.h"
+#include "screens/system_pictures.h"
+#include "script/stage/fairy_sparkles.h"
+#include "script/stage/fog.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
+#include "script/stage/weather.h"
+#include "script/vm/script_variables.h"
 #include "tests/support/stage_scene.h"
 
 
@@ -86,7 +97,90 @@ void BM_DrawFrameOnly(benchmark::State& state) {
   for (auto _ : state) DrawFrame(16, now += 16, 0);
 }
 
+// The atmosphere over the busy stage: every weather particle alive and
+// passing behind the sprites through a filter the size of the background,
+// the fog tiled over it and a fairy's trail of sparkles.
+struct Atmosphere {
+  Atmosphere() {
+    TheStage();
+    auto picture = [](int slot, int kind, AlignedBuffer* work, int w, int h) {
+      CreateSlotSurface(slot, w, h);
+      FillSlotColor(slot, 0xE0E8F0);
+      AllocPlaneMask(&WeatherMasks[kind], u32(w), u32(h));
+      for (int i = 0; i < w * h; ++i) WeatherMasks[kind].plane[i] = u8((i * 7) % 251);
+      AllocAlignedBuffer(work, size_t(w) * h, true);
+    };
+    picture(kSlotWeatherSnow, kWeatherSnow, &WeatherWorkBuffers[0], 172, 116);
+    picture(kSlotWeatherRain3, kWeatherRain3, &WeatherWorkBuffers[2], 452, 518);
+    AllocPlaneMask(&FogMask, 800, 600);
+    for (int i = 0; i < 800 * 600; ++i) FogMask.plane[i] = u8((i / 800 + i % 800) % 200);
+    CreateFogEffect();
+    StartFogEffect(230, 235, 245, 40, 120, 4000, 160, 9000, 40, 7000);
+    FairyEffectObject = new FairyEffect{};
+    FairyEffectObject->slot = kSlotSparkle;
+    CreateSlotSurface(kSlotSparkle, 64, 8);
+    FillSlotColor(kSlotSparkle, 0xFFFFFF);
+    FairyEffectObject->frame.width = 64;
+    AllocPlaneMask(&FairyEffectObject->mask, 64, 8);
+    std::fill_n(FairyEffectObject->mask.plane, 64 * 8, u8(200));
+    // The filter keeps a band of the background free of particles.
+    std::vector<u8> bits(200 * 900, 0);
+    std::fill_n(bits.begin(), 200 * 100, u8(0xFF));
+    WeatherState = WeatherStateBlock{};
+    WeatherState.on = 1;
+    WeatherState.variant = 1;
+    WeatherState.spawnsPerTick = 4;
+    SetFilterForBench(bits);
+  }
+  static void SetFilterForBench(const std::vector<u8>& bits) {
+    FILE* f = fopen("/tmp/kelt_stage_bench_filter.fil", "wb");
+    if (!f) return;
+    std::vector<u8> data;
+    LzssEncode(bits.data(), bits.size(), &data);
+    const u32 head[3] = {1600, 900, u32(data.size())};
+    fwrite(head, 4, 3, f);
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+    SetCurrentFolder("/tmp");
+    LoadWeatherFilter("kelt_stage_bench_filter", "");
+  }
+  // Every particle alive, spread over the screen, and a flight in the air.
+  static void Fill(u32 kind, u32 frame) {
+    WeatherState.kind = kind;
+    for (int l = 0; l < kWeatherLayers; ++l)
+      for (int i = 0; i < kWeatherParticlesPerLayer; ++i) {
+        WeatherParticle& p = WeatherState.particles[l][i];
+        if (p.active) continue;
+        p = WeatherParticle{};
+        p.active = 1;
+        p.x = (i * 397 + l * 131) % 1280;
+        p.y = (i * 211 + l * 89) % 700 - (kind == 12 ? 259 : 0);
+        p.swayPhase = i % 240;
+      }
+    if (frame % 150 == 0) {
+      const i32 points[8] = {80, 420, 400, 200, 880, 160, 1180, 360};
+      StartFairyEffect(2, 3000, 15, points, 1);
+    }
+  }
+};
+
+void AtmosphereFrame(benchmark::State& state, u32 kind) {
+  static Atmosphere a;
+  u32 now = HostTimeMs(), frame = 0;
+  for (auto _ : state) {
+    Atmosphere::Fill(kind, frame++);
+    DrawFrame(16, now += 16, 0);
+  }
+}
+
+// Snow in its smallest flakes and heavy slanted rain in its largest cells.
+void BM_AtmosphereFrameSnow(benchmark::State& s) { AtmosphereFrame(s, 1); }
+void BM_AtmosphereFrameHeavyRain(benchmark::State& s) { AtmosphereFrame(s, 12); }
+
 }  // namespace
+
+BENCHMARK(BM_AtmosphereFrameSnow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtmosphereFrameHeavyRain)->Unit(benchmark::kMillisecond);
 
 // A blur of radius 8 (box of 19) over the 1280x720 background, through the
 // slot (copy in, filter, copy back) and OpenCV's own call on a picture.

@@ -40,8 +40,15 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The save and load screen's pictures, masks and item maps, by "demo-saveload".
+  "$asset" demo-saveload "$out"
+  files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)
+  # The system menu, the shortcut menu and the backlog screen, by "demo-menus".
+  "$asset" demo-menus "$out"
+  files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
+          "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
   # The stage's backgrounds, drawn by build_stage.
-  files+=("$work"/stage_bg/*.zel)
+  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.fil)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
 }
 
@@ -122,9 +129,11 @@ build_stage() {
   local src="$work/stage" bg="$work/stage_bg" spr="$work/stage_sprites"
   mkdir -p "$bg" "$spr"
   "$asset" demo-stage "$src"
-  for name in bg_hill bg_dusk; do
+  for name in bg_hill bg_dusk bg_porch; do
     "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
   done
+  # The porch's weather filter: no snow under the eave or in front of the post.
+  "$asset" fil-encode "$bg/bg_porch.fil" "$src/bg_porch.fil.png"
   for name in mina touya lantern; do
     "$asset" msk-encode "$spr/$name.msk" "$src/$name.msk.png"
   done
@@ -138,6 +147,10 @@ build_stage() {
   "$asset" arc-pack "$install/Chip_m.arc" "$spr/mina.zel" "$spr/mina.msk"
   "$asset" arc-pack "$install/Chip_t.arc" "$spr/touya.zel" "$spr/touya.msk"
   "$asset" arc-pack "$install/Chip_l.arc" "$spr/lantern.zel" "$spr/lantern.msk" "$spr/lantern.anm"
+  # The fairy's sparkles, in the effect archive.
+  "$asset" zel-encode "$spr/fairy.zel" "$src/fairy.png"
+  "$asset" msk-encode "$spr/fairy.msk" "$src/fairy.msk.png"
+  "$asset" arc-pack "$install/effect.arc" "$spr/fairy.zel" "$spr/fairy.msk"
 }
 
 build_stage

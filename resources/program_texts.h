@@ -46,6 +46,8 @@ extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;
 // what is wrong with it).
 extern const char* const kSaveWriteErrorUtf8;
 extern const char* const kSaveLoadErrorUtf8;
+// The save and load page's summary line of a save file it cannot read.
+extern const char* const kSaveDamagedUtf8;
 // The chips' status texts, by status 0-5; the third holds "%s" for the entry name.
 constexpr int kChipStatusTextCount = 6;
 extern const char* const kChipStatusTextsUtf8[kChipStatusTextCount];

@@ -26,7 +26,9 @@
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
 #include "screens/save_files.h"
+#include "screens/backlog_screen.h"
 #include "screens/save_load_screen.h"
+#include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
 #include "screens/input_routing.h"
 #include "screens/startup_save_name.h"
@@ -35,11 +37,14 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
+#include "script/stage/fairy_sparkles.h"
+#include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/transitions.h"
+#include "script/stage/weather.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
@@ -140,8 +145,13 @@ int MakeStartupBuffers() {
     const MaskBuffer& m = WeatherMasks[kWeatherSakuraL + k];
     if (!AllocAlignedBuffer(&SakuraWorkPlanes[k], size_t(m.width) * m.height, true)) return 0;
   }
-  for (int k = 0; k < 3; ++k)
-    if (!AllocAlignedBuffer(&WeatherWorkBuffers[k], kWeatherWorkBytes[k], true)) return 0;
+  // The snow, rain and heavy-rain work planes hold their masks whole, so
+  // they take their sizes from the masks the story ships.
+  constexpr int kWorkMasks[3] = {kWeatherSnow, kWeatherRain, kWeatherRain3};
+  for (int k = 0; k < 3; ++k) {
+    const MaskBuffer& m = WeatherMasks[kWorkMasks[k]];
+    if (!AllocAlignedBuffer(&WeatherWorkBuffers[k], size_t(m.width) * m.height, true)) return 0;
+  }
   if (!LoadFixedPicture("novel.zel", kSlotNovelWindow) || !LoadFixedMask("novel.msk", &NovelMask)) return 0;
   if (!AllocAlignedBuffer(&NovelTextLayer, kFullPlaneBytes, true)) return 0;
 
@@ -198,6 +208,8 @@ void ClearGameState() {
   memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
   memset(&ScriptTimer, 0, sizeof ScriptTimer);
   memset(&TransitionState, 0, sizeof TransitionState);
+  FreeSaveLoad();
+  memset(&SaveLoadScreenState, 0, sizeof SaveLoadScreenState);
   memset(&PlaneTweenState, 0, sizeof PlaneTweenState);
   memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
   memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
@@ -206,6 +218,7 @@ void ClearGameState() {
   TransitionState.nextSlot = kSlotCaptureSecond;
   ResetStagePlanes();
   memset(KeyHoldTable, 0, sizeof(KeyHoldTable));
+  ReleaseWeather();
   srand(unsigned(HostTimeMs()));
   memset(&TimedPause, 0, sizeof TimedPause);
   memset(&AutoModeState, 0, sizeof AutoModeState);
@@ -235,7 +248,9 @@ void MakeObjects(HostWindow* window) {
   MixerWatchObject = OpenMixer(new MixerWatch(), window);
   if (!ChipManagerObject) ChipManagerObject = new (std::nothrow) ChipManager;
   if (ChipManagerObject) InitChipManager(ChipManagerObject);
+  CreateFogEffect();
   LoadPanTable(&PanTable);
+  CreateFairyEffect();
   EnumGameFonts();
 }
 
@@ -262,8 +277,14 @@ void ReleaseGameStartup() {
     delete MixerWatchObject;
     MixerWatchObject = nullptr;
   }
+  DestroyFairyEffect();
+  DestroyFogEffect();
   FreeStartupBuffers();
   CloseYesNo();  // a question still on screen at the end
+  // The menus' pictures live in display slots that go with the display.
+  if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
+  FreeBacklogScreen();
+  UnloadSystemMenu();
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
   FreeFontList();
@@ -320,6 +341,7 @@ void ShutdownGame() {
   if (GameStartupDone && !WriteSystemData()) ReportSaveFailure("save000");
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();
+  FreeSaveLoad();
 
   DisplaySettings ds;
   LoadDisplaySettings(&ds);

@@ -103,7 +103,7 @@ void RightClickPlay() {
         i32 x = 0, y = 0;
         SystemMenuFirstItemCentre(&x, &y);
         GlideCursorTo(x, y, 250);
-        OpenSystemMenuFromGame();
+        OpenSystemMenu();
       }
       break;
     case 2:

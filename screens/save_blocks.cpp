@@ -13,10 +13,12 @@
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"
+#include "script/stage/weather.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"
@@ -310,6 +312,14 @@ const char* CheckRuleMask(const u8* in) {
   return IsPlainSaveName(in + offsetof(TransitionRuleMaskBlock, name), 16) ? nullptr : "rule mask name not plain";
 }
 
+// The weather: every number in range for its tables, a plain filter name.
+const char* CheckWeather(const u8* in) {
+  if (const char* why = CheckWeatherStateBytes(in)) return why;
+  return IsPlainSaveName(in + offsetof(WeatherStateBlock, filterName), kWeatherFilterNameBytes)
+             ? nullptr
+             : "weather filter name not plain";
+}
+
 // ---- Script state ----
 
 void WriteMenusDisabled(u8* out) { PutU32(out, SystemUiFlags.MenusDisabled); }
@@ -357,7 +367,7 @@ constexpr SaveBlock kSaveBlocks[] = {
   Record<ViewState, 172>("ViewState", 912697, &CheckView, &ReadView),
   Zeros("ScriptSeChannels",         912869, 260, &CheckSeChannels),
   Record<TransitionRuleMask, 28>("ScriptRuleMask", 913129, &CheckRuleMask, &ReadRuleMask),
-  Zeros("WeatherState",             913157, 9312),
+  Record<WeatherState, 9312>("WeatherState", 913157, &CheckWeather, &ReadWeatherStateBytes),
   Record<TransitionPlaneHold, 28>("TransitionPlaneHold", 922469),
   Record<Backlog, 1122316>("Backlog", 922497, &CheckBacklog, &ReadBacklog),
   Record<ClickMap, 1476>("ClickMap", 2044813, &CheckClickMap, &ReadClickMap),
@@ -379,7 +389,7 @@ constexpr SaveBlock kSaveBlocks[] = {
   {"PlaneExtras",        2047754, 264, &WriteExtras,       &CheckExtras,      &ReadExtras},
   Zeros("EffectManager",            2048018, 1011),
   Zeros("Ticker",                   2049029, 296),
-  Zeros("Fog",                      2049325, 36),
+  {"Fog",                2049325, kFogBlockBytes, &WriteFogBlock, &CheckFogBlock, &ReadFogBlock},
   {"MenusDisabled",      2049361, 4,   &WriteMenusDisabled, nullptr,          &ReadMenusDisabled},
   {"LocalVariables",     2049365, 2000, &WriteLocals,      nullptr,           &ReadLocals},
   {"ChapterTitle",       2051365, 68,  &WriteChapterTitle, nullptr,           &ReadChapterTitle},

@@ -60,9 +60,13 @@ int SaveGame(int slot, int isAuto) {
   // The player's data first, whatever becomes of the slot.
   WriteSystemData();
   std::string path = SaveFilePath(slot, isAuto);
-  if (path.empty() || !ScriptState.buffer) return 0;
-  // A name the save cannot hold whole is refused, never cut.
-  if (strnlen(ScriptState.name, kScriptNameBytes) >= kSavedScriptNameBytes) return 0;
+  if (path.empty()) return 0;
+  // A name the save cannot hold whole is refused, never cut; the player is
+  // told the save was not made, as for a failed write.
+  if (!ScriptState.buffer || strnlen(ScriptState.name, kScriptNameBytes) >= kSavedScriptNameBytes) {
+    ReportSaveFailure(path);
+    return 0;
+  }
   const u8* thumbnail = SystemUiFlags.ThumbnailValid && ThumbnailPixels ? ThumbnailPixels : nullptr;
   std::vector<u8> file;
   BuildSaveFile(thumbnail, HostTimeMs(), SaveReferenceTime(), &file);

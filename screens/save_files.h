@@ -17,8 +17,8 @@ extern u32 QuickSaveExists;  // any of the quick-save ring
 // picture it names cannot be rebuilt after the game was replaced.
 int LoadGame(int slot, int flags);  // flags 1: an auto save. 1 when loaded
 // 1 when written whole; 0 when the slot is outside its kind, no script runs,
-// the script's name does not fit the save, or the write failed (shown to the
-// player). A failure leaves the slot's old file as it was.
+// the script's name does not fit the save, or the write failed (all but the
+// first shown to the player). A failure leaves the slot's old file as it was.
 int SaveGame(int slot, int flags);
 // Tells the player a file of theirs could not be written (the old one is kept).
 void ReportSaveFailure(const std::string& path);

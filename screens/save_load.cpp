@@ -28,6 +28,7 @@
 #include "screens/save_format.h"
 #include "screens/system_menu.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/fairy_sparkles.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/captions.h"
 #include "script/stage/overlay_picture.h"
@@ -36,6 +37,7 @@
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/transitions.h"
+#include "script/stage/weather.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
@@ -73,6 +75,8 @@ void TearDownScene() {
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
   ClearChapterCaption();
+  FreeWeatherFilter();
+  ClearFairyEffect();
   // A screen effect may have moved the window; the loaded scene starts with it home.
   GameSettings.MsgPos[0] = MsgPosDefault[0];
   GameSettings.MsgPos[1] = MsgPosDefault[1];
@@ -165,6 +169,10 @@ bool RebuildScene(const u8* body, std::string* missing) {
   }
   if (FaceWindow.on && !LoadFace(FaceWindow.name)) {
     *missing = FaceWindow.name;
+    return false;
+  }
+  if (WeatherState.filterName[0] && !ReloadWeatherFilter()) {
+    *missing = std::string(WeatherState.filterName) + ".fil";
     return false;
   }
   // Running effects go on from where they were when the save was made.

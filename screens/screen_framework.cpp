@@ -221,6 +221,24 @@ void ReturnToGame() {
   StartTransition(142, 300);
 }
 
+void BeginScreenOpen() {
+  CreateSlotSurface(kSlotMenuCapture, 1280, 720);
+  CopySlot(kSlotMenuCapture, kSlotScreenImage);
+  PauseGameClock();
+  CaptureSceneForMenu(0, 0);
+}
+
+void FinishScreenOpen(int opened) {
+  if (opened) CopySlot(int(TransitionState.shownSlot), kSlotMenuCapture);
+  ReleaseSlot(kSlotMenuCapture);
+  if (!opened) {
+    // Nothing opened, so nothing will hand the pause back.
+    ResumeGameClock(0);
+    return;
+  }
+  StartTransition(142, 300);
+}
+
 void RequestQuit(HostWindow* window) {
   QuitRequested = 1;
   if (window) HostPostMessage(window, kWmClose, 0, 0);

@@ -49,6 +49,13 @@ int LoadMenuFrames(const char* maskName, int single, int alpha);
 int CaptureDialogBackdrop();
 // The transition from the screen as shown back to the scene.
 void ReturnToGame();
+// The opening of a full-screen screen, in two halves around the loading of
+// its pictures: the screen as shown kept in slot 2040, the clock paused and
+// the scene captured; then, once the screen drew itself into the next
+// capture slot, the transition from the kept picture to it (opened 1), or
+// the kept picture dropped and the clock running again (opened 0).
+void BeginScreenOpen();
+void FinishScreenOpen(int opened);
 
 // The file name of the last voice a voice command started (Shift-JIS);
 // empty when none did. The voice command writes it.

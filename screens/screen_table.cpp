@@ -27,14 +27,7 @@ void SaveLoadMouse(i32 x, i32 y, i32) { SaveLoadMouseMove(x, y); }
 void ConfigMouse(i32 x, i32 y, i32) { ConfigMouseMove(x, y); }
 void DictionaryMouse(i32 x, i32 y, i32) { DictionaryMouseMove(x, y); }
 
-// The system menu's hover follows the pointer with the cursor sound.
-void SystemMenuMouse(i32 x, i32 y, i32) {
-  const i32 hit = SystemMenuHitTest(x, y);
-  if (hit != SystemMenuHover()) {
-    SetSystemMenuHover(hit);
-    PlaySystemSound(kSoundCursor);
-  }
-}
+void SystemMenuMouse(i32 x, i32 y, i32) { SystemMenuMouseMove(x, y); }
 
 void ShortcutRight() {
   SystemUiFlags.ShortcutAction = 0;

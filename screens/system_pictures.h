@@ -24,7 +24,7 @@ enum WeatherKind { kWeatherSnow, kWeatherRain, kWeatherRain3, kWeatherSun, kWeat
 extern MaskBuffer WeatherMasks[kWeatherMaskCount];
 // The cherry-blossom masks' work planes, one per size (width x height of its mask).
 extern AlignedBuffer SakuraWorkPlanes[3];
-constexpr size_t kWeatherWorkBytes[3] = {19952, 1192, 234136};
+// The snow, rain and heavy-rain masks' work planes, each the size of its mask.
 extern AlignedBuffer WeatherWorkBuffers[3];
 
 extern MaskBuffer SaveEfMask;      // rule mask of the transitions of kind above 100

@@ -56,13 +56,8 @@ bool ReturnToTitle(HostWindow* window) {
   const bool fromScreen = SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || BacklogScreenOpen;
   MessageWindowState.visible = 0;
   CloseKeywordWindowAndDictionary();
-  FreeSaveLoad();
-  SystemUiFlags.ThumbnailValid = 0;
-  FreeThumbnail();
-  SystemUiFlags.SaveLoadOpenedByScript = 0;
-  SystemUiFlags.SaveScreenOpen = 0;
-  SystemUiFlags.LoadScreenOpen = 0;
-  ResumeGameClock(0);
+  // The save and load screen goes with its thumbnail, and the clock runs again.
+  CloseSaveLoad(0);
   CloseConfig(0);
   SetScriptVar(kVarTitleFromSystemMenu, YesNoDialogState.kind == kYesNoTitleFromMenu ? 1 : 0);
   CloseShortcutMenu(1, 0);

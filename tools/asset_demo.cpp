@@ -2,6 +2,7 @@
 // gradients and simple shapes, no text. "demo-pictures OUTDIR" writes
 // NAME.png (RGB) for each picture and NAME.msk.png (grey) for each mask; the
 // story's build script encodes them and packs them into the picture archive.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,9 +10,12 @@
 
 #include "platform/files/png_file.h"
 #include "platform/host/host_files.h"
+#include "script/stage/weather_internal.h"
 #include "tools/asset_command.h"
 
 namespace {
+constexpr double kTurn = 6.283185307179586;
+
 struct Canvas {
   int w, h, channels;
   std::vector<u8> px;
@@ -127,16 +131,27 @@ void DrawAll(Written* out) {
   PictureWithMask(out, "sun", 408, 484, sunTop, sunBottom,
                   [](int x, int y) { return Spot(x, y, 204, 242, 200); });
   PictureWithMask(out, "light", 128, 128, goldTop, goldBottom, [](int, int) { return 0.0; }, true, false);
-  // Cherry blossoms: one row of six petal sizes per picture.
-  struct Sakura {
-    const char* name;
-    int w, h, cell;
-  };
-  const Sakura sakura[] = {{"sakura_l", 552, 96, 92}, {"sakura_m", 276, 48, 46}, {"sakura_s", 138, 24, 23}};
-  for (const Sakura& s : sakura) {
-    int cell = s.cell;
-    PictureWithMask(out, s.name, s.w, s.h, pinkTop, pinkBottom, [cell](int x, int y) {
-      return Petal(x % cell, y % cell, cell / 2.0, cell / 2.0, cell * 0.45);
+  // Cherry blossoms: one picture per depth layer, the six petal shapes side
+  // by side, each shape's frames below each other (the petal turning).
+  const char* sakuraNames[3] = {"sakura_l", "sakura_m", "sakura_s"};
+  for (int layer = 0; layer < 3; ++layer) {
+    int w = 0, h = 0;
+    for (int shape = 0; shape < 6; ++shape) {
+      w = std::max(w, kPetalCellX[layer][shape] + kPetalCellSize[layer][shape].x);
+      h = std::max(h, kPetalFrameCount[shape] * kPetalCellSize[layer][shape].y);
+    }
+    PictureWithMask(out, sakuraNames[layer], w, h, pinkTop, pinkBottom, [layer](int x, int y) {
+      for (int shape = 5; shape >= 0; --shape) {
+        const Point cell = kPetalCellSize[layer][shape];
+        if (x < kPetalCellX[layer][shape]) continue;
+        const int frame = y / cell.y;
+        if (frame >= kPetalFrameCount[shape]) return 0.0;
+        const double turn = std::cos(kTurn * frame / kPetalFrameCount[shape]);
+        const double cx = cell.x / 2.0, cy = cell.y / 2.0;
+        const double px = x - kPetalCellX[layer][shape] - cx, py = y % cell.y - cy;
+        return Petal(cx + px / std::max(std::fabs(turn), 0.3), cy + py, cx, cy, std::min(cx, cy) * 0.9);
+      }
+      return 0.0;
     });
   }
 
@@ -191,12 +206,17 @@ void DrawAll(Written* out) {
     Shade(&iris, [](int x, int y) { return std::hypot(x - 640.0, y - 360.0) * 255.0 / 735; });
     out->Mask("iris", iris);
   }
-  // Fog: soft clouds of overlapping spots.
+  // Fog: soft clouds of overlapping spots. The stage tiles it, so each spot
+  // wraps around the edges and the copies meet without a seam.
   {
     Canvas m(800, 600, 1);
     Shade(&m, [](int x, int y) {
       double v = 0;
-      for (int k = 0; k < 7; ++k) v += Spot(x, y, 60 + 110 * k, 300 + 180 * std::sin(k * 1.7), 220) * 0.45;
+      for (int k = 0; k < 7; ++k) {
+        const double cx = 60 + 110 * k, cy = 300 + 180 * std::sin(k * 1.7);
+        const double dx = std::fabs(x - cx), dy = std::fabs(y - cy);
+        v += Spot(std::min(dx, 800 - dx), std::min(dy, 600 - dy), 0, 0, 220) * 0.45;
+      }
       return v;
     });
     out->Mask("fog", m);

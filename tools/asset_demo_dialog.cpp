@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/zel_writer.h"
+#include "tools/asset_demo_draw.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
 
@@ -21,40 +21,15 @@ constexpr int kBoxW = 472, kBoxH = 240;
 constexpr int kButtonW = 160, kButtonH = 52, kButtonY = 158;
 constexpr int kYesX = 60, kNoX = 252;
 
-struct Frame {
-  int w, h, x, y;
-  std::vector<u8> rgb;
-  std::vector<u8> mask;
-  Frame(int width, int height, int px, int py)
-      : w(width), h(height), x(px), y(py), rgb(size_t(width) * height * 3, 0), mask(size_t(width) * height, 0) {}
-  void Set(int i, int j, int r, int g, int b, int m) {
-    if (i < 0 || j < 0 || i >= w || j >= h) return;
-    u8* p = &rgb[(size_t(j) * w + i) * 3];
-    // Pure black is the frames' colour key (their top-left pixel): keep it
-    // for the corners outside the shape only.
-    p[0] = u8(r < 1 && g < 1 && b < 1 ? 1 : r);
-    p[1] = u8(g);
-    p[2] = u8(b);
-    mask[size_t(j) * w + i] = u8(m);
-  }
-};
-
-// Distance outside a rounded rectangle (negative inside).
-double RoundedOutside(double i, double j, double w, double h, double r) {
-  const double dx = std::max(std::max(r - i, i - (w - 1 - r)), 0.0);
-  const double dy = std::max(std::max(r - j, j - (h - 1 - r)), 0.0);
-  return std::sqrt(dx * dx + dy * dy) - r;
-}
-
 struct Tint {
   int r, g, b;
 };
 const Tint kKindTints[7] = {{70, 110, 170}, {80, 140, 110}, {150, 70, 80}, {80, 140, 110},
                             {120, 90, 160}, {120, 90, 160}, {160, 120, 60}};
 
-Frame Box(int kind) {
+DemoFrame Box(int kind) {
   const Tint t = kKindTints[kind - 1];
-  Frame f(kBoxW, kBoxH, 0, 0);
+  DemoFrame f(kBoxW, kBoxH, 0, 0);
   for (int j = 0; j < f.h; ++j)
     for (int i = 0; i < f.w; ++i) {
       const double out = RoundedOutside(i, j, f.w, f.h, 18);
@@ -74,8 +49,8 @@ Frame Box(int kind) {
   return f;
 }
 
-Frame Button(bool yes, bool selected) {
-  Frame f(kButtonW, kButtonH, yes ? kYesX : kNoX, kButtonY);
+DemoFrame Button(bool yes, bool selected) {
+  DemoFrame f(kButtonW, kButtonH, yes ? kYesX : kNoX, kButtonY);
   const int base = selected ? 235 : 170;
   for (int j = 0; j < f.h; ++j)
     for (int i = 0; i < f.w; ++i) {
@@ -92,26 +67,10 @@ Frame Button(bool yes, bool selected) {
   return f;
 }
 
-bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size());
-}
-
 bool WriteKind(const std::string& dir, int kind) {
-  const Frame frames[] = {Box(kind), Button(true, false), Button(false, false), Button(true, true),
-                          Button(false, true)};
-  std::vector<ZelWriteFrame> pictures, masks;
-  for (const Frame& f : frames) {
-    pictures.push_back({u32(f.w), u32(f.h), f.x, f.y, 0, PlanesFromRgb(f.rgb.data(), u32(f.w), u32(f.h)), {}});
-    masks.push_back({u32(f.w), u32(f.h), f.x, f.y, 0, f.mask, GreyPalette()});
-  }
-  std::vector<u8> zel, msk;
-  std::string error;
-  if (!ZelBuild("ZELF", 24, pictures, &zel, &error) || !ZelBuild("ZELF", 8, masks, &msk, &error)) {
-    fprintf(stderr, "demo-dialogs: %s\n", error.c_str());
-    return false;
-  }
-  const std::string n = std::to_string(kind);
-  return WriteFile(dir + "/yesno" + n + ".zel", zel) && WriteFile(dir + "/yesno" + n + ".msk", msk);
+  return WriteDemoFrames(dir, "yesno" + std::to_string(kind),
+                         {Box(kind), Button(true, false), Button(false, false), Button(true, true), Button(false, true)},
+                         "demo-dialogs");
 }
 
 // Byte 1 over the yes button, 2 over the no button.
@@ -122,13 +81,7 @@ bool WriteHitMap(const std::string& dir) {
       hit[size_t(j) * kBoxW + kYesX + i] = 1;
       hit[size_t(j) * kBoxW + kNoX + i] = 2;
     }
-  std::vector<u8> out;
-  std::string error;
-  if (!ZelBuild("ZELF", 8, {{u32(kBoxW), u32(kBoxH), 0, 0, 0, hit, GreyPalette()}}, &out, &error)) {
-    fprintf(stderr, "demo-dialogs: %s\n", error.c_str());
-    return false;
-  }
-  return WriteFile(dir + "/yesnoip.msk", out);
+  return WriteDemoHitMap(dir + "/yesnoip.msk", kBoxW, kBoxH, hit, "demo-dialogs");
 }
 
 int DemoDialogs(const std::vector<std::string>& args) {

@@ -107,6 +107,38 @@ void Lantern(Image* frame1, Image* mask, std::vector<Image>* flames) {
   }
 }
 
+// The hill seen from under a porch on a grey day: a dark eave across the
+// top and a post at the right. The filter (grey 255 where particles must
+// not fall) is the eave and the post.
+void Porch(Image* pic, Image* filter) {
+  const Image hill = Background(0.35);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const u8* h = &hill.px[(size_t(y) * 1280 + x) * 3];
+      const double eave = 70 + x * 0.03, post = 1170;
+      const bool wood = y < eave || (x > post && x < post + 60);
+      const double grain = 0.85 + 0.15 * std::sin(x / 9.0 + y / 40.0);
+      u8* p = pic->At(x, y);
+      for (int c = 0; c < 3; ++c) p[c] = wood ? Clamp((c == 0 ? 90 : c == 1 ? 60 : 40) * grain) : Clamp(h[c] * 0.8);
+      *filter->At(x, y) = wood ? 255 : 0;
+    }
+}
+
+// The sparkles: eight 8x8 cells side by side, a four-pointed star in
+// warm and cool colours; the mask is the star.
+void Sparkles(Image* pic, Image* mask) {
+  const u8 colours[8][3] = {{255, 240, 160}, {255, 255, 255}, {180, 220, 255}, {255, 190, 220},
+                            {200, 255, 200}, {255, 210, 120}, {220, 200, 255}, {255, 255, 200}};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double dx = std::fabs(x % 8 - 3.5), dy = std::fabs(y - 3.5);
+      const double star = std::clamp(1.3 - std::min(dx, dy) / 1.5 - std::max(dx, dy) / 5.0, 0.0, 1.0);
+      u8* p = pic->At(x, y);
+      for (int c = 0; c < 3; ++c) p[c] = colours[x / 8][c];
+      *mask->At(x, y) = Clamp(star * 255);
+    }
+}
+
 bool Write(const std::string& dir, const std::string& name, const Image& img) {
   return WritePngFile(dir + "/" + name + ".png", img.channels, u32(img.w), u32(img.h), img.px.data());
 }
@@ -134,6 +166,12 @@ int DemoStage(const std::vector<std::string>& args) {
   Lantern(&lantern, &lanternMask, &flames);
   ok = ok && Write(dir, "lantern", lantern) && Write(dir, "lantern.msk", lanternMask);
   for (size_t k = 0; k < flames.size(); ++k) ok = ok && Write(dir, "lantern_f" + std::to_string(k + 2), flames[k]);
+  Image porch(1280, 720, 3), porchFilter(1280, 720, 1);
+  Porch(&porch, &porchFilter);
+  ok = ok && Write(dir, "bg_porch", porch) && Write(dir, "bg_porch.fil", porchFilter);
+  Image fairy(64, 8, 3), fairyMask(64, 8, 1);
+  Sparkles(&fairy, &fairyMask);
+  ok = ok && Write(dir, "fairy", fairy) && Write(dir, "fairy.msk", fairyMask);
   if (!ok) {
     fprintf(stderr, "demo-stage: cannot write into %s\n", dir.c_str());
     return 1;
@@ -188,6 +226,7 @@ int AnmEncode(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters and lantern (PNG)", DemoStage);
+KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern, weather filter and sparkles (PNG)",
+                   DemoStage);
 KELT_ASSET_COMMAND("anm-encode", "OUT.anm IMAGE SEQ...  an animation; SEQ is \"[L]FRAME,MS[,FADE%] ...\"",
                    AnmEncode);

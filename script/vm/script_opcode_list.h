@@ -47,7 +47,7 @@
   X(0x4b, MotionDefine, OpMotionDefine) \
   X(0x4c, MotionStart, OpMotionStart) \
   X(0x4d, ScreenEffect, nullptr) \
-  X(0x4e, Weather, nullptr) \
+  X(0x4e, Weather, OpWeather) \
   X(0x4f, AnimReset, OpAnimReset) \
   X(0x50, ClickmapLoad, OpClickmapLoad) \
   X(0x51, ClickmapRead, OpClickmapRead) \
@@ -58,8 +58,8 @@
   X(0x56, OverlayFree, nullptr) \
   X(0x57, OverlaySlide, nullptr) \
   X(0x58, AnimFramePos, OpAnimFramePos) \
-  X(0x59, WeatherFilter, nullptr) \
-  X(0x60, WeatherFilterFree, nullptr) \
+  X(0x59, WeatherFilter, OpWeatherFilter) \
+  X(0x60, WeatherFilterFree, OpWeatherFilterFree) \
   X(0x61, Movie, nullptr) \
   X(0x62, ScreenEffectOff, nullptr) \
   X(0x63, SpriteAdditive, OpSpriteAdditive) \
@@ -101,13 +101,13 @@
   X(0xa5, CrosshairOff, nullptr) \
   X(0xa6, MovieStop, nullptr) \
   X(0xa7, ChapterShow, nullptr) \
-  X(0xa8, FogStart, nullptr) \
-  X(0xa9, FogStop, nullptr) \
+  X(0xa8, FogStart, OpFogStart) \
+  X(0xa9, FogStop, OpFogStop) \
   X(0xaa, ClockCaption, nullptr) \
   X(0xab, SaveFlags, OpSaveFlags) \
   X(0xac, CaptionTimers, nullptr) \
-  X(0xad, FairyStart, nullptr) \
-  X(0xae, FairyClear, nullptr) \
+  X(0xad, FairyStart, OpFairyStart) \
+  X(0xae, FairyClear, OpFairyClear) \
   X(0xb1, ZoomTarget, OpZoomTarget) \
   X(0xb2, EffectLoad, nullptr) \
   X(0xb3, EffectFree, nullptr) \

@@ -24,6 +24,7 @@ void CloseEverything() {
   std::memset(&SystemUiFlags, 0, sizeof SystemUiFlags);
   YesNoOpen = ConfigOpen = SystemMenuOpen = DictionaryOpen = KeywordWindowOpen = BacklogScreenOpen = 0;
   ReturningToGame = 0;
+  TransitionState.on = 0;  // the return to the game a screen's close started
   std::memset(KeyHoldTable, 0, sizeof KeyHoldTable);
   ResetLastSystemSound();
 }
@@ -113,7 +114,7 @@ TEST_F(RoutingTest, MouseGoesToTheFirstOpenScreenAndClosingSoundsFollowTheScreen
   const Case cases[] = {
       {kYesNo | kSave | kLocked, kTargetYesNo, kSoundNone},
       {kLocked | kSystemMenu, kTargetLocked, kSoundNone},
-      {kShortcut | kSave, kTargetShortcutMenu, kSoundNone},
+      {kShortcut | kSave, kTargetShortcutMenu, kSoundCancel},  // its close plays it
       {kSave, kTargetSaveLoad, kSoundCancel},
       {kLoad, kTargetSaveLoad, kSoundCancel},
       {kConfig | kBacklog, kTargetConfig, kSoundCancel},

@@ -20,8 +20,10 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/fog.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
+#include "script/stage/weather.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
@@ -103,6 +105,10 @@ class SlotSaves : public ::testing::Test {
     ScriptVariables[0] = 11;
     ScriptVariables[999] = 0xBEEF;
     std::strcpy(ChapterTitle, "\x8f\x98\x8f\xcd");
+    // Snow under the porch's filter, and the fog.
+    StartWeather(3, 1, 1);
+    ASSERT_EQ(LoadWeatherFilter("bg_porch", "CHIP.ARC"), 1);
+    StartFogEffect(200, 210, 220, 30, 90, 3000, 50, 5000, -20, 7000);
   }
 
   static std::vector<u8> FileOf(int slot) {
@@ -139,11 +145,15 @@ TEST_F(SlotSaves, SaveLoadSaveGivesTheSameBlocks) {
   ResetStagePlanes();
   std::memset(&MessageState, 0, sizeof MessageState);
   ScriptVariables[999] = 0;
+  ReleaseWeather();
+  StopFogEffect();
 
   ClearClickMap();
   std::memset(&Backlog, 0, sizeof Backlog);
 
   ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_EQ(WeatherFilterLoaded(), 1u) << "the filter is loaded again by its name";
+  EXPECT_EQ(IsFogActive(), 1u);
   EXPECT_STREQ(ScriptState.name, "START");
   // The map's mask is loaded again: its regions answer the pointer.
   EXPECT_EQ(ClickMapLoaded(), 1);

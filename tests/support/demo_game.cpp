@@ -35,3 +35,13 @@ void StopDemoGame(SDL_Window* window) {
   DestroyTestWindow(window);
   QuitRequested = 0;
 }
+
+void HideDemoPictures(const char* emptyFolder) {
+  SetCurrentFolder(emptyFolder);
+  GameSettings.InstallDir[0] = 0;
+}
+
+void ShowDemoPictures() {
+  SetCurrentFolder(KELT_DEMO_DIR);
+  snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);
+}

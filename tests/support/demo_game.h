@@ -6,3 +6,8 @@ struct SDL_Window;
 // Null when the display or the start-up fails.
 SDL_Window* StartDemoGame();
 void StopDemoGame(SDL_Window* window);
+
+// The game's pictures looked for in a folder without them (every picture
+// load then fails), and back in the sample story's installation.
+void HideDemoPictures(const char* emptyFolder);
+void ShowDemoPictures();

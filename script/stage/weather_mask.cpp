@@ -1,0 +1,314 @@
+// The weather's ".fil" filter and the alpha of one particle: the filter's
+// set bits, the sprites, the plane extras and the view in front of it clear
+// its mask in a work plane, through which it is blended onto the screen.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/files/arc_archive.h"
+#include "platform/files/image_loading.h"
+#include "platform/files/image_routing.h"
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/plane_rect.h"
+#include "platform/graphics/slot_table.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_clock.h"
+#include "script/stage/plane_geometry.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/stage/weather.h"
+#include "script/stage/weather_internal.h"
+#include "script/vm/script_variables.h"
+
+namespace {
+
+// The live filter beside the record: rows of filterStride bytes, and the
+// 1280x720 copy made for a zoomed background (160 bytes a row).
+std::vector<u8> FilterBits;
+std::vector<u8> ZoomedBits;
+constexpr i32 kZoomedStride = 160;
+
+u32 LeU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+void DropFilterBuffers() {
+  std::vector<u8>().swap(FilterBits);
+  std::vector<u8>().swap(ZoomedBits);
+}
+
+// The part of rect r inside rect b.
+Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+// Over the part of screen rectangle r inside rect (mask rows of pitch bytes
+// starting at rect's top-left, masks of maskBytes), every work byte a under
+// a non-zero mask byte m (scaled by fade/256 when fade < 256) becomes
+// ((255 - m) a) >> 8. With no mask the work bytes become 0.
+void ClearBehind(const Rect& r, const Rect& rect, const u8* mask, size_t maskBytes, u32 pitch, u32 fade, u8* work,
+                 u32 workPitch, Point cell) {
+  Rect in = Intersect(r, rect);
+  if (in.right <= in.left || in.bottom <= in.top) return;
+  if (mask) {
+    if (pitch == 0) return;
+    // Rows past the end of the mask are left alone.
+    const i64 rows = i64(maskBytes / pitch);
+    in.bottom = i32(std::min<i64>(in.bottom, i64(rect.top) + rows));
+    in.right = i32(std::min<i64>(in.right, i64(rect.left) + pitch));
+  }
+  for (i32 y = in.top; y < in.bottom; ++y) {
+    u8* w = work + size_t(cell.y + (y - r.top)) * workPitch + size_t(cell.x + (in.left - r.left));
+    if (!mask) {
+      std::memset(w, 0, size_t(in.right - in.left));
+      continue;
+    }
+    const u8* m = mask + size_t(y - rect.top) * pitch + size_t(in.left - rect.left);
+    for (i32 x = 0; x < in.right - in.left; ++x) {
+      u32 mv = m[x];
+      if (!mv) continue;
+      if (fade < 256) mv = (fade * mv) >> 8;
+      w[x] = u8(((255 - mv) * w[x]) >> 8);
+    }
+  }
+}
+
+// The effect-A share of a sprite's mask while it fades: 256 when it does not.
+u32 SpriteFade(const StagePlane& p, u32 now) {
+  if (!PlaneMotionState.on || !p.motionOn || p.motionEndAction == 0 || p.motionFadeMs == 0) return 256;
+  const i64 e = i64(u32(now - PlaneMotionState.startTime));
+  if (e <= i64(p.motionDelayMs)) return 256;
+  i64 f = i64(std::trunc(double(e - p.motionDelayMs) / double(p.motionFadeMs) * 255.0));
+  if (p.motionEndAction == 1) f -= 255;
+  f = std::clamp<i64>(f, 0, 255);
+  if (p.motionEndAction < 0) f = 255 - f;
+  return u32(f);
+}
+
+}  // namespace
+
+u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filterRows, i32 boundsWidth,
+                       i32 boundsHeight, i32 filterStride, u8* workPlane, const u8* maskPlane, u32 pitch, int layer,
+                       int screenCoordinates) {
+  i64 w = size->x, h = size->y, px = position->x, py = position->y, cx = cell->x, cy = cell->y;
+  if (py < 0) h += py, cy -= py, py = 0;
+  if (px < 0) w += px, cx -= px, px = 0;
+  if (py + h > boundsHeight) h = i64(boundsHeight) - py;
+  if (px + w > boundsWidth) w = i64(boundsWidth) - px;
+  if (w < 1 || h < 1) return 0;
+  *size = Point{i32(w), i32(h)};
+  *cell = Point{i32(cx), i32(cy)};
+  *position = Point{i32(px), i32(py)};
+
+  for (i64 j = 0; j < h; ++j) {
+    const size_t row = size_t(cy + j) * pitch + size_t(cx);
+    u8* out = workPlane + row;
+    const u8* in = maskPlane + row;
+    if (!filterRows) {
+      std::memcpy(out, in, size_t(w));
+      continue;
+    }
+    const u8* bits = filterRows + size_t(py + j) * size_t(filterStride);
+    for (i64 i = 0; i < w;) {
+      const i64 x = px + i;
+      const u8 b = bits[x >> 3];
+      // Whole bytes of clear or set bits (the open sky, the roof) at once.
+      if ((x & 7) == 0 && i + 8 <= w && (b == 0 || b == 0xFF)) {
+        if (b)
+          std::memset(out + i, 0, 8);
+        else
+          std::memcpy(out + i, in + i, 8);
+        i += 8;
+        continue;
+      }
+      out[i] = (b & (0x80 >> (x & 7))) ? 0 : in[i];
+      ++i;
+    }
+  }
+
+  const StagePlane& bg = StagePlanes[0];
+  const i32 ox = screenCoordinates ? 0 : bg.srcRect.left, oy = screenCoordinates ? 0 : bg.srcRect.top;
+  const Rect r{i32(px - ox), i32(py - oy), i32(px - ox + w), i32(py - oy + h)};
+  const Point at = *cell;
+  if (layer != 0 || filterRows) {
+    const u32 now = HostTimeMs();
+    for (int p = 1; p < kPlaneCount; ++p) {
+      const StagePlane& plane = StagePlanes[p];
+      if (!plane.present) continue;
+      const MaskBuffer& m = plane.transformOn ? PlaneTransformMasks[p] : PlaneMasks[p];
+      if (!m.plane) continue;
+      const Rect& rect = plane.transformOn ? plane.transformBounds : plane.dstRect;
+      const i64 rw = i64(rect.right) - rect.left;
+      if (rw <= 0) continue;
+      ClearBehind(r, rect, m.plane, size_t(m.width) * m.height, u32(rw), SpriteFade(plane, now), workPlane, pitch,
+                  at);
+    }
+  }
+  for (int k = 0; k < kSpritePlaneCount; ++k) {
+    const PlaneExtra& e = PlaneExtras[k];
+    const MaskBuffer& m = PlaneExtraMasks[k];
+    if (!e.on || !m.plane || !StagePlanes[k + 1].present || e.width == 0) continue;
+    const Rect& d = StagePlanes[k + 1].dstRect;
+    const i64 left = i64(d.left) + e.xOffset, top = i64(d.top) + e.yOffset;
+    const Rect rect{i32(std::clamp<i64>(left, -(1 << 30), 1 << 30)), i32(std::clamp<i64>(top, -(1 << 30), 1 << 30)),
+                    i32(std::clamp<i64>(left + e.width, -(1 << 30), 1 << 30)),
+                    i32(std::clamp<i64>(top + e.height, -(1 << 30), 1 << 30))};
+    ClearBehind(r, rect, m.plane, size_t(m.width) * m.height, e.width, 256, workPlane, pitch, at);
+  }
+  if (ViewState.on) {
+    const Rect& d = ViewState.dst;
+    const i64 vw = i64(d.right) - d.left;
+    if (vw > 0)
+      ClearBehind(r, d, ViewMask.plane, size_t(ViewMask.width) * ViewMask.height, u32(vw), 256, workPlane, pitch, at);
+  }
+  return 1;
+}
+
+void DrawWeatherParticle(Point at, const ParticleLook& look, int layer) {
+  const MaskBuffer& mask = *look.mask;
+  const AlignedBuffer& work = *look.work;
+  // The mask addresses the picture's pixels, and the work plane must hold it
+  // whole: a picture, mask or cell that does not fit is not drawn.
+  if (!mask.plane || !work.data) return;
+  const size_t maskBytes = size_t(mask.width) * mask.height;
+  if (work.bytes < maskBytes) return;
+  if (look.cell.x < 0 || look.cell.y < 0 || i64(look.cell.x) + look.size.x > i64(mask.width) ||
+      i64(look.cell.y) + look.size.y > i64(mask.height))
+    return;
+  int pw = 0, ph = 0;
+  if (!GetSlotSize(look.slot, &pw, &ph) || u32(pw) != mask.width) return;
+
+  const StagePlane& bg = StagePlanes[0];
+  Point size = look.size, cell = look.cell, pos{0, 0};
+  const u8* rows = nullptr;
+  i32 bw = 1280, bh = 720, stride = 0;
+  int screen = 0;
+  if (!ZoomedBits.empty() && bg.transformOn) {
+    rows = ZoomedBits.data();
+    stride = kZoomedStride;
+    pos = at;
+    screen = 1;
+  } else {
+    pos = Point{at.x + bg.srcRect.left, at.y + bg.srcRect.top};
+    if (!FilterBits.empty()) {
+      rows = FilterBits.data();
+      bw = WeatherState.filterWidth;
+      bh = WeatherState.filterHeight;
+      stride = WeatherState.filterStride;
+    } else {
+      int sw = 0, sh = 0;
+      // While the background holds no picture the screen's size stands in.
+      if (GetSlotSize(kSlotBackground, &sw, &sh) && sw > 0 && sh > 0) bw = sw, bh = sh;
+    }
+  }
+  if (!BlitThroughBitMask(&size, &cell, &pos, rows, bw, bh, stride, work.data, mask.plane, mask.width, layer, screen))
+    return;
+  const Point dst{at.x + (cell.x - look.cell.x), at.y + (cell.y - look.cell.y)};
+  const BlitSize bs{size.x, size.y};
+  const i32 v987 = GetScriptVarSigned(kVarWeatherEnd);
+  if (!TransitionState.on || v987 == 0) {
+    if (v987 == 2) return;
+    AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
+                     look.flags);
+    return;
+  }
+  u32 f = u32(std::trunc(255.0 * WeatherTransitionFraction()));
+  if (v987 == 2) f = 255 - f;
+  const Rect cellRect{cell.x, cell.y, cell.x + size.x, cell.y + size.y};
+  PlaneRegion region;
+  DimPlaneRect(&cellRect, &region, u16(f), work.data, mask.width, mask.height);
+  AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
+                   kAlphaBlitMask);
+  RestorePlaneRect(&region);
+}
+
+u32 WeatherFilterLoaded() { return FilterBits.empty() ? 0 : 1; }
+
+void FreeWeatherFilter() {
+  DropFilterBuffers();
+  WeatherState.filterWidth = WeatherState.filterHeight = WeatherState.filterStride = 0;
+  std::memset(WeatherState.filterName, 0, sizeof WeatherState.filterName);
+}
+
+int LoadWeatherFilter(const char* name, const char* archive) {
+  FreeWeatherFilter();
+  if (!name || strnlen(name, kWeatherFilterNameBytes) >= size_t(kWeatherFilterNameBytes)) return 0;
+  char file[kWeatherFilterNameBytes + 8];
+  std::snprintf(file, sizeof file, "%s.fil", name);
+  ArcStream s;
+  if (!OpenLoaderEntry(archive, file, &s)) return 0;
+  u8 head[8];
+  int ok = ArcReadAt(&s, 0, head, sizeof head);
+  const u32 w = ok ? LeU32(head) : 0, h = ok ? LeU32(head + 4) : 0;
+  // The header's size is checked before anything is allocated from it.
+  if (w == 0 || h == 0 || w > u32(kMaxWeatherFilterSide) || h > u32(kMaxWeatherFilterSide)) ok = 0;
+  if (ok) {
+    const u64 stride = (u64(w) + 7) >> 3;
+    FilterBits.assign(size_t(stride * h), 0);
+    u32 rw = 0, rh = 0;
+    ok = ReadFilterStream(&s, FilterBits.data(), FilterBits.size(), &rw, &rh) && rw == w && rh == h;
+    if (ok) {
+      WeatherState.filterWidth = i32(w);
+      WeatherState.filterHeight = i32(h);
+      WeatherState.filterStride = i32(stride);
+      std::memcpy(WeatherState.filterName, name, std::strlen(name) + 1);
+    }
+  }
+  ArcCloseEntry(&s);
+  if (!ok) FreeWeatherFilter();
+  return ok;
+}
+
+void ScaleWeatherFilterForZoom(const Rect* zoomSource) {
+  if (FilterBits.empty() || !zoomSource) return;
+  if (ZoomedBits.empty()) ZoomedBits.assign(size_t(kZoomedStride) * 720, 0);
+  ScaleBitMask(zoomSource, FilterBits.data(), ZoomedBits.data(), u32(WeatherState.filterStride),
+               u32(WeatherState.filterWidth), u32(WeatherState.filterHeight));
+}
+
+const char* CheckWeatherStateBytes(const u8* in) {
+  WeatherStateBlock w;
+  std::memcpy(&w, in, sizeof w);
+  if (w.on > 1) return "weather flag out of range";
+  // Any kind may be kept: one outside 1-16 draws nothing, as the script's
+  // record may have set it.
+  if (w.variant > 1) return "weather variant out of range";
+  if (w.spawnsPerTick > 127) return "weather spawn count out of range";
+  if (!std::memchr(w.filterName, 0, sizeof w.filterName)) return "weather filter name without its end";
+  // Positions stay far from the ends of the range, so that motion never overflows.
+  constexpr i32 kFar = 1 << 20;
+  for (const auto& layer : w.particles)
+    for (const WeatherParticle& p : layer) {
+      if (p.active > 1) return "weather particle flag out of range";
+      if (p.shape < 0 || p.shape > 5 || p.frame < 0 || p.frame >= kPetalFrameCount[p.shape])
+        return "weather petal out of range";
+      if (p.swayPhase < 0 || p.swayPhase >= 480) return "weather sway phase out of range";
+      if (p.speedIndex < 0 || p.speedIndex > 511) return "weather particle speed out of range";
+      if (p.fallCounter < 0 || p.fallCounter > 1000) return "weather petal fall out of range";
+      for (i32 v : {p.x, p.y, p.startX, p.startY})
+        if (v < -kFar || v > kFar) return "weather particle position out of range";
+    }
+  return nullptr;
+}
+
+void ReadWeatherStateBytes(const u8* in) {
+  DropFilterBuffers();
+  std::memcpy(&WeatherState, in, sizeof WeatherState);
+  WeatherState.filterRaw = WeatherState.filterRows = WeatherState.zoomedRaw = WeatherState.zoomedRows = 0;
+  if (!WeatherState.filterName[0]) WeatherState.filterWidth = WeatherState.filterHeight = WeatherState.filterStride = 0;
+}
+
+int ReloadWeatherFilter() {
+  char name[kWeatherFilterNameBytes];
+  std::memcpy(name, WeatherState.filterName, sizeof name);
+  name[sizeof name - 1] = 0;
+  if (!name[0]) {
+    FreeWeatherFilter();
+    return 1;
+  }
+  char picture[kWeatherFilterNameBytes + 8];
+  std::snprintf(picture, sizeof picture, "%s.zel", name);
+  return LoadWeatherFilter(name, ResolveImageArchive(picture));
+}

@@ -1,0 +1,136 @@
+// The save and load screen over the started sample story: what it offers
+// with no save, what a save from it stores, a damaged save on its page, and
+// the tab focus across pages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/slot_table.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_files.h"
+#include "screens/save_files.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_ui_flags.h"
+#include "screens/yes_no_dialog.h"
+#include "support/demo_game.h"
+#include "support/temp_xdg.h"
+
+namespace {
+
+class SaveLoadScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = StartDemoGame();
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    CloseSaveLoad(0);
+    if (window_) StopDemoGame(window_);
+  }
+  TempXdgHome home_;
+  SDL_Window* window_ = nullptr;
+};
+
+// Where the sample story's pictures put an item: the first game point the
+// open mode's map gives it.
+bool PointOf(i32 item, i32* x, i32* y) {
+  const MaskBuffer& map = SaveLoadScreenState.hitMap;
+  for (u32 j = 0; j < map.height; ++j)
+    for (u32 i = 0; i < map.width; ++i)
+      if (map.plane[size_t(j) * map.width + i] == item) {
+        *x = i32(i);
+        *y = i32(j);
+        return true;
+      }
+  return false;
+}
+
+TEST_F(SaveLoadScreen, WithNoSaveTheLoadButtonIsNeitherHitNorFocused) {
+  ASSERT_EQ(AnySaveExists, 0u);
+  ASSERT_EQ(OpenSaveLoad(0, 1), 1);
+  EXPECT_EQ(SystemUiFlags.SaveScreenOpen, 1u);
+  i32 x = 0, y = 0;
+  ASSERT_TRUE(PointOf(kItemToLoad, &x, &y));
+  EXPECT_EQ(SaveLoadHitTest(x, y), 0);
+  ASSERT_TRUE(PointOf(kItemSettings2, &x, &y));
+  EXPECT_EQ(SaveLoadHitTest(x, y), kItemSettings2);
+  SaveLoadScreenState.focusItem = kItemSettings2;
+  SaveLoadScreenState.focusCell = NavCell{1, 0};
+  EXPECT_EQ(MoveSaveLoadFocusRight(), kItemShortcut);
+  // Page 9 lists nothing.
+  SetSaveLoadPage(9, 0);
+  for (int i = 0; i < kSaveLoadEntries; ++i) {
+    EXPECT_EQ(SaveLoadScreenState.entryState[i], u32(kSaveEntryMissing)) << i;
+    EXPECT_EQ(SaveLoadScreenState.entryThumbnail[i], 0u) << i;
+  }
+  EXPECT_EQ(SaveLoadScreenState.autoList[0], 0);
+  EXPECT_EQ(SaveLoadScreenState.quickList[0], kNoQuickSave);
+}
+
+TEST_F(SaveLoadScreen, ASaveIntoAnEmptySlotStoresThePictureTakenAtTheOpening) {
+  SetSaveLoadStartPage(0);
+  ASSERT_EQ(OpenSaveLoad(0, 1), 1);
+  ASSERT_EQ(SystemUiFlags.ThumbnailValid, 1u);
+  const std::vector<u8> opened(ThumbnailPixels, ThumbnailPixels + kThumbnailPixelBytes);
+  DecideSaveLoadItem(kItemFirstEntry + 2, 1);
+  ASSERT_EQ(SaveFileExists(3, 0), 1);
+  EXPECT_EQ(AnySaveExists, 1u);
+  EXPECT_EQ(SaveLoadScreenState.entryState[2], u32(kSaveEntryShown));
+  ASSERT_EQ(SaveLoadScreenState.entryThumbnail[2], 1u);
+  EXPECT_TRUE(std::memcmp(SaveLoadScreenState.thumbnails[2], opened.data(), opened.size()) == 0);
+  EXPECT_EQ(SaveLoadScreenState.newestSlot, 3);
+  int w = 0, h = 0;
+  EXPECT_EQ(GetSlotSize(kSlotSaveThumbnails.first + 2, &w, &h), 1);
+  EXPECT_EQ(w, 156);
+  // The same entry again asks before it overwrites.
+  SaveLoadScreenState.focusItem = kItemFirstEntry + 2;
+  DecideSaveLoadItem(kItemFirstEntry + 2, 1);
+  EXPECT_EQ(SystemUiFlags.OverwriteSave, 1u);
+  EXPECT_TRUE(YesNoOpen || YesNoDone);
+}
+
+TEST_F(SaveLoadScreen, ADamagedSaveShowsAsDamagedAndLoadsNothing) {
+  std::vector<u8> file;
+  std::vector<u8> planes(kThumbnailPixelBytes, 80);
+  BuildSaveFile(planes.data(), 1, 1, &file);
+  file[8] = 200;  // a thumbnail wider than any save writes
+  ASSERT_TRUE(HostWriteFileAtomic(SaveFilePath(4, 0), file.data(), file.size()));
+  AnySaveExists = 1;
+  SetSaveLoadStartPage(0);
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  EXPECT_EQ(SaveLoadScreenState.entryState[3], u32(kSaveEntryDamaged));
+  EXPECT_EQ(SaveLoadScreenState.entryThumbnail[3], 0u);
+  EXPECT_EQ(GetSlotSurface(kSlotSaveThumbnails.first + 3), nullptr);
+  SystemUiFlags.MenuFullRedraw = 1;
+  DrawSaveLoadPage();
+  // An empty entry is no load at all; a damaged one is asked about and then
+  // refused by the load with its reason.
+  DecideSaveLoadItem(kItemFirstEntry + 0, 1);
+  EXPECT_EQ(SystemUiFlags.Load, 0u);
+}
+
+TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {
+  SetSaveLoadStartPage(1);
+  ASSERT_EQ(OpenSaveLoad(0, 1), 1);
+  // Only the page on show has its plate pictures (frames 9 + 2p and 10 + 2p).
+  EXPECT_NE(GetSlotSurface(kSlotScreenBase + 9 + 2), nullptr);
+  EXPECT_EQ(GetSlotSurface(kSlotScreenBase + 9 + 10), nullptr);
+  SaveLoadScreenState.focusItem = kItemFirstTab + 2;
+  SetSaveLoadPage(5, 1);
+  EXPECT_EQ(GetSlotSurface(kSlotScreenBase + 9 + 2), nullptr);
+  EXPECT_NE(GetSlotSurface(kSlotScreenBase + 9 + 10), nullptr);
+  EXPECT_NE(GetSlotSurface(kSlotScreenBase + 10 + 10), nullptr);
+  EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab + 6);
+  EXPECT_EQ(SaveLoadScreenState.focusCell.column, 6);
+  SetSaveLoadPage(9, 1);
+  EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab);
+  EXPECT_EQ(SaveLoadScreenState.focusCell.column, 0);
+  // A click leaves the focus where the pointer is.
+  SaveLoadScreenState.focusItem = kItemFirstTab + 3;
+  SetSaveLoadPage(2, 0);
+  EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab + 3);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The shortcut menu over the sample story's pictures: its enabled rules at
+// the title and in play, the key focus over its grid, and its close.
+#include "screens/shortcut_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/surface_slots.h"
+#include "platform/input/cursor.h"
+#include "screens/input_routing.h"
+#include "screens/save_files.h"
+#include "screens/screen_framework.h"
+#include "screens/system_sound.h"
+#include "screens/system_ui_flags.h"
+#include "screens/yes_no_dialog.h"
+#include "script/stage/transitions.h"
+#include "script/vm/script_variables.h"
+#include "shell/user_settings.h"
+#include "support/demo_game_test.h"
+
+namespace {
+
+class ShortcutMenu : public DemoGameTest {
+ protected:
+  void SetUp() override {
+    GameSettings.Dialog = 1;
+    DemoGameTest::SetUp();
+    if (HasFatalFailure()) return;
+    MouseActive = 0;
+    ResetLastSystemSound();
+  }
+  void TearDown() override {
+    if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
+    CloseYesNo();
+    YesNoOpen = YesNoDone = 0;
+    SystemUiFlags.Quit = SystemUiFlags.Title = 0;
+    SystemUiFlags.MenusDisabled = 0;
+    SetScriptVar(kVarTitleMenu, 0);
+    DemoGameTest::TearDown();
+    AnySaveExists = 0;
+  }
+};
+
+// The centre of an item's normal frame.
+void ItemCentre(i32 item, i32* x, i32* y) {
+  const ZelFrameRecord& r = MenuFrames.records[2 * item - 1];
+  *x = r.x + i32(r.width / 2);
+  *y = r.y + i32(r.height / 2);
+}
+
+TEST_F(ShortcutMenu, ItemsFollowTheTitleTheLockAndTheSaves) {
+  ASSERT_EQ(OpenShortcutMenu(), 1);
+  EXPECT_EQ(SystemUiFlags.ShortcutOpen, 1u);
+  EXPECT_EQ(GamePaused, 1u);
+  EXPECT_EQ(TransitionState.on, 1u);
+  TransitionState.on = 0;
+  struct Case {
+    u16 atTitle;
+    u32 locked, anySave;
+    bool enabled[7];
+  } cases[] = {
+      {0, 0, 1, {true, true, true, true, true, true, true}},
+      {0, 0, 0, {true, true, true, false, true, true, true}},
+      {1, 0, 1, {true, true, false, true, false, true, true}},
+      {0, 1, 1, {true, true, false, false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SetScriptVar(kVarTitleMenu, c.atTitle);
+    SystemUiFlags.MenusDisabled = c.locked;
+    AnySaveExists = c.anySave;
+    for (i32 item = 1; item <= 7; ++item) {
+      SCOPED_TRACE(testing::Message() << "title " << c.atTitle << " locked " << c.locked << " save " << c.anySave
+                                      << " item " << item);
+      EXPECT_EQ(IsShortcutItemEnabled(item), c.enabled[item - 1] ? 1 : 0);
+      i32 x = 0, y = 0;
+      ItemCentre(item, &x, &y);
+      EXPECT_EQ(ShortcutHitTest(x, y), c.enabled[item - 1] ? item : 0);
+    }
+  }
+  EXPECT_EQ(ShortcutHitTest(-1, 10), -1);
+  EXPECT_EQ(ShortcutHitTest(1280, 10), -1);
+  EXPECT_EQ(ShortcutHitTest(5, 5), 0);
+}
+
+TEST_F(ShortcutMenu, KeyFocusMovesOverTheGridSkippingDisabledItems) {
+  ASSERT_EQ(OpenShortcutMenu(), 1);
+  AnySaveExists = 1;
+  struct Step {
+    i32 (*move)();
+    i32 to;
+  } steps[] = {{MoveShortcutFocusUp, 1},    {MoveShortcutFocusRight, 2}, {MoveShortcutFocusRight, 3},
+               {MoveShortcutFocusRight, 4}, {MoveShortcutFocusDown, 5},  {MoveShortcutFocusRight, 6},
+               {MoveShortcutFocusRight, 7}, {MoveShortcutFocusRight, 7}, {MoveShortcutFocusLeft, 6},
+               {MoveShortcutFocusUp, 4}};
+  for (const Step& s : steps) {
+    ShortcutMenuState.focusItem = s.move();
+    EXPECT_EQ(ShortcutMenuState.focusItem, s.to);
+  }
+  // At the title, save and back-to-the-game are never focused.
+  SetScriptVar(kVarTitleMenu, 1);
+  ShortcutMenuState.focusItem = 0;
+  ShortcutMenuState.focus = NavCell{0, 0};
+  EXPECT_EQ(FocusShortcutFirst(), 1);
+  ShortcutMenuState.focusItem = 2;
+  ShortcutMenuState.focus = NavCell{1, 0};
+  EXPECT_EQ(MoveShortcutFocusRight(), 4);
+  ShortcutMenuState.focusItem = 4;
+  EXPECT_EQ(MoveShortcutFocusDown(), 6);
+}
+
+TEST_F(ShortcutMenu, CloseHandsOverOrReturnsToTheGame) {
+  // A right click: back to the game with the cancel sound.
+  ASSERT_EQ(OpenShortcutMenu(), 1);
+  TransitionState.on = 0;
+  OnRightClick();
+  EXPECT_EQ(SystemUiFlags.ShortcutOpen, 0u);
+  EXPECT_EQ(LastSystemSound, kSoundCancel);
+  EXPECT_EQ(ReturningToGame, 1u);
+  int w = 0, h = 0;
+  EXPECT_EQ(GetSlotSize(kSlotScreenBase, &w, &h), 0) << "the pictures are released";
+  ReturningToGame = 0;
+  TransitionState.on = 0;
+  ResumeGameClock(0);
+  // Quit asks over the open menu; the menu stays.
+  ASSERT_EQ(OpenShortcutMenu(), 1);
+  TransitionState.on = 0;
+  i32 x = 0, y = 0;
+  ItemCentre(kShortcutQuit, &x, &y);
+  OnMouseMove(x, y, 0);
+  EXPECT_EQ(ShortcutMenuState.focusItem, kShortcutQuit);
+  OnLeftClick(x, y);
+  EXPECT_EQ(SystemUiFlags.Quit, 1u);
+  EXPECT_EQ(YesNoOpen, 1u);
+  EXPECT_EQ(SystemUiFlags.ShortcutOpen, 1u);
+  CloseYesNo();
+  YesNoOpen = 0;
+  // A silent close (the title request) carries nothing out.
+  SystemUiFlags.ShortcutAction = 3;
+  ResetLastSystemSound();
+  CloseShortcutMenu(1, 0);
+  EXPECT_EQ(SystemUiFlags.ShortcutOpen, 0u);
+  EXPECT_EQ(LastSystemSound, kSoundNone);
+  EXPECT_EQ(ReturningToGame, 0u);
+}
+
+// Without its pictures the menu does not open and the game goes on.
+TEST_F(ShortcutMenu, MissingPicturesLeaveItClosed) {
+  HidePictures();
+  EXPECT_EQ(OpenShortcutMenu(), 0);
+  EXPECT_EQ(SystemUiFlags.ShortcutOpen, 0u);
+  EXPECT_EQ(GamePaused, 0u);
+  int w = 0, h = 0;
+  EXPECT_EQ(GetSlotSize(kSlotMenuCapture, &w, &h), 0);
+  ShowDemoPictures();
+}
+
+}  // namespace

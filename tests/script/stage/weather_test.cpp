@@ -1,0 +1,434 @@
+#include "script/stage/weather.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files/arc_archive.h"
+#include "platform/files/lzss.h"
+#include "platform/graphics/display_device.h"
+#include "platform/graphics/surface_slots.h"
+#include "platform/host/host_clock.h"
+#include "screens/save_blocks.h"
+#include "screens/system_pictures.h"
+#include "screens/system_ui_flags.h"
+#include "script/stage/atmosphere_opcodes.h"
+#include "script/stage/frame_composer.h"
+#include "script/stage/stage_planes.h"
+#include "script/stage/stage_waits.h"
+#include "script/stage/weather_internal.h"
+#include "script/vm/script_interpreter.h"
+#include "script/vm/script_variables.h"
+#include "support/display_fixture.h"
+#include "support/png_compare.h"
+#include "support/stage_scene.h"
+
+namespace {
+
+constexpr u32 kT0 = 500000;
+
+int gBoxes = 0;
+int CountBox(u32, const char*, const char*) {
+  ++gBoxes;
+  return 1;
+}
+
+// A snow sheet whose cells are flat white squares, a full mask, and a black
+// screen image: a drawn flake is a white square where nothing hides it.
+class Weather : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = CreateTestWindow(320, 200);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
+    HostClockDrive(kT0);
+    srand(7);
+    stage_scene::MakeStageSlots();
+    FillSlotColor(kSlotScreenImage, 0);
+    CreateSlotSurface(kSlotWeatherSnow, 172, 116);
+    FillSlotColor(kSlotWeatherSnow, 0xFFFFFF);
+    ASSERT_EQ(AllocPlaneMask(&WeatherMasks[kWeatherSnow], 172, 116), 1);
+    std::memset(WeatherMasks[kWeatherSnow].plane, 255, 172 * 116);
+    ASSERT_EQ(AllocAlignedBuffer(&WeatherWorkBuffers[0], 172 * 116, true), 1);
+    ReleaseWeather();
+    ResetStagePlanes();
+    TransitionState = TransitionStateBlock{};
+    for (int v : {kVarWeatherEnd, kVarWeatherVariant, kVarWeatherRate}) SetScriptVar(v, 0);
+    dir_ = std::filesystem::temp_directory_path() / ("kelt_weather_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    SetCurrentFolder(dir_.c_str());
+    ScriptMessageSink = CountBox;
+    gBoxes = 0;
+  }
+  void TearDown() override {
+    ScriptMessageSink = nullptr;
+    ReleaseWeather();
+    ResetStagePlanes();
+    for (MaskBuffer& m : WeatherMasks) FreeMaskBuffer(&m);
+    for (AlignedBuffer& b : WeatherWorkBuffers) FreeAlignedBuffer(&b);
+    std::filesystem::remove_all(dir_);
+    HostClockRelease();
+    ReleaseDisplay();
+    DestroyTestWindow(window_);
+  }
+  static u32 At(int x, int y) { return ReadSurfacePixel(GetSlotSurface(kSlotScreenImage), x, y) & 0xFFFFFF; }
+  // One active flake of kind 3 (28x28) in layer at (x, y); no spawn this frame.
+  static WeatherParticle& Flake(int layer, i32 x, i32 y) {
+    WeatherState.on = 1;
+    WeatherState.kind = 3;
+    for (u32& t : WeatherState.spawnTime) t = kT0;  // nothing new this frame
+    WeatherParticle& p = WeatherState.particles[layer][0];
+    p = WeatherParticle{};
+    p.active = 1;
+    p.x = x;
+    p.y = y;
+    return p;
+  }
+  // A .fil file in the current folder.
+  void WriteFil(const char* name, u32 w, u32 h, const std::vector<u8>& bits, u32 dataSizeOverride = 0) {
+    std::vector<u8> data;
+    LzssEncode(bits.data(), bits.size(), &data);
+    std::vector<u8> file(12);
+    const u32 words[3] = {w, h, dataSizeOverride ? dataSizeOverride : u32(data.size())};
+    std::memcpy(file.data(), words, 12);
+    file.insert(file.end(), data.begin(), data.end());
+    FILE* f = fopen((dir_ / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+  }
+
+  SDL_Window* window_ = nullptr;
+  std::filesystem::path dir_;
+};
+
+TEST_F(Weather, SwayRowsAreWholeSineSteps) {
+  EXPECT_EQ(SwayTable[0][40], 4);
+  EXPECT_EQ(SwayTable[0][280], -4);
+  int eights = 0;
+  for (int i = 0; i < 480; ++i) eights += SwayTable[0][i] == 8;
+  EXPECT_EQ(eights, 1);
+  EXPECT_EQ(SwayTable[0][120], 8);
+  EXPECT_EQ(SwayTable[1][120], 6);
+  EXPECT_EQ(SwayTable[2][360], -4);
+}
+
+// The flake of kind 3 (28x28 cells) falls by (layer speed + speed index) x
+// steps and is drawn where it lands, with its sway.
+TEST_F(Weather, AFlakeFallsByItsStepsAndIsDrawn) {
+  WeatherParticle& p = Flake(2, 300, 100);
+  ASSERT_EQ(DrawWeather(2), 1u);
+  EXPECT_EQ(p.y, 108);  // layer 2 speed 4, two steps
+  const i32 sway = SwayTable[2][(p.swayPhase + 108) % 480];
+  EXPECT_EQ(At(300 + sway + 14, 108 + 14), 0xFFFFFFu);
+  EXPECT_EQ(At(300 + sway + 14, 108 - 2), 0u);
+  // At the bottom it ends without drawing.
+  p.y = 719;
+  FillSlotColor(kSlotScreenImage, 0);
+  DrawWeather(1);
+  EXPECT_EQ(p.active, 0u);
+  EXPECT_EQ(At(310, 700), 0u);
+}
+
+// Layer 0 passes in front of a sprite without a filter and behind it with
+// one; layers 1 and 2 always pass behind.
+TEST_F(Weather, NearFlakesPassBehindSpritesOnlyWithAFilter) {
+  stage_scene::MakeBackground(1280, 720);
+  stage_scene::MakeSprite(0, 200, 200, 200, 0, 0x102030, 0x102030);
+  std::memset(PlaneMasks[1].plane, 255, 200 * 200);
+  struct Case {
+    int layer;
+    bool filter;
+    bool drawn;
+  };
+  const Case cases[] = {{0, false, true}, {0, true, false}, {1, false, false}, {2, true, false}};
+  for (const Case& c : cases) {
+    ReleaseWeather();
+    if (c.filter) {
+      WriteFil("clear.fil", 1280, 720, std::vector<u8>(160 * 720, 0));
+      ASSERT_EQ(LoadWeatherFilter("clear", ""), 1);
+    }
+    WeatherParticle& p = Flake(c.layer, 250, 50);
+    p.swayPhase = 0;
+    FillSlotColor(kSlotScreenImage, 0);
+    DrawWeather(0);
+    EXPECT_EQ(At(250 + 14, 50 + 14) == 0xFFFFFFu, c.drawn) << "layer " << c.layer << " filter " << c.filter;
+  }
+}
+
+// A set filter bit hides exactly its pixel; the rest of the flake is drawn.
+// The filter is in background coordinates.
+TEST_F(Weather, FilterBitsHideTheirPixelsInBackgroundCoordinates) {
+  stage_scene::MakeBackground(1600, 720);
+  StagePlanes[0].srcRect = Rect{100, 0, 1380, 720};
+  std::vector<u8> bits(200 * 720, 0);
+  const int bx = 100 + 310, by = 60;  // screen (310, 60)
+  bits[size_t(by) * 200 + bx / 8] = u8(0x80 >> (bx % 8));
+  WriteFil("roof.fil", 1600, 720, bits);
+  ASSERT_EQ(LoadWeatherFilter("roof", ""), 1);
+  EXPECT_STREQ(WeatherState.filterName, "roof");
+  EXPECT_EQ(WeatherState.filterStride, 200);
+  WeatherParticle& p = Flake(1, 300, 50);
+  p.swayPhase = 480 - 50;  // sway 0 at y 50
+  DrawWeather(0);
+  EXPECT_EQ(At(310, 60), 0u);
+  EXPECT_EQ(At(311, 60), 0xFFFFFFu);
+  EXPECT_EQ(At(310, 61), 0xFFFFFFu);
+}
+
+// A story's weather pictures and masks that do not fit each other, or a cell
+// that does not fit them, draw nothing instead of reading past a buffer.
+TEST_F(Weather, MismatchedPicturesMasksAndWorkPlanesDrawNothing) {
+  struct Case {
+    const char* what;
+    u32 maskW, maskH;
+    size_t workBytes;
+    int drawn;
+  };
+  const Case cases[] = {{"all fit", 172, 116, 172 * 116, 1},
+                        {"work plane smaller than its mask", 172, 116, 1000, 0},
+                        {"mask narrower than its picture", 160, 116, 160 * 116, 0},
+                        {"cell below the mask", 172, 30, 172 * 30, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(AllocPlaneMask(&WeatherMasks[kWeatherSnow], c.maskW, c.maskH), 1);
+    std::memset(WeatherMasks[kWeatherSnow].plane, 255, size_t(c.maskW) * c.maskH);
+    ASSERT_EQ(AllocAlignedBuffer(&WeatherWorkBuffers[0], c.workBytes, true), 1);
+    WeatherParticle& p = Flake(1, 300, 100);
+    p.swayPhase = 380;  // sway 0 at y 100
+    FillSlotColor(kSlotScreenImage, 0);
+    DrawWeather(0);
+    EXPECT_EQ(At(310, 110) == 0xFFFFFFu, c.drawn == 1) << c.what;
+  }
+}
+
+// Clipping moves the cell with the position and gives 0 when nothing is left.
+TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
+  std::vector<u8> mask(16 * 16, 200), work(16 * 16, 0);
+  Point size{8, 8}, cell{4, 4}, pos{-3, -2};
+  ASSERT_EQ(BlitThroughBitMask(&size, &cell, &pos, nullptr, 100, 100, 0, work.data(), mask.data(), 16, 1, 1), 1u);
+  EXPECT_EQ(size.x, 5);
+  EXPECT_EQ(size.y, 6);
+  EXPECT_EQ(cell.x, 7);
+  EXPECT_EQ(cell.y, 6);
+  EXPECT_EQ(work[6 * 16 + 7], 200);
+  EXPECT_EQ(work[5 * 16 + 7], 0);
+  Point s2{8, 8}, c2{0, 0}, p2{98, 200};
+  EXPECT_EQ(BlitThroughBitMask(&s2, &c2, &p2, nullptr, 100, 100, 0, work.data(), mask.data(), 16, 1, 1), 0u);
+}
+
+// Spawning by the clock: a full layer spawns nothing and keeps its time; the
+// rain intervals lengthen with variable 989; with 0 steps nothing moves.
+TEST_F(Weather, SpawnsFollowTheClockAndFreeParticles) {
+  WeatherState.on = 1;
+  WeatherState.kind = 2;
+  WeatherState.spawnsPerTick = 1;
+  for (u32& t : WeatherState.spawnTime) t = kT0;
+  SetScriptVar(kVarWeatherRate, 500);  // 24, 12, 8 become 36, 18, 12
+  HostClockDrive(kT0 + 36);
+  DrawWeather(0);
+  EXPECT_EQ(WeatherState.spawnTime[0], kT0);
+  EXPECT_EQ(WeatherState.spawnTime[1], kT0 + 36);
+  HostClockDrive(kT0 + 37);
+  DrawWeather(0);
+  EXPECT_EQ(WeatherState.spawnTime[0], kT0 + 37);
+  const WeatherParticle spawned = WeatherState.particles[0][0];
+  EXPECT_EQ(spawned.active, 1u);
+  HostClockDrive(kT0 + 38);
+  DrawWeather(0);
+  EXPECT_EQ(WeatherState.particles[0][0].y, spawned.y) << "0 steps move nothing";
+
+  for (WeatherParticle& p : WeatherState.particles[2]) p.active = 1, p.y = 10;
+  const u32 before = WeatherState.spawnTime[2];
+  HostClockDrive(kT0 + 1000);
+  DrawWeather(0);
+  EXPECT_EQ(WeatherState.spawnTime[2], before) << "a full layer spawns nothing";
+}
+
+// Variable 987 at 2 without a transition: nothing drawn and the glare does
+// not age; the glare lives 512 steps.
+TEST_F(Weather, SunGlareAgesUnlessTheWeatherIsEnding) {
+  StartWeather(9, 0, 0);
+  WeatherState.spawnTime[0] = 500;  // the next frame brings a glare
+  DrawWeather(1);
+  const WeatherParticle& g = WeatherState.particles[0][0];
+  ASSERT_EQ(g.active, 1u);
+  EXPECT_EQ(g.speedIndex, 1);
+  SetScriptVar(kVarWeatherEnd, 2);
+  DrawWeather(8);
+  EXPECT_EQ(g.speedIndex, 1);
+  SetScriptVar(kVarWeatherEnd, 0);
+  int steps = 1;
+  while (g.active && steps < 1000) DrawWeather(1), ++steps;
+  EXPECT_EQ(steps, 512);
+}
+
+// The fade factor of a running transition: from the kind's step count, from
+// the elapsed share of the time for kinds without one, never a division by 0.
+TEST_F(Weather, TransitionFadeTakesTheStepCountOrTheTime) {
+  struct Case {
+    u32 kind, step, elapsedMs;
+    double expected;
+  };
+  const Case cases[] = {{25, 51, 0, 51.0 / 255}, {125, 255, 0, 1.0}, {6, 200, 0, 1.0},
+                        {60, 0, 250, 0.25},      {500, 9, 1000, 1.0}};
+  for (const Case& c : cases) {
+    TransitionState = TransitionStateBlock{};
+    TransitionState.on = 1;
+    TransitionState.kind = c.kind;
+    TransitionState.step = c.step;
+    TransitionState.durationMs = 1000;
+    TransitionState.startTime = kT0 - c.elapsedMs;
+    EXPECT_NEAR(WeatherTransitionFraction(), c.expected, 0.005) << c.kind;
+  }
+}
+
+// The weather record: a change between kinds 3-5 keeps the particles, any
+// other change clears them; variants above 1 set the rain's spawn count;
+// the prefill seeds 17, 11 and 8 particles for an even variant.
+TEST_F(Weather, TheWeatherRecordKeepsOrClearsParticles) {
+  StartWeather(3, 0, 1);
+  int seeded[3] = {0, 0, 0};
+  for (int l = 0; l < 3; ++l)
+    for (const WeatherParticle& p : WeatherState.particles[l]) seeded[l] += p.active;
+  EXPECT_EQ(seeded[0], 17);
+  EXPECT_EQ(seeded[1], 11);
+  EXPECT_EQ(seeded[2], 8);
+  StartWeather(5, 0, 0);
+  EXPECT_EQ(WeatherState.particles[0][3].active, 1u);
+  StartWeather(1, 4, 0);
+  EXPECT_EQ(WeatherState.particles[0][3].active, 0u);
+  EXPECT_EQ(WeatherState.variant, 1u);
+  EXPECT_EQ(WeatherState.spawnsPerTick, 4u);
+  StartWeather(0, 0, 0);
+  EXPECT_EQ(WeatherState.on, 0u);
+}
+
+// A ".fil" file is refused, leaving no filter, when its header or data do
+// not hold together; sizes are checked before anything is allocated.
+TEST_F(Weather, DamagedFilterFilesAreRefused) {
+  const std::vector<u8> good(2 * 4, 0);
+  struct Case {
+    const char* what;
+    u32 w, h, dataSize;
+    std::vector<u8> bits;
+  };
+  const Case cases[] = {
+      {"zero width", 0, 4, 0, good},
+      {"negative width", 0xFFFFFFF0u, 4, 0, good},
+      {"huge height", 16, 0x40000000u, 0, good},
+      {"data too short for the size", 64, 64, 0, good},
+      {"data size past the file", 16, 4, 100000, good},
+  };
+  EXPECT_EQ(LoadWeatherFilter("missing", ""), 0);
+  WriteFil("ok.fil", 16, 4, good);
+  for (const Case& c : cases) {
+    WriteFil("bad.fil", c.w, c.h, c.bits, c.dataSize);
+    ASSERT_EQ(LoadWeatherFilter("ok", ""), 1);
+    EXPECT_EQ(LoadWeatherFilter("bad", ""), 0) << c.what;
+    EXPECT_EQ(WeatherFilterLoaded(), 0u) << c.what;
+    EXPECT_EQ(WeatherState.filterName[0], 0) << c.what;
+    EXPECT_EQ(WeatherState.filterWidth, 0) << c.what;
+  }
+  EXPECT_EQ(LoadWeatherFilter("a_name_of_sixteen", ""), 0);
+}
+
+// The filter record: a name too long for its field is reported and the
+// story goes on; so is a missing file.
+TEST_F(Weather, TheFilterRecordReportsWhatItCannotLoad) {
+  ScriptRecord rec{};
+  rec.end = 7;
+  for (const char* name : {"a_name_of_sixteen", "missing"}) {
+    gBoxes = 0;
+    rec.str[0] = name;
+    EXPECT_EQ(OpWeatherFilter(rec, ScriptContext{kT0, 0}), kFlowContinue) << name;
+    EXPECT_EQ(gBoxes, 1) << name;
+  }
+}
+
+// The saved record: every field the tables index is range-checked; a good
+// record reads back byte for byte with its placeholders cleared.
+TEST_F(Weather, SavedRecordsAreCheckedAndRoundTrip) {
+  const SaveBlock* block = FindSaveBlock("WeatherState");
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->size, sizeof(WeatherStateBlock));
+  StartWeather(14, 0, 1);
+  std::memcpy(WeatherState.filterName, "roof", 5);
+  std::vector<u8> bytes(block->size);
+  block->write(bytes.data());
+  EXPECT_EQ(block->check(bytes.data()), nullptr);
+  const WeatherStateBlock saved = WeatherState;
+  ReleaseWeather();
+  block->read(bytes.data());
+  EXPECT_EQ(std::memcmp(&saved, &WeatherState, sizeof saved), 0);
+
+  struct Case {
+    const char* what;
+    void (*spoil)(WeatherStateBlock*);
+  };
+  const Case cases[] = {
+      {"variant", [](WeatherStateBlock* w) { w->variant = 2; }},
+      {"spawns", [](WeatherStateBlock* w) { w->spawnsPerTick = 100000; }},
+      {"shape", [](WeatherStateBlock* w) { w->particles[1][2].shape = 6; }},
+      {"frame", [](WeatherStateBlock* w) { w->particles[0][0].shape = 5, w->particles[0][0].frame = 6; }},
+      {"sway", [](WeatherStateBlock* w) { w->particles[2][69].swayPhase = -1; }},
+      {"speed", [](WeatherStateBlock* w) { w->particles[0][1].speedIndex = 0x7FFFFFFF; }},
+      {"position", [](WeatherStateBlock* w) { w->particles[0][1].y = 0x7FFFFFF0; }},
+      {"fall", [](WeatherStateBlock* w) { w->particles[0][1].fallCounter = -5; }},
+      {"name end", [](WeatherStateBlock* w) { std::memset(w->filterName, 'a', 16); }},
+      {"name path", [](WeatherStateBlock* w) { std::memcpy(w->filterName, "../x", 5); }},
+  };
+  for (const Case& c : cases) {
+    WeatherStateBlock w = saved;
+    c.spoil(&w);
+    std::memcpy(bytes.data(), &w, sizeof w);
+    EXPECT_NE(block->check(bytes.data()), nullptr) << c.what;
+  }
+  // A kind the script stored outside 1-16 draws nothing and still loads.
+  WeatherStateBlock odd = saved;
+  odd.kind = 0xFFFFFFECu;
+  std::memcpy(bytes.data(), &odd, sizeof odd);
+  EXPECT_EQ(block->check(bytes.data()), nullptr);
+  block->read(bytes.data());
+  EXPECT_EQ(DrawWeather(1), 1u);
+}
+
+// A frame of snow over a sprite with a filter, drawn on a driven clock.
+TEST_F(Weather, SnowOverTheStageMatchesItsReference) {
+  stage_scene::MakeBackground(1280, 720);
+  stage_scene::MakeSprite(0, 300, 400, 480, 200, 0xC05070, 0x903050);
+  std::vector<u8> bits(160 * 720, 0);
+  for (int y = 0; y < 120; ++y) std::memset(&bits[size_t(y) * 160], 0xFF, 160);  // an eave over the top
+  WriteFil("eave.fil", 1280, 720, bits);
+  ASSERT_EQ(LoadWeatherFilter("eave", ""), 1);
+  // Flakes are round: a soft disc in every cell.
+  for (int y = 0; y < 116; ++y)
+    for (int x = 0; x < 172; ++x) {
+      const int cx = x < 56 ? x % 14 : (x - 56) % 14, cy = y % 14;
+      const double d = std::hypot(cx - 6.5, cy - 6.5);
+      WeatherMasks[kWeatherSnow].plane[y * 172 + x] = u8(d < 6 ? 255 - d * 30 : 0);
+    }
+  StartWeather(1, 1, 1);
+  TransitionState.shownSlot = kSlotCaptureFirst;
+  TransitionState.nextSlot = kSlotCaptureSecond;
+  for (int f = 0; f < 40; ++f) {
+    HostClockDrive(kT0 + 15 * u32(f));
+    ComposeStage(0);
+    const Rect full{0, 0, 1280, 720};
+    const BlitCommand list[2] = {{kSlotScreenImage, int(TransitionState.nextSlot), &full, &full, 0},
+                                 {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+    RunBlitList(list);
+    DrawWeather(1);
+  }
+  HostSurface* s = GetSlotSurface(kSlotScreenImage);
+  std::string msg;
+  EXPECT_TRUE(ComparePngWithTolerance(XrgbToRgb(reinterpret_cast<const u32*>(s->pixels), 1280, 720, s->pitch), 1280,
+                                      720, "tests/script/stage/ref/weather_snow.png", 3, &msg))
+      << msg;
+}
+
+}  // namespace
