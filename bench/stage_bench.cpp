@@ -2,6 +2,8 @@
 // six masked sprites (two of them scaled or turned) plus the frame composer
 // with its final pass, at the game's own window size.
 #include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -16,10 +18,12 @@
 #include "platform/files/lzss.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/host/host_clock.h"
+#include "script/stage/effect_manager.h"
 #include "screens/system_pictures.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/frame_composer.h"
+#include "script/stage/screen_frame.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -97,6 +101,51 @@ void BM_DrawFrameOnly(benchmark::State& state) {
   for (auto _ : state) DrawFrame(16, now += 16, 0);
 }
 
+// The sparkle effect of the sample story (six 128x128 masked frames, added
+// to the light, looping) and the sepia frame (the full screen through its
+// mask): the heaviest overlays a scene shows together.
+void AddEffectAndFrame() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  CreateEffectManager();
+  auto* def = new EffectDefinition{};
+  def->firstSlot = u32(EffectFirstSlot(0));
+  def->mat.passCount = -1;
+  def->mat.flags = 6;
+  def->mat.stepCount = 6;
+  def->frameCount = 6;
+  for (int f = 0; f < 6; ++f) {
+    def->mat.frame[f] = u32(f);
+    def->mat.durationMs[f] = 80;
+    CreateSlotSurface(int(def->firstSlot) + f, 128, 128);
+    FillSlotColor(int(def->firstSlot) + f, 0x90E0FF);
+    def->maskRaw[f] = def->mask[f] = static_cast<u8*>(malloc(128 * 128));
+    for (int i = 0; i < 128 * 128; ++i) def->mask[f][i] = u8((i * 7 + f * 31) & 0xFF);
+    def->frame[f] = ZelFrameRecord{128, 128, 0, 0, 0, 0};
+  }
+  EffectManager->definition[0] = def;
+  StartEffect(0, 0, 576, 180, 0, 0);
+  CreateSlotSurface(kSlotScreenFrame, 1280, 720);
+  FillSlotColor(kSlotScreenFrame, 0x466E96);
+  MaskBuffer& m = ScreenFrameMask;
+  m.raw = m.plane = static_cast<u8*>(malloc(1280 * 720));
+  m.width = 1280;
+  m.height = 720;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const int edge = std::min(std::min(x, 1279 - x), std::min(y, 719 - y));
+      m.plane[y * 1280 + x] = u8(std::max(0, 255 - edge * 3));
+    }
+  ScreenFrameState.index = 2;
+}
+
+// The busy scene with one effect and the screen frame over it.
+void BM_ComposeAndDrawFrameWithEffectAndFrame(benchmark::State& state) {
+  TheStage();
+  AddEffectAndFrame();
+  Frame(state, false);
+}
 // The atmosphere over the busy stage: every weather particle alive and
 // passing behind the sprites through a filter the size of the background,
 // the fog tiled over it and a fairy's trail of sparkles.
@@ -200,3 +249,5 @@ BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
+// Last: the effect and the frame stay on for whatever runs after it.
+BENCHMARK(BM_ComposeAndDrawFrameWithEffectAndFrame)->Unit(benchmark::kMillisecond);

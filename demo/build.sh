@@ -40,6 +40,9 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The settings screen's pictures, masks and page hit maps, by "demo-config".
+  "$asset" demo-config "$out"
+  files+=("$out"/cfgbg.zel "$out"/cfgbg.msk "$out"/cfg_p1m.msk "$out"/cfg_p2m.msk)
   # The save and load screen's pictures, masks and item maps, by "demo-saveload".
   "$asset" demo-saveload "$out"
   files+=("$out"/save.zel "$out"/save.msk "$out"/saveip.msk "$out"/load.zel "$out"/load.msk "$out"/loadip.msk)
@@ -47,8 +50,8 @@ build_pictures() {
   "$asset" demo-menus "$out"
   files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
           "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
-  # The stage's backgrounds, drawn by build_stage.
-  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.fil)
+  # The stage's backgrounds, drawn by build_stage; the screen frames, by build_effects.
+  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.fil "$work"/frames/*)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
 }
 
@@ -122,23 +125,29 @@ build_sounds() {
   "$asset" pan-table "$install/pan.dat" "$here/pan.txt"
 }
 
-# The stage: backgrounds (into "CHIP.ARC" with the system pictures) and the
+# The stage: backgrounds (into "CHIP.ARC" with the system pictures, a large
+# one into "LCHIP.ARC"), the depth picture, the
 # characters and the animated lantern, each in the sprite archive of its
 # first letter ("Chip_m.arc", ...), drawn by "kelt-asset demo-stage".
 build_stage() {
   local src="$work/stage" bg="$work/stage_bg" spr="$work/stage_sprites"
   mkdir -p "$bg" "$spr"
   "$asset" demo-stage "$src"
-  for name in bg_hill bg_dusk bg_porch; do
+  for name in bg_dusk bg_porch; do
     "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
   done
   # The porch's weather filter: no snow under the eave or in front of the post.
   "$asset" fil-encode "$bg/bg_porch.fil" "$src/bg_porch.fil.png"
-  for name in mina touya lantern; do
+  # A background whose name begins "bg" and ends in "l" is a large picture:
+  # the game looks for it in "LCHIP.ARC".
+  "$asset" zel-encode "$work/bg_hill.zel" "$src/bg_hill.png"
+  "$asset" arc-pack "$install/LCHIP.ARC" "$work/bg_hill.zel"
+  for name in mina touya lantern branches; do
     "$asset" msk-encode "$spr/$name.msk" "$src/$name.msk.png"
   done
   "$asset" zel-encode "$spr/mina.zel" "$src/mina.png"
   "$asset" zel-encode "$spr/touya.zel" "$src/touya.png"
+  "$asset" zel-encode "$spr/branches.zel" "$src/branches.png"
   # Frame 1 the lantern, frames 2-4 its flame over the glass.
   "$asset" zel-encode "$spr/lantern.zel" "$src/lantern.png" \
     "$src/lantern_f2.png@40,70" "$src/lantern_f3.png@40,70" "$src/lantern_f4.png@40,70"
@@ -151,9 +160,36 @@ build_stage() {
   "$asset" zel-encode "$spr/fairy.zel" "$src/fairy.png"
   "$asset" msk-encode "$spr/fairy.msk" "$src/fairy.msk.png"
   "$asset" arc-pack "$install/effect.arc" "$spr/fairy.zel" "$spr/fairy.msk"
+  # The depth picture: branches in front of the characters.
+  "$asset" arc-pack "$install/Chip_b.arc" "$spr/branches.zel" "$spr/branches.msk"
+}
+
+# Effects over the stage, drawn by "kelt-asset demo-effects": the sparkle
+# burst (six frames with their masks and a step table written by
+# "mat-encode") into "effect.arc"; the sepia and television screen frames
+# (picture and mask each) go into "CHIP.ARC" with build_pictures.
+build_effects() {
+  local src="$work/effects" out="$work/effect_files" frames="$work/frames"
+  mkdir -p "$out" "$frames"
+  "$asset" demo-effects "$src"
+  local pics=() masks=()
+  for k in 1 2 3 4 5 6; do
+    pics+=("$src/sparkle_$k.png")
+    masks+=("$src/sparkle_$k.msk.png")
+  done
+  "$asset" zel-encode "$out/sparkle.zel" "${pics[@]}"
+  "$asset" msk-encode "$out/sparkle.msk" "${masks[@]}"
+  # Two passes, masked and added to the light; the first step fades in, the last out.
+  "$asset" mat-encode "$out/sparkle.mat" 2 6 1 1 "0,70 1,70 2,70 3,80 4,90 5,120"
+  "$asset" arc-pack "$install/effect.arc" "$out/sparkle.mat" "$out/sparkle.zel" "$out/sparkle.msk"
+  for name in sepfrm tvfrm; do
+    "$asset" zel-encode "$frames/$name.zel" "$src/$name.png"
+    "$asset" msk-encode "$frames/$name.msk" "$src/$name.msk.png"
+  done
 }
 
 build_stage
+build_effects
 build_pictures
 build_scripts
 build_movies

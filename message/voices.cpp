@@ -44,6 +44,18 @@ const char* const* const VoicePrefixTable[kVoicedCharacters] = {
 // The settings screen mutes the two groups separately.
 const u32 VoiceGroupFlags[kVoicedCharacters] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0};
 
+}  // namespace
+
+const char* const SampleVoicePrefixTable[kVoicedCharacters] = {
+    "MINA_", "TOUY_", "CH02_", "CH03_", "CH04_", "CH05_", "CH06_", "CH07_", "CH08_",
+    "CH09_", "CH10_", "CH11_", "CH12_", "CH13_", "CH14_", "CH15_", "CH16_", "NARR_",
+};
+
+u32 VoiceGroupOf(int character) {
+  return character >= 0 && character < kVoicedCharacters ? VoiceGroupFlags[character] : 0;
+}
+
+namespace {
 constexpr int kGeneralVoiceEntry = 4;
 constexpr int kCharacterEntryBase = 5;
 

@@ -69,3 +69,8 @@ i32 GetPendingVoiceLength();  // decoded bytes of the pending entry's first voic
 int VoiceChannelSlot(int channel);
 // The character whose sample voice the settings screen plays now (-1: none).
 extern i32 SampleVoiceCharacter;
+// The settings screen's sample voices of character c are "<prefix>SA_<nn>.ogg".
+extern const char* const SampleVoicePrefixTable[kVoicedCharacters];
+// The voice group (0 or 1) the settings screen mutes character c with; 0
+// outside 0-17.
+u32 VoiceGroupOf(int character);

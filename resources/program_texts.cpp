@@ -60,3 +60,7 @@ const char* const kChipStatusTextsUtf8[kChipStatusTextCount] = {
     "適切なテクスチャサイズが利用できませんでした",
     "不明なエラーが発生しました",
 };
+
+// The settings screen's preview: a speaker and a line typed at the chosen speed.
+const char* const kConfigSampleNameUtf8 = "ミナ";
+const char* const kConfigSampleTextUtf8 = "窓の外で、風が木々を揺らす。\\n文字の速さを確かめてね。";

@@ -51,3 +51,8 @@ extern const char* const kSaveDamagedUtf8;
 // The chips' status texts, by status 0-5; the third holds "%s" for the entry name.
 constexpr int kChipStatusTextCount = 6;
 extern const char* const kChipStatusTextsUtf8[kChipStatusTextCount];
+
+// The settings screen's preview: the sample speaker and the sample line
+// ("\n" as the two characters of the markup's line break).
+extern const char* const kConfigSampleNameUtf8;
+extern const char* const kConfigSampleTextUtf8;

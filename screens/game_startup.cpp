@@ -25,6 +25,7 @@
 #include "message/message_commands.h"
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
+#include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/backlog_screen.h"
 #include "screens/save_load_screen.h"
@@ -37,9 +38,13 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
+#include "script/stage/captions.h"
+#include "script/stage/effect_manager.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/screen_frame.h"
+#include "script/stage/ticker.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -232,6 +237,7 @@ void ClearGameState() {
   FreeTransitionRuleMask();
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
+  ClearConfigScreenState();
   ClearSoundRecords();
   VoiceBank = 0;
 }
@@ -252,6 +258,8 @@ void MakeObjects(HostWindow* window) {
   LoadPanTable(&PanTable);
   CreateFairyEffect();
   EnumGameFonts();
+  CreateEffectManager();
+  CreateTicker();
 }
 
 int StartGame(const char* startName, int isSavePath) {
@@ -281,12 +289,17 @@ void ReleaseGameStartup() {
   DestroyFogEffect();
   FreeStartupBuffers();
   CloseYesNo();  // a question still on screen at the end
+  ClearConfigScreenState();
   // The menus' pictures live in display slots that go with the display.
   if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
   FreeBacklogScreen();
   UnloadSystemMenu();
   FreeMaskBuffer(&FogMask);
   FreeMaskBuffer(&ChatWindowMask);
+  DeleteEffectManager();
+  DeleteTicker();
+  ReleaseScreenFrame();
+  StopCaptions();
   FreeFontList();
   PanTable = {};
   DestroyGlyphCaches(&GlyphCacheList);

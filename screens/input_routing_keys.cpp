@@ -257,7 +257,7 @@ void OnKeyInput(u32 now, InputRecord* keyboard, InputRecord* pad) {
     case kTargetMinimise: MinimiseMainWindow(); break;
     case kTargetScaleMode:
       CycleScaleMode();
-      if (ConfigOpen && ConfigOnFirstPage()) SystemUiFlags.MenuRedraw = 1;
+      if (ConfigOnFirstPage()) RequestConfigRedraw();
       break;
     case kTargetYesNo: YesNoKeys(c); break;
     case kTargetSkipScript: SkipScript(); break;

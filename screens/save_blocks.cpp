@@ -13,10 +13,16 @@
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "platform/host/host_clock.h"
+#include "script/stage/crosshairs.h"
+#include "script/stage/effect_manager.h"
 #include "script/stage/fog.h"
+#include "script/stage/depth_picture.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
+#include "script/stage/ticker.h"
 #include "script/stage/transitions.h"
 #include "script/stage/weather.h"
 #include "script/stage/stage_waits.h"
@@ -24,6 +30,8 @@
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
@@ -215,8 +223,42 @@ constexpr SaveBlock PlaneRow(const char* name, u32 offset) {
   static_assert(P >= 0 && P < kPlaneCount);
   return SaveBlock{name, offset, sizeof(StagePlane), &WritePlane<P>, &CheckPlane, &ReadPlane<P>};
 }
-constexpr u32 kPlaneAnimBytes = 126832;
+constexpr u32 kPlaneAnimBytes = sizeof(PlaneAnimBlock);
+static_assert(kPlaneAnimBytes == 126832);
 constexpr u32 kPlaneRowBytes = sizeof(StagePlane) + kPlaneAnimBytes;
+
+// A plane's animation block. A mouth that moves with a voice is saved still:
+// the load starts no voice, and a mouth moving without one would look wrong.
+template <int P>
+void WritePlaneAnim(u8* out) {
+  std::memcpy(out, &PlaneAnims[P], sizeof(PlaneAnimBlock));
+  for (const LipSyncRecord& r : LipSync) {
+    if (!r.active || !r.started || r.plane != u32(P) || r.sequence >= u32(kAnimSequences)) continue;
+    u8* state = out + offsetof(PlaneAnimBlock, states) + r.sequence * sizeof(AnimSequenceState);
+    PutU32(state + offsetof(AnimSequenceState, active), 0);
+  }
+}
+template <int P>
+void ReadPlaneAnim(const u8* in) {
+  std::memcpy(&PlaneAnims[P], in, sizeof(PlaneAnimBlock));
+}
+const char* CheckPlaneAnim(const u8* in) {
+  if (!IsPlainSaveName(in + offsetof(PlaneAnimBlock, name), 16)) return "animation picture name not plain";
+  for (int s = 0; s < kAnimSequences; ++s) {
+    AnimSequenceState st;
+    std::memcpy(&st, in + offsetof(PlaneAnimBlock, states) + s * sizeof st, sizeof st);
+    if (st.frameCount > u32(kAnimEntries) || st.currentFrame >= u32(kAnimEntries))
+      return "animation entry out of range";
+    // The crossfade becomes a blend level: it must be a fraction.
+    if (!(st.fade >= 0.0 && st.fade <= 1.0)) return "animation fade out of range";
+  }
+  return nullptr;
+}
+template <int P>
+constexpr SaveBlock PlaneAnimRow(const char* name, u32 offset) {
+  static_assert(P >= 0 && P < kPlaneCount);
+  return SaveBlock{name, offset, kPlaneAnimBytes, &WritePlaneAnim<P>, &CheckPlaneAnim, &ReadPlaneAnim<P>};
+}
 
 void ReadView(const u8* in) {
   std::memcpy(&ViewState, in, sizeof ViewState);
@@ -260,6 +302,28 @@ void ReadCentres(const u8* in) {
 void WriteMovieMode(u8* out) { PutU32(out, MoviePlayMode); }
 void ReadMovieMode(const u8* in) { MoviePlayMode = GetU32(in); }
 const char* CheckMovieMode(const u8* in) { return GetU32(in) > 4 ? "movie play mode out of range" : nullptr; }
+
+// Where the looping movie was; the load opens it there again.
+void WriteMoviePosition(u8* out) {
+  const u64 t = u64(GetMovieTime());
+  PutU32(out, u32(t));
+  PutU32(out + 4, u32(t >> 32));
+}
+const char* CheckMovieName(const u8* in) {
+  return IsPlainSaveName(in, kMovieNameBytes) ? nullptr : "movie name not plain";
+}
+
+void ReadDepthPicture(const u8* in) {
+  std::memcpy(&DepthPicture, in, sizeof DepthPicture);
+  DepthPicture.maskRaw = DepthPicture.maskPlane = 0;
+}
+const char* CheckDepthPicture(const u8* in) {
+  i32 depth = i32(GetU32(in + offsetof(DepthPictureBlock, depth)));
+  if (depth < -1 || depth > 6) return "depth picture depth out of range";
+  return IsPlainSaveName(in + offsetof(DepthPictureBlock, name), sizeof DepthPicture.name)
+             ? nullptr
+             : "depth picture name not plain";
+}
 
 void WriteSlotPlayTime(u8* out) { PutU32(out, PlayTime.slotMs); }
 void ReadSlotPlayTime(const u8* in) { PlayTime.slotMs = GetU32(in); }
@@ -312,6 +376,11 @@ const char* CheckRuleMask(const u8* in) {
   return IsPlainSaveName(in + offsetof(TransitionRuleMaskBlock, name), 16) ? nullptr : "rule mask name not plain";
 }
 
+// The effect animations: instances measured at the save's reference time,
+// restarted at the clock of the load.
+void WriteEffectManager(u8* out) { SaveEffects(out, ReferenceTimeToWrite); }
+void ReadEffectManager(const u8* in) { LoadEffects(in, HostTimeMs()); }
+
 // The weather: every number in range for its tables, a plain filter name.
 const char* CheckWeather(const u8* in) {
   if (const char* why = CheckWeatherStateBytes(in)) return why;
@@ -355,17 +424,17 @@ constexpr SaveBlock kSaveBlocks[] = {
   {"NovelAtShow",        253,     4,   &WriteNovelAtShow,  nullptr,           &ReadNovelAtShow},
   Record<MessageState, 15388>("MessageState", 257, &CheckMessage),
   Record<ChoiceMenu, 6580>("ChoiceMenu", 15645, &CheckChoiceMenu, &ReadChoiceMenu),
-  Zeros("BgmState",                 22225, 272, &CheckBgmRecord),
+  Record<BgmState, 272>("BgmState", 22225, &CheckBgmRecord),
   {"PlaneToneModes",     22497,   24,  &WriteToneModes,    nullptr,           &ReadToneModes},
-  PlaneRow<0>("StagePlane0", 22521),                         Zeros("PlaneAnim0", 22521 + 336, kPlaneAnimBytes),
-  PlaneRow<1>("StagePlane1", 22521 + 1 * kPlaneRowBytes), Zeros("PlaneAnim1", 22521 + 1 * kPlaneRowBytes + 336, kPlaneAnimBytes),
-  PlaneRow<2>("StagePlane2", 22521 + 2 * kPlaneRowBytes), Zeros("PlaneAnim2", 22521 + 2 * kPlaneRowBytes + 336, kPlaneAnimBytes),
-  PlaneRow<3>("StagePlane3", 22521 + 3 * kPlaneRowBytes), Zeros("PlaneAnim3", 22521 + 3 * kPlaneRowBytes + 336, kPlaneAnimBytes),
-  PlaneRow<4>("StagePlane4", 22521 + 4 * kPlaneRowBytes), Zeros("PlaneAnim4", 22521 + 4 * kPlaneRowBytes + 336, kPlaneAnimBytes),
-  PlaneRow<5>("StagePlane5", 22521 + 5 * kPlaneRowBytes), Zeros("PlaneAnim5", 22521 + 5 * kPlaneRowBytes + 336, kPlaneAnimBytes),
-  PlaneRow<6>("StagePlane6", 22521 + 6 * kPlaneRowBytes), Zeros("PlaneAnim6", 22521 + 6 * kPlaneRowBytes + 336, kPlaneAnimBytes),
+  PlaneRow<0>("StagePlane0", 22521),                         PlaneAnimRow<0>("PlaneAnim0", 22521 + 336),
+  PlaneRow<1>("StagePlane1", 22521 + 1 * kPlaneRowBytes), PlaneAnimRow<1>("PlaneAnim1", 22521 + 1 * kPlaneRowBytes + 336),
+  PlaneRow<2>("StagePlane2", 22521 + 2 * kPlaneRowBytes), PlaneAnimRow<2>("PlaneAnim2", 22521 + 2 * kPlaneRowBytes + 336),
+  PlaneRow<3>("StagePlane3", 22521 + 3 * kPlaneRowBytes), PlaneAnimRow<3>("PlaneAnim3", 22521 + 3 * kPlaneRowBytes + 336),
+  PlaneRow<4>("StagePlane4", 22521 + 4 * kPlaneRowBytes), PlaneAnimRow<4>("PlaneAnim4", 22521 + 4 * kPlaneRowBytes + 336),
+  PlaneRow<5>("StagePlane5", 22521 + 5 * kPlaneRowBytes), PlaneAnimRow<5>("PlaneAnim5", 22521 + 5 * kPlaneRowBytes + 336),
+  PlaneRow<6>("StagePlane6", 22521 + 6 * kPlaneRowBytes), PlaneAnimRow<6>("PlaneAnim6", 22521 + 6 * kPlaneRowBytes + 336),
   Record<ViewState, 172>("ViewState", 912697, &CheckView, &ReadView),
-  Zeros("ScriptSeChannels",         912869, 260, &CheckSeChannels),
+  Record<ScriptSeChannels, 260>("ScriptSeChannels", 912869, &CheckSeChannels),
   Record<TransitionRuleMask, 28>("ScriptRuleMask", 913129, &CheckRuleMask, &ReadRuleMask),
   Record<WeatherState, 9312>("WeatherState", 913157, &CheckWeather, &ReadWeatherStateBytes),
   Record<TransitionPlaneHold, 28>("TransitionPlaneHold", 922469),
@@ -379,16 +448,16 @@ constexpr SaveBlock kSaveBlocks[] = {
   {"Centres",            2047489, 24,  &WriteCentres,      nullptr,           &ReadCentres},
   Record<NovelPageState, 32>("NovelPageState", 2047513),
   {"MoviePlayMode",      2047545, 4,   &WriteMovieMode,    &CheckMovieMode,   &ReadMovieMode},
-  Zeros("MoviePosition",            2047549, 8),
-  Zeros("MovieName",                2047557, 13),
-  Zeros("DepthPicture",             2047570, 36),
+  {"MoviePosition",      2047549, 8,   &WriteMoviePosition, nullptr,         nullptr},
+  Record<MovieName, 13>("MovieName", 2047557, &CheckMovieName),
+  Record<DepthPicture, 36>("DepthPicture", 2047570, &CheckDepthPicture, &ReadDepthPicture),
   {"SlotPlayTime",       2047606, 4,   &WriteSlotPlayTime, nullptr,           &ReadSlotPlayTime},
-  Zeros("Crosshairs",               2047610, 96),
+  {"Crosshairs",         2047610, 96,  &SaveCrosshairs,    nullptr,           &LoadCrosshairs},
   {"EffectA",            2047706, 24,  &WriteEffect<PlaneMotionState>, &CheckEffect, &ReadEffect<PlaneMotionState>},
   {"EffectB",            2047730, 24,  &WriteEffect<PlaneTweenState>,  &CheckEffect, &ReadEffect<PlaneTweenState>},
   {"PlaneExtras",        2047754, 264, &WriteExtras,       &CheckExtras,      &ReadExtras},
-  Zeros("EffectManager",            2048018, 1011),
-  Zeros("Ticker",                   2049029, 296),
+  {"EffectManager",      2048018, 1011, &WriteEffectManager, &CheckEffectsBlock, &ReadEffectManager},
+  {"Ticker",             2049029, 296, &SaveTicker,        &CheckTickerBlock, &LoadTicker},
   {"Fog",                2049325, kFogBlockBytes, &WriteFogBlock, &CheckFogBlock, &ReadFogBlock},
   {"MenusDisabled",      2049361, 4,   &WriteMenusDisabled, nullptr,          &ReadMenusDisabled},
   {"LocalVariables",     2049365, 2000, &WriteLocals,      nullptr,           &ReadLocals},
@@ -409,6 +478,7 @@ constexpr bool BlocksTileTheBody() {
 }
 static_assert(BlocksTileTheBody());
 static_assert(sizeof(PlaneExtras) == 264);
+static_assert(kCrosshairSaveBytes == 96 && kEffectSaveBytes == 1011 && kTickerSaveBytes == 296);
 static_assert(sizeof(ScriptVariables[0]) * kLocalVariableCount == 2000);
 }  // namespace
 
@@ -453,6 +523,18 @@ constexpr u32 BlockAt(std::string_view name) {
 u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
 u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }
 const char* SaveBodyScriptName(const u8* body) { return reinterpret_cast<const char*>(body + BlockAt("ScriptName")); }
+i64 SaveBodyMoviePosition(const u8* body) {
+  constexpr u32 at = BlockAt("MoviePosition");
+  return i64(u64(GetU32(body + at)) | u64(GetU32(body + at + 4)) << 32);
+}
+Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame) {
+  if (plane < 0 || plane >= kPlaneCount || frame < 0 || frame >= kAnimMaxFrames) return Point{0, 0};
+  constexpr u32 anim0 = BlockAt("PlaneAnim0");
+  static_assert(anim0 + kPlaneRowBytes == BlockAt("PlaneAnim1"));
+  const u8* record = body + anim0 + u32(plane) * kPlaneRowBytes + offsetof(PlaneAnimBlock, frames) +
+                     u32(frame) * sizeof(ZelFrameRecord);
+  return Point{i32(GetU32(record + offsetof(ZelFrameRecord, x))), i32(GetU32(record + offsetof(ZelFrameRecord, y)))};
+}
 u32 SaveBodyEffectElapsed(const u8* body, int effect) {
   constexpr u32 a = BlockAt("EffectA") + 20, b = BlockAt("EffectB") + 20;
   return GetU32(body + (effect == 0 ? a : b));

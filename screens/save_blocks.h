@@ -51,6 +51,11 @@ const char* SaveBodyScriptName(const u8* body);
 // The elapsed times of effects A and B the body holds; what the load uses to
 // restart them.
 u32 SaveBodyEffectElapsed(const u8* body, int effect);
+// Where the saved looping movie was, in 100-ns units (0 when none played).
+i64 SaveBodyMoviePosition(const u8* body);
+// The x and y the script gave record `frame` (0-99) of plane `plane`'s
+// animation; reloading the frames resets them from the picture.
+Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame);
 
 // A name field a load will open as a file: NUL within size, and plain (no
 // folder separators, no "..", no drive letter), walked as Shift-JIS so that a

@@ -31,8 +31,12 @@
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/captions.h"
+#include "script/stage/depth_picture.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/plane_pictures.h"
 #include "script/stage/plane_filters.h"
+#include "script/stage/screen_frame.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -41,7 +45,10 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
+#include "script/vm/script_variables.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 
@@ -49,6 +56,8 @@ namespace {
 
 constexpr i32 kLoadTransitionKind = 43;
 constexpr u32 kLoadTransitionMs = 500;
+// Running animations start over this long after the load, as its transition ends.
+constexpr u32 kAnimRestartDelayMs = 500;
 
 std::string FileTitle(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -67,7 +76,10 @@ void ReportMissingAsset(const char* name) {
 void TearDownScene() {
   CloseMovie();
   MoviePlayMode = 0;
+  // The frames go while the planes still say which are animated.
+  ClearPlaneAnims();
   ResetStagePlanes();
+  FreeDepthPicture();
   FreeTransitionRuleMask();
   FreeOverlayPicture();
   ScreenTintCounter = TimeCounter{};
@@ -75,6 +87,7 @@ void TearDownScene() {
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
   ClearChapterCaption();
+  ClearCaption(&Captions[kCaptionClock]);
   FreeWeatherFilter();
   ClearFairyEffect();
   // A screen effect may have moved the window; the loaded scene starts with it home.
@@ -98,26 +111,31 @@ void ResetMessageAfterLoad() {
   RenderMessageText(0);
 }
 
-// A plane's picture, and for sprites its mask, from the name it holds.
-bool RebuildPlane(int p, std::string* missing) {
+// A plane's picture (or animation frames) and, for sprites, its mask from
+// the names it holds; an animation's frames keep the places the script gave
+// them.
+bool RebuildPlane(const u8* body, int p, std::string* missing) {
   StagePlane& plane = StagePlanes[p];
   if (plane.transformOn) plane.transformDirty = 1;
-  if (!plane.present || plane.animated || !plane.name[0]) return true;
-  std::string picture = std::string(plane.name) + ".zel";
-  char archive[32];
-  if (p == 0)
-    std::snprintf(archive, sizeof archive, "%s", ResolveImageArchive(picture.c_str()));
-  else
-    ResolveSpriteArchive(picture.c_str(), archive, sizeof archive);
-  *missing = picture;
-  const int tone = p == 0 ? 0 : int(PlaneToneModes[p - 1]);
-  if (!LoadImageWithOverlays(PlanePictureSlot(p), plane.overlayBits, archive, picture.c_str(), tone)) return false;
-  if (p > 0) {
-    *missing = std::string(plane.name) + ".msk";
-    MaskBuffer& m = PlaneMasks[p];
-    if (!LoadMaskBuffer(archive, missing->c_str(), 1, &m.raw, &m.plane, &m.width, &m.height)) return false;
+  if (!plane.present) return true;
+  if (!ReloadPlanePicture(p)) {
+    *missing = std::string(plane.animated ? PlaneAnims[p].name : plane.name) + ".zel";
+    return false;
   }
-  if (plane.filterStrength) ApplyPlaneFilter(p, plane.filterKind, plane.filterStrength, 1);
+  if (!plane.animated) return true;
+  for (int f = 0; f < kAnimMaxFrames; ++f) {
+    const Point at = SaveBodyAnimFramePlace(body, p, f);
+    PlaneAnims[p].frames[f].x = at.x;
+    PlaneAnims[p].frames[f].y = at.y;
+  }
+  // Running sequences start again from their first entry once the load's
+  // transition is over.
+  const u32 start = HostTimeMs() + kAnimRestartDelayMs;
+  for (AnimSequenceState& st : PlaneAnims[p].states) {
+    if (!st.active) continue;
+    st.currentFrame = 0;
+    st.startTime = start;
+  }
   return true;
 }
 
@@ -139,7 +157,11 @@ bool RebuildExtra(int k, std::string* missing) {
 bool RebuildScene(const u8* body, std::string* missing) {
   ResetMessageAfterLoad();
   for (int p = 0; p < kPlaneCount; ++p)
-    if (!RebuildPlane(p, missing)) return false;
+    if (!RebuildPlane(body, p, missing)) return false;
+  if (DepthPicture.on && !LoadDepthPicture(DepthPicture.name, DepthPicture.depth)) {
+    *missing = std::string(DepthPicture.name) + ".zel";
+    return false;
+  }
   if (TransitionRuleMask.loaded) {
     TransitionRuleMask.loaded = 0;
     if (!LoadTransitionRuleMask(TransitionRuleMask.name)) {
@@ -180,8 +202,21 @@ bool RebuildScene(const u8* body, std::string* missing) {
   if (PlaneMotionState.on) PlaneMotionState.startTime = now - SaveBodyEffectElapsed(body, 0);
   if (PlaneTweenState.on) PlaneTweenState.startTime = now - SaveBodyEffectElapsed(body, 1);
   if (ScreenTintState.on) RestartTintCounter();
-  // The voices of the scene left behind fade out.
+  RestartBgm();
+  // A looping movie opens again where it was; one that cannot is dropped.
+  if (MoviePlayMode == 3 || MoviePlayMode == 4) {
+    if (!RestoreSavedMovie(MoviePlayMode, MovieName, SaveBodyMoviePosition(body))) {
+      ReportMissingAsset(MovieName);
+      std::memset(MovieName, 0, sizeof MovieName);
+    }
+  } else {
+    MoviePlayMode = 0;
+  }
+  // The voices of the scene left behind fade out, without moving a mouth;
+  // the effects that were looping or awaited sound again.
+  std::memset(LipSync, 0, sizeof LipSync);
   FadeOutVoices();
+  RestoreSeChannels();
   for (int k = 0; k < kSpritePlaneCount; ++k)
     if (!RebuildExtra(k, missing)) return false;
 
@@ -190,6 +225,8 @@ bool RebuildScene(const u8* body, std::string* missing) {
   if (!MessageState.active && !ChoiceMenu.open) MessageWindowState.visible = 0;
   if (ChoiceMenu.open && BacklogEntryCount() > 0) MessageWindowState.visible = 1;
 
+  // The loaded frame style fades in with the load's transition.
+  SetScreenFrame(GetScriptVar(kVarScreenFrame));
   ComposeStage(0);
   StartTransition(kLoadTransitionKind, kLoadTransitionMs);
   if (MessageState.active) {
@@ -230,6 +267,7 @@ int LoadGame(int slot, int isAuto) {
   const u8* body = file.data() + thumbnail;
   TearDownScene();
   ReadSaveBody(body);
+  SanitizeSoundRecords();
   if (!InstallScript(SaveBodyScriptName(body), script, fromPatch)) {
     LastLoadTornDown = 1;
     ReportMissingAsset(SaveBodyScriptName(body));

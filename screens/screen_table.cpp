@@ -77,7 +77,7 @@ const ScreenRow ScreenTable[] = {
      ShortcutMenuClick, ShortcutRight, DrawShortcutMenu, ShortcutMask, 0, nullptr},
     {"save and load screen", kTargetSaveLoad, SaveLoadOpenNow, T, T, T, T, SaveLoadKeyInput, SaveLoadMouse,
      SaveLoadClick, SaveLoadRight, DrawSaveLoadPage, SaveLoadMask, 1, nullptr},
-    {"settings screen", kTargetConfig, ConfigOpenNow, T, T, N, T, ConfigKeyInput, ConfigMouse, ConfigInput,
+    {"settings screen", kTargetConfig, ConfigOpenNow, T, T, N, T, ConfigKeyInput, ConfigMouse, ConfigClick,
      ConfigRight, nullptr, ConfigMask, 0, nullptr},
     {"dictionary", kTargetDictionary, DictionaryOpenNow, T, N, T, N, DictionaryKeyInput, DictionaryMouse,
      DictionaryClick, DictionaryRight, DrawKeywordDictionary, DictionaryMask, 0, nullptr},

@@ -9,6 +9,7 @@
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/chips.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/sound/sound_system.h"
 #include "screens/screen_framework.h"
@@ -89,9 +90,23 @@ bool LoadPictures(i32 kind) {
       return false;
     }
   }
+  return true;
+}
+
+bool LoadHitMap() {
   MaskBuffer& hit = YesNoDialogState.hitMap;
   return LoadMaskBuffer(ResolveImageArchive("yesnoip.msk"), "yesnoip.msk", 1, &hit.raw, &hit.plane, &hit.width,
                         &hit.height) != 0;
+}
+
+// While the chip transition runs the box is drawn from chips over it.
+bool LoadChipBox(i32 kind) {
+  FreeMasks();
+  // The box of a question still fading out may be another kind's.
+  FreeYesNoChips(ChipManagerObject);
+  if (LoadYesNoChips(kind, EffectsSkipped() ? 1 : 0)) return true;
+  FreeYesNoChips(ChipManagerObject);  // a box in part would be drawn over the transition
+  return false;
 }
 
 // The request a question of this kind was asked for.
@@ -113,6 +128,8 @@ u32* RequestOfKind(i32 kind) {
 void CloseYesNo() {
   for (u32 k = 1; k <= kYesNoMaxFrames; ++k) ReleaseSlot(kSlotYesNoFrames.first + int(k) - 1);
   FreeMasks();
+  if (YesNoDialogState.chipForm) FreeYesNoChips(ChipManagerObject);
+  YesNoDialogState.chipForm = 0;
   YesNoDialogState.frameCount = 0;
   YesNoDialogState.fadeActive = 0;
 }
@@ -127,7 +144,12 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
     YesNoDialogState.selection = kYesNoYes;
     return 0;
   }
-  if (kind < kYesNoOverwrite || kind > kYesNoResetSettings || !LoadPictures(kind)) {
+  const bool valid = kind >= kYesNoOverwrite && kind <= kYesNoResetSettings;
+  // Over the chip transition the box is made of chips; a story without the
+  // chip pictures gets the flat box instead of no question at all.
+  const bool chips = valid && IsChipTransitionRunning() && LoadChipBox(kind);
+  YesNoDialogState.chipForm = chips ? 1 : 0;
+  if (!valid || !(chips || LoadPictures(kind)) || !LoadHitMap()) {
     // Nothing shows, so nothing may be carried out for this question later:
     // a request left standing would be run by the next unrelated "yes".
     fprintf(stderr, "keltivane: the question of kind %d cannot be shown\n", kind);
@@ -139,7 +161,8 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
   YesNoDialogState.selection = defaultSelection;
   YesNoOpen = 1;
   YesNoDialogState.keySelected = 1;
-  if (EffectsSkipped()) return 1;
+  // The chip box fades by itself (or not at all when effects are skipped).
+  if (EffectsSkipped() || chips) return 1;
   YesNoDialogState.fadeActive = 1;
   YesNoDialogState.fadeIn = 1;
   YesNoDialogState.fadeCounter = 1;
@@ -162,6 +185,7 @@ void DrawYesNoFaded(int steps) {
 }
 
 void DrawYesNo(int steps) {
+  if (YesNoDialogState.chipForm) return;  // the chip transition draws the box
   if (YesNoDialogState.fadeActive) {
     DrawYesNoFaded(steps);
     return;
@@ -196,6 +220,10 @@ void BeginYesNoClose() {
   const bool quitYes = YesNoDialogState.kind == kYesNoQuit && YesNoDialogState.selection == kYesNoYes;
   if (EffectsSkipped() || quitYes) {
     CloseYesNo();
+  } else if (YesNoDialogState.chipForm) {
+    // The chip box frees itself at the end of its fade.
+    StartYesNoChipFadeOut();
+    YesNoDialogState.chipForm = 0;
   } else {
     YesNoDialogState.fadeActive = 1;
     YesNoDialogState.fadeIn = 0;

@@ -41,6 +41,7 @@ struct YesNoDialogStateBlock {
   u32 fadeCounter;  // 1-10 over the fade, advanced by the frame's steps
   u32 fadeIn;       // 1 fading in, 0 fading out
   u32 fadeActive;
+  u32 chipForm;     // the box is drawn from chips over the chip transition
 };
 extern YesNoDialogStateBlock YesNoDialogState;
 

@@ -1,5 +1,6 @@
 // The sample story's stage: two backgrounds, two characters with their
-// masks and a small animated lantern, drawn by code (gradients, shapes and
+// masks, a small animated lantern and a screen-wide branch that hangs in
+// front of the stage as its depth picture, drawn by code (gradients, shapes and
 // silhouettes). "demo-stage OUTDIR" writes NAME.png and NAME.msk.png;
 // "anm-encode" writes an animation's sequences.
 #include <algorithm>
@@ -14,17 +15,9 @@
 #include "platform/host/host_files.h"
 #include "script/stage/plane_anim.h"
 #include "tools/asset_command.h"
+#include "tools/demo_image.h"
 
 namespace {
-
-struct Image {
-  int w, h, channels;
-  std::vector<u8> px;
-  Image(int width, int height, int ch) : w(width), h(height), channels(ch), px(size_t(width) * height * ch, 0) {}
-  u8* At(int x, int y) { return &px[(size_t(y) * w + x) * channels]; }
-};
-
-u8 Clamp(double v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 double Mix(double a, double b, double t) { return a + (b - a) * t; }
 
@@ -139,8 +132,28 @@ void Sparkles(Image* pic, Image* mask) {
     }
 }
 
-bool Write(const std::string& dir, const std::string& name, const Image& img) {
-  return WritePngFile(dir + "/" + name + ".png", img.channels, u32(img.w), u32(img.h), img.px.data());
+// Leaves on two branches reaching in from the top corners, as a depth picture
+// over the whole screen; the mask is the leaves and the twigs.
+void Branches(Image* pic, Image* mask) {
+  for (int y = 0; y < pic->h; ++y)
+    for (int x = 0; x < pic->w; ++x) {
+      double a = 0, shade = 0;
+      for (int side = 0; side < 2; ++side) {
+        // Each branch bends down from its corner; its leaves sit along it.
+        const double bx = side ? 1279 - x : x;
+        const double curve = 30 + bx * 0.25 + bx * bx * 0.0006;
+        if (bx < 360) a = std::max(a, std::clamp((4.0 - std::fabs(y - curve)) / 2.0, 0.0, 1.0));
+        for (int k = 0; k < 9; ++k) {
+          const double lx = 20 + k * 40.0, ly = 30 + lx * 0.25 + lx * lx * 0.0006 + (k % 2 ? 14 : -14);
+          const double leaf = Ellipse(bx, y, lx, ly, 22, 11);
+          if (leaf > a) shade = 0.6 + 0.4 * ((k * 37) % 10) / 10.0;
+          a = std::max(a, leaf);
+        }
+      }
+      u8* p = pic->At(x, y);
+      p[0] = Clamp(30 * shade), p[1] = Clamp(110 * shade + 20), p[2] = Clamp(40 * shade);
+      *mask->At(x, y) = Clamp(a * 255);
+    }
 }
 
 int DemoStage(const std::vector<std::string>& args) {
@@ -153,25 +166,28 @@ int DemoStage(const std::vector<std::string>& args) {
     return 1;
   }
   const std::string& dir = args[0];
-  bool ok = Write(dir, "bg_hill", Background(0.0)) && Write(dir, "bg_dusk", Background(1.0));
+  bool ok = WriteImage(dir, "bg_hill", Background(0.0)) && WriteImage(dir, "bg_dusk", Background(1.0));
   const u8 minaHair[3] = {60, 40, 30}, minaCloth[3] = {200, 90, 120};
   const u8 touyaHair[3] = {30, 30, 60}, touyaCloth[3] = {60, 90, 170};
   Image pic(320, 560, 3), mask(320, 560, 1);
   Character(minaHair, minaCloth, false, &pic, &mask);
-  ok = ok && Write(dir, "mina", pic) && Write(dir, "mina.msk", mask);
+  ok = ok && WriteImage(dir, "mina", pic) && WriteImage(dir, "mina.msk", mask);
   Character(touyaHair, touyaCloth, true, &pic, &mask);
-  ok = ok && Write(dir, "touya", pic) && Write(dir, "touya.msk", mask);
+  ok = ok && WriteImage(dir, "touya", pic) && WriteImage(dir, "touya.msk", mask);
   Image lantern(120, 160, 3), lanternMask(120, 160, 1);
   std::vector<Image> flames;
   Lantern(&lantern, &lanternMask, &flames);
-  ok = ok && Write(dir, "lantern", lantern) && Write(dir, "lantern.msk", lanternMask);
-  for (size_t k = 0; k < flames.size(); ++k) ok = ok && Write(dir, "lantern_f" + std::to_string(k + 2), flames[k]);
+  ok = ok && WriteImage(dir, "lantern", lantern) && WriteImage(dir, "lantern.msk", lanternMask);
+  for (size_t k = 0; k < flames.size(); ++k) ok = ok && WriteImage(dir, "lantern_f" + std::to_string(k + 2), flames[k]);
   Image porch(1280, 720, 3), porchFilter(1280, 720, 1);
   Porch(&porch, &porchFilter);
-  ok = ok && Write(dir, "bg_porch", porch) && Write(dir, "bg_porch.fil", porchFilter);
+  ok = ok && WriteImage(dir, "bg_porch", porch) && WriteImage(dir, "bg_porch.fil", porchFilter);
   Image fairy(64, 8, 3), fairyMask(64, 8, 1);
   Sparkles(&fairy, &fairyMask);
-  ok = ok && Write(dir, "fairy", fairy) && Write(dir, "fairy.msk", fairyMask);
+  ok = ok && WriteImage(dir, "fairy", fairy) && WriteImage(dir, "fairy.msk", fairyMask);
+  Image branches(1280, 720, 3), branchesMask(1280, 720, 1);
+  Branches(&branches, &branchesMask);
+  ok = ok && WriteImage(dir, "branches", branches) && WriteImage(dir, "branches.msk", branchesMask);
   if (!ok) {
     fprintf(stderr, "demo-stage: cannot write into %s\n", dir.c_str());
     return 1;
@@ -228,5 +244,6 @@ int AnmEncode(const std::vector<std::string>& args) {
 
 KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern, weather filter and sparkles (PNG)",
                    DemoStage);
+KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern and branches (PNG)", DemoStage);
 KELT_ASSET_COMMAND("anm-encode", "OUT.anm IMAGE SEQ...  an animation; SEQ is \"[L]FRAME,MS[,FADE%] ...\"",
                    AnmEncode);

@@ -12,6 +12,7 @@
 #include "platform/host/host_keystore.h"
 #include "platform/host/kelt_types.h"
 #include "shell/settings_key.h"
+#include "shell/string_table.h"
 #include "shell/user_settings.h"
 #include "tools/asset_command.h"
 
@@ -82,6 +83,10 @@ int SettingsInstall(const std::vector<std::string>& args) {
       {"SysVoice", 0},   {"SimpleWindow", 0},  {"TextColor", 1},
   };
   for (const auto& v : kFirstValues) ok &= SetDword(key, v.name, v.value);
+  // The text face: the program's default one (string 1), as the settings
+  // screen's reset sets it; stored with its NUL.
+  const char* face = GetResString(1);
+  ok &= Has(key, "FontName") || HostSetValue(key, "FontName", kKeyTypeString, face, strlen(face) + 1);
   if (!CloseSettingsKey(&key) || !ok) {
     fprintf(stderr, "settings-install: writing the settings key failed\n");
     return 1;

@@ -219,6 +219,13 @@ void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface
       InterleaveXrgbRow(pb + src + x0, pg + src + x0, pr + src + x0, row, x1 - x0);
       continue;
     }
+    if (bpp == 4 && !greenKey) {
+      // The display's own depth: whole words, which the compiler vectorises;
+      // screens load many full-size frames when they open.
+      u32* out = reinterpret_cast<u32*>(row);
+      for (int x = x0; x < x1; ++x) out[x - x0] = PackPixel(f, pr[src + x], pg[src + x], pb[src + x]);
+      continue;
+    }
     for (int x = x0; x < x1; ++x, row += bpp) {
       const u32 b = pb[src + x], g = pg[src + x], r = pr[src + x];
       if (greenKey && r == 0 && b == 0 && g == 255) continue;

@@ -129,6 +129,8 @@ struct HostMovie {
   int queuedBuffers = 0;
   SwrContext* resampler = nullptr;
   i32 rate = 0;
+  int inFormat = -1;            // what the resampler was made for
+  int inChannels = 0;
   std::vector<i16> pcm;         // decoded stereo frames not yet handed to the source
   bool soundStartKnown = false;
   i64 soundStart = 0;           // stream time of the first sample after the last seek
@@ -226,6 +228,8 @@ bool OpenSound(HostMovie* m) {
       m->audio->sample_rate > 192000)
     return false;
   m->rate = m->audio->sample_rate;
+  m->inFormat = m->audio->sample_fmt;
+  m->inChannels = m->audio->ch_layout.nb_channels;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   if (swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_S16, m->rate, &m->audio->ch_layout,
                           m->audio->sample_fmt, m->rate, 0, nullptr) < 0 ||
@@ -245,7 +249,11 @@ void DecodeSoundPacket(HostMovie* m, const AVPacket* p) {
   if (avcodec_send_packet(m->audio, p) < 0 && p) return;  // a damaged packet is skipped
   while (avcodec_receive_frame(m->audio, m->soundFrame) == 0) {
     AVFrame* f = m->soundFrame;
-    const int room = swr_get_out_samples(m->resampler, f->nb_samples);
+    // A damaged stream may change its sound's shape half-way: the resampler
+    // would read channels the frame does not have. Such frames stay silent.
+    const bool sameShape = f->format == m->inFormat && f->ch_layout.nb_channels == m->inChannels &&
+                           f->sample_rate == m->rate;
+    const int room = sameShape ? swr_get_out_samples(m->resampler, f->nb_samples) : 0;
     if (room <= 0) {
       av_frame_unref(f);
       continue;

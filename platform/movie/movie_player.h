@@ -23,6 +23,9 @@ struct MovieStateBlock {
 extern MovieStateBlock MovieState;
 
 constexpr u32 kMovieNameBytes = 13;  // a movie name in a save: 12 bytes and the NUL
+// The name the script gave the looping movie of play mode 3 or 4 (saved, so
+// that a load opens it again); empty while none plays.
+extern char MovieName[kMovieNameBytes];
 
 // Opens a movie (a game path: "\" or "/" separators, letter case ignored,
 // relative names from the current folder). With reopen the kept name is

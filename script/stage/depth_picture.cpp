@@ -13,9 +13,15 @@
 DepthPictureBlock DepthPicture;
 MaskBuffer DepthPictureMask;
 
-int LoadDepthPicture(const char* name, i32 depth) {
+int LoadDepthPicture(const char* nameIn, i32 depth) {
+  if (!nameIn || strlen(nameIn) >= sizeof DepthPicture.name || depth < -1 || depth > 6) {
+    FreeDepthPicture();
+    return 0;
+  }
+  // A load puts back the picture its record names: the name may be that field.
+  char name[sizeof DepthPicture.name];
+  memcpy(name, nameIn, strlen(nameIn) + 1);
   FreeDepthPicture();
-  if (!name || strlen(name) >= sizeof DepthPicture.name || depth < -1 || depth > 6) return 0;
   char file[40], archive[64];
   snprintf(file, sizeof file, "%s.zel", name);
   ResolveSpriteArchive(file, archive, sizeof archive);

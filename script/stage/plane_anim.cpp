@@ -1,7 +1,5 @@
 #include "script/stage/plane_anim.h"
 
-#include "platform/host/kelt_standin.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -244,5 +242,17 @@ void ClearPlaneAnims() {
   }
   memset(PlaneAnims, 0, sizeof PlaneAnims);
 }
-KELT_STANDIN int RestartPlaneAnimSequence(int plane, int sequence, u32 nowMs) { return 0; }
-KELT_STANDIN void RequestPlaneAnimSequenceStop(int plane, int sequence) {}
+
+int RestartPlaneAnimSequence(int plane, int sequence, u32 nowMs) {
+  if (!ValidPlane(plane) || sequence < 0 || sequence >= kAnimSequences) return 0;
+  AnimSequenceState& st = PlaneAnims[plane].states[sequence];
+  st.stopRequested = 0;
+  st.active = 1;
+  st.startTime = nowMs;
+  return 1;
+}
+
+void RequestPlaneAnimSequenceStop(int plane, int sequence) {
+  if (!ValidPlane(plane) || sequence < 0 || sequence >= kAnimSequences) return;
+  PlaneAnims[plane].states[sequence].stopRequested = 1;
+}

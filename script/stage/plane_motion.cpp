@@ -4,10 +4,10 @@
 
 #include "message/message_state.h"
 #include "message/message_window.h"
+#include "message/voices.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "platform/host/kelt_standin.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_planes.h"
@@ -243,6 +243,8 @@ u32 TickPlaneMotionAt(u32 now) {
     }
     if (p.transformOn) RecomputeTransform(i, false);
   }
+  // A voice follows its speaker's picture across the stage.
+  UpdateVoicePans();
   bool any = false;
   for (const StagePlane& p : StagePlanes) any = any || p.motionOn;
   if (!any) st.on = 0;
@@ -303,8 +305,24 @@ u32 UpdatePlaneTweensAt(u32 now) {
   return 1;
 }
 
-KELT_STANDIN int PlaneEffectStoppable() { return 0; }
-KELT_STANDIN void StopAllPlaneMotion() {}
+int PlaneEffectStoppable() {
+  const PlaneEffectStateBlock& a = PlaneMotionState;
+  const PlaneEffectStateBlock& b = PlaneTweenState;
+  if (a.on && !a.delayPending && (!a.keepWindow || !MessageState.active)) return 1;
+  return b.on && !b.delayPending && !b.keepWindow ? 1 : 0;
+}
+
+void StopAllPlaneMotion() {
+  // Every plane jumps to where its motion and tween end: a plane stopped
+  // half-way would stay half-faded, or on stage when it was leaving. The
+  // effects stay on for one more step, which finishes them and composes.
+  for (StagePlane& p : StagePlanes) {
+    if (p.motionOn) p.motionDelayMs = p.motionDurationMs = 0;
+    if (p.tweenOn) p.tweenDelayMs = p.tweenDurationMs = 0;
+  }
+  PlaneMotionState.delayMs = 0;
+  PlaneTweenState.delayMs = 0;
+}
 
 void StartWaitMarkMotion() {
   bool motion = false, tween = false;

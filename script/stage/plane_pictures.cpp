@@ -53,23 +53,23 @@ void ReleaseSpriteTransform(int plane) {
   ReleaseSlot(kSlotSpriteTransform.first + plane - 1);
 }
 
-namespace {
-
-// Loads a plane's picture again into its own slots after an exchange.
-int ReloadPlane(int plane) {
+int ReloadPlanePicture(int plane) {
+  if (plane < 0 || plane >= kPlaneCount) return 0;
   StagePlane& p = StagePlanes[plane];
   if (p.transformOn) p.transformDirty = 1;
-  if (p.animated) return LoadPlaneFrames(plane) && LoadSpriteMask(plane, PlaneAnims[plane].name);
-  if (!p.name[0]) return 1;
-  char file[40], archive[64];
-  snprintf(file, sizeof file, "%s.zel", p.name);
-  PlaneArchive(plane, file, archive, sizeof archive);
-  if (!LoadImageWithOverlays(PlanePictureSlot(plane), p.overlayBits, archive, file, int(p.toneMode))) return 0;
-  if (!LoadSpriteMask(plane, p.name)) return 0;
+  if (p.animated) {
+    if (!LoadPlaneFrames(plane) || (plane > 0 && !LoadSpriteMask(plane, PlaneAnims[plane].name))) return 0;
+  } else {
+    if (!p.name[0]) return 1;
+    char file[40], archive[64];
+    snprintf(file, sizeof file, "%s.zel", p.name);
+    PlaneArchive(plane, file, archive, sizeof archive);
+    if (!LoadImageWithOverlays(PlanePictureSlot(plane), p.overlayBits, archive, file, int(p.toneMode))) return 0;
+    if (plane > 0 && !LoadSpriteMask(plane, p.name)) return 0;
+  }
+  // The frames come back unfiltered, animated or not: the stored filter goes on again.
   return p.filterStrength == 0 || ApplyPlaneFilter(plane, p.filterKind, p.filterStrength, 1);
 }
-
-}  // namespace
 
 int ExchangePlanes(int a, int b) {
   if (a < 0 || a >= kSpritePlaneCount || b < 0 || b >= kSpritePlaneCount) return 0;
@@ -88,7 +88,7 @@ int ExchangePlanes(int a, int b) {
   PlaneAnims[pb] = tmp;
   int ok = 1;
   for (int q : {pa, pb}) {
-    if (ReloadPlane(q)) continue;
+    if (ReloadPlanePicture(q)) continue;
     // Half-way failures leave nothing freed behind on a plane still drawn.
     FreePlaneMask(&PlaneMasks[q]);
     StagePlanes[q].present = 0;

@@ -21,6 +21,11 @@ int LoadSpriteMask(int plane, const char* pictureName);
 // Drops a sprite's transformed picture: its mask and its slot.
 void ReleaseSpriteTransform(int plane);
 
+// A plane's picture loaded again from its record into its own slots: the
+// still picture with its overlays, tone, mask and filter, or an animated
+// plane's frames and mask. 0 when a file fails.
+int ReloadPlanePicture(int plane);
+
 // Sprite planes a + 1 and b + 1 (a, b 0-5) trade places: records, animation
 // blocks and their pictures, reloaded into their new slots. 0 when an index
 // is out of range or a reload failed (that plane is then left absent).

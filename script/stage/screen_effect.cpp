@@ -13,11 +13,13 @@
 #include "platform/graphics/picture_filters.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "platform/host/kelt_standin.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/frame_composer.h"
 #include "script/stage/screen_ops.h"
+#include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
+#include "script/vm/script_opcodes.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
 
@@ -315,7 +317,33 @@ void StopScreenTint() {
   MessageState.newPage = 1;
 }
 
-KELT_STANDIN int PictureScrollMode() { return 0; }
-KELT_STANDIN void ScrollPictureByStick(i32 rx, i32 ry) {}
-KELT_STANDIN void ScrollPictureByWheel(i32 wheel) {}
+int PictureScrollMode() { return BackgroundScroll ? 1 : 0; }
+
+namespace {
+
+// Moves plane 0's 1280x720 window over its picture by (dx, dy), kept inside
+// the picture, and shows the result at once.
+void ScrollPicture(i64 dx, i64 dy) {
+  i32 w = 0, h = 0;
+  if (!GetSlotSize(kSlotBackground, &w, &h)) return;
+  Rect& r = StagePlanes[0].srcRect;
+  const i64 left = std::clamp<i64>(i64(r.left) + dx, 0, std::max(0, w - kScreenW));
+  const i64 top = std::clamp<i64>(i64(r.top) + dy, 0, std::max(0, h - kScreenH));
+  r = Rect{i32(left), i32(top), i32(left) + kScreenW, i32(top) + kScreenH};
+  if (StagePlanes[0].transformOn) StagePlanes[0].transformDirty = 1;
+  ComposeStage(0);
+  ExchangeCaptureSlots();
+}
+
+}  // namespace
+
+void ScrollPictureByStick(i32 rx, i32 ry) {
+  if (rx / 100 == 0 && ry / 100 == 0) return;
+  ScrollPicture(rx / 100, ry / 100);
+}
+
+void ScrollPictureByWheel(i32 wheel) {
+  if (wheel == 0) return;
+  ScrollPicture(0, wheel > 0 ? -8 : 8);
+}
 

@@ -45,5 +45,7 @@ ScriptFlow OpZoomTarget(const ScriptRecord& rec, const ScriptContext& ctx);
 
 // Shared by both files: an operand that is a variable index when its flag bit is set.
 i32 StageCoordinate(i32 operand, u32 flags, u32 bit);
+// Leaves an animated plane: its frames and block go, and it loads a still picture next.
+void DropPlaneAnimation(int plane);
 // A failed load that ends the game: string 15 with the file name.
 ScriptFlow StageLoadFailed(const char* file);

@@ -56,15 +56,6 @@ ScriptFlow StageFileFailed(const char* name, const char* ext) {
   return StageLoadFailed(file);
 }
 
-// Leaves an animated plane: its frames and block go, and it loads a still picture next.
-void DropAnimation(int plane) {
-  StagePlane& p = StagePlanes[plane];
-  if (!p.animated) return;
-  FreePlaneFrames(plane, 0);
-  PlaneAnims[plane].states[0].frameCount = 0;
-  p.animated = 0;
-}
-
 void ResetSpriteTransform(int plane) {
   StagePlane& p = StagePlanes[plane];
   p.transformOn = 0;
@@ -74,6 +65,14 @@ void ResetSpriteTransform(int plane) {
 }
 
 }  // namespace
+
+void DropPlaneAnimation(int plane) {
+  StagePlane& p = StagePlanes[plane];
+  if (!p.animated) return;
+  FreePlaneFrames(plane, 0);
+  PlaneAnims[plane].states[0].frameCount = 0;
+  p.animated = 0;
+}
 
 i32 StageCoordinate(i32 operand, u32 flags, u32 bit) {
   return (flags & bit) ? i32(GetScriptVarSigned(operand)) : operand;
@@ -170,7 +169,7 @@ ScriptFlow OpBg(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[4];
   if (!NameOk(name)) return ReportCorruptScript();
   StagePlane& p = StagePlanes[0];
-  DropAnimation(0);
+  DropPlaneAnimation(0);
   const u32 flags = u32(rec.value[3]), overlay = u32(rec.value[2]);
   const i32 x = StageCoordinate(rec.value[0], flags, 1), y = StageCoordinate(rec.value[1], flags, 2);
   p.srcRect = Rect{x, y, x + 1280, y + 720};
@@ -218,7 +217,7 @@ ScriptFlow OpSprite(const ScriptRecord& rec, const ScriptContext&) {
   if (!SpriteOk(sprite) || !NameOk(name)) return ReportCorruptScript();
   const int q = sprite + 1;
   StagePlane& p = StagePlanes[q];
-  DropAnimation(q);
+  DropPlaneAnimation(q);
   const u32 flags = u32(rec.value[4]), overlay = u32(rec.value[3]);
   const u32 tone = rec.value[5] ? 0u : PlaneToneModes[sprite];
   const int slot = PlanePictureSlot(q);

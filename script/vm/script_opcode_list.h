@@ -46,22 +46,22 @@
   X(0x4a, Transition, OpTransition) \
   X(0x4b, MotionDefine, OpMotionDefine) \
   X(0x4c, MotionStart, OpMotionStart) \
-  X(0x4d, ScreenEffect, nullptr) \
+  X(0x4d, ScreenEffect, OpScreenEffect) \
   X(0x4e, Weather, OpWeather) \
   X(0x4f, AnimReset, OpAnimReset) \
   X(0x50, ClickmapLoad, OpClickmapLoad) \
   X(0x51, ClickmapRead, OpClickmapRead) \
   X(0x52, ClickmapFree, OpClickmapFree) \
-  X(0x53, OverlayLoad, nullptr) \
+  X(0x53, OverlayLoad, OpOverlayLoad) \
   X(0x54, RuleMask, OpRuleMask) \
   X(0x55, RuleMaskFree, OpRuleMaskFree) \
-  X(0x56, OverlayFree, nullptr) \
-  X(0x57, OverlaySlide, nullptr) \
+  X(0x56, OverlayFree, OpOverlayFree) \
+  X(0x57, OverlaySlide, OpOverlaySlide) \
   X(0x58, AnimFramePos, OpAnimFramePos) \
   X(0x59, WeatherFilter, OpWeatherFilter) \
   X(0x60, WeatherFilterFree, OpWeatherFilterFree) \
-  X(0x61, Movie, nullptr) \
-  X(0x62, ScreenEffectOff, nullptr) \
+  X(0x61, Movie, OpMovie) \
+  X(0x62, ScreenEffectOff, OpScreenEffectOff) \
   X(0x63, SpriteAdditive, OpSpriteAdditive) \
   X(0x64, SpriteTransform, OpSpriteTransform) \
   X(0x65, ScaleCentre, OpScaleCentre) \
@@ -70,15 +70,15 @@
   X(0x68, BgZoom, OpBgZoom) \
   X(0x69, ScaleAnchor, OpScaleAnchor) \
   X(0x70, MotionTweenStart, OpMotionTweenStart) \
-  X(0x71, FaceLoad, nullptr) \
-  X(0x72, FaceFree, nullptr) \
-  X(0x73, ViewLoad, nullptr) \
-  X(0x74, ViewShow, nullptr) \
-  X(0x75, ViewRect, nullptr) \
-  X(0x76, ViewMove, nullptr) \
-  X(0x77, ViewPan, nullptr) \
-  X(0x78, TintOn, nullptr) \
-  X(0x79, TintOff, nullptr) \
+  X(0x71, FaceLoad, OpFaceLoad) \
+  X(0x72, FaceFree, OpFaceFree) \
+  X(0x73, ViewLoad, OpViewLoad) \
+  X(0x74, ViewShow, OpViewShow) \
+  X(0x75, ViewRect, OpViewRect) \
+  X(0x76, ViewMove, OpViewMove) \
+  X(0x77, ViewPan, OpViewPan) \
+  X(0x78, TintOn, OpTintOn) \
+  X(0x79, TintOff, OpTintOff) \
   X(0x81, Nop, OpNop) \
   X(0x82, Pause, OpPause) \
   X(0x83, LoadScreen, OpSaveLoadScreen) \
@@ -95,34 +95,34 @@
   X(0x8e, AutoSave, OpAutoSave) \
   X(0xa0, BgPos, OpBgPos) \
   X(0xa1, SpritePos, OpSpritePos) \
-  X(0xa2, CrosshairOn, nullptr) \
-  X(0xa3, CrosshairTarget, nullptr) \
-  X(0xa4, CrosshairShow, nullptr) \
-  X(0xa5, CrosshairOff, nullptr) \
-  X(0xa6, MovieStop, nullptr) \
-  X(0xa7, ChapterShow, nullptr) \
+  X(0xa2, CrosshairOn, OpCrosshairOn) \
+  X(0xa3, CrosshairTarget, OpCrosshairTarget) \
+  X(0xa4, CrosshairShow, OpCrosshairShow) \
+  X(0xa5, CrosshairOff, OpCrosshairOff) \
+  X(0xa6, MovieStop, OpMovieStop) \
+  X(0xa7, ChapterShow, OpChapterShow) \
   X(0xa8, FogStart, OpFogStart) \
   X(0xa9, FogStop, OpFogStop) \
-  X(0xaa, ClockCaption, nullptr) \
+  X(0xaa, ClockCaption, OpClockCaption) \
   X(0xab, SaveFlags, OpSaveFlags) \
-  X(0xac, CaptionTimers, nullptr) \
+  X(0xac, CaptionTimers, OpCaptionTimers) \
   X(0xad, FairyStart, OpFairyStart) \
   X(0xae, FairyClear, OpFairyClear) \
   X(0xb1, ZoomTarget, OpZoomTarget) \
-  X(0xb2, EffectLoad, nullptr) \
-  X(0xb3, EffectFree, nullptr) \
-  X(0xb4, EffectStart, nullptr) \
-  X(0xb5, EffectStop, nullptr) \
+  X(0xb2, EffectLoad, OpEffectLoad) \
+  X(0xb3, EffectFree, OpEffectFree) \
+  X(0xb4, EffectStart, OpEffectStart) \
+  X(0xb5, EffectStop, OpEffectStop) \
   X(0xb6, MsgAppend, OpMsgAppend) \
   X(0xb7, PlaneExtra, OpPlaneExtra) \
   X(0xb8, PlaneExtraShow, OpPlaneExtraShow) \
   X(0xb9, ToneMode, OpToneMode) \
-  X(0xba, Ticker, nullptr) \
-  X(0xbb, TickerStop, nullptr) \
+  X(0xba, Ticker, OpTicker) \
+  X(0xbb, TickerStop, OpTickerStop) \
   X(0xbc, PlaneFilter, OpPlaneFilter) \
   X(0xbd, BgScrollInput, OpBgScrollInput) \
   X(0xbe, PlaneSwap, OpPlaneSwap) \
-  X(0xbf, TintUpdate, nullptr) \
+  X(0xbf, TintUpdate, OpTintUpdate) \
   X(0xe0, Chapter, OpChapter) \
   X(0xe2, QuickLoad, OpQuickLoad) \
   X(0xe3, QuickSave, OpQuickSave) \

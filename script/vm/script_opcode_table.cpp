@@ -2,6 +2,7 @@
 #include <array>
 
 #include "message/message_commands.h"
+#include "script/stage/effect_opcodes.h"
 #include "script/stage/atmosphere_opcodes.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"

@@ -27,6 +27,10 @@ const char* ScriptTextTitleTooLong() {
   static std::string s;
   return Sjis("章タイトルが長すぎます", &s);
 }
+const char* ScriptTextViewFrameSize() {
+  static std::string s;
+  return Sjis("[%s]小コマのフレームサイズが不正です", &s);
+}
 const char* ScriptTextChoiceInNovelMode() {
   static std::string s;
   return Sjis("ノベルモードでは選択肢は使用しないでください\n暫定的に処理を継続します", &s);

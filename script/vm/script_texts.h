@@ -5,4 +5,5 @@ const char* ScriptTextUnknownCommand();  // "[%s]..." with the script name
 const char* ScriptTextEndOfScript();     // "[%s]..." with the script name
 const char* ScriptTextFillRefused();
 const char* ScriptTextTitleTooLong();
+const char* ScriptTextViewFrameSize();  // "[%s]..." with the script name
 const char* ScriptTextChoiceInNovelMode();  // the warning of a choice shown in novel mode

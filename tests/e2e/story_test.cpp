@@ -82,7 +82,7 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   const std::string ext = ".DovraniqueSave-Vantrel";
   struct stat st;
   ASSERT_EQ(stat((game.SaveDir() + "/asave1" + ext).c_str(), &st), 0) << game.StandardError();
-  EXPECT_EQ(st.st_size, 2056558);  // with the thumbnail of the screen it was taken from
+  EXPECT_EQ(st.st_size, 2059439);  // with the thumbnail of the stage it was taken over
   ASSERT_EQ(stat((game.SaveDir() + "/save101" + ext).c_str(), &st), 0);
   EXPECT_EQ(stat((game.SaveDir() + "/asave2" + ext).c_str(), &st), -1) << "one auto save a run";
 

@@ -15,7 +15,10 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/depth_picture.h"
+#include "script/stage/crosshairs.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"
@@ -24,6 +27,8 @@
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
@@ -66,9 +71,16 @@ std::vector<MarkedBlock> MarkedBlocks() {
       {922469, 0x5a5a0013, &TransitionPlaneHold.on},
       {2046289, 0x5a5a0014, &OverlayPicture.on},
       {2047461, 0x5a5a0015, &ScreenTintState.on},
+      {22225, 0x5a5a0016, &BgmState.playing},
+      {912869, 0x5a5a0017, &ScriptSeChannels[0].playing},
+      {2047557, 0x5a5a0018, MovieName},
+      {2047570, 0x5a5a0019, &DepthPicture.on},
+      {2047610 + 16 * 2 + 8, 0x5a5a001a, &Crosshairs[2].x},
   };
-  for (int p = 0; p < kPlaneCount; ++p)
+  for (int p = 0; p < kPlaneCount; ++p) {
     rows.push_back({22521 + u32(p) * 127168, 0x5a5a0100u + u32(p), &StagePlanes[p].pictureChanged});
+    rows.push_back({22521 + u32(p) * 127168 + 336, 0x5a5a0200u + u32(p), PlaneAnims[p].name});
+  }
   return rows;
 }
 
@@ -80,6 +92,8 @@ std::vector<u8> MarkedFile(bool withThumbnail) {
   std::memcpy(&body[25 + 4 + 8], "CALLER", 7);  // frame 0's name
   for (const MarkedBlock& m : MarkedBlocks()) Put32(body, m.offset, m.marker);
   std::memcpy(&body[2051365], "CHAPTER-MARK", 12);
+  Put32(body, 2047549, 0x89abcdef);  // the movie position, an i64
+  Put32(body, 2047553, 0x01234567);
   if (!withThumbnail) return body;
   std::vector<u8> pixels(kThumbnailPixelBytes, 0x40), file(32);
   LzssEncode(pixels.data(), pixels.size(), &file);
@@ -111,6 +125,7 @@ TEST(SaveLayout, MarkersOfAFileLaidOutByHandLandInTheirRecords) {
     EXPECT_EQ(SaveBodyStamp(body), 0x464C455Au);
     EXPECT_STREQ(SaveBodyScriptName(body), "MARKED");
     EXPECT_EQ(SaveBodyScriptOffset(body), 12u);
+    EXPECT_EQ(SaveBodyMoviePosition(body), i64(0x0123456789abcdefLL));
   }
 }
 

@@ -3,8 +3,10 @@
 // left exactly as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,17 @@
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
+#include "platform/movie/movie_player.h"
+#include "platform/sound/sound_system.h"
 #include "screens/game_startup.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/fog.h"
+#include "script/stage/depth_picture.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/plane_pictures.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/weather.h"
@@ -28,6 +35,8 @@
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
@@ -215,6 +224,10 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
     });
   };
   const u32 planeName = u32(offsetof(StagePlane, name));
+  const u32 animState = u32(offsetof(PlaneAnimBlock, states));
+  auto fade = [](u32 offset, double value) {
+    return Edit([=](std::vector<u8>& f) { std::memcpy(&f[offset], &value, sizeof value); });
+  };
   struct Case {
     const char* what;
     Edit edit;
@@ -263,6 +276,18 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"sound-effect volume 11", word(at("ScriptSeChannels", 20), 11)},
       {"sound-effect name with a folder", name(at("ScriptSeChannels", 52 * 2 + 32), "se/a.ogg")},
       {"screen effect kind 9", word(at("ScreenEffectState"), 9)},
+      {"animation picture up a folder", name(at("PlaneAnim3"), "..\\lantern")},
+      {"animation picture without its end", [&](std::vector<u8>& f) { std::memset(&f[at("PlaneAnim0")], 'a', 16); }},
+      {"animation frame count 101", word(at("PlaneAnim1", animState), 101)},
+      {"animation entry 100", word(at("PlaneAnim6", animState + 40 * 99 + 4), 100)},
+      {"animation fade not a number", fade(at("PlaneAnim2", animState + 40 * 7 + 8), std::nan(""))},
+      {"animation fade above one", fade(at("PlaneAnim5", animState + 8), 1.5)},
+      {"depth 7", word(at("DepthPicture", 4), 7)},
+      {"depth -2", word(at("DepthPicture", 4), u32(-2))},
+      {"depth picture up a folder", name(at("DepthPicture", 16), "..\\branches")},
+      {"depth picture without its end", [&](std::vector<u8>& f) { std::memset(&f[at("DepthPicture", 16)], 'd', 20); }},
+      {"movie name with a folder", name(at("MovieName"), "mov/op.mpg")},
+      {"movie name without its end", [&](std::vector<u8>& f) { std::memset(&f[at("MovieName")], 'm', 13); }},
   };
   const std::vector<u8> before = GameStateNow();
   for (const Case& c : cases) {
@@ -300,6 +325,194 @@ TEST_F(SlotSaves, SlotsOutsideTheirKindAreNeitherWrittenNorRead) {
   std::strcpy(ScriptState.name, "seventeen_chars_x");
   EXPECT_EQ(SaveGame(8, 0), 0);
   EXPECT_EQ(SaveFileExists(8, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample story's lantern animated on plane 3, as the animation command
+// leaves it, with its flame sequence running and one frame moved by the script.
+void AnimateLantern(u32 now) {
+  StagePlane& p = StagePlanes[3];
+  p.animated = 1;
+  PlaneAnims[3].x = 560;
+  PlaneAnims[3].y = 420;
+  ASSERT_EQ(LoadAnm("lantern.anm", "Chip_l.arc", 3), 1);
+  ASSERT_EQ(LoadSpriteMask(3, "lantern"), 1);
+  p.present = 1;
+  p.xScale = p.yScale = 1.0;
+  p.srcRect = Rect{0, 0, 120, 160};
+  p.dstRect = Rect{560, 420, 680, 580};
+  AnimSequenceState& st = PlaneAnims[3].states[0];
+  st.active = 1;
+  st.startTime = now - 200;
+  st.currentFrame = 2;
+  PlaneAnims[3].frames[1].x = 77;
+  PlaneAnims[3].frames[1].y = -5;
+}
+
+// The sound system on the null device, for as long as a test runs.
+struct SoundSystemForTest {
+  SoundSystemForTest() { SoundSystemObject = InitSoundSystem(new SoundSystem(), nullptr, 0); }
+  ~SoundSystemForTest() {
+    DeleteSoundSystem(SoundSystemObject);
+    SoundSystemObject = nullptr;
+  }
+};
+
+struct DrivenClock {
+  explicit DrivenClock(u32 now) { HostClockDrive(now); }
+  ~DrivenClock() { HostClockRelease(); }
+};
+
+// The blocks wired to their owners come back from a save, and the load puts
+// their pictures, frames and sounds back: the lantern's frames with the place
+// the script gave one of them and its sequence starting over after the load's
+// transition, the depth picture with its mask, the music, and the effect
+// channels that loop (a one-shot effect is not played again).
+TEST_F(SlotSaves, WiredBlocksComeBackWithTheirPicturesAndSounds) {
+  DrivenClock clock(50000);
+  SoundSystemForTest sound;
+  ASSERT_NE(SoundSystemObject, nullptr);
+  MakeScene();
+  AnimateLantern(50000);
+  ASSERT_EQ(LoadDepthPicture("branches", 0), 1);
+  BgmState = BgmStateRecord{1, -1, 7, "BGM01.ogg"};
+  ScriptSeChannels[2] = ScriptSeChannelRecord{1, 0, 1, 0, 1, 5, -300, 3, "WIND.ogg"};
+  ScriptSeChannels[4] = ScriptSeChannelRecord{1, 0, 0, 0, 0, 8, 200, 0, "CHIME.ogg"};
+  const BgmStateRecord bgm = BgmState;
+  ScriptSeChannelRecord se[kSeChannels];
+  std::memcpy(se, ScriptSeChannels, sizeof se);
+  se[2].awaitFade = 0;  // the load drops a fade wait: the fade is gone
+  ASSERT_EQ(SaveGame(3, 0), 1);
+
+  // The game moves on: another scene, no sound.
+  ClearPlaneAnims();
+  ResetStagePlanes();
+  FreeDepthPicture();
+  std::memset(&DepthPicture, 0, sizeof DepthPicture);
+  ClearSoundRecords();
+  HostClockAdvance(3000);
+
+  ASSERT_EQ(LoadGame(3, 0), 1);
+  const PlaneAnimBlock& anim = PlaneAnims[3];
+  EXPECT_STREQ(anim.name, "lantern");
+  EXPECT_EQ(StagePlanes[3].animated, 1u);
+  EXPECT_EQ(PlaneAnimLoadedFrames[3], 4u);
+  for (int f = 0; f < 4; ++f) EXPECT_NE(GetSlotSurface(PlanePictureSlot(3) + f), nullptr) << "frame " << f + 1;
+  EXPECT_NE(PlaneMasks[3].plane, nullptr);
+  EXPECT_EQ(anim.frames[1].x, 77);
+  EXPECT_EQ(anim.frames[1].y, -5);
+  EXPECT_EQ(anim.frames[2].x, 40) << "a frame the script did not move keeps the picture's place";
+  EXPECT_EQ(anim.states[0].active, 1u);
+  EXPECT_EQ(anim.states[0].currentFrame, 0u);
+  EXPECT_EQ(anim.states[0].startTime, 53000u + 500u);
+  EXPECT_EQ(anim.states[1].active, 0u);
+
+  EXPECT_EQ(DepthPicture.on, 1u);
+  EXPECT_EQ(DepthPicture.depth, 0);
+  EXPECT_STREQ(DepthPicture.name, "branches");
+  EXPECT_NE(DepthPictureMask.plane, nullptr);
+  ASSERT_NE(GetSlotSurface(kSlotDepthPicture), nullptr);
+  EXPECT_EQ(GetSlotSurface(kSlotDepthPicture)->width, 1280);
+
+  EXPECT_EQ(std::memcmp(&BgmState, &bgm, sizeof bgm), 0);
+  EXPECT_EQ(std::memcmp(ScriptSeChannels, se, sizeof se), 0);
+  EXPECT_EQ(IsBgmPlaying(), 1);
+  EXPECT_TRUE(IsSoundSlotPlaying(2)) << "a looping effect sounds again";
+  EXPECT_FALSE(IsSoundSlotPlaying(4)) << "a one-shot effect stays over";
+  FreeDepthPicture();
+}
+
+// A load that finds a wired block's file gone: a missing animation or depth
+// picture fails the load after the teardown with the file named; a movie that
+// cannot be opened again is dropped and named, and the load goes on.
+TEST_F(SlotSaves, AWiredAssetThatIsGoneIsNamed) {
+  MakeScene();
+  ASSERT_EQ(SaveGame(3, 0), 1);
+  const std::vector<u8> good = FileOf(3);
+  auto at = [](const char* block, u32 field = 0) { return FindSaveBlock(block)->offset + field; };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<u8>&)> edit;
+    int loaded;
+    const char* named;
+  } cases[] = {
+      {"animation picture", [&](std::vector<u8>& f) {
+         Put32(&f[at("StagePlane4", u32(offsetof(StagePlane, present)))], 1);
+         Put32(&f[at("StagePlane4", u32(offsetof(StagePlane, animated)))], 1);
+         std::memcpy(&f[at("PlaneAnim4")], "nolantern", 10);
+       }, 0, "nolantern.zel"},
+      {"depth picture", [&](std::vector<u8>& f) {
+         Put32(&f[at("DepthPicture")], 1);
+         std::memcpy(&f[at("DepthPicture", 16)], "nobranches", 11);
+       }, 0, "nobranches.zel"},
+      {"movie", [&](std::vector<u8>& f) {
+         Put32(&f[at("MoviePlayMode")], 3);
+         std::memcpy(&f[at("MovieName")], "gone.mpg", 9);
+       }, 1, "gone.mpg"},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> file = good;
+    c.edit(file);
+    WriteSlot(6, file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGame(6, 0), c.loaded) << c.what;
+    std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find(c.named), std::string::npos) << c.what << ": " << shown;
+  }
+  EXPECT_EQ(MoviePlayMode, 0u);
+  EXPECT_EQ(IsMovieOpen(), 0);
+  EXPECT_STREQ(MovieName, "");
+}
+
+// A looping movie on the background comes back where it was.
+TEST_F(SlotSaves, ALoopingMovieOpensAgainWhereItWas) {
+  DrivenClock clock(1000);
+  MakeScene();
+  const i64 second = 10000000;  // 100-ns units
+  ASSERT_EQ(RestoreSavedMovie(3, "opening.mpg", second), 1);
+  std::strcpy(MovieName, "opening.mpg");
+  ASSERT_EQ(SaveGame(3, 0), 1);
+  const i64 saved = SaveBodyMoviePosition(FileOf(3).data());
+  EXPECT_NEAR(double(saved), double(second), 0.05 * second);
+
+  CloseMovie();
+  MoviePlayMode = 0;
+  std::memset(MovieName, 0, sizeof MovieName);
+  ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_EQ(MoviePlayMode, 3u);
+  EXPECT_STREQ(MovieName, "opening.mpg");
+  ASSERT_EQ(IsMovieOpen(), 1);
+  EXPECT_NEAR(double(GetMovieTime()), double(saved), 0.05 * second);
+  CloseMovie();
+  MoviePlayMode = 0;
+}
+
+// A mouth that moves with its voice is saved still (the load starts no
+// voice); the running game's mouth goes on moving.
+TEST_F(SlotSaves, AMouthMovingWithItsVoiceIsSavedStill) {
+  DrivenClock clock(50000);
+  MakeScene();
+  AnimateLantern(50000);
+  PlaneAnims[3].states[1].active = 1;  // another sequence, no mouth
+  LipSync[0] = LipSyncRecord{3, 0, 0, 0, 1, 1, 0, 0, 0};
+  ASSERT_EQ(SaveGame(3, 0), 1);
+  EXPECT_EQ(PlaneAnims[3].states[0].active, 1u);
+  const std::vector<u8> file = FileOf(3);
+  auto activeInFile = [&](int sequence) {
+    u32 v;
+    std::memcpy(&v, &file[FindSaveBlock("PlaneAnim3")->offset + offsetof(PlaneAnimBlock, states) +
+                          size_t(sequence) * sizeof(AnimSequenceState) + offsetof(AnimSequenceState, active)],
+                4);
+    return v;
+  };
+  EXPECT_EQ(activeInFile(0), 0u);
+  EXPECT_EQ(activeInFile(1), 1u);
+  ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_EQ(LipSync[0].active, 0u);
+  EXPECT_EQ(PlaneAnims[3].states[0].active, 0u);
 }
 
 }  // namespace

@@ -60,11 +60,22 @@ class ChipTest : public DisplayTest {
         {"bad.zom", damaged},
         {"tdfilt.zom", Zom({Flat(16, 16, 0x80000000)})},
         {"YesNo0.zom", Zom(yesNo)},
+        {"YesNo1.zom", Zom(yesNo)},
     };
     std::vector<u8> arc;
     std::string error;
     ASSERT_TRUE(ArcBuild(entries, &arc, &error)) << error;
     FILE* f = fopen((dir_ + "/Chip_3D.arc").c_str(), "wb");
+    fwrite(arc.data(), 1, arc.size(), f);
+    fclose(f);
+    // The dialog's hit map: the yes button's rectangle holds 1, the no button's 2.
+    ZelWriteFrame hit{400, 200, 0, 0, 0, std::vector<u8>(400 * 200, 0), std::vector<u8>(1024, 0)};
+    for (int y = 100; y < 150; ++y)
+      for (int x = 0; x < 100; ++x) hit.planes[size_t(y) * 400 + 20 + x] = 1, hit.planes[size_t(y) * 400 + 200 + x] = 2;
+    std::vector<u8> msk;
+    ASSERT_TRUE(ZelBuild("ZELF", 8, {hit}, &msk, &error)) << error;
+    ASSERT_TRUE(ArcBuild({{"yesnoip.msk", msk}}, &arc, &error)) << error;
+    f = fopen((dir_ + "/CHIP.ARC").c_str(), "wb");
     fwrite(arc.data(), 1, arc.size(), f);
     fclose(f);
     ChipManagerObject = new ChipManager;
@@ -81,7 +92,7 @@ class ChipTest : public DisplayTest {
     delete ChipManagerObject;
     ChipManagerObject = nullptr;
     QuitRequested = 0;
-    for (const char* f : {"/Chip_3D.arc", "/info.txt"}) remove((dir_ + f).c_str());
+    for (const char* f : {"/Chip_3D.arc", "/CHIP.ARC", "/info.txt"}) remove((dir_ + f).c_str());
     SetCurrentFolder(oldFolder_.c_str());
     rmdir(dir_.c_str());
     DisplayTest::TearDown();
@@ -309,6 +320,36 @@ TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
   for (int i = 0; i < 5; ++i) UpdateChipEffects(90);  // past the 320 ms fade-out
   for (int n = kChipSlotYesNoBox; n <= kChipSlotYesNoFilter; ++n) EXPECT_EQ(ChipManagerObject->slots[n], nullptr) << n;
   EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A question asked over the chip transition is the chip box: the flat
+// dialog draws nothing, the answer fades the chips out and frees them.
+TEST_F(ChipTest, AQuestionOverTheChipTransitionIsTheChipBox) {
+  HostSurface* s = FlatSurface(1280, 720, 32, 0x000000);
+  StartChipTransition(0, 10000, s, s, 32);
+  HostDestroySurface(s);
+  GameSettings.Dialog = 1;
+  GameSettings.EffectSkip = 0;
+  GameSettings.InstallType = 2;  // the hit map's archive is an installed one
+  std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir_.c_str());
+  ASSERT_EQ(OpenYesNo(0, 1), 1);
+  EXPECT_EQ(YesNoDialogState.chipForm, 1u);
+  EXPECT_NE(ChipManagerObject->slots[kChipSlotYesNoBox], nullptr);
+  EXPECT_EQ(YesNoHitTest(404 + 250, 133 + 120), 1) << "the hit map answers for the chip box";
+  for (int i = 0; i < 7; ++i) UpdateChipEffects(90);
+  const int yesX = 404 + 20 + 50, yesY = 133 + 100 + 25;
+  EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(kSlotPresent), yesX, yesY) & 0xFFFFFF, 0xFF0000u) << "yes, selected";
+  BeginYesNoClose();
+  EXPECT_EQ(YesNoOpen, 0u);
+  EXPECT_EQ(YesNoDialogState.chipForm, 0u);
+  for (int i = 0; i < 5; ++i) UpdateChipEffects(90);
+  for (int n = kChipSlotYesNoBox; n <= kChipSlotYesNoFilter; ++n) EXPECT_EQ(ChipManagerObject->slots[n], nullptr) << n;
+  YesNoDone = 0;
+  CloseYesNo();
 }
 
 }  // namespace

@@ -136,3 +136,32 @@ TEST_F(PlaneAnim, FileFormRoundTripsAndShortFilesAreEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A voice's mouth: started again from now with any stop request dropped;
+// a stop request lets it run to the end of its loop and hold there.
+// Planes and sequences outside the stage are refused.
+TEST_F(PlaneAnim, MouthStartsAgainAndStopsAtTheEndOfItsLoop) {
+  Sequence(2, true, {{1, 100, 0}, {2, 100, 0}});
+  PlaneAnims[2].states[0].stopRequested = 1;
+  PlaneAnims[2].states[0].active = 0;
+  ASSERT_EQ(RestartPlaneAnimSequence(2, 0, 5000), 1);
+  const AnimSequenceState& st = PlaneAnims[2].states[0];
+  EXPECT_EQ(st.active, 1u);
+  EXPECT_EQ(st.stopRequested, 0u);
+  EXPECT_EQ(st.startTime, 5000u);
+  TickPlaneAnimations(0, 5150);
+  EXPECT_EQ(st.currentFrame, 1u);
+  RequestPlaneAnimSequenceStop(2, 0);
+  TickPlaneAnimations(0, 5201);
+  EXPECT_EQ(st.active, 0u) << "no wrap after a stop request";
+  EXPECT_EQ(st.heldAtEnd, 1u);
+  EXPECT_EQ(st.currentFrame, 1u);
+  for (auto [plane, sequence] : {std::pair{-1, 0}, {7, 0}, {2, -1}, {2, 100}}) {
+    EXPECT_EQ(RestartPlaneAnimSequence(plane, sequence, 0), 0) << plane << "/" << sequence;
+    RequestPlaneAnimSequenceStop(plane, sequence);  // nothing to stop, nothing touched
+  }
+}
+
+}  // namespace

@@ -164,3 +164,47 @@ TEST_F(PlaneMotion, ZoomCentreFollowsTheTarget) {
 }
 
 }  // namespace
+
+// The decide key may stop an effect once its global delay has passed, and
+// effect A only while the window goes or no message shows. Stopping ends
+// every plane where it would have ended: moved, scaled, a leaving plane gone.
+TEST_F(PlaneMotion, DecideFinishesTheEffectsAtOnce) {
+  struct Case {
+    const char* what;
+    u32 motionOn, tweenOn, delayPending, keepWindow, messageActive;
+    int stoppable;
+  } cases[] = {
+      {"nothing runs", 0, 0, 0, 0, 0, 0},
+      {"effect A", 1, 0, 0, 0, 1, 1},
+      {"effect A in its delay", 1, 0, 1, 0, 0, 0},
+      {"effect A keeping the window, no message", 1, 0, 0, 1, 0, 1},
+      {"effect A keeping the window over a message", 1, 0, 0, 1, 1, 0},
+      {"effect B", 0, 1, 0, 0, 1, 1},
+      {"effect B keeping the window", 0, 1, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlaneMotionState = PlaneEffectStateBlock{0, c.delayPending, c.motionOn, c.keepWindow, 0, 0};
+    PlaneTweenState = PlaneEffectStateBlock{0, c.delayPending, c.tweenOn, c.keepWindow, 0, 0};
+    MessageState.active = c.messageActive;
+    EXPECT_EQ(PlaneEffectStoppable(), c.stoppable) << c.what;
+  }
+  MessageState.active = 0;
+
+  DefinePlaneMotion(1, 100, 0, 1000, 0, 0, 0);
+  DefinePlaneMotion(2, 0, 0, 1000, -1, 1000, 200);  // leaves after a delay
+  DefinePlaneTween(3, 50, 50, 1, 900, 1000, 0, 0, 300);
+  StartPlaneMotion(0, 0, 0, 0, 10000);
+  StartPlaneTweens(0, 0, 0, 500, 10000);  // still in its global delay
+  TickPlaneMotionAt(10100);
+  ASSERT_EQ(StagePlanes[1].dstRect.left, 110);
+  StopAllPlaneMotion();
+  // The next step of each effect finishes it and asks for a composition.
+  EXPECT_EQ(TickPlaneMotionAt(10101), 1u);
+  EXPECT_EQ(UpdatePlaneTweensAt(10101), 1u);
+  EXPECT_EQ(StagePlanes[1].dstRect.left, 200);
+  EXPECT_EQ(StagePlanes[2].present, 0u);
+  EXPECT_DOUBLE_EQ(StagePlanes[3].xScale, 0.5);
+  EXPECT_DOUBLE_EQ(StagePlanes[3].angle, 90.0);
+  EXPECT_EQ(PlaneMotionState.on, 0u);
+  EXPECT_EQ(PlaneTweenState.on, 0u);
+}

@@ -148,9 +148,15 @@ TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
 }
 
 TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBoxOnce) {
-  // The movie record has no handler in the record list, so it is an
-  // unrecognised command.
-  Load("  var 1, 1, 0, 1\n  movie 1, \"later\"\n");
+  // A record of no operands that has no handler in the record list yet is an
+  // unrecognised command (the end record is told apart below).
+  std::string unhandled;
+  for (int i = 0; i < ScriptRecordLayoutCount() && unhandled.empty(); ++i) {
+    const ScriptRecordLayout& l = ScriptRecordLayoutAt(i);
+    if (l.opcode != 0xff && l.operands[0] == 0 && l.padded && !ListedScriptOpcodeHandler(l.opcode)) unhandled = l.name;
+  }
+  if (unhandled.empty()) GTEST_SKIP() << "every record has its handler";
+  Load("  var 1, 1, 0, 1\n  " + unhandled + "\n");
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(QuitRequested, 1u);
   ASSERT_EQ(Boxes().size(), 1u);
