@@ -3,8 +3,11 @@
 # directly (picture, sound-file and image-processing libraries).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-pkg_check_modules(KHOST REQUIRED IMPORTED_TARGET
-  sdl2 openal freetype2 fontconfig gtk+-3.0 libavformat libavcodec libswscale libswresample libavutil)
+pkg_check_modules(KHOST REQUIRED IMPORTED_TARGET sdl2 openal freetype2 fontconfig)
+# The start-up dialog's toolkit and the movie decoders: only their host
+# modules link them (loaded on first use).
+pkg_check_modules(KGTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(KMOVIE REQUIRED IMPORTED_TARGET openal libavformat libavcodec libswscale libswresample libavutil)
 pkg_check_modules(KCOMMON REQUIRED IMPORTED_TARGET libpng zlib ogg vorbis vorbisfile vorbisenc)
 
 # OpenCV's core and imgproc packages ship no CMake or pkg-config files.

@@ -85,43 +85,65 @@ void ClearBackTarget() {
   NoteBackDrawn();
 }
 
-// The renderer's texture of a surface, made or remade at its size and filled
-// with its current picture.
-HostTexture* UploadTexture(HostTexture*& t, const HostSurface* s) {
+// The renderer's texture of a surface, made or remade at width x height (the
+// part of the surface that is drawn, from its top-left) and filled with that
+// part of its current picture.
+HostTexture* UploadTexture(HostTexture*& t, const HostSurface* s, i32 width, i32 height) {
   if (!s) return nullptr;
   i32 w = 0, h = 0;
   HostTextureSize(t, &w, &h);
-  if (t && (w != s->width || h != s->height)) {
+  if (t && (w != width || h != height)) {
     HostDestroyTexture(t);
     t = nullptr;
   }
-  if (!t) t = HostCreateTexture(s->width, s->height, 0);
-  if (!t || !HostUploadSurface(t, s, nullptr, 1)) return nullptr;
+  if (!t) t = HostCreateTexture(width, height, 0);
+  const Rect all{0, 0, width, height};
+  if (!t || !HostUploadSurface(t, s, &all, 1)) return nullptr;
   return t;
 }
 
 // A slot's texture brought up to its picture. With changed (what differs in
 // the slot since its last draw) only that part is uploaded, provided the
-// texture still holds the rest; *same tells that nothing had to be.
-HostTexture* UploadSlotTexture(int slot, const Rect* changed, bool* same) {
+// texture still holds the rest; *same tells that nothing had to be. The
+// texture covers the top-left part of the slot that source reaches (all of
+// it without a source): slot 0 is made at the back buffer's size, often far
+// larger than the picture it shows, and a texture of its full size would be
+// cleared and converted for nothing.
+HostTexture* UploadSlotTexture(int slot, const Rect* changed, const Rect* source, bool* same) {
   *same = false;
   HostSurface* s = Display.slots[slot];
   HostTexture* t = SlotTextures[slot];
   if (!s) return nullptr;
+  i32 needW = s->width, needH = s->height;
+  if (source && source->left >= 0 && source->top >= 0 && source->right <= s->width && source->bottom <= s->height &&
+      source->left < source->right && source->top < source->bottom) {
+    needW = source->right;
+    needH = source->bottom;
+  }
   i32 w = 0, h = 0;
   HostTextureSize(t, &w, &h);
-  const bool current = t && SlotTextureCurrent[slot] && !HostTextureIsLost(t) && w == s->width && h == s->height;
+  const bool fits = t && w >= needW && h >= needH && w <= s->width && h <= s->height;
+  const bool current = fits && SlotTextureCurrent[slot] && !HostTextureIsLost(t);
   SlotTextureCurrent[slot] = false;
   if (current && changed) {
-    const Rect r{std::max(changed->left, 0), std::max(changed->top, 0), std::min(changed->right, s->width),
-                 std::min(changed->bottom, s->height)};
+    const Rect r{std::max(changed->left, 0), std::max(changed->top, 0), std::min(changed->right, w),
+                 std::min(changed->bottom, h)};
     if (r.left >= r.right || r.top >= r.bottom) {
       *same = true;
     } else if (!HostUploadSurface(t, s, &r, 1)) {
       return nullptr;
     }
-  } else if (!UploadTexture(SlotTextures[slot], s)) {
-    return nullptr;
+  } else {
+    // A texture too small for this draw grows to the whole slot at once, so
+    // that draws of varying parts do not remake it again and again.
+    if (t && !fits) {
+      needW = s->width;
+      needH = s->height;
+    } else if (t) {
+      needW = w;
+      needH = h;
+    }
+    if (!UploadTexture(SlotTextures[slot], s, needW, needH)) return nullptr;
   }
   SlotTextureCurrent[slot] = true;
   return SlotTextures[slot];
@@ -187,7 +209,7 @@ int FinishStart(int reload) {
 // Brings a picture written in software into the renderer's back buffer.
 int UploadWrittenBackBuffer() {
   if (!Display.backBufferWritten) return 1;
-  HostTexture* t = UploadTexture(BackTexture, Display.backBuffer);
+  HostTexture* t = UploadTexture(BackTexture, Display.backBuffer, Display.backBuffer->width, Display.backBuffer->height);
   NoteBackDrawn();
   if (!t || !SelectBackTarget() || !HostCopyTexture(t, 0, 0, Display.backWidth, Display.backHeight)) return 0;
   Display.backBufferWritten = 0;
@@ -211,7 +233,7 @@ bool CoversBackTarget(const HostTexture* t, const float c[8], const Rect* source
 int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear, const Rect* changed) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
   bool same = false;
-  HostTexture* t = UploadSlotTexture(slot, changed, &same);
+  HostTexture* t = UploadSlotTexture(slot, changed, source, &same);
   if (!t || !SelectBackTarget()) return 0;
   QuadRecord quad{clear != 0, slot, {}, source ? *source : Rect{-1, -1, -1, -1}, alpha};
   memcpy(quad.corners, cornersXY, sizeof quad.corners);

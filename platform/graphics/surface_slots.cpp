@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/display_device.h"
 #include "platform/host/sjis.h"
 
@@ -61,6 +65,37 @@ void FillRect(HostSurface* s, const Rect& r, u32 pixel) {
     }
   }
   HostUnlockSurface(s);
+}
+
+// The display's own 32-bit layout, in which a pixel is its three bytes side
+// by side: a picture's planes go in without any per-pixel packing.
+bool IsPlainXrgb(const PixelFormat& f, int bytesPerPixel) {
+  return bytesPerPixel == 4 && f.posR == 16 && f.posG == 8 && f.posB == 0 && f.shiftR == 0 && f.shiftG == 0 &&
+         f.shiftB == 0 && f.maskR == 0xFF0000u && f.maskG == 0x00FF00u && f.maskB == 0x0000FFu;
+}
+
+// Blue, green and red planes of a row to XRGB pixels (the fourth byte 0).
+void InterleaveXrgbRow(const u8* pb, const u8* pg, const u8* pr, u8* dst, int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= count; x += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + x));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pg + x));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + x));
+    const __m128i gbLo = _mm_unpacklo_epi8(b, g), gbHi = _mm_unpackhi_epi8(b, g);
+    const __m128i rLo = _mm_unpacklo_epi8(r, zero), rHi = _mm_unpackhi_epi8(r, zero);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + size_t(x) * 4);
+    _mm_storeu_si128(out + 0, _mm_unpacklo_epi16(gbLo, rLo));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(gbLo, rLo));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(gbHi, rHi));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(gbHi, rHi));
+  }
+#endif
+  for (; x < count; ++x) {
+    const u32 v = (u32(pr[x]) << 16) | (u32(pg[x]) << 8) | u32(pb[x]);
+    memcpy(dst + size_t(x) * 4, &v, 4);
+  }
 }
 
 bool ValidPlanes(const u8* planes, int width, int height) {
@@ -176,9 +211,14 @@ void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface
   const u8* pb = planes;
   const u8* pg = planes + plane;
   const u8* pr = planes + plane * 2;
+  const bool straight = !greenKey && IsPlainXrgb(f, bpp);
   for (int y = y0; y < y1; ++y) {
     const size_t src = size_t(y) * size_t(width);
     u8* row = base + size_t(dstY + y) * size_t(pitch) + size_t(dstX + x0) * bpp;
+    if (straight) {
+      InterleaveXrgbRow(pb + src + x0, pg + src + x0, pr + src + x0, row, x1 - x0);
+      continue;
+    }
     if (bpp == 4 && !greenKey) {
       // The display's own depth: whole words, which the compiler vectorises;
       // screens load many full-size frames when they open.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -86,10 +88,11 @@ void HostCapturePath(u32 frame, char* out, int outBytes) {
 int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes) {
   if (Capture.folder.empty() || !pixels || width <= 0 || height <= 0) return 0;
   if (!HostMakeDirs(Capture.folder.c_str())) return 0;
-  std::vector<u8> rgb(size_t(width) * size_t(height) * 3);
+  std::unique_ptr<u8[]> rgb(new (std::nothrow) u8[size_t(width) * size_t(height) * 3]);
+  if (!rgb) return 0;
   for (i32 y = 0; y < height; ++y) {
     const u32* row = reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(pixels) + size_t(y) * size_t(pitchBytes));
-    u8* dst = rgb.data() + size_t(y) * size_t(width) * 3;
+    u8* dst = rgb.get() + size_t(y) * size_t(width) * 3;
     for (i32 x = 0; x < width; ++x) {
       dst[x * 3 + 0] = u8(row[x] >> 16);
       dst[x * 3 + 1] = u8(row[x] >> 8);
@@ -98,5 +101,5 @@ int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pi
   }
   char path[4096];
   HostCapturePath(frame, path, sizeof path);
-  return HostWritePngRgb(path, rgb.data(), width, height, width * 3);
+  return HostWritePngRgb(path, rgb.get(), width, height, width * 3);
 }

@@ -1,6 +1,7 @@
 #include "platform/host/host_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -118,6 +119,10 @@ void HostReleaseInstance() {
 
 int HostPollInstanceRequests() {
   if (g_listenFd < 0) return 0;
+  // Asked every pass: a poll that finds nothing is far cheaper than an
+  // accept that fails (which makes and drops a socket each time).
+  pollfd pending{g_listenFd, POLLIN, 0};
+  if (poll(&pending, 1, 0) <= 0) return 0;
   int served = 0;
   for (;;) {
     int c = accept4(g_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

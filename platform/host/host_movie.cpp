@@ -1,4 +1,5 @@
 #include "platform/host/host_movie.h"
+#include "platform/host/host_module.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -632,4 +633,16 @@ void HostMovieLoopbackClose() {
   alcDestroyContext(g_loopback.context);
   alcCloseDevice(g_loopback.device);
   g_loopback = Loopback{};
+}
+
+// This file is built as a module of its own (see host_module.h); the host
+// reaches the functions above through this table.
+extern "C" __attribute__((visibility("default"))) const HostMovieModule* KeltivaneMovieModule() {
+  static const HostMovieModule kTable = {
+      HostMovieOpen,        HostMovieClose,        HostMovieGetInfo,   HostMovieRun,
+      HostMovieStop,        HostMovieTime,         HostMovieSeek,      HostMovieUpdate,
+      HostMovieFramePixels, HostMovieFramesShown,  HostMovieSetVolume, HostMovieLoopbackOpen,
+      HostMovieLoopbackRender, HostMovieLoopbackClose,
+  };
+  return &kTable;
 }

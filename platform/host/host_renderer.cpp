@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -271,10 +273,10 @@ void HostSetTextureFilter(HostTexture* t, int linear) {
 }
 
 int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, int opaque) {
-  if (!t || !s || !s->pixels || s->lost || s->width > t->width || s->height > t->height) return 0;
+  if (!t || !s || !s->pixels || s->lost) return 0;
   const Rect r = rect ? *rect : Rect{0, 0, s->width, s->height};
-  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.left >= r.right ||
-      r.top >= r.bottom)
+  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.right > t->width ||
+      r.bottom > t->height || r.left >= r.right || r.top >= r.bottom)
     return 0;
   if (!EnsureTexture(t)) return 0;
   std::vector<u32> staging;
@@ -412,8 +414,10 @@ int HostRendererPresent(int changed) {
   if (HostCaptureWanted(R.frames)) {
     i32 w = 0, h = 0;
     if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
-      std::vector<u32> pixels(size_t(w) * size_t(h));
-      if (HostReadTargetPixels(nullptr, pixels.data(), w * 4)) HostCaptureWrite(R.frames, pixels.data(), w, h, w * 4);
+      // Every pixel is read back over it: no need to clear it first.
+      std::unique_ptr<u32[]> pixels(new (std::nothrow) u32[size_t(w) * size_t(h)]);
+      if (pixels && HostReadTargetPixels(nullptr, pixels.get(), w * 4))
+        HostCaptureWrite(R.frames, pixels.get(), w, h, w * 4);
     }
   }
   SDL_RenderPresent(R.renderer);

@@ -57,8 +57,8 @@ int HostTextureIsLost(const HostTexture* texture);
 void HostTextureSize(const HostTexture* texture, i32* width, i32* height);
 void HostSetTextureFilter(HostTexture* texture, int linear);
 // Copies a surface (16, 24 or 32 bits) into the texture at (0, 0), or only
-// its rectangle rect (null: all of it) to the same place; the texture must be
-// at least as large. Opaque surfaces get alpha 255; otherwise the fourth byte
+// its rectangle rect (null: all of it) to the same place; the rectangle must
+// lie inside the texture, which may be smaller than the surface. Opaque surfaces get alpha 255; otherwise the fourth byte
 // of 32-bit pixels is the alpha. 1/0.
 int HostUploadSurface(HostTexture* texture, const HostSurface* surface, const Rect* rect, int opaque);
 // Copies ARGB8888 pixels into a rectangle of the texture. 1/0.

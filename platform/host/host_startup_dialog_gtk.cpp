@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/host/host_events.h"
+#include "platform/host/host_module.h"
 #include "platform/host/host_startup_dialog.h"
 #include "platform/host/sjis.h"
 #include "shell/startup_dialog_model.h"
@@ -286,4 +287,12 @@ std::string HostDialogText(int controlId) {
   if (!Current || !Current->controls.count(controlId)) return "";
   GtkWidget* w = Current->controls[controlId];
   return GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : "";
+}
+
+// This file is built as a module of its own (see host_module.h); the host
+// reaches the functions above through this table.
+extern "C" __attribute__((visibility("default"))) const HostDialogModule* KeltivaneDialogModule() {
+  static const HostDialogModule kTable = {HostRunStartupDialog, HostSetStartupDialogScript, HostDialogSetValue,
+                                          HostDialogClick, HostDialogText};
+  return &kTable;
 }

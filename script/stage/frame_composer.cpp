@@ -52,7 +52,13 @@ void CopySlot(int dst, int src, const Rect& rect) {
   RunBlitList(list);
 }
 
-void ShowCapture() { CopySlot(kSlotScreenImage, int(TransitionState.shownSlot), kFullRect); }
+// Slot 1 mostly still holds the capture from the pass before (only what was
+// drawn over it differs), so only the differing spans are written.
+void ShowCapture() {
+  Rect changed;
+  if (!CopySlotChanges(kSlotScreenImage, int(TransitionState.shownSlot), &kFullRect, &changed))
+    CopySlot(kSlotScreenImage, int(TransitionState.shownSlot), kFullRect);
+}
 
 bool AnyScreenOpen() {
   return SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || ConfigOpen || BacklogScreenOpen ||

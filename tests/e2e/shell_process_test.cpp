@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "support/temp_xdg.h"
@@ -40,6 +42,21 @@ TEST(GameProcessShell, RunsFramesAndEndsWithZeroWhenTheSystemAsks) {
     EXPECT_EQ(err.find(" 0 frames drawn"), std::string::npos) << err;
     EXPECT_TRUE(Exists(game.SaveDir() + "/save000")) << "signal " << signals[0];
   }
+}
+
+// The dialog's toolkit and the movie decoders are loaded when first used: a
+// start that shows no dialog and plays no movie maps neither.
+TEST(GameProcessShell, AStartWithoutDialogOrMovieLoadsNeitherLibrary) {
+  GameProcess game;
+  game.Start({});
+  ASSERT_TRUE(game.WaitForError(kLoopStarted)) << game.StandardError();
+  std::ifstream maps("/proc/" + std::to_string(game.Pid()) + "/maps");
+  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("libSDL2"), std::string::npos) << "the maps were read";
+  EXPECT_EQ(text.find("libgtk-3"), std::string::npos);
+  EXPECT_EQ(text.find("libavformat"), std::string::npos);
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(), 0) << game.StandardError();
 }
 
 TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {

@@ -167,3 +167,38 @@ TEST_F(DisplayTest, LostSurfaceRefusesUploads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures go into 32-bit surfaces a whole vector of pixels at a time: every
+// width (partial vectors at a row's end) and every clipped placement must
+// give the pixels of the plain conversion and leave the rest of the surface
+// alone.
+TEST(PlanesToSurface, ThirtyTwoBitRowsMatchThePlainConversion) {
+  struct Case {
+    int width, height, x, y;
+  } const kCases[] = {{1, 1, 0, 0}, {15, 2, 3, 1}, {16, 3, 0, 0}, {17, 2, 40, 5}, {37, 4, -5, -2}, {70, 3, 10, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
+    const size_t n = size_t(c.width) * c.height;
+    std::vector<u8> planes(n * 3);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = u8(i * 37 + 11);
+    HostSurface* s = HostCreateSurface(64, 8, 32);
+    ASSERT_NE(s, nullptr);
+    memset(s->pixels, 0xEE, size_t(s->pitch) * s->height);
+    ConvertPlanesToSurface(planes.data(), c.width, c.height, s, c.x, c.y, 0);
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x) {
+        const int px = x - c.x, py = y - c.y;
+        u32 want = 0xEEEEEEEEu;
+        if (px >= 0 && py >= 0 && px < c.width && py < c.height) {
+          const size_t i = size_t(py) * c.width + px;
+          want = (u32(planes[2 * n + i]) << 16) | (u32(planes[n + i]) << 8) | planes[i];
+        }
+        ASSERT_EQ(ReadSurfacePixel(s, x, y), want) << x << "," << y;
+      }
+    HostDestroySurface(s);
+  }
+}
+
+}  // namespace

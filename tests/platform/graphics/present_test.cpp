@@ -20,9 +20,9 @@ u32 CellColour(int cx, int cy) {  // 0x00RRGGBB
   return (u32(30 + cx * 28) << 16) | (u32(40 + cy * 60) << 8) | u32(250 - cx * 20 - cy * 10);
 }
 
-// The screen image: a grid of flat cells, each with its own colour.
-void DrawGridIntoSlot1() {
-  ASSERT_EQ(CreateSlotSurface(kSlotScreenImage, kGameWidth, kGameHeight), 1);
+// The screen image: a grid of flat cells, each with its own colour, in the
+// top-left of a slot.
+void DrawGridIntoSlot(int slot) {
   std::vector<u8> planes(size_t(kGameWidth) * kGameHeight * 3);
   const size_t n = size_t(kGameWidth) * kGameHeight;
   for (int y = 0; y < kGameHeight; ++y)
@@ -33,7 +33,12 @@ void DrawGridIntoSlot1() {
       planes[n + i] = u8(c >> 8);
       planes[2 * n + i] = u8(c >> 16);
     }
-  ASSERT_EQ(UploadPlanesToSlot(planes.data(), 1, kGameWidth, kGameHeight, 1, "", "", 0), 1);
+  ASSERT_EQ(UploadPlanesToSlot(planes.data(), slot, kGameWidth, kGameHeight, 1, "", "", 0), 1);
+}
+
+void DrawGridIntoSlot1() {
+  ASSERT_EQ(CreateSlotSurface(kSlotScreenImage, kGameWidth, kGameHeight), 1);
+  DrawGridIntoSlot(kSlotScreenImage);
 }
 
 class PresentTest : public DisplayTest {
@@ -282,6 +287,39 @@ TEST_F(PresentTest, OnlyTheReportedChangeOfSlotZeroReachesTheScreen) {
   EXPECT_EQ(PresentAndCapture(&w, &h), part);
   ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
   EXPECT_EQ(RgbAt(PresentAndCapture(&w, &h), w, w * 3 / 4, h * 3 / 4), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Slot 0 is made at the back buffer's size, usually larger than the picture
+// it shows: what the fit draws of it is the same picture as from a slot of
+// the picture's size, nothing of the rest bleeds in, and a later draw of the
+// whole slot shows the rest too.
+TEST_F(PresentTest, ASlotLargerThanItsPictureShowsTheSamePicture) {
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, 2048, 2048), 1);
+  FillSlotColor(kSlotPresent, 0x0000FF00);  // green beyond the picture
+  DrawGridIntoSlot(kSlotPresent);
+  int w = 0, h = 0;
+  std::vector<u8> rgb;
+  for (int mode = 0; mode < 4; ++mode) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
+    DestroyScreenFit(ScreenFitObject);
+    ScreenFitObject = CreateScreenFit(mode, kWindowW, kWindowH, kWindowW, kWindowH);
+    ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+    rgb = PresentAndCapture(&w, &h);
+    std::string message;
+    EXPECT_TRUE(ComparePngWithTolerance(rgb, w, h,
+                                        "tests/platform/graphics/ref/present_mode" + std::to_string(mode) + ".png", 3,
+                                        &message))
+        << message;
+  }
+  const float all[8] = {0, 0, float(kWindowW), 0, float(kWindowW), float(kWindowH), 0, float(kWindowH)};
+  ASSERT_EQ(DrawSlotQuad(kSlotPresent, all, nullptr, 1.0f, 1), 1);
+  rgb = PresentAndCapture(&w, &h);
+  EXPECT_EQ(RgbAt(rgb, w, w - 1, h - 1), 0x00FF00u);
+  EXPECT_TRUE(Near(RgbAt(rgb, w, 0, 0), CellColour(0, 0), 2));
 }
 
 }  // namespace

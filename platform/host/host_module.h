@@ -1,0 +1,51 @@
+// The host's loadable modules. The start-up dialog's toolkit and the movie
+// decoders stand on large libraries that most starts never use: they are
+// built as modules of their own and loaded the first time they are asked
+// for, so that a start does not pay for loading them. Host-internal.
+#pragma once
+#include <string>
+
+#include "platform/host/host_movie.h"
+#include "platform/host/host_startup_dialog.h"
+
+// What the movie module provides, one entry per function of host_movie.h.
+struct HostMovieModule {
+  HostMovie* (*open)(const char* path, int withSound);
+  void (*close)(HostMovie* movie);
+  void (*getInfo)(const HostMovie* movie, HostMovieInfo* info);
+  void (*run)(HostMovie* movie);
+  void (*stop)(HostMovie* movie);
+  i64 (*time)(HostMovie* movie);
+  int (*seek)(HostMovie* movie, i64 time);
+  int (*update)(HostMovie* movie);
+  const u32* (*framePixels)(const HostMovie* movie);
+  u32 (*framesShown)(const HostMovie* movie);
+  void (*setVolume)(HostMovie* movie, i32 hundredthsDb);
+  int (*loopbackOpen)(i32 sampleRate);
+  void (*loopbackRender)(i16* samples, i32 frames);
+  void (*loopbackClose)();
+};
+
+// What the dialog module provides, one entry per function of
+// host_startup_dialog.h.
+struct HostDialogModule {
+  bool (*run)(StartupDialog* dlg);
+  void (*setScript)(HostDialogScript script);
+  void (*setValue)(int controlId, int value);
+  void (*click)(int controlId);
+  std::string (*text)(int controlId);
+};
+
+// The entry point each module exports under this name.
+extern "C" const HostMovieModule* KeltivaneMovieModule();
+extern "C" const HostDialogModule* KeltivaneDialogModule();
+
+// Module file names, looked for beside the running program and then in the
+// folder the program was built in.
+constexpr const char* kHostMovieModuleFile = "keltivane-movie.so";
+constexpr const char* kHostDialogModuleFile = "keltivane-dialog.so";
+
+// The loaded module's table; null when it cannot be loaded (said once on
+// standard error, with the loader's reason).
+const HostMovieModule* HostMovieModuleApi();
+const HostDialogModule* HostDialogModuleApi();
