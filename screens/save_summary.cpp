@@ -135,7 +135,8 @@ int SummaryLines(const SlotSummary& s, char lines[2][kSummaryLineBytes]) {
     for (u32 k = 0; k < s.choiceCount && k < u32(kSummaryChoices) && count < 2; ++k) {
       if (!s.choiceEnabled[k]) continue;
       const char* label = s.text + kSummaryLabelBytes * k;
-      std::snprintf(lines[count], kSummaryLineBytes, "%d.%.*s", ++number, kSummaryLabelBytes - 1, label);
+      // At most five choices: one digit, so the label always fits the line.
+      std::snprintf(lines[count], kSummaryLineBytes, "%c.%.*s", char('0' + ++number), kSummaryLabelBytes - 1, label);
       TruncateWithEllipsis(lines[count++]);
     }
     return count;
