@@ -279,8 +279,10 @@ void BuildDisplayText(int colour, char* text, int keep, int keepFrom) {
         }
         break;
       case kVoiceTimed: {
-        i32 bytes = GetPendingVoiceLength();
-        if (bytes > 0) ScriptVariables[kVarTimedTyping] = u16(i16(2 * i32(0.01 * double(bytes))));
+        // A voice whose stream is missing times the text as 0; a muted one
+        // leaves the timing as it was.
+        const i32 bytes = GetPendingVoiceLength();
+        if (bytes >= 0) ScriptVariables[kVarTimedTyping] = u16(i16(2 * i32(0.01 * double(bytes))));
         break;
       }
       case kMotionStart: ms.waitSourcePos = i32(i); break;

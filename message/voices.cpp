@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/host/host_files.h"
-#include "platform/host/kelt_standin.h"
+#include "message/backlog.h"
 #include "shell/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/plane_anim.h"
@@ -145,8 +145,26 @@ void StopLipSyncWhenVoicesEnd() {
     if (r.active && r.started) RequestPlaneAnimSequenceStop(i32(r.plane), i32(r.sequence));
 }
 
-KELT_STANDIN void ClearPendingVoice1() {}
-KELT_STANDIN i32 GetPendingVoiceLength() { return -1; }
+namespace {
+// The entry the next message commits; the voice commands fill it first.
+BacklogEntry& PendingEntry() { return Backlog.entries[Backlog.writeIndex % kBacklogEntries]; }
+}  // namespace
+
+void ClearPendingVoice1() { PendingEntry().voice1.has = 0; }
+
+i32 GetPendingVoiceLength() {
+  const BacklogEntry& e = PendingEntry();
+  if (!e.voice1.has) return -1;
+  char file[kBacklogVoiceFileBytes];
+  std::memcpy(file, e.voice1.file, sizeof file);
+  file[sizeof file - 1] = 0;
+  const u32 kind = e.voice1Kind & 1;
+  if (IsVoiceMuted(int(kind), FindVoiceCharacter(file))) return -1;
+  // The first voice of its kind in the bank that plays now.
+  const int channel = int(4 * (VoiceBank & 1) + 2 * kind);
+  const float bytes = GetSoundSlotLength(VoiceChannelSlot(channel));
+  return bytes > 0 && bytes < 2e9f ? i32(bytes) : 0;
+}
 
 i32 GetVoiceVolumeSetting(int channel, int character) {
   if (character < 0 || character > kOtherSpeaker) return 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "message/backlog.h"
 #include "message/voices.h"
 #include "shell/user_settings.h"
 #include "platform/sound/sound_system.h"
@@ -166,5 +167,22 @@ TEST_F(Voices, PanOfPlayingVoicesFollowsTheSetting) {
   ear.Run(600);
   EXPECT_NEAR(ear.Level(1, t + 300, t + 600), ear.Level(0, t + 300, t + 600), 0.005);
   GameSettings.DisablePan = 0;
+}
+TEST_F(Voices, PendingVoiceLengthTimesTheTextUnlessMutedOrCleared) {
+  SoundListener ear;
+  ear.Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 2000, .channels = 1, .rate = 22050})}});
+  ClearBacklog();
+  VoiceBank = 0;
+  EXPECT_EQ(GetPendingVoiceLength(), -1) << "no voice given for the next message";
+  RecordBacklog(0, "MINA_01.OGG", 0, 0, 0);
+  EXPECT_EQ(GetPendingVoiceLength(), 0) << "given but not sounding: no stream to measure";
+  ASSERT_EQ(PlaySeOrVoice(0, "MINA_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_NEAR(GetPendingVoiceLength(), 2 * 22050 * 2, 2 * 22050 * 2 / 100);  // 16-bit samples
+  GameSettings.Mute[5 + FindVoiceCharacter("MINA_01.OGG")] = 1;
+  EXPECT_EQ(GetPendingVoiceLength(), -1);
+  GameSettings.Mute[5 + FindVoiceCharacter("MINA_01.OGG")] = 0;
+  ClearPendingVoice1();
+  EXPECT_EQ(GetPendingVoiceLength(), -1);
+  ClearBacklog();
 }
 }  // namespace
