@@ -151,7 +151,7 @@ DemoFrame Plates(int page, bool focused) {
     // The thumbnail's well.
     for (int j = 0; j < 87; ++j)
       for (int k = 0; k < 156; ++k) f.Set(ox + 11 + k, oy + 9 + j, 12, 14, 22, 240);
-    char label[8];
+    char label[16];  // "NO." and any int: the compiler cannot see page < 9
     if (page < 9)
       std::snprintf(label, sizeof label, "NO.%02d", page * 10 + i + 1);
     else
