@@ -9,6 +9,7 @@
 #include "message/message_state.h"
 #include "platform/host/sjis.h"
 #include "screens/backlog_screen.h"
+#include "screens/keyword_window.h"
 
 std::vector<BacklogListLine> BacklogScriptList;
 
@@ -168,7 +169,11 @@ int BuildListLines() {
   for (const BacklogListLine& item : BacklogScriptList) {
     if (!item.text) break;
     const u32 kind = item.kind <= 3 ? item.kind : 0;
-    out.push_back(TextLine(item.text, -1, kColours[kind], kind != 0 ? 1 : 0));
+    // The list is drawn in the page font, so it takes the pages' text forms.
+    char text[1024];
+    SjisCopyBounded(text, sizeof text, item.text);
+    NormalizeDictionaryText(text);
+    out.push_back(TextLine(text, -1, kColours[kind], kind != 0 ? 1 : 0));
   }
   if (out.empty()) return 0;
   while (out.size() < size_t(kBacklogVisibleLines)) out.push_back(Blank());

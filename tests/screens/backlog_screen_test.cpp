@@ -320,7 +320,7 @@ TEST_F(BacklogScreen, OpeningsItRefuses) {
   EXPECT_EQ(BacklogScriptMode, 0u);
   EXPECT_EQ(GamePaused, 0u);
   // With a list it opens in its script mode at the top.
-  const BacklogListLine list[] = {{0, "first"}, {1, "second"}, {9, "third"}};
+  const BacklogListLine list[] = {{0, "first"}, {1, "second"}, {9, "third\x81\x44"}};
   BacklogScriptList.assign(std::begin(list), std::end(list));
   ASSERT_EQ(OpenBacklogScreen(1), 1);
   EXPECT_EQ(BacklogScriptMode, 1u);
@@ -328,6 +328,7 @@ TEST_F(BacklogScreen, OpeningsItRefuses) {
   EXPECT_EQ(Lines()[1].colour, 8);
   EXPECT_EQ(Lines()[1].font, 1);
   EXPECT_EQ(Lines()[2].colour, 15) << "an unknown kind reads as kind 0";
+  EXPECT_STREQ(Lines()[2].text, "third.") << "the list takes the pages' half-width forms";
   CloseBacklogScreen();
   EXPECT_EQ(BacklogScriptMode, 0u);
   ReturningToGame = 0;
