@@ -1,6 +1,7 @@
 #include "script/stage/fairy_sparkles.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "platform/graphics/alpha_blit.h"
@@ -63,7 +64,13 @@ double InterpolateLagrange4(double t, double a, double b, double c, double d) {
 }
 
 int StartFairyEffect(i32 cell, u32 flightMs, u32 intervalMs, const i32 points[8], u32 mirror) {
-  if (!Ready()) return 0;
+  if (!Ready()) {
+    // The story goes on without them; the author learns which file to look for.
+    const int status = FairyEffectObject ? FairyEffectObject->status : 0;
+    fprintf(stderr, "keltivane: no fairy sparkles: %s in %s %s\n", status == -2 ? "fairy.msk" : "fairy.zel",
+            kFairyArchive, status == -2 ? "is missing or does not fit the picture" : "is missing or unreadable");
+    return 0;
+  }
   FairyEffect* f = FairyEffectObject;
   // The cell's square must lie inside the picture and its mask.
   if (cell < 0 || i64(cell) * kFairyCellSize + kFairyCellSize > i64(f->mask.width)) return 0;
