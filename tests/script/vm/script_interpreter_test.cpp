@@ -155,15 +155,16 @@ TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBox
     const ScriptRecordLayout& l = ScriptRecordLayoutAt(i);
     if (l.opcode != 0xff && l.operands[0] == 0 && l.padded && !ListedScriptOpcodeHandler(l.opcode)) unhandled = l.name;
   }
-  if (unhandled.empty()) GTEST_SKIP() << "every record has its handler";
-  Load("  var 1, 1, 0, 1\n  " + unhandled + "\n");
-  EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(QuitRequested, 1u);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].text, "[s]未知のコマンドを検出しました");
-  EXPECT_EQ(Boxes()[0].type, kMessageBoxPlain);
-
-  ResetScriptEngine();
+  // Once every record has its handler only the end record is left to show.
+  if (!unhandled.empty()) {
+    Load("  var 1, 1, 0, 1\n  " + unhandled + "\n");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(QuitRequested, 1u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "[s]未知のコマンドを検出しました");
+    EXPECT_EQ(Boxes()[0].type, kMessageBoxPlain);
+    ResetScriptEngine();
+  }
   // A transition that a command starts in the same frame keeps the record
   // waiting; met again frame after frame, the box is shown once.
   OverrideScriptOpcodeHandler(0x4a, [](const ScriptRecord& r, const ScriptContext&) {
