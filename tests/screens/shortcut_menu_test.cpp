@@ -19,23 +19,13 @@
 
 namespace {
 
-class ShortcutMenu : public DemoGameTest {
+class ShortcutMenu : public MenuGameTest {
  protected:
-  void SetUp() override {
-    GameSettings.Dialog = 1;
-    DemoGameTest::SetUp();
-    if (HasFatalFailure()) return;
-    MouseActive = 0;
-    ResetLastSystemSound();
-  }
   void TearDown() override {
     if (SystemUiFlags.ShortcutOpen) CloseShortcutMenu(1, 0);
-    CloseYesNo();
-    YesNoOpen = YesNoDone = 0;
-    SystemUiFlags.Quit = SystemUiFlags.Title = 0;
     SystemUiFlags.MenusDisabled = 0;
     SetScriptVar(kVarTitleMenu, 0);
-    DemoGameTest::TearDown();
+    MenuGameTest::TearDown();
     AnySaveExists = 0;
   }
 };

@@ -23,20 +23,10 @@
 
 namespace {
 
-class SystemMenu : public DemoGameTest {
+class SystemMenu : public MenuGameTest {
  protected:
-  void SetUp() override {
-    GameSettings.Dialog = 1;
-    DemoGameTest::SetUp();
-    if (HasFatalFailure()) return;
-    MouseActive = 0;
-    ResetLastSystemSound();
-  }
   void TearDown() override {
-    CloseYesNo();
-    YesNoOpen = YesNoDone = 0;
-    SystemUiFlags.Quit = SystemUiFlags.Title = 0;
-    DemoGameTest::TearDown();
+    MenuGameTest::TearDown();
     AnySaveExists = QuickSaveExists = 0;
   }
 };

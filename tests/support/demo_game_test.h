@@ -3,6 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "platform/input/input_dispatch.h"
+#include "screens/system_sound.h"
+#include "screens/system_ui_flags.h"
+#include "screens/yes_no_dialog.h"
+#include "shell/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 
@@ -17,4 +22,24 @@ class DemoGameTest : public ::testing::Test {
 
   TempXdgHome home_;
   SDL_Window* window_ = nullptr;
+};
+
+// A test of a menu over the sample story: questions are asked (Dialog on),
+// the keys lead until the mouse moves, and no question or quit request
+// outlives the test.
+class MenuGameTest : public DemoGameTest {
+ protected:
+  void SetUp() override {
+    GameSettings.Dialog = 1;
+    DemoGameTest::SetUp();
+    if (HasFatalFailure()) return;
+    MouseActive = 0;
+    ResetLastSystemSound();
+  }
+  void TearDown() override {
+    CloseYesNo();
+    YesNoOpen = YesNoDone = 0;
+    SystemUiFlags.Quit = SystemUiFlags.Title = 0;
+    DemoGameTest::TearDown();
+  }
 };
