@@ -1,6 +1,5 @@
 // Chips: LoadChip of a full-screen picture (decoded once for all its tiles)
 // and one frame of the shatter transition against the 15 ms pass.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_window.h"
 #include "platform/files/arc_archive.h"
 #include "platform/files/arc_writer.h"
 #include "platform/files/zel_writer.h"
@@ -22,14 +22,13 @@
 namespace {
 
 struct ChipScene {
-  SDL_Window* window = nullptr;
+  HostWindow* window = nullptr;
   std::string dir = "/tmp/kelt_chip_bench";
   ChipScene() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_CONFIG_HOME", "/tmp/kelt_chip_bench", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    window = HostCreateBareWindow(1280, 720);
     InitDisplayWindowed(window, 0);
     ChipManagerObject = new ChipManager;
     InitChipManager(ChipManagerObject);

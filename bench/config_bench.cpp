@@ -2,12 +2,12 @@
 // frame of its picture decoded and composed, its masks and hit map read),
 // and one full redraw of page 1 with its preview, which a hover or a
 // typed preview character costs within a 15 ms frame.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/host/host_window.h"
 #include "platform/graphics/display_device.h"
 #include "screens/config_screen.h"
 #include "screens/game_startup.h"
@@ -24,8 +24,7 @@ struct Started {
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_CONFIG_HOME", "/tmp/kelt_config_bench", 0);
     setenv("XDG_DATA_HOME", "/tmp/kelt_config_bench", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    HostWindow* window = HostCreateBareWindow(1280, 720);
     if (!window || InitDisplayWindowed(window, 0) != 1) return;
     GameSettings.InstallType = 2;
     snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);

@@ -1,7 +1,6 @@
 // The busiest frame of the message window: the sample story's window skin,
 // three lines of text with ruby typing out while their glyph fade-ins run,
 // composed by the frame composer with its final pass.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/host_window.h"
 #include "message/glyph_fade.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
@@ -32,7 +32,7 @@ const char* kScene =
     "一日が始まろうとしている。%K\"\n";
 
 struct MessageFrame {
-  SDL_Window* window = nullptr;
+  HostWindow* window = nullptr;
   std::string dir;
   std::vector<u8> body;
   MessageStateBlock snapshot;
@@ -50,8 +50,7 @@ struct MessageFrame {
     const std::string cmd = "KELT_ASSET='" KELT_ASSET_EXE "' '" KELT_SOURCE_DIR "/demo/build.sh' '" + dir +
                             "' >/dev/null";
     if (system(cmd.c_str()) != 0) return;
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    window = HostCreateBareWindow(1280, 720);
     InitDisplayWindowed(window, 0);
     SetCurrentFolder(dir.c_str());
     snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());

@@ -1,6 +1,7 @@
 // The real program, started as a player starts it:
 // - StartToFirstFrame: from exec to the first frame presented (headless, on
-//   the fixed-step clock, the moment its capture is renamed into place);
+//   the fixed-step clock, the moment its capture is renamed into place; the
+//   capture is an uncompressed PPM, so that encoding it costs next to nothing);
 // - IdleAtFirstMessage: CPU time (all threads, user and system) of 10 s of
 //   waiting at the sample story's first message, on the real clock, as a
 //   share of one core. Headless unless a display is set; run it under
@@ -79,8 +80,8 @@ void StartToFirstFrame(benchmark::State& state) {
       return;
     }
     const auto start = Clock::now();
-    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=1:" + dir});
-    const bool seen = WaitForName(fd, "frame_000001.png", 30000);
+    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=1:" + dir, "KELTIVANE_CAPTURE_FORMAT=ppm"});
+    const bool seen = WaitForName(fd, "frame_000001.ppm", 30000);
     const auto end = Clock::now();
     cpu += CpuSeconds(game.Pid());
     close(fd);

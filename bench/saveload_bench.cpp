@@ -3,13 +3,13 @@
 // opened (pictures, masks, item map, ten summaries and thumbnails read from
 // the files, the thumbnail of the scene taken, the page drawn) and closed.
 // Goal: well under 30 ms, so that the screen opens within two frames.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/host_window.h"
 #include "platform/graphics/display_device.h"
 #include "screens/game_startup.h"
 #include "screens/save_files.h"
@@ -20,7 +20,7 @@
 namespace {
 
 struct SavePage {
-  SDL_Window* window = nullptr;
+  HostWindow* window = nullptr;
   bool ok = false;
   SavePage() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -30,8 +30,7 @@ struct SavePage {
     if (!mkdtemp(tmpl)) return;
     setenv("XDG_DATA_HOME", tmpl, 1);
     setenv("XDG_CONFIG_HOME", tmpl, 1);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    window = HostCreateBareWindow(1280, 720);
     if (!window || !InitDisplayWindowed(window, 0)) return;
     GameSettings.InstallType = 2;
     snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", KELT_DEMO_DIR);

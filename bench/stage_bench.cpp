@@ -1,7 +1,6 @@
 // One frame of a busy scene on one core: the composition of a background and
 // six masked sprites (two of them scaled or turned) plus the frame composer
 // with its final pass, at the game's own window size.
-#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <benchmark/benchmark.h>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host/host_window.h"
 #include "platform/graphics/display_device.h"
 #include "platform/files/arc_archive.h"
 #include "platform/files/lzss.h"
@@ -37,14 +37,13 @@ namespace {
 using namespace stage_scene;
 
 struct Stage {
-  SDL_Window* window = nullptr;
+  HostWindow* window = nullptr;
   Stage() {
     cv::setNumThreads(1);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_CONFIG_HOME", "/tmp/kelt_stage_bench", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    window = HostCreateBareWindow(1280, 720);
     InitDisplayWindowed(window, 0);
     ResetStagePlanes();
     TransitionState.shownSlot = kSlotCaptureFirst;

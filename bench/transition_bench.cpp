@@ -1,11 +1,11 @@
 // The frame cost of every screen transition kind at its heaviest step on one
 // core at 1280x720, beside a plain stage frame (the shown capture copied to
 // the screen image). The goal is every kind well inside the 15 ms pass.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 
+#include "platform/host/host_window.h"
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
@@ -19,14 +19,13 @@ namespace {
 using namespace transition_pictures;
 
 struct Screen {
-  SDL_Window* window = nullptr;
+  HostWindow* window = nullptr;
   Screen() {
     cv::setNumThreads(1);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_CONFIG_HOME", "/tmp/kelt_transition_bench", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    window = HostCreateBareWindow(1280, 720);
     InitDisplayWindowed(window, 0);
     ResetStagePlanes();
     TransitionState.shownSlot = 9;

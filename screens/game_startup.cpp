@@ -10,6 +10,7 @@
 #include "platform/files/image_routing.h"
 #include "message/message_state.h"
 #include "platform/graphics/chips.h"
+#include "platform/graphics/display_device.h"
 #include "message/message_window.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
@@ -99,10 +100,11 @@ int ReportFixedFailure(const char* what, const char* name) {
   return 0;
 }
 
+// Most of them are first drawn long after the first frame (weather, the
+// chat window, the badges): the slot is made now at the picture's size and
+// the picture decoded at its first use.
 int LoadFixedPicture(const char* name, int slot) {
-  ZelFrameRecord record;
-  u32 bits = 0;
-  if (LoadImageToSlotWithRect(name, slot, 1, &record, &bits, ResolveImageArchive(name))) return 1;
+  if (DeferSlotPicture(slot, ResolveImageArchive(name), name)) return 1;
   return ReportFixedFailure("system picture", name);
 }
 

@@ -126,7 +126,7 @@ void ToggleScreenMode(HostWindow* window) {
   // The display reload opens a playing movie again at its kept time.
   StopMovie();
   ReleaseMovie();
-  ClearAndPresent(HostRendererWindow(window));
+  ClearAndPresent(window);
   ReleaseDisplay();
 
   DisplaySettings ds;
@@ -140,7 +140,7 @@ void ToggleScreenMode(HostWindow* window) {
     HostSetWindowForm(window, kHostFormWindowed, at.x, at.y, w, h);
     HostSetWindowTopMost(window, false);
     FullScreenMode = 0;
-    ok = InitDisplayWindowed(HostRendererWindow(window), 1);
+    ok = InitDisplayWindowed(window, 1);
   } else {
     w = i32(ds.Size_Full.Width);
     h = i32(ds.Size_Full.Height);
@@ -149,10 +149,10 @@ void ToggleScreenMode(HostWindow* window) {
     HostShowWindow(window);
     FullScreenMode = 1;
     if (!SafeMode) {
-      ok = InitDisplayWindowed(HostRendererWindow(window), 1);
+      ok = InitDisplayWindowed(window, 1);
     } else {
       i32 bits = HostDesktopBitsPerPixel();
-      ok = InitDisplayFullScreen(HostRendererWindow(window), bits < 16 ? 16 : bits, 1);
+      ok = InitDisplayFullScreen(window, bits < 16 ? 16 : bits, 1);
       HostSleepMs(1000);
     }
   }

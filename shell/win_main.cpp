@@ -70,10 +70,10 @@ int InitSubsystems(int forceFeedback) {
   int displayOk;
   if (FullScreenMode && SafeMode) {
     i32 bits = HostDesktopBitsPerPixel();
-    displayOk = InitDisplayFullScreen(HostRendererWindow(MainWindow), bits < 16 ? 16 : bits, 0);
+    displayOk = InitDisplayFullScreen(MainWindow, bits < 16 ? 16 : bits, 0);
     HostSleepMs(1000);
   } else {
-    displayOk = InitDisplayWindowed(HostRendererWindow(MainWindow), 0);
+    displayOk = InitDisplayWindowed(MainWindow, 0);
   }
   if (!displayOk) return 1;
   SoundSystem* s = new SoundSystem();
@@ -143,7 +143,7 @@ void RunPassWork(u32 now, u32 prevNow) {
   // An inactive exclusive full screen does not own the display; a window
   // keeps presenting its last picture.
   if (!(!WindowActive && !RunInBackground && FullScreenMode && SafeMode) && !StopMainLoop) {
-    PresentFrame(HostRendererWindow(MainWindow));
+    PresentFrame(MainWindow);
     ++LoopCounters.presents;
   }
   RunPendingAutoSave();

@@ -153,9 +153,9 @@ void OnDisplayChange(HostWindow* window, u64 bitsPerPixel) {
   } else {
     if (HostIsWindowMinimised(window)) HostRestoreWindow(window);
     CloseMovie();
-    ClearAndPresent(HostRendererWindow(window));
+    ClearAndPresent(window);
     ReleaseDisplay();
-    if (!InitDisplayWindowed(HostRendererWindow(window), 1)) HostPostMessage(window, kWmClose, 0, 0);
+    if (!InitDisplayWindowed(window, 1)) HostPostMessage(window, kWmClose, 0, 0);
     RedrawRequested = 1;
   }
   FreeMonitorList(&list);
@@ -187,7 +187,7 @@ i64 MainWindowProc(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
       OnActivate(window, wParam);
       return 0;
     case kWmPaint:
-      if (!ExclusiveFullScreen() && !PresentFrame(HostRendererWindow(window))) {
+      if (!ExclusiveFullScreen() && !PresentFrame(window)) {
         RestoreLostSurfaces();
         RedrawRequested = 1;
       }

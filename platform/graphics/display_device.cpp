@@ -1,16 +1,19 @@
 #include "platform/graphics/display_device.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/files/image_loading.h"
+#include "platform/files/zel_reader.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
 #include "platform/movie/movie_player.h"
 #include "platform/host/host_window.h"
+#include "platform/host/sjis.h"
 #include "shell/display_settings.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
@@ -19,9 +22,11 @@
 void RestoreDisplayAssets();
 void RenderMessageText(int full);
 
+bool SlotPictureDeferred[kSlotCount];
+
 namespace {
 
-SDL_Window* DisplayWindow = nullptr;
+HostWindow* DisplayWindow = nullptr;
 // The renderer's copies of slot pictures (slot 0, the present texture, is the
 // one the final pass draws) and of the software back buffer. They are caches:
 // every draw uploads the slot's software picture first, all of it unless the
@@ -111,7 +116,7 @@ HostTexture* UploadTexture(HostTexture*& t, const HostSurface* s, i32 width, i32
 // cleared and converted for nothing.
 HostTexture* UploadSlotTexture(int slot, const Rect* changed, const Rect* source, bool* same) {
   *same = false;
-  HostSurface* s = Display.slots[slot];
+  HostSurface* s = GetSlotSurface(slot);
   HostTexture* t = SlotTextures[slot];
   if (!s) return nullptr;
   i32 needW = s->width, needH = s->height;
@@ -168,7 +173,7 @@ int ReloadSlotPicture(int slot) {
 }
 
 // Brings up the renderer and the back buffer; the common part of both starts.
-int StartDisplay(SDL_Window* hwnd, int bitsPerPixel, u32 vsync) {
+int StartDisplay(HostWindow* hwnd, int bitsPerPixel, u32 vsync) {
   if (!HostRendererOpen(hwnd, int(vsync))) return 0;
   i32 w = 0, h = 0;
   if (!HostRendererOutputSize(&w, &h) || w <= 0 || h <= 0) {
@@ -203,8 +208,14 @@ int StartDisplay(SDL_Window* hwnd, int bitsPerPixel, u32 vsync) {
 
 int FinishStart(int reload) {
   if (!reload) {
-    memset(SlotInfos, 0, sizeof(SlotInfo) * kSlotCount);
-    memset(SlotSources, 0, sizeof(SlotSource) * kSlotCount);
+    // Only the records in use are cleared: at the first start the others
+    // are pages that nothing has written yet, and writing zeros into them
+    // would only make the system hand them out.
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      if (!SlotInfos[slot].used && SlotSources[slot].file[0] == '\0') continue;
+      SlotInfos[slot] = SlotInfo{};
+      SlotSources[slot] = SlotSource{};
+    }
     return 1;
   }
   if (ReloadDisplayResources()) return 1;
@@ -303,7 +314,7 @@ int ShowFrame() {
 
 }  // namespace
 
-int InitDisplayWindowed(SDL_Window* hwnd, int reload) {
+int InitDisplayWindowed(HostWindow* hwnd, int reload) {
   if (Display.ready) ReleaseDisplay();
   DisplaySettings settings{};
   LoadDisplaySettings(&settings);
@@ -315,7 +326,7 @@ int InitDisplayWindowed(SDL_Window* hwnd, int reload) {
   return FinishStart(reload);
 }
 
-int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload) {
+int InitDisplayFullScreen(HostWindow* hwnd, int bitsPerPixel, int reload) {
   if (Display.ready) ReleaseDisplay();
   DisplaySettings settings{};
   LoadDisplaySettings(&settings);
@@ -332,6 +343,8 @@ int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload) {
 }
 
 void ReleaseDisplay() {
+  // A rebuild reloads every slot from its source record, deferred or not.
+  memset(SlotPictureDeferred, 0, sizeof SlotPictureDeferred);
   ReleaseChipTextures();
   DropTextures();
   for (HostSurface*& s : Display.slots) {
@@ -383,6 +396,7 @@ int RestoreLostSurfaces() {
     if (!s || !s->lost) continue;
     if (!HostRestoreSurface(s)) return 0;
     FillSurfaceColor(s, 0);
+    SlotPictureDeferred[slot] = false;
     if (SlotSources[slot].file[0] != '\0' && !ReloadSlotPicture(slot)) return 0;
   }
   return 1;
@@ -435,9 +449,9 @@ namespace {
 // manager's squeeze, a snap to half a screen) goes back to its previous place
 // and its size. A minimised window is left alone: restoring it here would
 // undo the player's own minimise.
-void RestoreShrunkWindow(SDL_Window* hwnd) {
+void RestoreShrunkWindow(HostWindow* hwnd) {
   HostWindow* w = HostCurrentWindow();
-  if (!w || HostRendererWindow(w) != hwnd || HostIsWindowMinimised(w)) return;
+  if (!w || w != hwnd || HostIsWindowMinimised(w)) return;
   if (HostGetWindowForm(w) != kHostFormWindowed) return;
   i32 cw = 0, ch = 0;
   if (!HostGetClientSize(w, &cw, &ch) || (cw >= ClientWidth && ch >= ClientHeight)) return;
@@ -449,7 +463,7 @@ void RestoreShrunkWindow(SDL_Window* hwnd) {
 }
 }  // namespace
 
-int PresentFrame(SDL_Window* hwnd) {
+int PresentFrame(HostWindow* hwnd) {
   if (!Display.ready || !Display.backBuffer || !HostRendererIsOpen()) return 0;
   RestoreShrunkWindow(hwnd);
   if (HostRendererTakeReset() != kHostResetNone) Display.deviceLost = 1;
@@ -458,8 +472,42 @@ int PresentFrame(SDL_Window* hwnd) {
   return ShowFrame();
 }
 
-void ClearAndPresent(SDL_Window* hwnd) {
+void ClearAndPresent(HostWindow* hwnd) {
   if (!Display.ready || !Display.backBuffer || !HostRendererIsOpen()) return;
   FillSurfaceColor(Display.backBuffer, 0);
   ShowFrame();
+}
+
+int DeferSlotPicture(int slot, const char* archive, const char* name) {
+  if (slot < 0 || slot >= kSlotCount || !name) return 0;
+  SlotSource src{};
+  if (SjisCopyBounded(src.file, sizeof src.file, name) != strlen(name)) return 0;
+  if (archive && SjisCopyBounded(src.archive, sizeof src.archive, archive) != strlen(archive)) return 0;
+  ZelFrameRecord info;
+  u32 bpp = 0;
+  if (!ReadZelFrameInfo(name, archive, &info, &bpp, 1, 0)) return 0;
+  // The slot's earlier deferred picture, if any, is replaced, not decoded.
+  SlotPictureDeferred[slot] = false;
+  if (!CreateSlotSurface(slot, int(info.width), int(info.height))) return 0;
+  src.kind = 0;
+  src.frameNumber = 1;
+  src.width = info.width;
+  src.height = info.height;
+  SlotSources[slot] = src;
+  SlotPictureDeferred[slot] = true;
+  return 1;
+}
+
+void LoadDeferredSlotPicture(int slot) {
+  if (slot < 0 || slot >= kSlotCount || !SlotPictureDeferred[slot]) return;
+  SlotPictureDeferred[slot] = false;
+  // The loader records the source again; it gets copies, not the record.
+  char archive[kPathBytes], file[kPathBytes];
+  memcpy(archive, SlotSources[slot].archive, sizeof archive);
+  memcpy(file, SlotSources[slot].file, sizeof file);
+  archive[kPathBytes - 1] = file[kPathBytes - 1] = '\0';
+  ZelFrameRecord record;
+  u32 bits = 0;
+  if (!LoadImageToSlotWithRect(file, slot, 1, &record, &bits, archive[0] ? archive : nullptr))
+    fprintf(stderr, "keltivane: the picture \"%s\" is damaged; slot %d stays black\n", file, slot);
 }

@@ -4,18 +4,18 @@
 #pragma once
 #include "platform/graphics/display_state.h"
 
-struct SDL_Window;  // the main window, as the window code hands it over
+struct HostWindow;  // the main window, as the window code hands it over
 
 // Both read the display settings (VSync; Size_Full for exclusive full screen).
 // The back buffer takes the window's client size. With reload every used
 // slot is made again and reloaded; without, the slot records are cleared.
-int InitDisplayWindowed(SDL_Window* hwnd, int reload);                    // 1/0
-int InitDisplayFullScreen(SDL_Window* hwnd, int bitsPerPixel, int reload);  // 1/0
+int InitDisplayWindowed(HostWindow* hwnd, int reload);                    // 1/0
+int InitDisplayFullScreen(HostWindow* hwnd, int bitsPerPixel, int reload);  // 1/0
 void ReleaseDisplay();
 int ReloadDisplayResources();  // 1/0
 int RestoreLostSurfaces();     // 1/0
-int PresentFrame(SDL_Window* hwnd);  // 1 when the frame was shown
-void ClearAndPresent(SDL_Window* hwnd);
+int PresentFrame(HostWindow* hwnd);  // 1 when the frame was shown
+void ClearAndPresent(HostWindow* hwnd);
 
 // The final pass's drawing into the back buffer through the renderer: slot
 // `slot` (normally 0, the present texture) as a quad of four corners
@@ -41,3 +41,17 @@ int DrawSlotThroughScreenFit(int slot, const Rect* changed = nullptr);
 // holds the frame.
 void SyncBackBufferFromRenderer();
 void BeginBackBufferWrite();
+
+// Start-up makes many pictures that the first frames never show. A deferred
+// picture gets its slot at its size and its source record at once, and is
+// decoded at the first use of the slot's surface (GetSlotSurface, a
+// CreateSlotSurface of the same size, the upload of its texture); until then
+// nothing of it is read but its header. 1/0: 0 when the picture cannot be
+// found or read, its name does not fit the source record, or the slot cannot
+// be made.
+int DeferSlotPicture(int slot, const char* archive, const char* name);
+// Decodes a deferred picture now (the slot accessors call it); a picture
+// that turns out damaged leaves its slot black, with a line on standard error.
+void LoadDeferredSlotPicture(int slot);
+// Whether a slot's picture waits for its first use.
+extern bool SlotPictureDeferred[kSlotCount];

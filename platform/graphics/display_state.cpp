@@ -1,5 +1,7 @@
 #include "platform/graphics/display_state.h"
 
+#include "platform/graphics/display_device.h"
+
 DisplayState Display;
 SlotInfo SlotInfos[kSlotCount];
 SlotSource SlotSources[kSlotCount];
@@ -34,5 +36,6 @@ PixelFormat MakePixelFormat(int bitsPerPixel) {
 HostSurface* GetSlotSurface(int slot) {
   if (slot == kSlotBackBuffer) return Display.backBuffer;
   if (slot < 0 || slot >= kSlotCount) return nullptr;
+  if (SlotPictureDeferred[slot]) LoadDeferredSlotPicture(slot);
   return Display.slots[slot];
 }

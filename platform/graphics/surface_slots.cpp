@@ -112,7 +112,13 @@ u32 ReadSurfacePixel(const HostSurface* s, int x, int y) {
 int CreateSlotSurface(int slot, int width, int height) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount) return 0;
   HostSurface*& surface = Display.slots[slot];
-  if (surface && surface->width == width && surface->height == height) return 1;
+  const bool sameSize = surface && surface->width == width && surface->height == height;
+  if (SlotPictureDeferred[slot]) {
+    // Made again at its size, the slot keeps its picture; a new size drops it.
+    if (sameSize) LoadDeferredSlotPicture(slot);
+    SlotPictureDeferred[slot] = false;
+  }
+  if (sameSize) return 1;
   HostDestroySurface(surface);
   surface = nullptr;
   // Slot 0 is the present texture: its software picture is what the final
@@ -126,7 +132,9 @@ int CreateSlotSurface(int slot, int width, int height) {
 }
 
 void ReleaseSlot(int slot) {
-  if (slot < 0 || slot >= kSlotCount || !Display.slots[slot]) return;
+  if (slot < 0 || slot >= kSlotCount) return;
+  SlotPictureDeferred[slot] = false;
+  if (!Display.slots[slot]) return;
   HostDestroySurface(Display.slots[slot]);
   Display.slots[slot] = nullptr;
   SlotInfos[slot].used = 0;

@@ -21,6 +21,7 @@ struct CaptureConfig {
   bool readEnvironment = false;
   std::vector<FrameRange> frames;
   std::string folder;
+  bool ppm = false;
 } Capture;
 
 bool ParseNumber(const char*& p, u32* out) {
@@ -33,6 +34,23 @@ bool ParseNumber(const char*& p, u32* out) {
   }
   *out = u32(v);
   return true;
+}
+
+// Written beside its final name and renamed into place, as the PNG form is,
+// so that a watcher never reads half a file.
+int WritePpm(const char* path, const u8* rgb, i32 width, i32 height) {
+  const std::string temp = std::string(path) + ".part";
+  FILE* f = fopen(temp.c_str(), "wb");
+  if (!f) return 0;
+  const size_t bytes = size_t(width) * size_t(height) * 3;
+  bool ok = fprintf(f, "P6\n%d %d\n255\n", width, height) > 0 && fwrite(rgb, 1, bytes, f) == bytes;
+  ok = fflush(f) == 0 && ok;
+  ok = fclose(f) == 0 && ok;
+  if (!ok || rename(temp.c_str(), path) != 0) {
+    remove(temp.c_str());
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -68,7 +86,13 @@ void HostCaptureConfigureFromEnvironment() {
   const char* spec = getenv("KELTIVANE_CAPTURE");
   if (spec && *spec && !HostCaptureConfigure(spec))
     fprintf(stderr, "KELTIVANE_CAPTURE not understood (frames:folder, e.g. 1,5,10-12:/tmp/out): %s\n", spec);
+  const char* format = getenv("KELTIVANE_CAPTURE_FORMAT");
+  if (format && *format && strcmp(format, "ppm") != 0 && strcmp(format, "png") != 0)
+    fprintf(stderr, "KELTIVANE_CAPTURE_FORMAT not understood (png or ppm): %s\n", format);
+  Capture.ppm = format && strcmp(format, "ppm") == 0;
 }
+
+void HostCaptureSetPpm(bool ppm) { Capture.ppm = ppm; }
 
 int HostCaptureWanted(u32 frame) {
   for (const FrameRange& r : Capture.frames)
@@ -82,7 +106,7 @@ void HostCapturePath(u32 frame, char* out, int outBytes) {
     out[0] = '\0';
     return;
   }
-  snprintf(out, size_t(outBytes), "%s/frame_%06u.png", Capture.folder.c_str(), frame);
+  snprintf(out, size_t(outBytes), "%s/frame_%06u.%s", Capture.folder.c_str(), frame, Capture.ppm ? "ppm" : "png");
 }
 
 int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes) {
@@ -101,5 +125,6 @@ int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pi
   }
   char path[4096];
   HostCapturePath(frame, path, sizeof path);
+  if (Capture.ppm) return WritePpm(path, rgb.get(), width, height);
   return HostWritePngRgb(path, rgb.get(), width, height, width * 3);
 }

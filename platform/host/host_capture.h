@@ -4,14 +4,20 @@
 // KELTIVANE_CAPTURE="1,30,100-102:/out/dir" captures frames 1, 30, 100, 101
 // and 102 (counted by presents, the first present is frame 1) into
 // /out/dir/frame_000001.png and so on. The folder is created when missing.
+// KELTIVANE_CAPTURE_FORMAT=ppm writes uncompressed binary PPM files
+// (frame_000001.ppm) instead: for measurements, where encoding a PNG would
+// cost more than the frame it records.
 #pragma once
 #include "platform/host/kelt_types.h"
 
-// Reads KELTIVANE_CAPTURE once; later calls change nothing.
+// Reads KELTIVANE_CAPTURE (and KELTIVANE_CAPTURE_FORMAT) once; later calls
+// change nothing.
 void HostCaptureConfigureFromEnvironment();
 // Sets the frames and folder from a text of the form above (replacing any
 // earlier setting); null or an unreadable text turns capture off. 1/0.
 int HostCaptureConfigure(const char* spec);
+// Files in PNG (the default) or PPM form.
+void HostCaptureSetPpm(bool ppm);
 int HostCaptureWanted(u32 frame);
 // Writes the frame's XRGB8888 pixels to its file. 1/0.
 int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes);

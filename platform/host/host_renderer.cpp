@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/host/host_capture.h"
+#include "platform/host/host_sdl_internal.h"
 
 struct HostTexture {
   SDL_Texture* texture;  // null while lost
@@ -154,7 +155,8 @@ void RowToArgb(const HostSurface* s, const u8* src, u32* dst, int opaque) {
 
 }  // namespace
 
-int HostRendererOpen(SDL_Window* window, int vsync) {
+int HostRendererOpen(HostWindow* hostWindow, int vsync) {
+  SDL_Window* window = HostSdlWindow(hostWindow);
   HostRendererClose();
   if (!window) return 0;
   HostCaptureConfigureFromEnvironment();
@@ -207,7 +209,8 @@ int HostRendererOutputSize(i32* width, i32* height) {
   return 1;
 }
 
-int HostEnterExclusiveFullScreen(SDL_Window* window, i32 width, i32 height) {
+int HostEnterExclusiveFullScreen(HostWindow* hostWindow, i32 width, i32 height) {
+  SDL_Window* window = HostSdlWindow(hostWindow);
   if (!window) return 0;
   if (width > 0 && height > 0) {
     SDL_DisplayMode want{}, got{};
@@ -219,7 +222,8 @@ int HostEnterExclusiveFullScreen(SDL_Window* window, i32 width, i32 height) {
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0 ? 1 : 0;
 }
 
-void HostLeaveExclusiveFullScreen(SDL_Window* window) {
+void HostLeaveExclusiveFullScreen(HostWindow* hostWindow) {
+  SDL_Window* window = HostSdlWindow(hostWindow);
   if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN)
     SDL_SetWindowFullscreen(window, 0);
 }

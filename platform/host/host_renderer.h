@@ -7,7 +7,7 @@
 #include "platform/host/host_surface.h"
 #include "platform/host/kelt_types.h"
 
-struct SDL_Window;   // the host window (platform/host only looks inside)
+struct HostWindow;   // the window the renderer draws into
 struct HostTexture;  // opaque; owned by the caller that created it
 
 enum HostBlendMode { kHostBlendNone = 0, kHostBlendAlpha = 1, kHostBlendAdd = 2 };
@@ -38,15 +38,15 @@ struct HostRendererInfo {
 // Opens the renderer on the window; vsync waits for the vertical blank in
 // each present. In headless mode (KELTIVANE_HEADLESS) the software renderer is
 // used. Re-opening closes the previous one first (its textures become lost).
-int HostRendererOpen(SDL_Window* window, int vsync);  // 1/0
+int HostRendererOpen(HostWindow* window, int vsync);  // 1/0
 void HostRendererClose();
 int HostRendererIsOpen();
 int HostRendererGetInfo(HostRendererInfo* info);      // 1/0
 int HostRendererOutputSize(i32* width, i32* height);  // the window's drawable size, 1/0
 // Exclusive full screen: the window takes the display mode nearest to
 // width x height; leaving it returns to the window's earlier form. 1/0.
-int HostEnterExclusiveFullScreen(SDL_Window* window, i32 width, i32 height);
-void HostLeaveExclusiveFullScreen(SDL_Window* window);
+int HostEnterExclusiveFullScreen(HostWindow* window, i32 width, i32 height);
+void HostLeaveExclusiveFullScreen(HostWindow* window);
 
 // Streaming ARGB8888 textures, or render targets when renderTarget is set.
 // Filtering starts linear. A texture survives a close of the renderer only as

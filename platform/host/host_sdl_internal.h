@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 SDL_Window* HostGetSdlWindow();
+// The SDL window behind a host window: the game's own or a bare one.
+SDL_Window* HostSdlWindow(struct HostWindow* window);
 
 // The host key code (host_keys.h) of an SDL scancode; 0 for keys the game has no use for.
 unsigned char HostKeyFromSdlScancode(SDL_Scancode sc);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_events.h"
@@ -18,9 +20,12 @@ SDL_Window* g_sdl = nullptr;
 HostWindowForm g_form = kHostFormWindowed;
 u32 g_raiseCount = 0;
 
+std::vector<SDL_Window*> g_bare;
+
 SDL_Window* Sdl(HostWindow* w) {
   SDL_Window* s = reinterpret_cast<SDL_Window*>(w);
-  return s && s == g_sdl ? s : nullptr;
+  if (!s) return nullptr;
+  return s == g_sdl || std::find(g_bare.begin(), g_bare.end(), s) != g_bare.end() ? s : nullptr;
 }
 
 Uint32 FlagsFor(HostWindowForm form) {
@@ -127,7 +132,23 @@ void HostDestroyWindow(HostWindow* w) {
 
 HostWindow* HostCurrentWindow() { return reinterpret_cast<HostWindow*>(g_sdl); }
 
-SDL_Window* HostRendererWindow(HostWindow* w) { return Sdl(w); }
+SDL_Window* HostSdlWindow(HostWindow* w) { return Sdl(w); }
+
+HostWindow* HostCreateBareWindow(i32 width, i32 height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_Window* w = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+  if (!w) return nullptr;
+  g_bare.push_back(w);
+  return reinterpret_cast<HostWindow*>(w);
+}
+
+void HostDestroyBareWindow(HostWindow* w) {
+  auto at = std::find(g_bare.begin(), g_bare.end(), reinterpret_cast<SDL_Window*>(w));
+  if (at == g_bare.end()) return;
+  SDL_DestroyWindow(*at);
+  g_bare.erase(at);
+}
 
 void HostMinimiseWindow(HostWindow* w) {
   if (SDL_Window* s = Sdl(w)) SDL_MinimizeWindow(s);

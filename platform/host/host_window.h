@@ -7,7 +7,6 @@
 // Opaque handle of the window; under SDL it is the SDL window itself, so the
 // host's other files may hand it to SDL as it is. At most one exists.
 struct HostWindow;
-struct SDL_Window;
 
 enum HostWindowForm : u32 {
   kHostFormWindowed = 0,    // captioned, not resizable
@@ -33,8 +32,12 @@ void HostDestroyWindow(HostWindow* w);
 // The window that exists, or null.
 HostWindow* HostCurrentWindow();
 
-// The window as the host's renderer takes it (the display hands it on).
-SDL_Window* HostRendererWindow(HostWindow* w);
+// A hidden window of width x height beside the game's own, without a window
+// procedure, on which the display can be started: for tests and benchmarks
+// that drive the display alone. Starts the video system when needed. Null
+// on failure.
+HostWindow* HostCreateBareWindow(i32 width, i32 height);
+void HostDestroyBareWindow(HostWindow* w);
 
 void HostShowWindow(HostWindow* w);
 void HostMinimiseWindow(HostWindow* w);

@@ -64,7 +64,7 @@ class GlyphFadeDraw : public GlyphFades {
   }
   u32 Red(int x) { return ReadSurfacePixel(GetSlotSurface(40), x, 8) >> 16 & 0xFF; }
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
   std::vector<u8> layer_;
 };
 

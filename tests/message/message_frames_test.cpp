@@ -126,7 +126,7 @@ class StoryFrames : public ::testing::Test {
   }
   TempXdgHome home_;
   std::string dir_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
   u32 now_ = 0;
 };
 

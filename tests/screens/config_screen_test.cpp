@@ -96,7 +96,7 @@ class Config : public ::testing::Test {
   }
 
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // Each option and slider at its place on its page: clicked, it writes its

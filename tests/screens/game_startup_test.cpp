@@ -130,7 +130,7 @@ class GameStartup : public ::testing::Test {
   }
 
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {

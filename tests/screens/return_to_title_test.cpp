@@ -53,7 +53,7 @@ class Framework : public ::testing::Test {
     }
   }
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 TEST_F(Framework, TheTitleClearsThePlayThroughAndKeepsThePlayersOwn) {

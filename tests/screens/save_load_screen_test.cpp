@@ -30,7 +30,7 @@ class SaveLoadScreen : public ::testing::Test {
     if (window_) StopDemoGame(window_);
   }
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // Where the sample story's pictures put an item: the first game point the

@@ -143,7 +143,7 @@ class SlotSaves : public ::testing::Test {
   }
 
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 TEST_F(SlotSaves, SaveLoadSaveGivesTheSameBlocks) {

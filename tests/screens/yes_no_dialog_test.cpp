@@ -71,7 +71,7 @@ class YesNo : public ::testing::Test {
   }
 
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // How an answer is given.

@@ -58,13 +58,13 @@ TEST_F(MainLoop, PresentAndFramesFollowActivityBackgroundAndExclusiveScreen) {
 // A window squeezed below the game's client size goes back to its previous
 // place and size at the next present.
 TEST_F(MainLoop, PresentRestoresAShrunkWindow) {
-  ASSERT_EQ(InitDisplayWindowed(HostRendererWindow(MainWindow), 0), 1);
+  ASSERT_EQ(InitDisplayWindowed(MainWindow, 0), 1);
   ClientWidth = 1280;
   ClientHeight = 720;
   PrevWndPos[0] = 40;
   PrevWndPos[1] = 30;
   ASSERT_TRUE(HostSetWindowForm(MainWindow, kHostFormWindowed, 200, 100, 640, 360));
-  PresentFrame(HostRendererWindow(MainWindow));
+  PresentFrame(MainWindow);
   i32 w = 0, h = 0;
   ASSERT_TRUE(HostGetClientSize(MainWindow, &w, &h));
   EXPECT_EQ(w, 1280);
@@ -73,7 +73,7 @@ TEST_F(MainLoop, PresentRestoresAShrunkWindow) {
   EXPECT_EQ(GameSettings.WndPos[1], 30);
   // A window of the right size stays where the player put it.
   GameSettings.WndPos[0] = 7;
-  PresentFrame(HostRendererWindow(MainWindow));
+  PresentFrame(MainWindow);
   EXPECT_EQ(GameSettings.WndPos[0], 7);
   ReleaseDisplay();
 }

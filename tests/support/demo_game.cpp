@@ -9,8 +9,8 @@
 #include "shell/user_settings.h"
 #include "support/display_fixture.h"
 
-SDL_Window* StartDemoGame() {
-  SDL_Window* window = CreateTestWindow(1280, 720);
+HostWindow* StartDemoGame() {
+  HostWindow* window = CreateTestWindow(1280, 720);
   if (!window) return nullptr;
   if (InitDisplayWindowed(window, 0) != 1) {
     DestroyTestWindow(window);
@@ -28,7 +28,7 @@ SDL_Window* StartDemoGame() {
   return window;
 }
 
-void StopDemoGame(SDL_Window* window) {
+void StopDemoGame(HostWindow* window) {
   ShutdownGame();
   SetCurrentFolder(nullptr);
   ReleaseDisplay();

@@ -21,7 +21,7 @@ class DemoGameTest : public ::testing::Test {
   void HidePictures() { HideDemoPictures(home_.root().c_str()); }
 
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // A test of a menu over the sample story: questions are asked (Dialog on),

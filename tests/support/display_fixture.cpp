@@ -1,12 +1,7 @@
-#include "display_fixture.h"
+#include "support/display_fixture.h"
 
-#include <SDL.h>
+#include "platform/host/host_window.h"
 
-SDL_Window* CreateTestWindow(int width, int height) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  return SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-}
+HostWindow* CreateTestWindow(int width, int height) { return HostCreateBareWindow(width, height); }
 
-void DestroyTestWindow(SDL_Window* window) {
-  if (window) SDL_DestroyWindow(window);
-}
+void DestroyTestWindow(HostWindow* window) { HostDestroyBareWindow(window); }

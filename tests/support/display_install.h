@@ -28,7 +28,7 @@ class DisplayInstallFolder : public InstallFolder {
   }
   // The screen image's pixel as 0x00RRGGBB.
   static u32 ScreenAt(int x, int y) { return ReadSurfacePixel(GetSlotSurface(kSlotScreenImage), x, y) & 0xFFFFFF; }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // A frame of one colour, placed at (x, y).

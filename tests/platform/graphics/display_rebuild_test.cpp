@@ -1,10 +1,10 @@
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/host/host_window.h"
 #include "display_test_env.h"
 #include "platform/files/image_loading.h"
 #include "platform/host/host_renderer.h"
@@ -127,7 +127,7 @@ TEST_F(DisplayRebuildTest, FullScreenAndBackBringEverySlotBack) {
 // window grows and the display starts again in it.
 TEST_F(DisplayRebuildTest, BorderlessSwitchRebuildsAtTheNewSize) {
   ReleaseDisplay();
-  SDL_SetWindowSize(window_, 640, 360);
+  ASSERT_TRUE(HostSetWindowForm(window_, kHostFormWindowed, 0, 0, 640, 360));
   ASSERT_EQ(InitDisplayWindowed(window_, 1), 1);
   EXPECT_EQ(Display.backWidth, 640);
   EXPECT_EQ(Display.backHeight, 360);
@@ -188,3 +188,55 @@ TEST_F(DisplayTest, VerticalSyncComesFromTheDisplaySettings) {
 }
 
 }  // namespace
+
+// A deferred picture is read at the first use of its slot, and only then;
+// what it shows is what a direct load shows, and a rebuild brings it back.
+TEST_F(DisplayRebuildTest, DeferredPicturesAreReadAtFirstUse) {
+  constexpr int kDeferred = 45;
+  ASSERT_EQ(DeferSlotPicture(kDeferred, "", "picture.zel"), 1);
+  EXPECT_TRUE(SlotPictureDeferred[kDeferred]);
+  EXPECT_EQ(SlotInfos[kDeferred].width, u32(kW));
+  EXPECT_EQ(SlotInfos[kDeferred].height, u32(kH));
+  EXPECT_EQ(Snapshot(kDeferred), plain_);
+  EXPECT_FALSE(SlotPictureDeferred[kDeferred]);
+
+  // Made again at its size, the slot still shows it; released, it is gone.
+  ASSERT_EQ(DeferSlotPicture(kDeferred, "", "picture.zel"), 1);
+  ASSERT_EQ(CreateSlotSurface(kDeferred, kW, kH), 1);
+  EXPECT_EQ(Snapshot(kDeferred), plain_);
+  ASSERT_EQ(DeferSlotPicture(kDeferred, "", "picture.zel"), 1);
+  ReleaseSlot(kDeferred);
+  EXPECT_FALSE(SlotPictureDeferred[kDeferred]);
+  EXPECT_EQ(GetSlotSurface(kDeferred), nullptr);
+
+  // Still waiting at a rebuild: reloaded from its source like any picture.
+  ASSERT_EQ(DeferSlotPicture(kDeferred, "", "picture.zel"), 1);
+  ReleaseDisplay();
+  ASSERT_EQ(InitDisplayWindowed(window_, 1), 1);
+  EXPECT_FALSE(SlotPictureDeferred[kDeferred]);
+  EXPECT_EQ(Snapshot(kDeferred), plain_);
+  ExpectRebuilt();
+}
+
+TEST_F(DisplayRebuildTest, DeferredPicturesRefuseWhatCannotBeRead) {
+  constexpr int kDeferred = 45;
+  EXPECT_EQ(DeferSlotPicture(kDeferred, "", "missing.zel"), 0);
+  EXPECT_EQ(GetSlotSurface(kDeferred), nullptr);
+  const std::string longName(kPathBytes + 4, 'a');
+  EXPECT_EQ(DeferSlotPicture(kDeferred, "", longName.c_str()), 0);
+  EXPECT_EQ(DeferSlotPicture(-1, "", "picture.zel"), 0);
+  EXPECT_EQ(DeferSlotPicture(kSlotCount, "", "picture.zel"), 0);
+
+  // A file cut short is refused at once, before any slot is made for it.
+  ZelWriteFrame f{kW, kH, 0, 0, 0, std::vector<u8>(size_t(kW) * kH * 3, 0x5A), {}};
+  std::vector<u8> file;
+  std::string error;
+  ASSERT_TRUE(ZelBuild("ZELF", 24, {f}, &file, &error)) << error;
+  file.resize(file.size() - 4);
+  const std::string cut = dir_ + "/cut.zel";
+  ASSERT_TRUE(HostWriteFileAtomic(cut, file.data(), file.size()));
+  EXPECT_EQ(DeferSlotPicture(kDeferred, "", "cut.zel"), 0);
+  EXPECT_FALSE(SlotPictureDeferred[kDeferred]);
+  EXPECT_EQ(GetSlotSurface(kDeferred), nullptr);
+  remove(cut.c_str());
+}

@@ -20,7 +20,7 @@ class DisplayTest : public ::testing::Test {
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
   }
   TempXdgHome home_;  // the display settings come from a fresh key
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // 32-bit pixel of the display at (x, y) of a slot.

@@ -45,7 +45,7 @@ class PixelFormatTest : public ::testing::TestWithParam<DepthCase> {
     DestroyTestWindow(window_);
   }
   TempXdgHome home_;
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 TEST_P(PixelFormatTest, UploadFillAndKeyInTheDisplayFormat) {

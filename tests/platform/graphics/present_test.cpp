@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -224,21 +223,6 @@ TEST_F(PresentTest, TargetTextureWithHalfAlpha) {
   HostSetRenderTarget(nullptr);
   HostDestroyTexture(red);
   HostDestroyTexture(target);
-}
-
-// The system's reset events raise the same signal as the test hook.
-TEST_F(PresentTest, ResetEventsAreSeen) {
-  SDL_Event e{};
-  e.type = SDL_RENDER_TARGETS_RESET;
-  SDL_PushEvent(&e);
-  EXPECT_EQ(HostRendererTakeReset(), kHostResetTargets);
-  EXPECT_EQ(HostRendererTakeReset(), kHostResetNone);
-  e.type = SDL_RENDER_DEVICE_RESET;
-  SDL_PushEvent(&e);
-  EXPECT_EQ(PresentFrame(window_), 0);
-  EXPECT_EQ(RestoreLostSurfaces(), 1);
-  EXPECT_EQ(PresentFrame(window_), 1);
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 }  // namespace

@@ -93,6 +93,21 @@ TEST_F(HostPictureFiles, CaptureWritesIntoANewFolder) {
   ASSERT_EQ(HostReadPngRgb(path, &rgb, &w, &h), 1);
   EXPECT_EQ(rgb, (std::vector<u8>{0xFF, 0x80, 0x00, 0x01, 0x02, 0x03}));
   remove(path);
+
+  // The uncompressed form holds the same pixels after its header.
+  HostCaptureSetPpm(true);
+  ASSERT_EQ(HostCaptureWrite(3, pixels, 2, 1, 8), 1);
+  HostCapturePath(3, path, sizeof path);
+  HostCaptureSetPpm(false);
+  EXPECT_EQ(std::string(path), dir_ + "/frames/frame_000003.ppm");
+  std::vector<u8> bytes;
+  ASSERT_TRUE(HostReadFile(path, &bytes));
+  const std::string head = "P6\n2 1\n255\n";
+  ASSERT_EQ(bytes.size(), head.size() + 6);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(head.size())), head);
+  EXPECT_EQ(std::vector<u8>(bytes.begin() + long(head.size()), bytes.end()),
+            (std::vector<u8>{0xFF, 0x80, 0x00, 0x01, 0x02, 0x03}));
+  remove(path);
 }
 
 }  // namespace

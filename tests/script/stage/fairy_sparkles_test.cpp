@@ -41,7 +41,7 @@ class FairySparkles : public ::testing::Test {
     DestroyTestWindow(window_);
   }
   static u32 At(int x, int y) { return ReadSurfacePixel(GetSlotSurface(kSlotScreenImage), x, y) & 0xFF; }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 const i32 kLine[8] = {100, 300, 300, 300, 700, 300, 1000, 300};

@@ -85,7 +85,7 @@ class FinalPass : public ::testing::Test {
       EXPECT_EQ(0u, px[size_t(h / 2) * w + 2] & 0xFFFFFF) << what << " left bar";
     }
   }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
   TempXdgHome xdg_;
 };
 

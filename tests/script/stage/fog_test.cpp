@@ -44,7 +44,7 @@ class Fog : public ::testing::Test {
     StartFogEffect(255, 255, 255, from, to, opacityCycle, swayX, xCycle, swayY, yCycle);
   }
   static void Placement(i32* x, i32* y, u32* opacity) { GetFogPlacement(x, y, opacity); }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 TEST_F(Fog, OpacityPulsesBetweenItsTwoValues) {

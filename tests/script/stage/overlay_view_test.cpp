@@ -67,7 +67,7 @@ class OverlayAndView : public InstallFolder {
         if (At(x, y)) return Point{x, y};
     return Point{-1, -1};
   }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 TEST_F(OverlayAndView, OverlaySlidesOnTheClockAndJumpsForNoDuration) {

@@ -55,7 +55,7 @@ class ScreenEffects : public ::testing::Test {
     DestroyTestWindow(window_);
   }
   static u32 At(int slot, int x, int y) { return ReadSurfacePixel(GetSlotSurface(slot), x, y) & 0xFFFFFF; }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // Each drawing kind a few frames in, the screen image refreshed from the

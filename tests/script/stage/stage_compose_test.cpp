@@ -57,7 +57,7 @@ class StageCompose : public ::testing::Test {
                                         std::string("tests/script/stage/ref/") + ref, 2, &msg))
         << msg;
   }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // Background and six sprites: masks, a fading plane, an additive plane, a

@@ -151,7 +151,7 @@ class StageOpcodes : public ::testing::Test {
     HostSurface* s = GetSlotSurface(slot);
     return XrgbToRgb(reinterpret_cast<const u32*>(s->pixels), s->width, s->height, s->pitch);
   }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
   std::string dir_;
   u32 savedInstallType_ = 0;
   char savedInstallDir_[sizeof GameSettings.InstallDir] = {};

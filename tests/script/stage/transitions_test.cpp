@@ -90,7 +90,7 @@ class Transitions : public ::testing::Test {
       if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > tol) return false;
     return true;
   }
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
 };
 
 // The middle of every drawn kind, from the two test pictures and the rule masks.

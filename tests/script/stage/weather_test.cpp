@@ -103,7 +103,7 @@ class Weather : public ::testing::Test {
     fclose(f);
   }
 
-  SDL_Window* window_ = nullptr;
+  HostWindow* window_ = nullptr;
   std::filesystem::path dir_;
 };
 
