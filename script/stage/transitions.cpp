@@ -19,6 +19,7 @@
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/screen_ops.h"
+#include "script/stage/screen_turns.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_variables.h"
@@ -121,12 +122,17 @@ void TurnAndBlend(int kind, i32 s, int newSlot, int oldSlot) {
     return;
   const bool wrap = kind <= 39;
   const bool forward = kind == 38 || kind == 40;
-  RotateScreenEffect(kTransitionWorkSlot, oldSlot, forward ? s : 360 - s, wrap);
-  RotateScreenEffect(kTransitionWorkSlotB, newSlot, forward ? 360 - s : s, wrap);
+  const i32 angleOld = forward ? s : 360 - s, angleNew = forward ? 360 - s : s;
   const u32 alpha = u32(double(s) * 0.7083333333333334);
+  const i32 amplitude = std::min(s, 360 - s);
+  if (TurnPairScreen(kScreenSlot, kTransitionWorkSlot, kTransitionWorkSlotB, oldSlot, newSlot, angleOld, angleNew,
+                     wrap, alpha, amplitude, s))
+    return;
+  RotateScreenEffect(kTransitionWorkSlot, oldSlot, angleOld, wrap);
+  RotateScreenEffect(kTransitionWorkSlotB, newSlot, angleNew, wrap);
   if (wrap) {
     BlendSlots(kTransitionWorkSlot, kTransitionWorkSlot, kTransitionWorkSlotB, alpha);
-    WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, 0, std::min(s, 360 - s), s);
+    WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, 0, amplitude, s);
   } else {
     BlendSlots(kScreenSlot, kTransitionWorkSlot, kTransitionWorkSlotB, alpha);
   }
@@ -244,12 +250,18 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(15);
       if (s >= 15) return true;
       if (!CreateSlotSurface(kTransitionWorkSlot, kScreenW, kScreenH)) return false;
-      i32 angle = kind == 32 ? s + 345 : 375 - s;
-      for (int i = 0; i < 8; ++i) {
-        RotateScreenEffect(kTransitionWorkSlot, newSlot, angle, true);
-        BlendSlots(kScreenSlot, kScreenSlot, kTransitionWorkSlot, 17);
+      // Up to eight turns a frame, one degree apart, stopping at a whole turn.
+      i32 angles[8];
+      int count = 0;
+      for (i32 angle = kind == 32 ? s + 345 : 375 - s; count < 8;) {
+        angles[count++] = angle;
         if (angle == 360) break;
         angle += kind == 32 ? 1 : -1;
+      }
+      if (TurnBlurScreen(kScreenSlot, newSlot, kTransitionWorkSlot, angles, count, 17)) return false;
+      for (int i = 0; i < count; ++i) {
+        RotateScreenEffect(kTransitionWorkSlot, newSlot, angles[i], true);
+        BlendSlots(kScreenSlot, kScreenSlot, kTransitionWorkSlot, 17);
       }
       return false;
     }
@@ -271,8 +283,12 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(u32(n));
       if (s > n) return true;
       if (!CreateSlotSurface(kTransitionWorkSlot, kScreenW, kScreenH)) return false;
-      BlendSlots(kTransitionWorkSlot, oldSlot, newSlot, u32(255.0 / n * s));
-      WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, kind == 36 ? 0 : 1, std::min(s, n - s), s);
+      const u32 alpha = u32(255.0 / n * s);
+      const i32 amplitude = std::min(s, n - s);
+      if (kind == 36 && BlendWaveRowsScreen(kScreenSlot, kTransitionWorkSlot, oldSlot, newSlot, alpha, amplitude, s))
+        return false;
+      BlendSlots(kTransitionWorkSlot, oldSlot, newSlot, alpha);
+      WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, kind == 36 ? 0 : 1, amplitude, s);
       return false;
     }
     case 38:
