@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/graphics/alpha_blit.h"
-#include "platform/graphics/alpha_blit_rows.h"
-#include "platform/graphics/display_state.h"
 #include "platform/graphics/row_workers.h"
+#include "script/stage/screen_rows.h"
 #include "script/stage/screen_turns_rows.h"
 
 ScreenTurn MakeScreenTurn(i32 angleDegrees, i32 w, i32 h, bool wrap) {
@@ -77,45 +75,6 @@ void WaveRow(const WaveLines& waves, i32 y, const u8* in, u8* out, i32 w, int by
 
 namespace {
 
-// One blend of whole rows as the slot blend makes it: alpha 0 keeps the base
-// and 256 the picture laid over it, unchanged; anything between mixes.
-struct RowBlend {
-  BlendChannels channels;
-  int bytes;
-  bool vector;
-
-  explicit RowBlend(int bytesPerPixel) : bytes(bytesPerPixel) {
-    const int depth = bytes * 8;
-    channels = MakeBlendChannels(Display.bitDepth == depth ? Display.format : MakePixelFormat(depth), depth);
-    vector = depth == 32 && !BlitterPlainCode;
-  }
-
-  void operator()(u8* dst, const u8* base, const u8* over, i32 w, u32 alpha) const {
-    if (alpha >= 256 || alpha == 0) {
-      const u8* from = alpha ? over : base;
-      if (from != dst) memcpy(dst, from, size_t(w) * bytes);
-      return;
-    }
-    BlendRow row{dst, base, over, nullptr, int(w), alpha, 0, 0};
-    if (vector)
-      BlendRow32Sse2(channels, row);
-    else
-      BlendRowPlain(channels, bytes, row);
-  }
-};
-
-// Locks every slot and checks that they share one size and depth.
-template <size_t N>
-bool LockSame(const int (&slots)[N], SlotPixels (&px)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    if (!LockSlotPixels(slots[i], &px[i])) return false;
-    if (px[i].width != px[0].width || px[i].height != px[0].height || px[i].bytes != px[0].bytes) return false;
-  }
-  return px[0].width > 0 && px[0].height > 0;
-}
-
-u8* Row(const SlotPixels& p, i32 y) { return p.px + size_t(y) * p.pitch; }
-
 // Square tiles keep the source rows a turned run reads in the cache.
 constexpr i32 kTurnTile = 64;
 
@@ -123,7 +82,7 @@ constexpr i32 kTurnTile = 64;
 
 bool TurnBlurScreen(int dst, int src, int work, const i32* angles, int count, u32 alpha) {
   SlotPixels px[3];
-  if (dst == src || dst == work || src == work || count <= 0 || !LockSame({dst, src, work}, px)) return false;
+  if (dst == src || dst == work || src == work || count <= 0 || !LockSameSize({dst, src, work}, px)) return false;
   const SlotPixels &d = px[0], &s = px[1], &k = px[2];
   const i32 w = d.width, h = d.height;
   std::vector<ScreenTurn> turns;
@@ -141,12 +100,12 @@ bool TurnBlurScreen(int dst, int src, int work, const i32* angles, int count, u3
         const i32 yEnd = std::min(ty + kTurnTile, end), xEnd = std::min(tx + kTurnTile, w), n = xEnd - tx;
         for (size_t i = 0; i < turns.size(); ++i)
           for (i32 y = ty; y < yEnd; ++y) {
-            u8* out = Row(d, y) + size_t(tx) * d.bytes;
+            u8* out = PixelRow(d, y) + size_t(tx) * d.bytes;
             if (fused && i + 1 < turns.size()) {
               TurnBlendRow32Sse2(turns[i], s, y, tx, xEnd, out, alpha, keep);
               continue;
             }
-            u8* turned = Row(k, y) + size_t(tx) * d.bytes;
+            u8* turned = PixelRow(k, y) + size_t(tx) * d.bytes;
             TurnRow(turns[i], s, y, tx, xEnd, turned);
             blend(out, out, turned, n, alpha);
           }
@@ -162,7 +121,7 @@ bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32
   for (int i = 0; i < 3; ++i)
     for (int j = i + 1; j < 5; ++j)
       if (slots[i] == slots[j]) return false;
-  if (!LockSame(slots, px)) return false;
+  if (!LockSameSize(slots, px)) return false;
   const SlotPixels &d = px[0], &ka = px[1], &kb = px[2], &pa = px[3], &pb = px[4];
   const i32 w = d.width, h = d.height;
   const ScreenTurn ta = MakeScreenTurn(angleA, w, h, wrap), tb = MakeScreenTurn(angleB, w, h, wrap);
@@ -173,16 +132,16 @@ bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32
       const i32 yEnd = std::min(ty + kTurnTile, end);
       for (i32 tx = 0; tx < w; tx += kTurnTile) {
         const i32 xEnd = std::min(tx + kTurnTile, w);
-        for (i32 y = ty; y < yEnd; ++y) TurnRow(ta, pa, y, tx, xEnd, Row(ka, y) + size_t(tx) * d.bytes);
-        for (i32 y = ty; y < yEnd; ++y) TurnRow(tb, pb, y, tx, xEnd, Row(kb, y) + size_t(tx) * d.bytes);
+        for (i32 y = ty; y < yEnd; ++y) TurnRow(ta, pa, y, tx, xEnd, PixelRow(ka, y) + size_t(tx) * d.bytes);
+        for (i32 y = ty; y < yEnd; ++y) TurnRow(tb, pb, y, tx, xEnd, PixelRow(kb, y) + size_t(tx) * d.bytes);
       }
       for (i32 y = ty; y < yEnd; ++y) {
-        u8 *rowA = Row(ka, y), *rowB = Row(kb, y);
+        u8 *rowA = PixelRow(ka, y), *rowB = PixelRow(kb, y);
         if (wrap) {
           blend(rowA, rowA, rowB, w, alpha);
-          WaveRow(waves, y, rowA, Row(d, y), w, d.bytes);
+          WaveRow(waves, y, rowA, PixelRow(d, y), w, d.bytes);
         } else {
-          blend(Row(d, y), rowA, rowB, w, alpha);
+          blend(PixelRow(d, y), rowA, rowB, w, alpha);
         }
       }
     }
@@ -193,7 +152,7 @@ bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32
 bool BlendWaveRowsScreen(int dst, int work, int base, int over, u32 alpha, i32 amplitude, i32 phase) {
   SlotPixels px[4];
   const int slots[4] = {dst, work, base, over};
-  if (dst == work || work == base || work == over || dst == base || dst == over || !LockSame(slots, px))
+  if (dst == work || work == base || work == over || dst == base || dst == over || !LockSameSize(slots, px))
     return false;
   const SlotPixels &d = px[0], &k = px[1], &pb = px[2], &po = px[3];
   const i32 w = d.width, h = d.height;
@@ -201,8 +160,8 @@ bool BlendWaveRowsScreen(int dst, int work, int base, int over, u32 alpha, i32 a
   const RowBlend blend(d.bytes);
   ForRowBands(h, [&](i32 first, i32 end) {
     for (i32 y = first; y < end; ++y) {
-      blend(Row(k, y), Row(pb, y), Row(po, y), w, alpha);
-      WaveRow(waves, y, Row(k, y), Row(d, y), w, d.bytes);
+      blend(PixelRow(k, y), PixelRow(pb, y), PixelRow(po, y), w, alpha);
+      WaveRow(waves, y, PixelRow(k, y), PixelRow(d, y), w, d.bytes);
     }
   });
   return true;

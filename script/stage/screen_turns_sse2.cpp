@@ -1,7 +1,7 @@
 // Four turned pixels per step: the source coordinates of four neighbours
 // are stepped in one vector, their addresses made with one multiply-add,
 // and the four pixels blended (or stored) as one vector. Runs that reach
-// outside the picture take the plain row code, so the pixels are the same.
+// far outside the picture take the plain row code, so the pixels are the same.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -31,6 +31,7 @@ void TurnRowGroups(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i3
   __m128i ay = _mm_setr_epi32(ay0, ay0 + t.sn, ay0 + 2 * t.sn, ay0 + 3 * t.sn);
   const __m128i stepX = _mm_set1_epi32(4 * t.c), stepY = _mm_set1_epi32(4 * t.sn);
   const __m128i lastX = _mm_set1_epi32(t.w - 1), lastY = _mm_set1_epi32(t.h - 1);
+  const __m128i width = _mm_set1_epi32(t.w), height = _mm_set1_epi32(t.h);
   const __m128i rowMul = _mm_set1_epi32(i32(u32(pitchPx) << 16 | 1u));
   const u8* px = src.px;
   alignas(16) i32 index[4];
@@ -43,15 +44,30 @@ void TurnRowGroups(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i3
   const bool allInside = groupsEnd > x0 && inside(x0) && inside(groupsEnd - 1);
   i32 x = x0;
   for (; x < groupsEnd; x += 4, ax = _mm_add_epi32(ax, stepX), ay = _mm_add_epi32(ay, stepY)) {
-    const __m128i sx = _mm_srai_epi32(ax, 10), sy = _mm_srai_epi32(ay, 10);
+    __m128i sx = _mm_srai_epi32(ax, 10), sy = _mm_srai_epi32(ay, 10);
+    __m128i black = _mm_setzero_si128();
     if (!allInside) {
+      if (t.wrap) {
+        // One picture's width or height either way covers the turns of a
+        // screen; what lies further takes the plain code.
+        sx = _mm_add_epi32(sx, _mm_and_si128(_mm_srai_epi32(sx, 31), width));
+        sx = _mm_sub_epi32(sx, _mm_and_si128(_mm_srai_epi32(_mm_sub_epi32(lastX, sx), 31), width));
+        sy = _mm_add_epi32(sy, _mm_and_si128(_mm_srai_epi32(sy, 31), height));
+        sy = _mm_sub_epi32(sy, _mm_and_si128(_mm_srai_epi32(_mm_sub_epi32(lastY, sy), 31), height));
+      }
       const __m128i out =
           _mm_or_si128(_mm_or_si128(sx, sy), _mm_or_si128(_mm_sub_epi32(lastX, sx), _mm_sub_epi32(lastY, sy)));
       if (_mm_movemask_ps(_mm_castsi128_ps(out))) {
-        alignas(16) u8 four[16];
-        TurnRowPlain(t, src, y, x, x + 4, four);
-        sink(x, _mm_load_si128(reinterpret_cast<const __m128i*>(four)));
-        continue;
+        if (t.wrap) {
+          alignas(16) u8 four[16];
+          TurnRowPlain(t, src, y, x, x + 4, four);
+          sink(x, _mm_load_si128(reinterpret_cast<const __m128i*>(four)));
+          continue;
+        }
+        // Black outside: those lanes read pixel (0, 0) and are cleared.
+        black = _mm_srai_epi32(out, 31);
+        sx = _mm_andnot_si128(black, sx);
+        sy = _mm_andnot_si128(black, sy);
       }
     }
     // sx and sy are inside the picture, so they fit 16 bits: pair them and
@@ -61,7 +77,7 @@ void TurnRowGroups(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i3
     _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(pairs, rowMul));
     const __m128i p0 = Load32(px + size_t(index[0]) * 4), p1 = Load32(px + size_t(index[1]) * 4);
     const __m128i p2 = Load32(px + size_t(index[2]) * 4), p3 = Load32(px + size_t(index[3]) * 4);
-    sink(x, _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3)));
+    sink(x, _mm_andnot_si128(black, _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3))));
   }
   if (x < w) {
     alignas(16) u8 four[16] = {};

@@ -19,6 +19,7 @@
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/screen_ops.h"
+#include "script/stage/screen_pushes.h"
 #include "script/stage/screen_turns.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
@@ -113,6 +114,19 @@ void PushTrail(bool first, int oldSlot) {
   BlendSlots(kScreenSlot, kScreenSlot, kTransitionWorkSlot, 176);
   BlendSlots(kScreenSlot, kScreenSlot, oldSlot, 255 - std::min<u32>(255, GetTransitionProgress(255)));
   CopySlot(kTransitionWorkSlot, kScreenSlot);
+}
+
+// A push of b by offset with a entering, and its trail; on later frames
+// in one pass over the rows where the pictures allow.
+void Push(bool vertical, i32 offset, int a, int b, bool first, int oldSlot) {
+  if (!first && PushTrailScreen(kScreenSlot, kTransitionWorkSlot, a, b, oldSlot, vertical, offset, 176,
+                                255 - std::min<u32>(255, GetTransitionProgress(255))))
+    return;
+  if (vertical)
+    SlideScreenVertical(kScreenSlot, offset, a, b);
+  else
+    SlideScreenHorizontal(kScreenSlot, offset, a, b);
+  PushTrail(first, oldSlot);
 }
 
 // Kinds 38-41: the old and the new picture turning the opposite ways.
@@ -228,10 +242,9 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(720);
       if (s >= 720) return true;
       if (kind == 28)
-        SlideScreenVertical(kScreenSlot, s, newSlot, oldSlot);
+        Push(true, s, newSlot, oldSlot, first, oldSlot);
       else
-        SlideScreenVertical(kScreenSlot, kScreenH - s, oldSlot, newSlot);
-      PushTrail(first, oldSlot);
+        Push(true, kScreenH - s, oldSlot, newSlot, first, oldSlot);
       return false;
     }
     case 30:
@@ -239,10 +252,9 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(1280);
       if (s >= 1280) return true;
       if (kind == 30)
-        SlideScreenHorizontal(kScreenSlot, s, newSlot, oldSlot);
+        Push(false, s, newSlot, oldSlot, first, oldSlot);
       else
-        SlideScreenHorizontal(kScreenSlot, kScreenW - s, oldSlot, newSlot);
-      PushTrail(first, oldSlot);
+        Push(false, kScreenW - s, oldSlot, newSlot, first, oldSlot);
       return false;
     }
     case 32:

@@ -7,6 +7,7 @@
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/row_workers.h"
 #include "platform/graphics/slot_table.h"
+#include "platform/host/host_clock.h"
 #include "script/stage/screen_turns.h"
 #include "script/stage/screen_turns_rows.h"
 #include "script/stage/transitions.h"
@@ -113,7 +114,7 @@ TEST(ScreenTurns, VectorRowsMatchThePlainRows) {
     }
 }
 
-// The transitions that turn, blend and wave in one pass draw what the single
+// The transitions that push, turn, blend and wave in one pass draw what the single
 // operations draw one after another, in the screen and in the work pictures
 // they leave behind, on the vector and the plain blend, alone or shared
 // between workers.
@@ -122,8 +123,8 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
     u32 kind;
     i32 step;
   };
-  const Case cases[] = {{32, 0}, {32, 9}, {33, 3}, {33, 14}, {36, 200}, {38, 0},
-                        {38, 97}, {39, 300}, {40, 45}, {41, 180}, {41, 360}};
+  const Case cases[] = {{28, 360}, {29, 700}, {30, 640}, {31, 1},   {32, 0},   {32, 9},   {33, 3},  {33, 14},
+                        {36, 200}, {38, 0},   {38, 97},  {39, 300}, {40, 45}, {41, 180}, {41, 360}};
   TestSlots slots(32);
   // The transitions ask for their work pictures, which exist already.
   Display.ready = 1;
@@ -132,13 +133,29 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
   Fill(slots.Make(kNew, w, h), 2);
   const Picture oldPic = Read(GetSlotSurface(kOld)), newPic = Read(GetSlotSurface(kNew));
   Fill(slots.Make(kSlotScreenImage, w, h), 3);
-  const Picture before = Read(GetSlotSurface(kSlotScreenImage));
+  Fill(slots.Make(kSlotMenuCapture, w, h), 4);
+  const Picture before = Read(GetSlotSurface(kSlotScreenImage)), trail = Read(GetSlotSurface(kSlotMenuCapture));
+  const u32 now = 100000;
+  HostClockDrive(now);
+  auto count = [](u32 kind) -> u32 { return kind <= 29 || kind == 36 ? 720 : kind <= 31 ? 1280 : kind <= 33 ? 15 : 360; };
   for (const Case& c : cases) {
     // What the operations one after another leave: the screen, the work
     // picture and, for the pairs of turns, the second work picture.
     const i32 s = c.step;
     Picture screen, work, second;
-    if (c.kind <= 33) {
+    if (c.kind <= 31) {
+      const bool vertical = c.kind <= 29, incoming = c.kind == 28 || c.kind == 30;
+      const int off = incoming ? s : (vertical ? h : w) - s;
+      const Picture &a = incoming ? newPic : oldPic, &b = incoming ? oldPic : newPic;
+      screen = before;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          screen.At(x, y) = vertical ? (y < h - off ? b.At(x, y + off) : a.At(x, y - (h - off)))
+                                     : (x < w - off ? b.At(x + off, y) : a.At(x - (w - off), y));
+      const u32 progress = u32(double(s * 10 + 5) / double(count(c.kind) * 10) * 255);
+      screen = Blended(Blended(screen, trail, 176), oldPic, 255 - std::min(255u, progress));
+      work = screen;
+    } else if (c.kind <= 33) {
       screen = before;
       for (i32 angle = c.kind == 32 ? s + 345 : 375 - s, i = 0; i < 8; ++i, angle += c.kind == 32 ? 1 : -1) {
         work = Turned(newPic, angle, true);
@@ -164,10 +181,9 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
         BlitterPlainCode = u32(plainCode);
         SetRowWorkerCount(workers);
         Fill(slots.Make(kSlotScreenImage, w, h), 3);
-        slots.Make(kSlotMenuCapture, w, h);
+        Fill(slots.Make(kSlotMenuCapture, w, h), 4);
         slots.Make(kSlotStageWorkB, w, h);
-        const u32 count = c.kind == 36 ? 720 : c.kind >= 38 ? 360 : 15, now = 100000;
-        TransitionState = TransitionStateBlock{1, 0, c.kind, kOld, kNew, now - u32(s) * 10 - 5, count * 10, 0, 1};
+        TransitionState = TransitionStateBlock{1, 0, c.kind, kOld, kNew, now - u32(s) * 10 - 5, count(c.kind) * 10, 0, 1};
         StepTransition(now);
         ASSERT_TRUE(TransitionRunning());
         ExpectSame(Read(GetSlotSurface(kSlotScreenImage)), screen, "screen");
@@ -177,6 +193,7 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
   }
   BlitterPlainCode = 0;
   SetRowWorkerCount(0);
+  HostClockRelease();
   TransitionState = TransitionStateBlock{0, 0, 0, 9, 10, 0, 0, 0, 0};
 }
 
