@@ -9,6 +9,7 @@
 #include "platform/graphics/row_workers.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
+#include "script/stage/screen_rows.h"
 #include "script/stage/screen_turns.h"
 #include "script/vm/script_variables.h"
 
@@ -212,11 +213,60 @@ void ShakeScreenEffect(i32 amount, int dst, int newSlot, int oldSlot) {
   }
 }
 
+namespace {
+
+// ScaleScreenEffect in one pass over the rows: each row of the work picture
+// is made (b, a scaled into the inset, faded toward b) and blended through
+// the mask into dst while it is in the cache. False (nothing drawn) when
+// the pictures or the mask do not all have the screen's size.
+bool ZoomThroughMask(int a, int b, i32 k, const u8* mask, size_t maskBytes, int dst) {
+  SlotPixels px[4];
+  const int slots[4] = {dst, kTransitionWorkSlot, a, b};
+  if (dst == kTransitionWorkSlot || a == kTransitionWorkSlot || b == kTransitionWorkSlot || a == b || dst == a || dst == b ||
+      !LockSameSize(slots, px))
+    return false;
+  const SlotPixels &d = px[0], &work = px[1], &pa = px[2], &pb = px[3];
+  const i32 w = d.width, h = d.height;
+  if (maskBytes < size_t(w) * h) return false;
+  const Rect inset = CentredInset(w, h, k);
+  const i32 dw = inset.right - inset.left, dh = inset.bottom - inset.top;
+  std::vector<i32> cols, rows;
+  if (dw > 0 && dh > 0) {
+    MakeTaps(&cols, dw, 0, w);
+    MakeTaps(&rows, dh, 0, h);
+  }
+  const size_t bytes = size_t(d.bytes);
+  const RowBlend blend(d.bytes);
+  ForRowBands(h, [&](i32 first, i32 end) {
+    for (i32 y = first; y < end; ++y) {
+      u8* out = PixelRow(work, y);
+      const u8* under = PixelRow(pb, y);
+      memcpy(out, under, size_t(w) * bytes);
+      if (dw > 0 && y >= inset.top && y < inset.bottom) {
+        const u8* in = PixelRow(pa, rows[size_t(y - inset.top)]);
+        u8* to = out + size_t(inset.left) * bytes;
+        if (dw == w)
+          memcpy(to, in, size_t(w) * bytes);
+        else if (bytes == 4)
+          for (i32 x = 0; x < dw; ++x) memcpy(to + size_t(x) * 4, in + size_t(cols[size_t(x)]) * 4, 4);
+        else
+          for (i32 x = 0; x < dw; ++x) memcpy(to + size_t(x) * bytes, in + size_t(cols[size_t(x)]) * bytes, bytes);
+      }
+      blend(out, out, under, w, u32(8 * k));
+      blend.Masked(PixelRow(d, y), out, PixelRow(pa, y), mask + size_t(y) * w, w);
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 void ScaleScreenEffect(int a, int b, i32 s, const u8* mask, size_t maskBytes, int growing, int dst) {
   if (!mask) return;
   i32 w = 0, h = 0;
   if (!GetSlotSize(a, &w, &h) || !CreateSlotSurface(kTransitionWorkSlot, w, h)) return;
   const i32 k = std::clamp(growing ? s : 32 - s, 0, 32);
+  if (ZoomThroughMask(a, b, k, mask, maskBytes, dst)) return;
   // Around the zoomed picture the work picture shows b, toward which it fades.
   CopySlot(kTransitionWorkSlot, b);
   ScaleSlotRect(kTransitionWorkSlot, a, CentredInset(w, h, k), Rect{0, 0, w, h});

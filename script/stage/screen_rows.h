@@ -27,7 +27,15 @@ struct RowBlend {
       if (from != dst) memcpy(dst, from, size_t(w) * bytes);
       return;
     }
-    BlendRow row{dst, base, over, nullptr, int(w), alpha, 0, 0};
+    Run(BlendRow{dst, base, over, nullptr, int(w), alpha, 0, 0});
+  }
+
+  // Through a row of an 8-bit plane, as the masked slot blend makes it.
+  void Masked(u8* dst, const u8* base, const u8* over, const u8* mask, i32 w) const {
+    Run(BlendRow{dst, base, over, mask, int(w), 0, 0, kAlphaBlitMask});
+  }
+
+  void Run(const BlendRow& row) const {
     if (vector)
       BlendRow32Sse2(channels, row);
     else

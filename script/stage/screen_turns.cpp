@@ -149,15 +149,23 @@ bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32
   return true;
 }
 
-bool BlendWaveRowsScreen(int dst, int work, int base, int over, u32 alpha, i32 amplitude, i32 phase) {
+bool BlendWaveScreen(int dst, int work, int base, int over, u32 alpha, int direction, i32 amplitude, i32 phase) {
   SlotPixels px[4];
   const int slots[4] = {dst, work, base, over};
   if (dst == work || work == base || work == over || dst == base || dst == over || !LockSameSize(slots, px))
     return false;
   const SlotPixels &d = px[0], &k = px[1], &pb = px[2], &po = px[3];
   const i32 w = d.width, h = d.height;
-  const WaveLines waves = MakeWaveLines(h, w, amplitude, phase);
   const RowBlend blend(d.bytes);
+  if (direction != 0) {
+    // A column wave reads every row of the mix, so the mix is made first.
+    ForRowBands(h, [&](i32 first, i32 end) {
+      for (i32 y = first; y < end; ++y) blend(PixelRow(k, y), PixelRow(pb, y), PixelRow(po, y), w, alpha);
+    });
+    WaveScreenEffect(dst, work, direction, amplitude, phase);
+    return true;
+  }
+  const WaveLines waves = MakeWaveLines(h, w, amplitude, phase);
   ForRowBands(h, [&](i32 first, i32 end) {
     for (i32 y = first; y < end; ++y) {
       blend(PixelRow(k, y), PixelRow(pb, y), PixelRow(po, y), w, alpha);

@@ -39,6 +39,7 @@ bool TurnBlurScreen(int dst, int src, int work, const i32* angles, int count, u3
 // False (nothing drawn) when the pictures differ in size or depth.
 bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32 angleB, bool wrap, u32 alpha,
                     i32 amplitude, i32 phase);
-// Kind 36: work = over blended over base by alpha, dst = work waved along
-// its rows. False (nothing drawn) when the pictures differ in size or depth.
-bool BlendWaveRowsScreen(int dst, int work, int base, int over, u32 alpha, i32 amplitude, i32 phase);
+// Kinds 36/37: work = over blended over base by alpha, dst = work waved
+// along its rows (direction 0) or columns (1). False (nothing drawn) when
+// the pictures differ in size or depth.
+bool BlendWaveScreen(int dst, int work, int base, int over, u32 alpha, int direction, i32 amplitude, i32 phase);

@@ -297,10 +297,11 @@ bool DrawKind(u32 now, bool first) {
       if (!CreateSlotSurface(kTransitionWorkSlot, kScreenW, kScreenH)) return false;
       const u32 alpha = u32(255.0 / n * s);
       const i32 amplitude = std::min(s, n - s);
-      if (kind == 36 && BlendWaveRowsScreen(kScreenSlot, kTransitionWorkSlot, oldSlot, newSlot, alpha, amplitude, s))
+      const int direction = kind == 36 ? 0 : 1;
+      if (BlendWaveScreen(kScreenSlot, kTransitionWorkSlot, oldSlot, newSlot, alpha, direction, amplitude, s))
         return false;
       BlendSlots(kTransitionWorkSlot, oldSlot, newSlot, alpha);
-      WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, kind == 36 ? 0 : 1, amplitude, s);
+      WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, direction, amplitude, s);
       return false;
     }
     case 38:

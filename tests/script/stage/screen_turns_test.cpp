@@ -12,6 +12,7 @@
 #include "script/stage/screen_turns_rows.h"
 #include "script/stage/transitions.h"
 #include "support/test_slots.h"
+#include "support/transition_pictures.h"
 
 namespace {
 
@@ -82,6 +83,17 @@ Picture WavedRows(const Picture& src, int amplitude, int phase) {
   return out;
 }
 
+Picture WavedColumns(const Picture& src, int amplitude, int phase) {
+  Picture out = src;
+  const double k = 4.0 * 3.14159265358979323846 / src.w;
+  for (int x = 0; x < src.w; ++x) {
+    int u = int(std::sin((phase + x) * k) * amplitude) % src.h;
+    const int a = std::max(0, u), b = std::min(src.h, src.h + u);
+    for (int y = 0; y < src.h; ++y) out.At(x, y) = src.At(x, a + int((i64(y) * ((i64(b - a) << 16) / src.h)) >> 16));
+  }
+  return out;
+}
+
 void ExpectSame(const Picture& got, const Picture& want, const char* what) {
   ASSERT_EQ(got.px.size(), want.px.size()) << what;
   size_t bad = 0, first = 0;
@@ -123,7 +135,7 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
     u32 kind;
     i32 step;
   };
-  const Case cases[] = {{28, 360}, {29, 700}, {30, 640}, {31, 1},   {32, 0},   {32, 9},   {33, 3},  {33, 14},
+  const Case cases[] = {{28, 360}, {29, 700}, {30, 640}, {31, 1}, {34, 0}, {34, 17}, {35, 31}, {35, 32}, {37, 500}, {32, 0},   {32, 9},   {33, 3},  {33, 14},
                         {36, 200}, {38, 0},   {38, 97},  {39, 300}, {40, 45}, {41, 180}, {41, 360}};
   TestSlots slots(32);
   // The transitions ask for their work pictures, which exist already.
@@ -137,7 +149,10 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
   const Picture before = Read(GetSlotSurface(kSlotScreenImage)), trail = Read(GetSlotSurface(kSlotMenuCapture));
   const u32 now = 100000;
   HostClockDrive(now);
-  auto count = [](u32 kind) -> u32 { return kind <= 29 || kind == 36 ? 720 : kind <= 31 ? 1280 : kind <= 33 ? 15 : 360; };
+  // The steps each kind draws on (the turning blur's own 15).
+  auto count = [](u32 kind) -> u32 { return kind == 32 || kind == 33 ? 15 : GetTransitionStepCount(kind); };
+  transition_pictures::MakeRuleMask(&TransitionRuleMaskBuffer);
+  TransitionRuleMask.loaded = 1;
   for (const Case& c : cases) {
     // What the operations one after another leave: the screen, the work
     // picture and, for the pairs of turns, the second work picture.
@@ -155,6 +170,23 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
       const u32 progress = u32(double(s * 10 + 5) / double(count(c.kind) * 10) * 255);
       screen = Blended(Blended(screen, trail, 176), oldPic, 255 - std::min(255u, progress));
       work = screen;
+    } else if (c.kind == 34 || c.kind == 35) {
+      // The zoom: a scaled into the inset over b, faded toward b, then a
+      // laid over that through the rule mask.
+      const Picture &a = c.kind == 34 ? newPic : oldPic, &b = c.kind == 34 ? oldPic : newPic;
+      const int k = c.kind == 34 ? 32 - s : s, dx = (w >> 6) * k, dy = h * k / 64;
+      work = b;
+      for (int y = dy; y < h - dy; ++y)
+        for (int x = dx; x < w - dx; ++x)
+          work.At(x, y) = a.At(int(i64(2 * (x - dx) + 1) * w / (2 * (w - 2 * dx))),
+                               int(i64(2 * (y - dy) + 1) * h / (2 * (h - 2 * dy))));
+      if (k) work = k == 32 ? b : Blended(work, b, u32(8 * k));
+      screen = work;
+      for (size_t i = 0; i < screen.px.size(); ++i) {
+        const u8 m = TransitionRuleMaskBuffer.plane[i];
+        const Picture one{1, 1, {work.px[i]}}, over{1, 1, {a.px[i]}};
+        screen.px[i] = Blended(one, over, m ? m + 1u : 0u).px[0];
+      }
     } else if (c.kind <= 33) {
       screen = before;
       for (i32 angle = c.kind == 32 ? s + 345 : 375 - s, i = 0; i < 8; ++i, angle += c.kind == 32 ? 1 : -1) {
@@ -165,6 +197,9 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
     } else if (c.kind == 36) {
       work = Blended(oldPic, newPic, u32(255.0 / 720 * s));
       screen = WavedRows(work, std::min(s, 720 - s), s);
+    } else if (c.kind == 37) {
+      work = Blended(oldPic, newPic, u32(255.0 / 1280 * s));
+      screen = WavedColumns(work, std::min(s, 1280 - s), s);
     } else {
       const bool forward = c.kind == 38 || c.kind == 40, wrap = c.kind <= 39;
       const Picture a = Turned(oldPic, forward ? s : 360 - s, wrap);
@@ -194,6 +229,7 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
   BlitterPlainCode = 0;
   SetRowWorkerCount(0);
   HostClockRelease();
+  FreeTransitionRuleMask();
   TransitionState = TransitionStateBlock{0, 0, 0, 9, 10, 0, 0, 0, 0};
 }
 
