@@ -1,6 +1,8 @@
-// The frame cost of every screen transition kind at its heaviest step on one
-// core at 1280x720, beside a plain stage frame (the shown capture copied to
-// the screen image). The goal is every kind well inside the 15 ms pass.
+// The frame cost of every screen transition kind at its heaviest step at
+// 1280x720 on one core, beside a plain stage frame (the shown capture copied
+// to the screen image), and of the kinds that share their rows between the
+// row workers on the default pool. The goal is every kind well inside the
+// 15 ms pass.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
