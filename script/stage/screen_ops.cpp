@@ -231,9 +231,21 @@ bool ZoomThroughMask(int a, int b, i32 k, const u8* mask, size_t maskBytes, int 
   const Rect inset = CentredInset(w, h, k);
   const i32 dw = inset.right - inset.left, dh = inset.bottom - inset.top;
   std::vector<i32> cols, rows;
+  // Runs of the inset's columns that read consecutive source columns: a
+  // near-whole screen scales in a few dozen copies a row.
+  struct Run {
+    i32 at, from, length;
+  };
+  std::vector<Run> runs;
   if (dw > 0 && dh > 0) {
     MakeTaps(&cols, dw, 0, w);
     MakeTaps(&rows, dh, 0, h);
+    for (i32 x = 0; x < dw; ++x) {
+      if (!runs.empty() && runs.back().from + runs.back().length == cols[size_t(x)])
+        ++runs.back().length;
+      else
+        runs.push_back(Run{x, cols[size_t(x)], 1});
+    }
   }
   const size_t bytes = size_t(d.bytes);
   const RowBlend blend(d.bytes);
@@ -245,12 +257,7 @@ bool ZoomThroughMask(int a, int b, i32 k, const u8* mask, size_t maskBytes, int 
       if (dw > 0 && y >= inset.top && y < inset.bottom) {
         const u8* in = PixelRow(pa, rows[size_t(y - inset.top)]);
         u8* to = out + size_t(inset.left) * bytes;
-        if (dw == w)
-          memcpy(to, in, size_t(w) * bytes);
-        else if (bytes == 4)
-          for (i32 x = 0; x < dw; ++x) memcpy(to + size_t(x) * 4, in + size_t(cols[size_t(x)]) * 4, 4);
-        else
-          for (i32 x = 0; x < dw; ++x) memcpy(to + size_t(x) * bytes, in + size_t(cols[size_t(x)]) * bytes, bytes);
+        for (const Run& r : runs) memcpy(to + size_t(r.at) * bytes, in + size_t(r.from) * bytes, size_t(r.length) * bytes);
       }
       blend(out, out, under, w, u32(8 * k));
       blend.Masked(PixelRow(d, y), out, PixelRow(pa, y), mask + size_t(y) * w, w);
