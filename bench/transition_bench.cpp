@@ -1,12 +1,15 @@
-// The frame cost of every screen transition kind at its heaviest step on one
-// core at 1280x720, beside a plain stage frame (the shown capture copied to
-// the screen image). The goal is every kind well inside the 15 ms pass.
+// The frame cost of every screen transition kind at its heaviest step at
+// 1280x720 on one core, beside a plain stage frame (the shown capture copied
+// to the screen image), and of the kinds that share their rows between the
+// row workers on the default pool. The goal is every kind well inside the
+// 15 ms pass.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 
 #include "platform/host/host_window.h"
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
 #include "script/stage/screen_ops.h"
@@ -67,9 +70,12 @@ void BM_PlainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond);
 
+// Arguments: the kind, and the row workers (1: the caller alone, 0: the
+// default pool). Process CPU time counts the workers' share too.
 void BM_Transition(benchmark::State& state) {
   TheScreen();
   const u32 kind = u32(state.range(0));
+  SetRowWorkerCount(int(state.range(1)));
   // Kind 46 draws on 12960 steps of its own.
   const u32 count = kind == 46 ? 12960 : GetTransitionStepCount(kind);
   const u32 step = HeaviestStep(kind);
@@ -87,14 +93,15 @@ void BM_Transition(benchmark::State& state) {
     StepTransition(now);
   }
   if (!TransitionState.on) state.SkipWithError("the transition ended");
-  state.SetLabel("step " + std::to_string(step));
+  state.SetLabel("step " + std::to_string(step) + ", " + std::to_string(RowWorkerCount()) + " thread(s)");
+  SetRowWorkerCount(0);
 }
-BENCHMARK(BM_Transition)
-    ->DenseRange(1, 46)
-    ->Arg(127)
-    ->Arg(142)
-    ->Arg(144)
-    ->Arg(145)
-    ->Unit(benchmark::kMillisecond);
+void EveryKind(benchmark::internal::Benchmark* b) {
+  for (int kind = 1; kind <= 46; ++kind) b->Args({kind, 1});
+  for (int kind : {127, 142, 144, 145}) b->Args({kind, 1});
+  // The kinds whose rows are shared between the workers, on the pool.
+  for (int kind : {32, 33, 36, 37, 38, 39, 40, 41}) b->Args({kind, 0});
+}
+BENCHMARK(BM_Transition)->Apply(EveryKind)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
+#include "script/stage/screen_rows.h"
+#include "script/stage/screen_turns.h"
 #include "script/vm/script_variables.h"
 
 bool LockSlotPixels(int slot, SlotPixels* out) {
@@ -137,49 +140,16 @@ void RotateScreenEffect(int dst, int src, i32 angleDegrees, bool wrap) {
   SlotPixels d, s;
   i32 w, h;
   if (dst == src || !LockPair(dst, src, &d, &s, &w, &h)) return;
-  const double rad = double(angleDegrees) * 3.14159265358979323846 / 180.0;
-  const i32 c = i32(std::cos(rad) * 1024.0);
-  const i32 sn = i32(std::sin(rad) * 1024.0);
-  const i32 cx = w / 2, cy = h / 2;
-  const int bytes = d.bytes;
+  const ScreenTurn turn = MakeScreenTurn(angleDegrees, w, h, wrap);
   // Square tiles keep the source rows a turned run reads in the cache.
   constexpr i32 kTile = 64;
-  for (i32 ty = 0; ty < h; ty += kTile)
-    for (i32 tx = 0; tx < w; tx += kTile) {
-      const i32 yEnd = std::min(ty + kTile, h), xEnd = std::min(tx + kTile, w);
-      for (i32 y = ty; y < yEnd; ++y) {
-        // Source coordinates before the shift, stepped along the row.
-        i32 ax = (tx - cx) * c - (y - cy) * sn;
-        i32 ay = (y - cy) * c + (tx - cx) * sn;
-        u8* out = PixelAt(d, tx, y);
-        const i32 n = xEnd - tx;
-        // Both ends inside means the whole (straight) run is inside.
-        const i32 lastX = ((ax + (n - 1) * c) >> 10) + cx, lastY = ((ay + (n - 1) * sn) >> 10) + cy;
-        const bool inside = u32((ax >> 10) + cx) < u32(w) && u32((ay >> 10) + cy) < u32(h) && u32(lastX) < u32(w) &&
-                            u32(lastY) < u32(h);
-        if (inside && bytes == 4) {
-          u32* o = reinterpret_cast<u32*>(out);
-          for (i32 i = 0; i < n; ++i, ax += c, ay += sn)
-            o[i] = *reinterpret_cast<const u32*>(s.px + size_t((ay >> 10) + cy) * s.pitch + size_t((ax >> 10) + cx) * 4);
-          continue;
-        }
-        for (i32 i = 0; i < n; ++i, ax += c, ay += sn, out += bytes) {
-          i32 sx = (ax >> 10) + cx, sy = (ay >> 10) + cy;
-          if (u32(sx) >= u32(w) || u32(sy) >= u32(h)) {
-            if (!wrap) {
-              memset(out, 0, size_t(bytes));
-              continue;
-            }
-            // A true modulo: C's % would leave negative coordinates negative.
-            if (sx < 0) sx += w; else if (sx >= w) sx -= w;
-            if (sy < 0) sy += h; else if (sy >= h) sy -= h;
-            if (u32(sx) >= u32(w)) sx = ((sx % w) + w) % w;
-            if (u32(sy) >= u32(h)) sy = ((sy % h) + h) % h;
-          }
-          memcpy(out, PixelAt(s, sx, sy), size_t(bytes));
-        }
+  ForRowBands(h, [&](i32 first, i32 end) {
+    for (i32 ty = first; ty < end; ty += kTile)
+      for (i32 tx = 0; tx < w; tx += kTile) {
+        const i32 yEnd = std::min(ty + kTile, end), xEnd = std::min(tx + kTile, w);
+        for (i32 y = ty; y < yEnd; ++y) TurnRow(turn, s, y, tx, xEnd, PixelAt(d, tx, y));
       }
-    }
+  });
 }
 
 void WaveScreenEffect(int dst, int src, int direction, i32 amplitude, i32 phase) {
@@ -192,49 +162,33 @@ void WaveScreenEffect(int dst, int src, int direction, i32 amplitude, i32 phase)
     s.px = copy.data();
   }
   const int bytes = d.bytes;
-  // The span covered by line i (a row for direction 0, a column for 1)
-  // along a line of length len.
-  const i32 lines = direction == 0 ? h : w;
-  const i32 len = direction == 0 ? w : h;
-  const double k = 4.0 * 3.14159265358979323846 / double(lines);
-  std::vector<i32> from(static_cast<size_t>(lines)), step(static_cast<size_t>(lines));
-  for (i32 i = 0; i < lines; ++i) {
-    i32 u = i32(std::sin(double(i64(phase) + i) * k) * double(amplitude));
-    u %= len;
-    const i32 a = std::max(0, u), b = std::min(len, len + u);
-    from[size_t(i)] = a;
-    step[size_t(i)] = i32((i64(b - a) << 16) / len);
-  }
   if (direction == 0) {
-    for (i32 y = 0; y < h; ++y) {
-      const u8* row = PixelAt(s, 0, y);
-      u8* out = PixelAt(d, 0, y);
-      const i32 a = from[size_t(y)], st = step[size_t(y)];
-      if (bytes == 4) {
-        const u32* in = reinterpret_cast<const u32*>(row) + a;
-        u32* o = reinterpret_cast<u32*>(out);
-        for (i32 x = 0; x < w; ++x) o[x] = in[(i64(x) * st) >> 16];
-        continue;
-      }
-      for (i32 x = 0; x < w; ++x) memcpy(out + size_t(x) * bytes, row + size_t(a + ((i64(x) * st) >> 16)) * bytes, size_t(bytes));
-    }
+    const WaveLines waves = MakeWaveLines(h, w, amplitude, phase);
+    ForRowBands(h, [&](i32 first, i32 end) {
+      for (i32 y = first; y < end; ++y) WaveRow(waves, y, PixelAt(s, 0, y), PixelAt(d, 0, y), w, bytes);
+    });
     return;
   }
-  for (i32 y = 0; y < h; ++y) {
-    u8* out = PixelAt(d, 0, y);
-    if (bytes == 4) {
-      u32* o = reinterpret_cast<u32*>(out);
-      for (i32 x = 0; x < w; ++x) {
-        const i32 sy = from[size_t(x)] + i32((i64(y) * step[size_t(x)]) >> 16);
-        o[x] = reinterpret_cast<const u32*>(s.px + size_t(sy) * s.pitch)[x];
+  const WaveLines waves = MakeWaveLines(w, h, amplitude, phase);
+  const i32* from = waves.from.data();
+  const i32* step = waves.step.data();
+  ForRowBands(h, [&](i32 first, i32 end) {
+    for (i32 y = first; y < end; ++y) {
+      u8* out = PixelAt(d, 0, y);
+      if (bytes == 4) {
+        u32* o = reinterpret_cast<u32*>(out);
+        for (i32 x = 0; x < w; ++x) {
+          const i32 sy = from[x] + i32((i64(y) * step[x]) >> 16);
+          o[x] = reinterpret_cast<const u32*>(s.px + size_t(sy) * s.pitch)[x];
+        }
+        continue;
       }
-      continue;
+      for (i32 x = 0; x < w; ++x) {
+        const i32 sy = from[x] + i32((i64(y) * step[x]) >> 16);
+        memcpy(out + size_t(x) * bytes, PixelAt(s, x, sy), size_t(bytes));
+      }
     }
-    for (i32 x = 0; x < w; ++x) {
-      const i32 sy = from[size_t(x)] + i32((i64(y) * step[size_t(x)]) >> 16);
-      memcpy(out + size_t(x) * bytes, PixelAt(s, x, sy), size_t(bytes));
-    }
-  }
+  });
 }
 
 void ShakeScreenEffect(i32 amount, int dst, int newSlot, int oldSlot) {
@@ -259,11 +213,67 @@ void ShakeScreenEffect(i32 amount, int dst, int newSlot, int oldSlot) {
   }
 }
 
+namespace {
+
+// ScaleScreenEffect in one pass over the rows: each row of the work picture
+// is made (b, a scaled into the inset, faded toward b) and blended through
+// the mask into dst while it is in the cache. False (nothing drawn) when
+// the pictures or the mask do not all have the screen's size.
+bool ZoomThroughMask(int a, int b, i32 k, const u8* mask, size_t maskBytes, int dst) {
+  SlotPixels px[4];
+  const int slots[4] = {dst, kTransitionWorkSlot, a, b};
+  if (dst == kTransitionWorkSlot || a == kTransitionWorkSlot || b == kTransitionWorkSlot || a == b || dst == a || dst == b ||
+      !LockSameSize(slots, px))
+    return false;
+  const SlotPixels &d = px[0], &work = px[1], &pa = px[2], &pb = px[3];
+  const i32 w = d.width, h = d.height;
+  if (maskBytes < size_t(w) * h) return false;
+  const Rect inset = CentredInset(w, h, k);
+  const i32 dw = inset.right - inset.left, dh = inset.bottom - inset.top;
+  std::vector<i32> cols, rows;
+  // Runs of the inset's columns that read consecutive source columns: a
+  // near-whole screen scales in a few dozen copies a row.
+  struct Run {
+    i32 at, from, length;
+  };
+  std::vector<Run> runs;
+  if (dw > 0 && dh > 0) {
+    MakeTaps(&cols, dw, 0, w);
+    MakeTaps(&rows, dh, 0, h);
+    for (i32 x = 0; x < dw; ++x) {
+      if (!runs.empty() && runs.back().from + runs.back().length == cols[size_t(x)])
+        ++runs.back().length;
+      else
+        runs.push_back(Run{x, cols[size_t(x)], 1});
+    }
+  }
+  const size_t bytes = size_t(d.bytes);
+  const RowBlend blend(d.bytes);
+  ForRowBands(h, [&](i32 first, i32 end) {
+    for (i32 y = first; y < end; ++y) {
+      u8* out = PixelRow(work, y);
+      const u8* under = PixelRow(pb, y);
+      memcpy(out, under, size_t(w) * bytes);
+      if (dw > 0 && y >= inset.top && y < inset.bottom) {
+        const u8* in = PixelRow(pa, rows[size_t(y - inset.top)]);
+        u8* to = out + size_t(inset.left) * bytes;
+        for (const Run& r : runs) memcpy(to + size_t(r.at) * bytes, in + size_t(r.from) * bytes, size_t(r.length) * bytes);
+      }
+      blend(out, out, under, w, u32(8 * k));
+      blend.Masked(PixelRow(d, y), out, PixelRow(pa, y), mask + size_t(y) * w, w);
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 void ScaleScreenEffect(int a, int b, i32 s, const u8* mask, size_t maskBytes, int growing, int dst) {
   if (!mask) return;
   i32 w = 0, h = 0;
   if (!GetSlotSize(a, &w, &h) || !CreateSlotSurface(kTransitionWorkSlot, w, h)) return;
   const i32 k = std::clamp(growing ? s : 32 - s, 0, 32);
+  if (ZoomThroughMask(a, b, k, mask, maskBytes, dst)) return;
   // Around the zoomed picture the work picture shows b, toward which it fades.
   CopySlot(kTransitionWorkSlot, b);
   ScaleSlotRect(kTransitionWorkSlot, a, CentredInset(w, h, k), Rect{0, 0, w, h});

@@ -49,6 +49,31 @@ inline void Pixel(const PatternFrame& f, i32 x, i32 y) {
     memcpy(PixelAt(f.dst, x, y), PixelAt(f.add, x, y), size_t(f.dst.bytes));
 }
 
+// Kind 16: columns 2i from the left and from the right for every i < s,
+// a row at a time with its own pointers (the heaviest steps copy every
+// pixel of the screen one by one).
+void Combs(const PatternFrame& f, i32 s) {
+  const i32 n = std::min(s, (f.w + 1) / 2), last = f.w - 1;
+  for (i32 y = 0; y < f.h; ++y) {
+    u8* d = PixelAt(f.dst, 0, y);
+    const u8* a = PixelAt(f.add, 0, y);
+    if (f.dst.bytes == 4) {
+      u32* d32 = reinterpret_cast<u32*>(d);
+      const u32* a32 = reinterpret_cast<const u32*>(a);
+      for (i32 i = 0; i < n; ++i) {
+        d32[2 * i] = a32[2 * i];
+        d32[last - 2 * i] = a32[last - 2 * i];
+      }
+      continue;
+    }
+    const size_t bytes = size_t(f.dst.bytes);
+    for (i32 i = 0; i < n; ++i) {
+      memcpy(d + size_t(2 * i) * bytes, a + size_t(2 * i) * bytes, bytes);
+      memcpy(d + size_t(last - 2 * i) * bytes, a + size_t(last - 2 * i) * bytes, bytes);
+    }
+  }
+}
+
 // Kinds 1-4: each 16-line band shows s lines of the new picture.
 void Blinds(const PatternFrame& f, i32 s, bool vertical, bool fromEnd) {
   const i32 len = vertical ? f.w : f.h;
@@ -243,13 +268,7 @@ void DrawTransitionPattern(int kind, int dst, int newSlot, int oldSlot, i32 s) {
     case 13: return Cascade(f, s, true, false);
     case 14: return Cascade(f, s, true, true);
     case 15: return Checkerboard(f, s);
-    case 16:
-      for (i32 y = 0; y < f.h; ++y)
-        for (i32 i = 0; i < s && 2 * i < f.w; ++i) {
-          Pixel(f, 2 * i, y);
-          Pixel(f, f.w - 1 - 2 * i, y);
-        }
-      return;
+    case 16: return Combs(f, s);
     default: return Sweep(dst, newSlot, oldSlot, f, s, kind);
   }
 }

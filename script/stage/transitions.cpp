@@ -19,6 +19,8 @@
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/screen_ops.h"
+#include "script/stage/screen_pushes.h"
+#include "script/stage/screen_turns.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_variables.h"
@@ -114,6 +116,19 @@ void PushTrail(bool first, int oldSlot) {
   CopySlot(kTransitionWorkSlot, kScreenSlot);
 }
 
+// A push of b by offset with a entering, and its trail; on later frames
+// in one pass over the rows where the pictures allow.
+void Push(bool vertical, i32 offset, int a, int b, bool first, int oldSlot) {
+  if (!first && PushTrailScreen(kScreenSlot, kTransitionWorkSlot, a, b, oldSlot, vertical, offset, 176,
+                                255 - std::min<u32>(255, GetTransitionProgress(255))))
+    return;
+  if (vertical)
+    SlideScreenVertical(kScreenSlot, offset, a, b);
+  else
+    SlideScreenHorizontal(kScreenSlot, offset, a, b);
+  PushTrail(first, oldSlot);
+}
+
 // Kinds 38-41: the old and the new picture turning the opposite ways.
 void TurnAndBlend(int kind, i32 s, int newSlot, int oldSlot) {
   if (!CreateSlotSurface(kTransitionWorkSlot, kScreenW, kScreenH) ||
@@ -121,12 +136,17 @@ void TurnAndBlend(int kind, i32 s, int newSlot, int oldSlot) {
     return;
   const bool wrap = kind <= 39;
   const bool forward = kind == 38 || kind == 40;
-  RotateScreenEffect(kTransitionWorkSlot, oldSlot, forward ? s : 360 - s, wrap);
-  RotateScreenEffect(kTransitionWorkSlotB, newSlot, forward ? 360 - s : s, wrap);
+  const i32 angleOld = forward ? s : 360 - s, angleNew = forward ? 360 - s : s;
   const u32 alpha = u32(double(s) * 0.7083333333333334);
+  const i32 amplitude = std::min(s, 360 - s);
+  if (TurnPairScreen(kScreenSlot, kTransitionWorkSlot, kTransitionWorkSlotB, oldSlot, newSlot, angleOld, angleNew,
+                     wrap, alpha, amplitude, s))
+    return;
+  RotateScreenEffect(kTransitionWorkSlot, oldSlot, angleOld, wrap);
+  RotateScreenEffect(kTransitionWorkSlotB, newSlot, angleNew, wrap);
   if (wrap) {
     BlendSlots(kTransitionWorkSlot, kTransitionWorkSlot, kTransitionWorkSlotB, alpha);
-    WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, 0, std::min(s, 360 - s), s);
+    WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, 0, amplitude, s);
   } else {
     BlendSlots(kScreenSlot, kTransitionWorkSlot, kTransitionWorkSlotB, alpha);
   }
@@ -222,10 +242,9 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(720);
       if (s >= 720) return true;
       if (kind == 28)
-        SlideScreenVertical(kScreenSlot, s, newSlot, oldSlot);
+        Push(true, s, newSlot, oldSlot, first, oldSlot);
       else
-        SlideScreenVertical(kScreenSlot, kScreenH - s, oldSlot, newSlot);
-      PushTrail(first, oldSlot);
+        Push(true, kScreenH - s, oldSlot, newSlot, first, oldSlot);
       return false;
     }
     case 30:
@@ -233,10 +252,9 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(1280);
       if (s >= 1280) return true;
       if (kind == 30)
-        SlideScreenHorizontal(kScreenSlot, s, newSlot, oldSlot);
+        Push(false, s, newSlot, oldSlot, first, oldSlot);
       else
-        SlideScreenHorizontal(kScreenSlot, kScreenW - s, oldSlot, newSlot);
-      PushTrail(first, oldSlot);
+        Push(false, kScreenW - s, oldSlot, newSlot, first, oldSlot);
       return false;
     }
     case 32:
@@ -244,12 +262,18 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(15);
       if (s >= 15) return true;
       if (!CreateSlotSurface(kTransitionWorkSlot, kScreenW, kScreenH)) return false;
-      i32 angle = kind == 32 ? s + 345 : 375 - s;
-      for (int i = 0; i < 8; ++i) {
-        RotateScreenEffect(kTransitionWorkSlot, newSlot, angle, true);
-        BlendSlots(kScreenSlot, kScreenSlot, kTransitionWorkSlot, 17);
+      // Up to eight turns a frame, one degree apart, stopping at a whole turn.
+      i32 angles[8];
+      int count = 0;
+      for (i32 angle = kind == 32 ? s + 345 : 375 - s; count < 8;) {
+        angles[count++] = angle;
         if (angle == 360) break;
         angle += kind == 32 ? 1 : -1;
+      }
+      if (TurnBlurScreen(kScreenSlot, newSlot, kTransitionWorkSlot, angles, count, 17)) return false;
+      for (int i = 0; i < count; ++i) {
+        RotateScreenEffect(kTransitionWorkSlot, newSlot, angles[i], true);
+        BlendSlots(kScreenSlot, kScreenSlot, kTransitionWorkSlot, 17);
       }
       return false;
     }
@@ -271,8 +295,13 @@ bool DrawKind(u32 now, bool first) {
       const i32 s = progress(u32(n));
       if (s > n) return true;
       if (!CreateSlotSurface(kTransitionWorkSlot, kScreenW, kScreenH)) return false;
-      BlendSlots(kTransitionWorkSlot, oldSlot, newSlot, u32(255.0 / n * s));
-      WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, kind == 36 ? 0 : 1, std::min(s, n - s), s);
+      const u32 alpha = u32(255.0 / n * s);
+      const i32 amplitude = std::min(s, n - s);
+      const int direction = kind == 36 ? 0 : 1;
+      if (BlendWaveScreen(kScreenSlot, kTransitionWorkSlot, oldSlot, newSlot, alpha, direction, amplitude, s))
+        return false;
+      BlendSlots(kTransitionWorkSlot, oldSlot, newSlot, alpha);
+      WaveScreenEffect(kScreenSlot, kTransitionWorkSlot, direction, amplitude, s);
       return false;
     }
     case 38:

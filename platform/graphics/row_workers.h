@@ -1,0 +1,23 @@
+// A small persistent pool that splits the rows of a whole-screen picture
+// operation between the calling thread and a few workers. Every row is
+// written by exactly one thread and depends on nothing another thread
+// writes, so the pixels are the same whatever the split and the timing.
+#pragma once
+#include "platform/host/kelt_types.h"
+
+// Calls band(ctx, first, end) over consecutive bands covering [0, rows) and
+// returns when all are done. Small jobs, nested calls and a one-core
+// machine run inline on the caller.
+void RunRowBands(i32 rows, void (*band)(void* ctx, i32 first, i32 end), void* ctx);
+
+// Lambda form: fn(first, end).
+template <class Fn>
+void ForRowBands(i32 rows, Fn&& fn) {
+  RunRowBands(rows, [](void* c, i32 first, i32 end) { (*static_cast<Fn*>(c))(first, end); }, &fn);
+}
+
+// Threads that share the work, the caller included (1: no pool). Tests and
+// benchmarks set it to compare or to measure one core; 0 restores the
+// default (the machine's cores, at most 4).
+void SetRowWorkerCount(int count);
+int RowWorkerCount();

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/display_state.h"
+#include "platform/graphics/row_workers.h"
+#include "platform/graphics/slot_table.h"
+#include "platform/host/host_clock.h"
+#include "script/stage/screen_turns.h"
+#include "script/stage/screen_turns_rows.h"
+#include "script/stage/transitions.h"
+#include "support/test_slots.h"
+#include "support/transition_pictures.h"
+
+namespace {
+
+constexpr int kOld = 9, kNew = 10;
+
+// Plain pictures of w x h: an image kept in the test, and its surface.
+struct Picture {
+  int w, h;
+  std::vector<u32> px;
+  u32& At(int x, int y) { return px[size_t(y) * w + x]; }
+  u32 At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+Picture Read(const HostSurface* s) {
+  Picture p{s->width, s->height, std::vector<u32>(size_t(s->width) * s->height)};
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) p.At(x, y) = GetTestPixel(s, x, y);
+  return p;
+}
+
+// Busy pictures: every pixel differs from its neighbours, and the unused
+// top byte is set, so a copied pixel and a blended one can be told apart.
+void Fill(HostSurface* s, u32 seed) {
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x)
+      SetTestPixel(s, x, y, 0xA5000000u | ((u32(x) * 2654435761u ^ u32(y) * 40503u ^ seed) & 0xFFFFFF));
+}
+
+// The turn as the screen operations define it, one pixel at a time.
+Picture Turned(const Picture& src, int angle, bool wrap) {
+  const double rad = angle * 3.14159265358979323846 / 180.0;
+  const int c = int(std::cos(rad) * 1024.0), s = int(std::sin(rad) * 1024.0);
+  Picture out{src.w, src.h, std::vector<u32>(src.px.size())};
+  const int cx = src.w / 2, cy = src.h / 2;
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) {
+      int sx = (((x - cx) * c - (y - cy) * s) >> 10) + cx;
+      int sy = (((y - cy) * c + (x - cx) * s) >> 10) + cy;
+      const bool inside = sx >= 0 && sy >= 0 && sx < src.w && sy < src.h;
+      if (!inside && !wrap) continue;
+      sx = ((sx % src.w) + src.w) % src.w;
+      sy = ((sy % src.h) + src.h) % src.h;
+      out.At(x, y) = src.At(sx, sy);
+    }
+  return out;
+}
+
+// b + (o - b) a / 256 per colour channel; the top byte is cleared.
+Picture Blended(const Picture& b, const Picture& o, u32 a) {
+  Picture out = b;
+  for (size_t i = 0; i < out.px.size(); ++i) {
+    u32 v = 0;
+    for (int sh = 0; sh < 24; sh += 8)
+      v |= ((((b.px[i] >> sh) & 0xFF) * (256 - a) + ((o.px[i] >> sh) & 0xFF) * a) >> 8) << sh;
+    out.px[i] = v;
+  }
+  return out;
+}
+
+Picture WavedRows(const Picture& src, int amplitude, int phase) {
+  Picture out = src;
+  const double k = 4.0 * 3.14159265358979323846 / src.h;  // rounded once, as the waves do
+  for (int y = 0; y < src.h; ++y) {
+    int u = int(std::sin((phase + y) * k) * amplitude) % src.w;
+    const int a = std::max(0, u), b = std::min(src.w, src.w + u);
+    for (int x = 0; x < src.w; ++x) out.At(x, y) = src.At(a + int((i64(x) * ((i64(b - a) << 16) / src.w)) >> 16), y);
+  }
+  return out;
+}
+
+Picture WavedColumns(const Picture& src, int amplitude, int phase) {
+  Picture out = src;
+  const double k = 4.0 * 3.14159265358979323846 / src.w;
+  for (int x = 0; x < src.w; ++x) {
+    int u = int(std::sin((phase + x) * k) * amplitude) % src.h;
+    const int a = std::max(0, u), b = std::min(src.h, src.h + u);
+    for (int y = 0; y < src.h; ++y) out.At(x, y) = src.At(x, a + int((i64(y) * ((i64(b - a) << 16) / src.h)) >> 16));
+  }
+  return out;
+}
+
+void ExpectSame(const Picture& got, const Picture& want, const char* what) {
+  ASSERT_EQ(got.px.size(), want.px.size()) << what;
+  size_t bad = 0, first = 0;
+  for (size_t i = 0; i < got.px.size(); ++i)
+    if (got.px[i] != want.px[i] && !bad++) first = i;
+  EXPECT_EQ(bad, 0u) << what << ": first at (" << first % got.w << ", " << first / got.w << ") got " << std::hex
+                     << got.px[first] << " want " << want.px[first];
+}
+
+// The vector turn gives the plain turn's pixels on every row, for any
+// angle, with and without wrapping, for runs that start and end anywhere.
+TEST(ScreenTurns, VectorRowsMatchThePlainRows) {
+  TestSlots slots(32);
+  HostSurface* pic = slots.Make(kNew, 331, 203);  // odd sizes: partial groups and centres
+  Fill(pic, 7);
+  SlotPixels src{};
+  ASSERT_TRUE(LockSlotPixels(kNew, &src));
+  ASSERT_TRUE(TurnRowsUseVector(src));
+  std::vector<u8> vec(size_t(src.width) * 4 + 64), plain(vec.size());
+  for (int angle : {0, 1, 15, 45, 90, 179, 180, 270, 345, 359, -30, 721})
+    for (bool wrap : {false, true}) {
+      const ScreenTurn t = MakeScreenTurn(angle, src.width, src.height, wrap);
+      for (int y = 0; y < src.height; y += 5)
+        for (auto [x0, x1] : {std::pair{0, src.width}, {3, 70}, {64, 67}, {src.width - 5, src.width}}) {
+          TurnRow32Sse2(t, src, y, x0, x1, vec.data());
+          TurnRowPlain(t, src, y, x0, x1, plain.data());
+          ASSERT_EQ(memcmp(vec.data(), plain.data(), size_t(x1 - x0) * 4), 0)
+              << "angle " << angle << " wrap " << wrap << " row " << y << " run " << x0 << "-" << x1;
+        }
+    }
+}
+
+// The transitions that push, turn, blend and wave in one pass draw what the single
+// operations draw one after another, in the screen and in the work pictures
+// they leave behind, on the vector and the plain blend, alone or shared
+// between workers.
+TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
+  struct Case {
+    u32 kind;
+    i32 step;
+  };
+  const Case cases[] = {{28, 360}, {29, 700}, {30, 640}, {31, 1}, {34, 0}, {34, 17}, {35, 31}, {35, 32}, {37, 500}, {32, 0},   {32, 9},   {33, 3},  {33, 14},
+                        {36, 200}, {38, 0},   {38, 97},  {39, 300}, {40, 45}, {41, 180}, {41, 360}};
+  TestSlots slots(32);
+  // The transitions ask for their work pictures, which exist already.
+  Display.ready = 1;
+  const int w = 1280, h = 720;
+  Fill(slots.Make(kOld, w, h), 1);
+  Fill(slots.Make(kNew, w, h), 2);
+  const Picture oldPic = Read(GetSlotSurface(kOld)), newPic = Read(GetSlotSurface(kNew));
+  Fill(slots.Make(kSlotScreenImage, w, h), 3);
+  Fill(slots.Make(kSlotMenuCapture, w, h), 4);
+  const Picture before = Read(GetSlotSurface(kSlotScreenImage)), trail = Read(GetSlotSurface(kSlotMenuCapture));
+  const u32 now = 100000;
+  HostClockDrive(now);
+  // The steps each kind draws on (the turning blur's own 15).
+  auto count = [](u32 kind) -> u32 { return kind == 32 || kind == 33 ? 15 : GetTransitionStepCount(kind); };
+  transition_pictures::MakeRuleMask(&TransitionRuleMaskBuffer);
+  TransitionRuleMask.loaded = 1;
+  for (const Case& c : cases) {
+    // What the operations one after another leave: the screen, the work
+    // picture and, for the pairs of turns, the second work picture.
+    const i32 s = c.step;
+    Picture screen, work, second;
+    if (c.kind <= 31) {
+      const bool vertical = c.kind <= 29, incoming = c.kind == 28 || c.kind == 30;
+      const int off = incoming ? s : (vertical ? h : w) - s;
+      const Picture &a = incoming ? newPic : oldPic, &b = incoming ? oldPic : newPic;
+      screen = before;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          screen.At(x, y) = vertical ? (y < h - off ? b.At(x, y + off) : a.At(x, y - (h - off)))
+                                     : (x < w - off ? b.At(x + off, y) : a.At(x - (w - off), y));
+      const u32 progress = u32(double(s * 10 + 5) / double(count(c.kind) * 10) * 255);
+      screen = Blended(Blended(screen, trail, 176), oldPic, 255 - std::min(255u, progress));
+      work = screen;
+    } else if (c.kind == 34 || c.kind == 35) {
+      // The zoom: a scaled into the inset over b, faded toward b, then a
+      // laid over that through the rule mask.
+      const Picture &a = c.kind == 34 ? newPic : oldPic, &b = c.kind == 34 ? oldPic : newPic;
+      const int k = c.kind == 34 ? 32 - s : s, dx = (w >> 6) * k, dy = h * k / 64;
+      work = b;
+      for (int y = dy; y < h - dy; ++y)
+        for (int x = dx; x < w - dx; ++x)
+          work.At(x, y) = a.At(int(i64(2 * (x - dx) + 1) * w / (2 * (w - 2 * dx))),
+                               int(i64(2 * (y - dy) + 1) * h / (2 * (h - 2 * dy))));
+      if (k) work = k == 32 ? b : Blended(work, b, u32(8 * k));
+      screen = work;
+      for (size_t i = 0; i < screen.px.size(); ++i) {
+        const u8 m = TransitionRuleMaskBuffer.plane[i];
+        const Picture one{1, 1, {work.px[i]}}, over{1, 1, {a.px[i]}};
+        screen.px[i] = Blended(one, over, m ? m + 1u : 0u).px[0];
+      }
+    } else if (c.kind <= 33) {
+      screen = before;
+      for (i32 angle = c.kind == 32 ? s + 345 : 375 - s, i = 0; i < 8; ++i, angle += c.kind == 32 ? 1 : -1) {
+        work = Turned(newPic, angle, true);
+        screen = Blended(screen, work, 17);
+        if (angle == 360) break;
+      }
+    } else if (c.kind == 36) {
+      work = Blended(oldPic, newPic, u32(255.0 / 720 * s));
+      screen = WavedRows(work, std::min(s, 720 - s), s);
+    } else if (c.kind == 37) {
+      work = Blended(oldPic, newPic, u32(255.0 / 1280 * s));
+      screen = WavedColumns(work, std::min(s, 1280 - s), s);
+    } else {
+      const bool forward = c.kind == 38 || c.kind == 40, wrap = c.kind <= 39;
+      const Picture a = Turned(oldPic, forward ? s : 360 - s, wrap);
+      second = Turned(newPic, forward ? 360 - s : s, wrap);
+      const u32 alpha = u32(s * 0.7083333333333334);
+      const Picture mixed = alpha ? Blended(a, second, alpha) : a;
+      work = wrap ? mixed : a;
+      screen = wrap ? WavedRows(mixed, std::min(s, 360 - s), s) : mixed;
+    }
+    for (int plainCode : {0, 1})
+      for (int workers : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " step " << s << " plain " << plainCode
+                                        << " workers " << workers);
+        BlitterPlainCode = u32(plainCode);
+        SetRowWorkerCount(workers);
+        Fill(slots.Make(kSlotScreenImage, w, h), 3);
+        Fill(slots.Make(kSlotMenuCapture, w, h), 4);
+        slots.Make(kSlotStageWorkB, w, h);
+        TransitionState = TransitionStateBlock{1, 0, c.kind, kOld, kNew, now - u32(s) * 10 - 5, count(c.kind) * 10, 0, 1};
+        StepTransition(now);
+        ASSERT_TRUE(TransitionRunning());
+        ExpectSame(Read(GetSlotSurface(kSlotScreenImage)), screen, "screen");
+        ExpectSame(Read(GetSlotSurface(kSlotMenuCapture)), work, "work");
+        if (!second.px.empty()) ExpectSame(Read(GetSlotSurface(kSlotStageWorkB)), second, "second work");
+      }
+  }
+  BlitterPlainCode = 0;
+  SetRowWorkerCount(0);
+  HostClockRelease();
+  FreeTransitionRuleMask();
+  TransitionState = TransitionStateBlock{0, 0, 0, 9, 10, 0, 0, 0, 0};
+}
+
+}  // namespace
