@@ -23,7 +23,7 @@ size_t PixelBytes(i32 pitch, i32 height) { return size_t(pitch) * size_t(height)
 // it closes. First writes to fresh kernel pages cost far more than clearing
 // memory that is already there, so a few freed mappings are kept for the
 // next surface of the same size.
-constexpr int kSpareBlocks = 32;
+constexpr int kSpareBlocks = 64;
 constexpr size_t kSpareBytesLimit = size_t(96) << 20;
 
 struct SpareBlock {
