@@ -41,7 +41,7 @@ u8* TakeSpare(size_t bytes) {
   for (int i = SpareCount - 1; i >= 0; --i) {
     if (Spare[i].bytes != bytes) continue;
     u8* p = Spare[i].pixels;
-    Spare[i] = Spare[--SpareCount];
+    std::memmove(&Spare[i], &Spare[i + 1], sizeof(SpareBlock) * size_t(--SpareCount - i));
     SpareBytes -= bytes;
     return p;
   }
