@@ -23,44 +23,48 @@ namespace {
 constexpr u32 kW = 1280, kH = 720;
 
 // Planes B, G, R of a picture that looks drawn rather than random: a sky
-// gradient, a ground, a few discs and boxes, and a little noise.
-const std::vector<u8>& Picture() {
-  static std::vector<u8> planes = [] {
-    std::vector<u8> p(size_t(kW) * kH * 3);
-    const size_t n = size_t(kW) * kH;
-    u32 seed = 12345;
-    for (u32 y = 0; y < kH; ++y) {
-      for (u32 x = 0; x < kW; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        int noise = int((seed >> 28) & 3) - 1;
-        int r, g, b;
-        if (y < kH * 2 / 3) {
-          r = 90 + int(y) / 8;
-          g = 140 + int(y) / 10;
-          b = 230 - int(y) / 12;
-        } else {
-          r = 70 + int(x) / 40;
-          g = 120 + int((x * 7 + y * 3) % 23);
-          b = 50;
-        }
-        double dx = double(x) - 900, dy = double(y) - 200;
-        if (std::sqrt(dx * dx + dy * dy) < 90) r = 250, g = 230, b = 170;
-        if (x > 200 && x < 420 && y > 300 && y < 600) r = 160 - int(y - 300) / 6, g = 110, b = 90;
-        if ((x - 600) * (x - 600) / 4 + (y - 520) * (y - 520) < 2500u) r = 40, g = 90 + int(x % 13), b = 40;
-        size_t i = size_t(y) * kW + x;
-        auto clamp = [](int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); };
-        p[i] = clamp(b + noise);
-        p[n + i] = clamp(g + noise);
-        p[2 * n + i] = clamp(r + noise);
+// gradient, a ground, a few discs and boxes, and a little noise. Without the
+// noise it packs like the flat system pictures of the screens (about 1:8).
+std::vector<u8> MakePicture(bool noisy) {
+  std::vector<u8> p(size_t(kW) * kH * 3);
+  const size_t n = size_t(kW) * kH;
+  u32 seed = 12345;
+  for (u32 y = 0; y < kH; ++y) {
+    for (u32 x = 0; x < kW; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      int noise = noisy ? int((seed >> 28) & 3) - 1 : 0;
+      int r, g, b;
+      if (y < kH * 2 / 3) {
+        r = 90 + int(y) / 8;
+        g = 140 + int(y) / 10;
+        b = 230 - int(y) / 12;
+      } else {
+        r = 70 + int(x) / 40;
+        g = 120 + int((x * 7 + y * 3) % 23);
+        b = 50;
       }
+      double dx = double(x) - 900, dy = double(y) - 200;
+      if (std::sqrt(dx * dx + dy * dy) < 90) r = 250, g = 230, b = 170;
+      if (x > 200 && x < 420 && y > 300 && y < 600) r = 160 - int(y - 300) / 6, g = 110, b = 90;
+      if ((x - 600) * (x - 600) / 4 + (y - 520) * (y - 520) < 2500u) r = 40, g = 90 + int(x % 13), b = 40;
+      size_t i = size_t(y) * kW + x;
+      auto clamp = [](int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); };
+      p[i] = clamp(b + noise);
+      p[n + i] = clamp(g + noise);
+      p[2 * n + i] = clamp(r + noise);
     }
-    return p;
-  }();
-  return planes;
+  }
+  return p;
 }
 
+const std::vector<u8>& Picture(bool noisy = true) {
+  static const std::vector<u8> drawn = MakePicture(true), flat = MakePicture(false);
+  return noisy ? drawn : flat;
+}
+
+// Argument 1: the noisy picture, 0: the flat one.
 void BM_LzssDecode(benchmark::State& state) {
-  const std::vector<u8>& pic = Picture();
+  const std::vector<u8>& pic = Picture(state.range(0) != 0);
   std::vector<u8> stream;
   LzssEncode(pic.data(), pic.size(), &stream);
   std::vector<u8> out(pic.size());
@@ -72,7 +76,7 @@ void BM_LzssDecode(benchmark::State& state) {
   state.SetBytesProcessed(i64(state.iterations()) * i64(pic.size()));
   state.counters["ratio"] = double(stream.size()) / double(pic.size());
 }
-BENCHMARK(BM_LzssDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzssDecode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibInflate(benchmark::State& state) {
   const std::vector<u8>& pic = Picture();

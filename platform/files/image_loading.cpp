@@ -14,16 +14,25 @@ u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u3
 
 // Decodes a frame into new planes; the decoded frame must have the size the
 // record announced (a PNG stand-in that changed or failed in between does not).
+// Only frame 1 may come from a PNG; any other is read through one opening of
+// its archive, which costs a path lookup and an entry search each time.
 u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, int toneMode,
                       ZelFrameRecord* record, u32* bitsPerPixel, u8** planes) {
   ZelFrameRecord info;
   u32 bpp = 0;
-  if (!ReadZelFrameInfo(name, archive, &info, &bpp, frameNumber, 0)) return nullptr;
+  ArcStream s{};
+  const bool pngMayStandIn = frameNumber == 1;
+  if (pngMayStandIn ? !ReadZelFrameInfo(name, archive, &info, &bpp, frameNumber, 0)
+                    : !OpenLoaderEntry(archive, name, &s) || !ReadZelFrameInfoStream(&s, &info, &bpp, frameNumber)) {
+    ArcCloseEntry(&s);
+    return nullptr;
+  }
   size_t bytes = size_t(info.width) * info.height * 3;
   u8* raw = AllocAlignedPlanes(bytes, planes);
-  if (!raw) return nullptr;
   ZelFrameRecord got;
-  int ok = DecodeZelImage(name, archive, &got, *planes, bytes, frameNumber, toneMode);
+  int ok = raw && (pngMayStandIn ? DecodeZelImage(name, archive, &got, *planes, bytes, frameNumber, toneMode)
+                                 : DecodeZelImageStream(&s, &got, *planes, bytes, frameNumber, toneMode));
+  ArcCloseEntry(&s);
   if (!ok || got.width != info.width || got.height != info.height) {
     free(raw);
     return nullptr;
@@ -78,16 +87,19 @@ int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const 
 
 int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** raw, u8** plane, u32* width,
                    u32* height) {
-  ZelFrameRecord info;
+  ArcStream s;
+  if (!OpenLoaderEntry(archive, name, &s)) return 0;
+  ZelFrameRecord info, got;
   u32 bpp = 0;
-  if (!ReadZelFrameInfo(name, archive, &info, &bpp, frameNumber, 1) || bpp != 8) return 0;
-  size_t bytes = size_t(info.width) * info.height;
   u8* aligned = nullptr;
-  u8* block = AllocAlignedPlanes(bytes, &aligned);
-  if (!block) return 0;
-  ZelFrameRecord got;
-  if (!ReadZelMaskPlane(name, archive, &got, aligned, bytes, frameNumber, 0) || got.width != info.width ||
-      got.height != info.height) {
+  u8* block = nullptr;
+  int ok = ReadZelFrameInfoStream(&s, &info, &bpp, frameNumber) && bpp == 8;
+  const size_t bytes = ok ? size_t(info.width) * info.height : 0;
+  ok = ok && (block = AllocAlignedPlanes(bytes, &aligned)) != nullptr &&
+       ReadZelMaskPlaneStream(&s, &got, aligned, bytes, frameNumber, 0) && got.width == info.width &&
+       got.height == info.height;
+  ArcCloseEntry(&s);
+  if (!ok) {
     free(block);
     return 0;
   }

@@ -7,15 +7,88 @@
 #include <iterator>
 #include <memory>
 
+namespace {
+
 // The ring of the format is not kept while decoding: output byte k sits at
 // ring index (k + 1) mod 4096, so a match at ring position p reads the output
 // a constant distance back, d = ((k - p) mod 4096) + 1. Bytes before the start
 // of the output stand for the zero-filled ring.
+inline size_t MatchDistance(size_t m, u32 pos) { return ((m - pos) & (kLzssRingBytes - 1)) + 1; }
+
+// A match byte by byte: it may reach into the bytes it is producing, and a
+// source before the start of the output reads the ring's zeros (only in the
+// first 4 KiB of a stream).
+void CopyMatchBytes(u8* dst, size_t m, size_t d, u32 len) {
+  for (u32 i = 0; i < len; ++i) {
+    size_t k = m + i;
+    dst[k] = k >= d ? dst[k - d] : 0;
+  }
+}
+
+// Bytes a fast match may write past its end; later items write over them.
+constexpr size_t kMatchSlack = 32;
+
+inline void Copy8(u8* to, const u8* from) {
+  u64 v;
+  std::memcpy(&v, from, 8);
+  std::memcpy(to, &v, 8);
+}
+
+inline void Copy16(u8* to, const u8* from) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+}
+
+// A match of len bytes from d back, d at most the bytes already produced,
+// with room for kMatchSlack more. Whole words are copied when each word's
+// source is complete before it is read: from 8 bytes back on.
+inline void CopyMatchFast(u8* out, size_t d, u32 len) {
+  const u8* from = out - d;
+  if (d >= 16) {
+    Copy16(out, from);
+    if (len > 16) Copy16(out + 16, from + 16);
+  } else if (d >= 8) {
+    for (u32 i = 0; i < len; i += 8) Copy8(out + i, from + i);
+  } else if (d == 1) {
+    // A run of one byte, the commonest match in flat pictures.
+    const __m128i v = _mm_set1_epi8(char(from[0]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v);
+  } else {
+    for (u32 i = 0; i < len; ++i) out[i] = from[i];
+  }
+}
+
+// A group of 8 items reads at most 17 bytes and writes at most 8 matches.
+constexpr size_t kGroupInBytes = 1 + 8 * 2;
+constexpr size_t kGroupOutBytes = 8 * kLzssMaxMatch + kMatchSlack;
+
+}  // namespace
+
 i64 LzssDecode(const u8* src, size_t srcBytes, u8* dst, size_t dstBytes) {
   const u8* in = src;
   const u8* inEnd = src + srcBytes;
   size_t m = 0;  // bytes produced
   for (;;) {
+    // Far from both ends a group needs no bounds checks.
+    while (size_t(inEnd - in) >= kGroupInBytes && dstBytes - m >= kGroupOutBytes) {
+      u32 flags = *in++;
+      for (int item = 0; item < 8; ++item, flags >>= 1) {
+        if (flags & 1) {
+          dst[m++] = *in++;
+          continue;
+        }
+        const u32 b0 = in[0], b1 = in[1];
+        in += 2;
+        const u32 pos = (b0 << 4) | (b1 >> 4);
+        if (pos == 0) return i64(m);
+        const u32 len = (b1 & 15) + 2;
+        const size_t d = MatchDistance(m, pos);
+        if (d <= m) CopyMatchFast(dst + m, d, len);
+        else CopyMatchBytes(dst, m, d, len);
+        m += len;
+      }
+    }
+    // Near an end, every item is checked.
     if (in >= inEnd) return -1;
     u32 flags = *in++;
     for (int item = 0; item < 8; ++item, flags >>= 1) {
@@ -31,22 +104,7 @@ i64 LzssDecode(const u8* src, size_t srcBytes, u8* dst, size_t dstBytes) {
       if (pos == 0) return i64(m);
       u32 len = (b1 & 15) + 2;
       if (dstBytes - m < len) return -1;
-      size_t d = ((m - pos) & (kLzssRingBytes - 1)) + 1;
-      u8* out = dst + m;
-      if (d <= m) {
-        const u8* from = out - d;
-        if (d >= len) {
-          memcpy(out, from, len);
-        } else {
-          // The match reaches into the bytes it is producing.
-          for (u32 i = 0; i < len; ++i) out[i] = from[i];
-        }
-      } else {
-        for (u32 i = 0; i < len; ++i) {
-          size_t k = m + i;
-          out[i] = k >= d ? dst[k - d] : 0;
-        }
-      }
+      CopyMatchBytes(dst, m, MatchDistance(m, pos), len);
       m += len;
     }
   }

@@ -66,14 +66,19 @@ int ReadZelFrameInfo(const char* name, const char* archive, ZelFrameRecord* reco
   if (frameNumber < 1) return 0;
   ArcStream s;
   if (!OpenLoaderEntry(archive, name, &s)) return 0;
+  int ok = ReadZelFrameInfoStream(&s, record, bitsPerPixel, frameNumber);
+  ArcCloseEntry(&s);
+  return ok;
+}
+
+int ReadZelFrameInfoStream(ArcStream* s, ZelFrameRecord* record, u32* bitsPerPixel, int frameNumber) {
   ZelHeader h;
   ZelFrameRecord rec;
   u64 dataOffset = 0;
-  int ok = ZelReadHeader(&s, &h) && memcmp(h.magic, "ZELF", 4) == 0 &&
-           ZelReadFrameRecord(&s, h, u32(frameNumber - 1), HasPalettes(h), h.bitsPerPixel == 8 ? 1 : 3, &rec,
-                              &dataOffset);
-  ArcCloseEntry(&s);
-  if (!ok) return 0;
+  if (frameNumber < 1 || !ZelReadHeader(s, &h) || memcmp(h.magic, "ZELF", 4) != 0 ||
+      !ZelReadFrameRecord(s, h, u32(frameNumber - 1), HasPalettes(h), h.bitsPerPixel == 8 ? 1 : 3, &rec,
+                          &dataOffset))
+    return 0;
   *record = rec;
   *bitsPerPixel = h.bitsPerPixel;
   return 1;

@@ -26,7 +26,9 @@ int ReadZelMaskPlane(const char* name, const char* archive, ZelFrameRecord* reco
 int DecodeZelImage(const char* name, const char* archive, ZelFrameRecord* record, u8* planes,
                    size_t planesBytes, int frameNumber, int toneMode);
 
-// The same two decoders over an entry that is already open (no PNG).
+// The same record and two decoders over an entry that is already open (no
+// PNG): a picture's frame is then read through one opening of its archive.
+int ReadZelFrameInfoStream(ArcStream* stream, ZelFrameRecord* record, u32* bitsPerPixel, int frameNumber);
 int ReadZelMaskPlaneStream(ArcStream* stream, ZelFrameRecord* record, u8* plane, size_t planeBytes,
                            int frameNumber, int toneMode);
 int DecodeZelImageStream(ArcStream* stream, ZelFrameRecord* record, u8* planes, size_t planesBytes,

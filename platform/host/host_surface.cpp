@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -18,8 +19,55 @@ static_assert(alignof(std::max_align_t) >= 16, "vector rows want 16-byte alignme
 
 size_t PixelBytes(i32 pitch, i32 height) { return size_t(pitch) * size_t(height) + 16; }
 
+// A screen that opens makes its full-size surfaces again and frees them when
+// it closes. First writes to fresh kernel pages cost far more than clearing
+// memory that is already there, so a few freed mappings are kept for the
+// next surface of the same size.
+constexpr int kSpareBlocks = 64;
+constexpr size_t kSpareBytesLimit = size_t(96) << 20;
+
+struct SpareBlock {
+  u8* pixels;
+  size_t bytes;
+};
+
+std::mutex SpareLock;
+SpareBlock Spare[kSpareBlocks];
+int SpareCount = 0;
+size_t SpareBytes = 0;
+
+u8* TakeSpare(size_t bytes) {
+  std::lock_guard<std::mutex> hold(SpareLock);
+  for (int i = SpareCount - 1; i >= 0; --i) {
+    if (Spare[i].bytes != bytes) continue;
+    u8* p = Spare[i].pixels;
+    std::memmove(&Spare[i], &Spare[i + 1], sizeof(SpareBlock) * size_t(--SpareCount - i));
+    SpareBytes -= bytes;
+    return p;
+  }
+  return nullptr;
+}
+
+bool KeepSpare(u8* pixels, size_t bytes) {
+  std::lock_guard<std::mutex> hold(SpareLock);
+  if (bytes > kSpareBytesLimit) return false;
+  // The oldest blocks make way for the newest.
+  while (SpareCount > 0 && (SpareCount == kSpareBlocks || SpareBytes + bytes > kSpareBytesLimit)) {
+    munmap(Spare[0].pixels, Spare[0].bytes);
+    SpareBytes -= Spare[0].bytes;
+    std::memmove(&Spare[0], &Spare[1], sizeof(SpareBlock) * size_t(--SpareCount));
+  }
+  Spare[SpareCount++] = SpareBlock{pixels, bytes};
+  SpareBytes += bytes;
+  return true;
+}
+
 u8* AllocPixels(size_t bytes) {
   if (bytes < kMappedBytes) return static_cast<u8*>(calloc(1, bytes));
+  if (u8* p = TakeSpare(bytes)) {
+    std::memset(p, 0, bytes);
+    return p;
+  }
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p == MAP_FAILED ? nullptr : static_cast<u8*>(p);
 }
@@ -27,7 +75,7 @@ u8* AllocPixels(size_t bytes) {
 void FreePixels(u8* pixels, size_t bytes) {
   if (!pixels) return;
   if (bytes < kMappedBytes) free(pixels);
-  else munmap(pixels, bytes);
+  else if (!KeepSpare(pixels, bytes)) munmap(pixels, bytes);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "message/message_state.h"
 #include "message/voices.h"
@@ -24,11 +26,14 @@
 #include "screens/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/read_marks.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
 #include "shell/shell_state.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 #include "support/demo_game.h"
+#include "support/sound_fixture.h"
 #include "support/temp_xdg.h"
 
 namespace {
@@ -389,6 +394,71 @@ TEST_F(Config, NoChangeIsSilentAndTheTextColourRecoloursTheMessage) {
   EXPECT_EQ(MessageState.textColour, 0u);
   EXPECT_EQ(MessageState.colourIndex[5], 0);
   MessageState.active = 0;
+}
+
+
+// The volume sliders of page 2 change what is heard at once: music, a
+// script's sound effect and a sample voice, each playing a steady tone,
+// measured through the loopback mixer before and after each click.
+TEST_F(Config, VolumeSlidersChangeTheLevelHeard) {
+  DeleteSoundSystem(SoundSystemObject);
+  SoundSystemObject = nullptr;
+  const GameSettingsBlock settings = G;
+  SoundListener ear;
+  // The listener's own sounds, and the sample story's pictures beside them.
+  const ToneSpec tone{.ms = 6000};
+  const std::string sample = std::string(SampleVoicePrefixTable[0]) + "SA_00.ogg";
+  ear.Archive("bgm.arc", {{"SONG.OGG", ToneOgg(tone)}});
+  ear.Archive("se.arc", {{"TONE.OGG", ToneOgg(tone)}});
+  ear.Archive("voice.arc", {{sample, ToneOgg(tone)}});
+  for (const auto& e : std::filesystem::directory_iterator(KELT_DEMO_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name != "bgm.arc" && name != "se.arc" && name != "voice.arc")
+      std::filesystem::copy_file(e.path(), ear.Folder() + "/" + name);
+  }
+  G = settings;
+  std::snprintf(G.InstallDir, sizeof G.InstallDir, "%s", ear.Folder().c_str());
+  std::snprintf(G.InstallSrc, sizeof G.InstallSrc, "%s", ear.Folder().c_str());
+  G.Volume[2] = 0;  // the click sounds stay out of the measure
+  constexpr double kRms = 0.25 / M_SQRT2;
+
+  struct Case {
+    const char* what;
+    u32* setting;
+    int firstId;  // the slider's segment 0
+  } cases[] = {{"music", &G.Volume[0], 3}, {"effect", &G.Volume[1], 29}, {"voice", &G.Volume[5], 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *c.setting = 1000;
+    if (c.firstId == 3) {
+      BgmState.volume = 10;
+      ASSERT_EQ(PlayBgm("song.ogg", 0, 1000, 0, 0, -1, 0), 1);
+    } else if (c.firstId == 29) {
+      ScriptSeChannels[0].volume = 10;
+      ASSERT_EQ(PlaySeOrVoice(0, "tone.ogg", 0, 1000, 0, 0, 0, 0, 0, 0), 1);
+    } else {
+      S.voiceCharacter = 0;
+      PlayVoiceSample(0);
+    }
+    Open(2);
+    u32 t = ear.Now();
+    ear.Run(300);
+    EXPECT_NEAR(ear.Level(0, t + 100, t + 300), kRms, 0.01);
+    for (int step : {3, 7, 0}) {
+      SCOPED_TRACE(testing::Message() << "slider at " << step * 100);
+      Click(WidgetPoint(2, c.firstId + step));
+      ASSERT_EQ(*c.setting, u32(step * 100));
+      t = ear.Now();
+      ear.Run(300);
+      EXPECT_NEAR(ear.Level(0, t + 100, t + 300), kRms * VolumeGain(step * 100), 0.01);
+      EXPECT_NEAR(ear.Level(1, t + 100, t + 300), kRms * VolumeGain(step * 100), 0.01);
+    }
+    CloseConfig(0);
+    StopBgm(0);
+    StopSeSlot(0);
+    StopSeSlot(kSampleVoiceChannel);
+    ear.Run(150);
+  }
 }
 
 }  // namespace

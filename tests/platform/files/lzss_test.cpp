@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -81,6 +82,83 @@ TEST(Lzss, RoundTripsOfManyLengths) {
       EXPECT_LT(stream.size(), pic.size());
     }
     EXPECT_EQ(Decode(stream, pic.size()), pic) << "width " << w;
+  }
+}
+
+// The format decoded through its 4,096-byte ring, one byte at a time: what
+// the fast decoder must give for any stream and destination size.
+i64 RingDecode(const std::vector<u8>& src, u8* dst, size_t dstBytes) {
+  std::vector<u8> ring(kLzssRingBytes, 0);
+  size_t in = 0, m = 0;
+  u32 r = 1;
+  auto put = [&](u8 c) {
+    dst[m++] = c;
+    ring[r] = c;
+    r = (r + 1) & (kLzssRingBytes - 1);
+  };
+  for (;;) {
+    if (in >= src.size()) return -1;
+    u32 flags = src[in++];
+    for (int item = 0; item < 8; ++item, flags >>= 1) {
+      if (flags & 1) {
+        if (in >= src.size() || m >= dstBytes) return -1;
+        put(src[in++]);
+        continue;
+      }
+      if (src.size() - in < 2) return -1;
+      u32 pos = (u32(src[in]) << 4) | (src[in + 1] >> 4), len = (src[in + 1] & 15u) + 2;
+      in += 2;
+      if (pos == 0) return i64(m);
+      if (dstBytes - m < len) return -1;
+      for (u32 i = 0; i < len; ++i) put(ring[(pos + i) & (kLzssRingBytes - 1)]);
+    }
+  }
+}
+
+TEST(Lzss, EveryDistanceAndLengthMatchesTheRing) {
+  std::mt19937 rng(11);
+  std::vector<std::vector<u8>> streams;
+  // Random bytes: matches from every ring position, many before the output's
+  // start, and end items anywhere.
+  for (int k = 0; k < 300; ++k) {
+    std::vector<u8> s(size_t(rng() % 3000));
+    for (u8& b : s) b = u8(rng());
+    streams.push_back(s);
+  }
+  // Well-formed streams that walk every distance from 1 to 40 with every
+  // length, after enough literals that the fast path copies them.
+  for (u32 d = 1; d <= 40; ++d) {
+    std::vector<u8> s;
+    size_t m = 0;
+    for (int g = 0; g < 30; ++g) {
+      s.push_back(0xFF);
+      for (int i = 0; i < 8; ++i, ++m) s.push_back(u8(rng()));
+    }
+    for (u32 len = 2; len <= kLzssMaxMatch; ++len) {
+      s.push_back(0x00);
+      for (int i = 0; i < 8; ++i) {
+        u32 pos = u32((m + 1 - d) & (kLzssRingBytes - 1));
+        if (pos == 0) pos = 1;  // not the end item; any distance will do
+        s.push_back(u8(pos >> 4));
+        s.push_back(u8((pos << 4) | (len - 2)));
+        m += len;
+      }
+    }
+    s.insert(s.end(), {0x00, 0x00, 0x00});
+    streams.push_back(s);
+  }
+  for (size_t n = 0; n < streams.size(); ++n) {
+    const std::vector<u8>& s = streams[n];
+    // Room for everything, and a destination that ends at a random point.
+    for (size_t cap : {size_t(70000), size_t(rng() % 6000)}) {
+      std::vector<u8> want(cap + 1, 0xAB), got(cap + 1, 0xAB);
+      i64 expected = RingDecode(s, want.data(), cap);
+      ASSERT_EQ(LzssDecode(s.data(), s.size(), got.data(), cap), expected) << "stream " << n << " cap " << cap;
+      if (expected >= 0) {
+        ASSERT_TRUE(std::equal(want.begin(), want.begin() + expected, got.begin())) << "stream " << n;
+      }
+      EXPECT_EQ(got[cap], 0xAB) << "wrote past the destination, stream " << n;
+    }
   }
 }
 
