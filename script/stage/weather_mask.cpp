@@ -207,11 +207,13 @@ void DrawWeatherParticle(Point at, const ParticleLook& look, int layer) {
     return;
   const Point dst{at.x + (cell.x - look.cell.x), at.y + (cell.y - look.cell.y)};
   const BlitSize bs{size.x, size.y};
+  // A particle's cell is mostly clear (a rain streak fills a few pixels of
+  // each row): those pixels are skipped rather than blended at alpha 0.
   const i32 v987 = GetScriptVarSigned(kVarWeatherEnd);
   if (!TransitionState.on || v987 == 0) {
     if (v987 == 2) return;
     AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
-                     look.flags);
+                     look.flags | kAlphaBlitSkipClear);
     return;
   }
   u32 f = u32(std::trunc(255.0 * WeatherTransitionFraction()));
@@ -220,7 +222,7 @@ void DrawWeatherParticle(Point at, const ParticleLook& look, int layer) {
   PlaneRegion region;
   DimPlaneRect(&cellRect, &region, u16(f), work.data, mask.width, mask.height);
   AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
-                   kAlphaBlitMask);
+                   kAlphaBlitMask | kAlphaBlitSkipClear);
   RestorePlaneRect(&region);
 }
 
