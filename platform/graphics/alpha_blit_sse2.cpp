@@ -25,13 +25,13 @@ struct Kernel {
   bool skipClear;  // pixels of mask byte 0 keep the base pixel whole
 };
 
-inline __m128i Mix(__m128i b16, __m128i o16, __m128i a2) {
+__attribute__((always_inline)) inline __m128i Mix(__m128i b16, __m128i o16, __m128i a2) {
   const __m128i d = _mm_slli_epi16(_mm_sub_epi16(o16, b16), 7);
   return _mm_add_epi16(b16, _mm_mulhi_epi16(d, a2));
 }
 
 // Four pixels of base and over through four mask bytes mm (ignored without a mask).
-inline __m128i Blend4(const Kernel& k, __m128i bp, __m128i op, u32 mm) {
+__attribute__((always_inline)) inline __m128i Blend4(const Kernel& k, __m128i bp, __m128i op, u32 mm) {
   __m128i res;
   bool shortcut = false;
   __m128i aLo = k.uniformA, aHi = k.uniformA;
@@ -67,7 +67,7 @@ inline __m128i Blend4(const Kernel& k, __m128i bp, __m128i op, u32 mm) {
     const __m128i sel = _mm_cmpeq_epi32(_mm_and_si128(op, k.keyMask), k.key);
     res = _mm_or_si128(_mm_and_si128(sel, bp), _mm_andnot_si128(sel, res));
   }
-  if (k.skipClear && k.masked && mm != 0xFFFFFFFFu) {
+  if (k.skipClear && k.masked && ((mm - 0x01010101u) & ~mm & 0x80808080u)) {  // some mask byte is 0
     const __m128i z8 = _mm_cmpeq_epi8(_mm_cvtsi32_si128(int(mm)), k.zero);
     const __m128i z16 = _mm_unpacklo_epi8(z8, z8);
     const __m128i sel = _mm_unpacklo_epi16(z16, z16);
@@ -90,16 +90,25 @@ Kernel MakeKernel(const BlendChannels& c, const BlendRow& row) {
   return k;
 }
 
+// The pixel rows of a BlendRow, held apart from it so that the stores into
+// dst do not make the compiler read the pointers again.
+struct Rows {
+  u8* dst;
+  const u8* base;
+  const u8* over;
+  const u8* mask;
+};
+
 // The group of four pixels at x; a clear group is not written when the row asks.
-inline void Group(const Kernel& k, const BlendRow& row, int x) {
+__attribute__((always_inline)) inline void Group(const Kernel& k, const Rows& r, int x) {
   u32 mm = 0;
   if (k.masked) {
-    memcpy(&mm, row.mask + x, 4);
+    memcpy(&mm, r.mask + x, 4);
     if (k.skipClear && mm == 0) return;
   }
-  const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.base + x * 4));
-  const __m128i op = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.over + x * 4));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(row.dst + x * 4), Blend4(k, bp, op, mm));
+  const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.base + x * 4));
+  const __m128i op = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.over + x * 4));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x * 4), Blend4(k, bp, op, mm));
 }
 
 }  // namespace
@@ -107,29 +116,47 @@ inline void Group(const Kernel& k, const BlendRow& row, int x) {
 void BlendRow32Sse2(const BlendChannels& c, const BlendRow& row) {
   const Kernel k = MakeKernel(c, row);
   if (k.skipClear && !k.masked && row.alpha == 0) return;
+  const Rows r{row.dst, row.base, row.over, row.mask};
+  const int width = row.width;
   int x = 0;
   if (k.skipClear && k.masked) {
     // Sixteen clear mask bytes at once: the open spaces of a sparse picture
     // cost one compare and touch no pixel.
-    for (; x + 16 <= row.width; x += 16) {
-      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.mask + x));
+    for (; x + 16 <= width; x += 16) {
+      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + x));
       const u32 clear = u32(_mm_movemask_epi8(_mm_cmpeq_epi8(m, k.zero)));
       if (clear == 0xFFFF) continue;
       for (int g = 0; g < 4; ++g)
-        if (((clear >> (4 * g)) & 0xF) != 0xF) Group(k, row, x + 4 * g);
+        if (((clear >> (4 * g)) & 0xF) != 0xF) Group(k, r, x + 4 * g);
     }
   }
-  for (; x + 4 <= row.width; x += 4) Group(k, row, x);
-  const int rest = row.width - x;
+  for (; x + 4 <= width; x += 4) Group(k, r, x);
+  const int rest = width - x;
   if (rest <= 0) return;
-  // The last one to three pixels through the same code, in padded copies.
-  alignas(16) u8 b[16] = {}, o[16] = {}, d[16];
+  alignas(16) u8 d[16];
+  if (width >= 4) {
+    // The last one to three pixels as the last lanes of the row's final four:
+    // the lanes before them, already drawn, are computed but not stored.
+    const int at = width - 4, skip = 4 - rest;
+    u32 mm = 0;
+    if (k.masked) {
+      memcpy(&mm, r.mask + at, 4);
+      if (k.skipClear && (mm >> (8 * skip)) == 0) return;
+    }
+    const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.base + at * 4));
+    const __m128i op = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.over + at * 4));
+    _mm_store_si128(reinterpret_cast<__m128i*>(d), Blend4(k, bp, op, mm));
+    memcpy(r.dst + x * 4, d + skip * 4, size_t(rest) * 4);
+    return;
+  }
+  // A row shorter than four pixels, in padded copies.
+  alignas(16) u8 b[16] = {}, o[16] = {};
   u32 mm = 0;
-  memcpy(b, row.base + x * 4, size_t(rest) * 4);
-  memcpy(o, row.over + x * 4, size_t(rest) * 4);
-  if (k.masked) memcpy(&mm, row.mask + x, size_t(rest));
+  memcpy(b, r.base, size_t(rest) * 4);
+  memcpy(o, r.over, size_t(rest) * 4);
+  if (k.masked) memcpy(&mm, r.mask, size_t(rest));
   _mm_store_si128(reinterpret_cast<__m128i*>(d),
                   Blend4(k, _mm_load_si128(reinterpret_cast<const __m128i*>(b)),
                          _mm_load_si128(reinterpret_cast<const __m128i*>(o)), mm));
-  memcpy(row.dst + x * 4, d, size_t(rest) * 4);
+  memcpy(r.dst, d, size_t(rest) * 4);
 }
