@@ -155,11 +155,11 @@ struct Atmosphere {
       CreateSlotSurface(slot, w, h);
       FillSlotColor(slot, 0xE0E8F0);
       AllocPlaneMask(&WeatherMasks[kind], u32(w), u32(h));
-      for (int i = 0; i < w * h; ++i) WeatherMasks[kind].plane[i] = u8((i * 7) % 251);
       AllocAlignedBuffer(work, size_t(w) * h, true);
     };
     picture(kSlotWeatherSnow, kWeatherSnow, &WeatherWorkBuffers[0], 172, 116);
     picture(kSlotWeatherRain3, kWeatherRain3, &WeatherWorkBuffers[2], 452, 518);
+    ShadeMask(kWeatherSnow, false);
     AllocPlaneMask(&FogMask, 800, 600);
     for (int i = 0; i < 800 * 600; ++i) FogMask.plane[i] = u8((i / 800 + i % 800) % 200);
     CreateFogEffect();
@@ -179,6 +179,16 @@ struct Atmosphere {
     WeatherState.variant = 1;
     WeatherState.spawnsPerTick = 4;
     SetFilterForBench(bits);
+  }
+  // A mask of no clear pixel at all (the worst case for any picture), or the
+  // slanted streaks of the sample story's rain, clear but for 2 pixels in 25.
+  static void ShadeMask(int kind, bool streaks) {
+    MaskBuffer& m = WeatherMasks[kind];
+    for (u32 y = 0; y < m.height; ++y)
+      for (u32 x = 0; x < m.width; ++x) {
+        const u32 i = y * m.width + x;
+        m.plane[i] = streaks ? ((x + y / 3) % 25 < 2 ? 180 : 0) : u8(1 + (i * 7) % 251);
+      }
   }
   static void SetFilterForBench(const std::vector<u8>& bits) {
     FILE* f = fopen("/tmp/kelt_stage_bench_filter.fil", "wb");
@@ -212,8 +222,9 @@ struct Atmosphere {
   }
 };
 
-void AtmosphereFrame(benchmark::State& state, u32 kind) {
+void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true) {
   static Atmosphere a;
+  Atmosphere::ShadeMask(kWeatherRain3, rainStreaks);
   u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {
     Atmosphere::Fill(kind, frame++);
@@ -221,14 +232,17 @@ void AtmosphereFrame(benchmark::State& state, u32 kind) {
   }
 }
 
-// Snow in its smallest flakes and heavy slanted rain in its largest cells.
+// Snow in its smallest flakes and heavy slanted rain in its largest cells,
+// the rain once more with cells that hold no clear pixel.
 void BM_AtmosphereFrameSnow(benchmark::State& s) { AtmosphereFrame(s, 1); }
 void BM_AtmosphereFrameHeavyRain(benchmark::State& s) { AtmosphereFrame(s, 12); }
+void BM_AtmosphereFrameHeavyRainSolidCells(benchmark::State& s) { AtmosphereFrame(s, 12, false); }
 
 }  // namespace
 
 BENCHMARK(BM_AtmosphereFrameSnow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtmosphereFrameHeavyRain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtmosphereFrameHeavyRainSolidCells)->Unit(benchmark::kMillisecond);
 
 // A blur of radius 8 (box of 19) over the 1280x720 background, through the
 // slot (copy in, filter, copy back) and OpenCV's own call on a picture.

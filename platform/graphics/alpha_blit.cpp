@@ -44,6 +44,7 @@ static inline void StorePixel(u8* p, int bytes, u32 v) {
 void BlendRowPlain(const BlendChannels& c, int bytes, const BlendRow& row) {
   for (int x = 0; x < row.width; ++x) {
     u32 a = row.mask ? MaskAlpha(row.mask[x]) : row.alpha;
+    if (a == 0 && (row.flags & kAlphaBlitSkipClear)) continue;
     u32 b = LoadPixel(row.base + x * bytes, bytes);
     u32 o = LoadPixel(row.over + x * bytes, bytes);
     StorePixel(row.dst + x * bytes, bytes, BlendPixel(c, b, o, a, row.key, row.flags));
@@ -113,6 +114,7 @@ u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, in
     dPitch = dst == base ? bPitch : oPitch;
   }
 
+  if (dst != base || dx != bx || dy != by) flags &= ~kAlphaBlitSkipClear;
   const PixelFormat fmt = Display.bitDepth == depth ? Display.format : MakePixelFormat(depth);
   const BlendChannels chans = MakeBlendChannels(fmt, depth);
   const int bytes = depth / 8;

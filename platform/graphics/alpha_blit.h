@@ -11,6 +11,12 @@
 constexpr u32 kAlphaBlitColorKey = 1;  // over pixels equal to the over surface's key leave the base pixel
 constexpr u32 kAlphaBlitMask = 2;      // alpha from an 8-bit mask plane (m gives m + 1, 0 stays 0); opacity ignored
 constexpr u32 kAlphaBlitAdditive = 4;  // over * alpha is added to the base with saturation
+// When the destination is the base at the same place, pixels of alpha 0 are
+// not written at all: their colour would come out as the base's anyway, and
+// only the unused top byte of a 32-bit pixel, which the blend clears, stays
+// as it was. For mostly clear pictures, whose clear spans then cost next to
+// nothing. Ignored for any other destination.
+constexpr u32 kAlphaBlitSkipClear = 8;
 
 struct BlitSize {
   i32 width;

@@ -11,18 +11,9 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
 
-namespace {
-
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
-}  // namespace
-
 ScriptFlow OpWeather(const ScriptRecord& rec, const ScriptContext&) {
   StartWeather(rec.value[0], rec.value[1], u32(rec.value[2]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // A filter that cannot be loaded is named in a box and the story goes on
@@ -37,24 +28,24 @@ ScriptFlow OpWeatherFilter(const ScriptRecord& rec, const ScriptContext&) {
     std::string file = std::string(name) + ".fil";
     ReportScriptError(2, file.c_str());
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpWeatherFilterFree(const ScriptRecord& rec, const ScriptContext&) {
   FreeWeatherFilter();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpFogStart(const ScriptRecord& rec, const ScriptContext&) {
   const i32* v = rec.value;
   StartFogEffect(u8(v[0]), u8(v[1]), u8(v[2]), u8(v[3]), u8(v[4]), u16(v[5]), i16(v[6]), u16(v[7]), i16(v[8]),
                  u16(v[9]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpFogStop(const ScriptRecord& rec, const ScriptContext&) {
   StopFogEffect();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // A flight the effect refuses (a cell outside the picture, too many
@@ -64,10 +55,10 @@ ScriptFlow OpFairyStart(const ScriptRecord& rec, const ScriptContext&) {
   for (int i = 0; i < 8; ++i) points[i] = GetScriptVarSigned(kVarSparklePointFirst + i);
   StartFairyEffect(rec.value[0], u32(rec.value[1]), u32(rec.value[2]), points,
                    GetScriptVar(kVarSparkleMirror) != 0 ? 1 : 0);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpFairyClear(const ScriptRecord& rec, const ScriptContext&) {
   ClearFairyEffect();
-  return Next(rec);
+  return NextRecord(rec);
 }

@@ -42,16 +42,6 @@ namespace {
 
 constexpr size_t kNameField = 16;  // picture names of the face and the view, with their NUL
 
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
-ScriptFlow NextYield(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowYield;
-}
-
 bool Skipping() { return MessageState.skip || MessageState.readSkip; }
 
 bool NameFits(const char* name) { return name && strlen(name) < kNameField; }
@@ -75,30 +65,30 @@ bool IsPlainMovieName(const char* name) {
 
 ScriptFlow OpScreenEffect(const ScriptRecord& rec, const ScriptContext&) {
   const i32 kind = rec.value[0], repeats = rec.value[1], p4 = rec.value[4];
-  if (!StartScreenEffect(kind, repeats, rec.value[2], rec.value[3], p4, rec.value[5], rec.value[6])) return Next(rec);
+  if (!StartScreenEffect(kind, repeats, rec.value[2], rec.value[3], p4, rec.value[5], rec.value[6])) return NextRecord(rec);
   const bool waits = repeats > 0 || (kind == 5 && repeats == -2);
-  return waits && p4 == 0 ? NextYield(rec) : Next(rec);
+  return waits && p4 == 0 ? NextRecordYield(rec) : NextRecord(rec);
 }
 
 ScriptFlow OpScreenEffectOff(const ScriptRecord& rec, const ScriptContext&) {
   EndScreenEffect();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpTintOn(const ScriptRecord& rec, const ScriptContext&) {
   StartScreenTint(u32(rec.value[0]), u32(rec.value[1]), rec.value[2] != 0, u32(rec.value[3]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpTintUpdate(const ScriptRecord& rec, const ScriptContext&) {
   UpdateScreenTint(u32(rec.value[0]), u32(rec.value[1]), rec.value[2] != 0, u32(rec.value[3]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpTintOff(const ScriptRecord& rec, const ScriptContext&) {
   StopScreenTint();
   ClearFaceWindowShown();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // ---- Overlay and face pictures ----
@@ -107,28 +97,28 @@ ScriptFlow OpOverlayLoad(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[3];
   if (!LoadOverlayPicture(rec.value[1], rec.value[2], name)) ReportScriptError(2, name);
   OverlayPicture.reserved = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpOverlayFree(const ScriptRecord& rec, const ScriptContext&) {
   FreeOverlayPicture();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpOverlaySlide(const ScriptRecord& rec, const ScriptContext& ctx) {
   SlideOverlayPicture(rec.value[0], rec.value[1], u32(rec.value[2]), ctx.now);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpFaceLoad(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[0];
   if (!NameFits(name) || !LoadFace(name)) return MissingPicture(name);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpFaceFree(const ScriptRecord& rec, const ScriptContext&) {
   FreeFace();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // ---- The view ----
@@ -162,7 +152,7 @@ ScriptFlow OpViewLoad(const ScriptRecord& rec, const ScriptContext&) {
   }
   v.on = 1;
   v.tween2On = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 namespace {
@@ -179,7 +169,7 @@ void ReleaseViewMovie() {
 ScriptFlow OpViewShow(const ScriptRecord& rec, const ScriptContext&) {
   ViewState.on = rec.value[0] != 0;
   ReleaseViewMovie();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpViewRect(const ScriptRecord& rec, const ScriptContext&) {
@@ -189,18 +179,18 @@ ScriptFlow OpViewRect(const ScriptRecord& rec, const ScriptContext&) {
     snprintf(text, sizeof text, ScriptTextViewFrameSize(), ScriptState.name);
     ShowScriptBox(kMessageBoxPlain, text);
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpViewMove(const ScriptRecord& rec, const ScriptContext&) {
   StartViewTween2(rec.value[0], rec.value[1], u32(rec.value[2]), rec.value[3], u32(rec.value[4]), rec.value[5],
                   u32(rec.value[6]));
-  return NextYield(rec);
+  return NextRecordYield(rec);
 }
 
 ScriptFlow OpViewPan(const ScriptRecord& rec, const ScriptContext&) {
   StartViewTween1(rec.value[0], rec.value[1], u32(rec.value[2]));
-  return NextYield(rec);
+  return NextRecordYield(rec);
 }
 
 // ---- Movies ----
@@ -215,7 +205,7 @@ std::string MoviePath(const char* name) {
 
 ScriptFlow MovieFailed(const ScriptRecord& rec, int kind, const char* what) {
   ReportScriptError(kind, what);
-  return NextYield(rec);
+  return NextRecordYield(rec);
 }
 
 // Mode 2: the movie takes plane 0's place on the stage.
@@ -304,44 +294,44 @@ ScriptFlow OpMovieStop(const ScriptRecord& rec, const ScriptContext&) {
     FreeMaskBuffer(&ViewMask);
     ViewState.on = 0;
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // ---- Crosshairs ----
 
 ScriptFlow OpCrosshairOn(const ScriptRecord& rec, const ScriptContext&) {
   if (!CrosshairOn(rec.value[0], rec.value[1], rec.value[2])) return ReportCorruptScript();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpCrosshairTarget(const ScriptRecord& rec, const ScriptContext&) {
   if (!SetCrosshairTarget(rec.value[0], rec.value[1], rec.value[2])) return ReportCorruptScript();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpCrosshairShow(const ScriptRecord& rec, const ScriptContext&) {
   if (!ShowCrosshair(rec.value[0], rec.value[1], rec.value[2])) return ReportCorruptScript();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpCrosshairOff(const ScriptRecord& rec, const ScriptContext&) {
   if (!CrosshairOff(rec.value[0])) return ReportCorruptScript();
   RedrawAfterOverlayOff();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // ---- Captions ----
 
 ScriptFlow OpChapterShow(const ScriptRecord& rec, const ScriptContext&) {
   SetCaption(&Captions[kCaptionChapter], kSlotChapterCaption, 32, 16, ChapterTitle);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpClockCaption(const ScriptRecord& rec, const ScriptContext&) {
   char text[64];
   FormatClockCaption(rec.value[0], rec.value[1], text, sizeof text);
   SetCaption(&Captions[kCaptionClock], kSlotClockCaption, 482, 48, text);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpCaptionTimers(const ScriptRecord& rec, const ScriptContext&) {
@@ -351,7 +341,7 @@ ScriptFlow OpCaptionTimers(const ScriptRecord& rec, const ScriptContext&) {
     else
       ResetCaptionTiming(&Captions[c]);
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // ---- Effect animations ----
@@ -365,14 +355,14 @@ ScriptFlow OpEffectLoad(const ScriptRecord& rec, const ScriptContext&) {
     return MissingPicture(name);
   }
   MessageState.newPage = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpEffectFree(const ScriptRecord& rec, const ScriptContext&) {
   const i32 slot = rec.value[0];
   if (slot < 0 || slot >= kEffectDefinitionSlots) return ReportCorruptScript();
   FreeEffectSlot(slot);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpEffectStart(const ScriptRecord& rec, const ScriptContext&) {
@@ -380,9 +370,9 @@ ScriptFlow OpEffectStart(const ScriptRecord& rec, const ScriptContext&) {
   const u32 skipMode = u32(rec.value[5]);
   if (slot < 0 || slot >= kEffectDefinitionSlots || instance < 0 || instance >= kEffectInstances)
     return ReportCorruptScript();
-  if (Skipping() && skipMode == 0) return Next(rec);
+  if (Skipping() && skipMode == 0) return NextRecord(rec);
   StartEffect(instance, slot, rec.value[2], rec.value[3], u32(rec.value[4]), Skipping() && skipMode == 2);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpEffectStop(const ScriptRecord& rec, const ScriptContext&) {
@@ -392,23 +382,23 @@ ScriptFlow OpEffectStop(const ScriptRecord& rec, const ScriptContext&) {
     StopEffectNow(instance);
   else
     StopEffect(instance, u32(rec.value[2]), rec.value[1]);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 // ---- Ticker ----
 
 ScriptFlow OpTicker(const ScriptRecord& rec, const ScriptContext&) {
-  if (!TickerExists()) return Next(rec);
+  if (!TickerExists()) return NextRecord(rec);
   const char* text = rec.str[8];
   Ticker->x = rec.value[0];
   Ticker->y = rec.value[1];
   if (!SetTicker(text, u32(rec.value[2]), u32(rec.value[3]), u32(rec.value[4]), MessageState.specialFont,
                  rec.value[5], u32(rec.value[6]), rec.value[7]))
     ReportScriptError(2, text);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpTickerStop(const ScriptRecord& rec, const ScriptContext&) {
   StopTicker();
-  return Next(rec);
+  return NextRecord(rec);
 }

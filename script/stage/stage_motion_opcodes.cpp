@@ -18,16 +18,6 @@
 
 namespace {
 
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
-ScriptFlow Yield(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowYield;
-}
-
 bool SpriteOk(i32 v) { return v >= 0 && v < kSpritePlaneCount; }
 
 }  // namespace
@@ -49,7 +39,7 @@ ScriptFlow OpTransition(const ScriptRecord& rec, const ScriptContext& ctx) {
     MessageWindowState.visible = 0;
     MessageWindowState.animating = 0;
   }
-  return Yield(rec);
+  return NextRecordYield(rec);
 }
 
 ScriptFlow OpMotionDefine(const ScriptRecord& rec, const ScriptContext&) {
@@ -58,22 +48,22 @@ ScriptFlow OpMotionDefine(const ScriptRecord& rec, const ScriptContext&) {
   if (PlaneOfMotionCode(code) < 0) return ReportCorruptScript();
   DefinePlaneMotion(code, i16(rec.value[1]), i16(rec.value[2]), u32(rec.value[3]), rec.value[4], u32(rec.value[5]),
                     u32(rec.value[6]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpMotionStart(const ScriptRecord& rec, const ScriptContext& ctx) {
   StartPlaneMotion(u32(rec.value[0]), u32(rec.value[1]), rec.value[2], u32(rec.value[3]), ctx.now);
-  return Yield(rec);
+  return NextRecordYield(rec);
 }
 
 ScriptFlow OpTweenStart(const ScriptRecord& rec, const ScriptContext& ctx) {
   StartPlaneTweens(u32(rec.value[0]), u32(rec.value[1]), rec.value[2], u32(rec.value[3]), ctx.now);
-  return Yield(rec);
+  return NextRecordYield(rec);
 }
 
 ScriptFlow OpMotionTweenStart(const ScriptRecord& rec, const ScriptContext& ctx) {
   StartPlaneMotionAndTweens(u32(rec.value[0]), u32(rec.value[1]), rec.value[2], u32(rec.value[3]), ctx.now);
-  return Yield(rec);
+  return NextRecordYield(rec);
 }
 
 ScriptFlow OpTweenDefine(const ScriptRecord& rec, const ScriptContext&) {
@@ -81,7 +71,7 @@ ScriptFlow OpTweenDefine(const ScriptRecord& rec, const ScriptContext&) {
   if (plane < 0 || plane >= kPlaneCount) return ReportCorruptScript();
   DefinePlaneTween(plane, i16(rec.value[1]), i16(rec.value[2]), rec.value[3], i16(rec.value[4]), u32(rec.value[5]),
                    rec.value[6], u32(rec.value[7]), u32(rec.value[8]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSpriteTransform(const ScriptRecord& rec, const ScriptContext&) {
@@ -102,7 +92,7 @@ ScriptFlow OpSpriteTransform(const ScriptRecord& rec, const ScriptContext&) {
     p.yScale = sy;
     p.angle = a;
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpScaleCentre(const ScriptRecord& rec, const ScriptContext&) {
@@ -113,7 +103,7 @@ ScriptFlow OpScaleCentre(const ScriptRecord& rec, const ScriptContext&) {
     ComputePlaneBounds(k, p.xScale, p.yScale, p.angle);
     p.transformDirty = 1;
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgZoom(const ScriptRecord& rec, const ScriptContext&) {
@@ -138,15 +128,15 @@ ScriptFlow OpBgZoom(const ScriptRecord& rec, const ScriptContext&) {
   }
   p.angle = 0.0;
   ZoomTarget = ZoomCentre;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpScaleAnchor(const ScriptRecord& rec, const ScriptContext&) {
   PlaneScaleAnchor = u32(rec.value[0]);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpZoomTarget(const ScriptRecord& rec, const ScriptContext&) {
   ZoomTarget = Point{rec.value[0], rec.value[1]};
-  return Next(rec);
+  return NextRecord(rec);
 }

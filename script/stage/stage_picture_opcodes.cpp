@@ -30,16 +30,6 @@ namespace {
 
 constexpr int kNameField = 16;
 
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
-ScriptFlow NextWaiting(const ScriptRecord& rec, bool wait) {
-  ScriptState.ip = rec.end;
-  return wait ? kFlowYield : kFlowContinue;
-}
-
 bool PlaneOk(i32 v) { return v >= 0 && v < kPlaneCount; }
 bool SpriteOk(i32 v) { return v >= 0 && v < kSpritePlaneCount; }
 bool SequenceOk(i32 v) { return v >= 0 && v < kAnimSequences; }
@@ -122,7 +112,7 @@ ScriptFlow OpAnimLoad(const ScriptRecord& rec, const ScriptContext&) {
   p.xScale = p.yScale = 1.0;
   p.angle = 0.0;
   p.toneMode = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpAnimStop(const ScriptRecord& rec, const ScriptContext&) {
@@ -130,7 +120,7 @@ ScriptFlow OpAnimStop(const ScriptRecord& rec, const ScriptContext&) {
   AnimSequenceState& st = PlaneAnims[rec.value[0]].states[rec.value[1]];
   st.stopRequested = 1;
   st.running = rec.value[2] != 0;
-  return NextWaiting(rec, rec.value[2] != 0);
+  return rec.value[2] != 0 ? NextRecordYield(rec) : NextRecord(rec);
 }
 
 ScriptFlow OpAnimStart(const ScriptRecord& rec, const ScriptContext& ctx) {
@@ -142,7 +132,7 @@ ScriptFlow OpAnimStart(const ScriptRecord& rec, const ScriptContext& ctx) {
   st.heldAtEnd = 0;
   st.currentFrame = 0;
   st.startTime = ctx.now;
-  return NextWaiting(rec, rec.value[2] != 0);
+  return rec.value[2] != 0 ? NextRecordYield(rec) : NextRecord(rec);
 }
 
 ScriptFlow OpAnimReset(const ScriptRecord& rec, const ScriptContext&) {
@@ -151,7 +141,7 @@ ScriptFlow OpAnimReset(const ScriptRecord& rec, const ScriptContext&) {
   b.states[rec.value[1]].active = 0;
   b.states[rec.value[1]].heldAtEnd = 0;
   b.redraw = 1;
-  return NextWaiting(rec, rec.value[2] != 0);
+  return rec.value[2] != 0 ? NextRecordYield(rec) : NextRecord(rec);
 }
 
 ScriptFlow OpAnimFramePos(const ScriptRecord& rec, const ScriptContext&) {
@@ -162,7 +152,7 @@ ScriptFlow OpAnimFramePos(const ScriptRecord& rec, const ScriptContext&) {
   b.frames[record].x = rec.value[3];
   b.frames[record].y = rec.value[4];
   b.redraw = 1;
-  return NextWaiting(rec, rec.value[2] != 0);
+  return rec.value[2] != 0 ? NextRecordYield(rec) : NextRecord(rec);
 }
 
 ScriptFlow OpBg(const ScriptRecord& rec, const ScriptContext&) {
@@ -194,7 +184,7 @@ ScriptFlow OpBg(const ScriptRecord& rec, const ScriptContext&) {
   ZoomCentre = ZoomTarget = Point{640, 360};
   p.present = 1;
   p.transformOn = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgMode(const ScriptRecord& rec, const ScriptContext&) {
@@ -208,7 +198,7 @@ ScriptFlow OpBgMode(const ScriptRecord& rec, const ScriptContext&) {
     StagePlanes[0].present = mode != 0;
     StagePlanes[0].fillColour = 0;
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSprite(const ScriptRecord& rec, const ScriptContext&) {
@@ -251,19 +241,19 @@ ScriptFlow OpSprite(const ScriptRecord& rec, const ScriptContext&) {
   ResetSpriteTransform(q);
   p.toneMode = tone;
   TransitionPlaneHold.keepPlane[sprite] = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSpriteShow(const ScriptRecord& rec, const ScriptContext&) {
   if (!SpriteOk(rec.value[0])) return ReportCorruptScript();
   StagePlanes[rec.value[0] + 1].present = rec.value[1] != 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSpriteAdditive(const ScriptRecord& rec, const ScriptContext&) {
   if (!SpriteOk(rec.value[0])) return ReportCorruptScript();
   StagePlanes[rec.value[0] + 1].additive = rec.value[1] != 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgPos(const ScriptRecord& rec, const ScriptContext&) {
@@ -272,7 +262,7 @@ ScriptFlow OpBgPos(const ScriptRecord& rec, const ScriptContext&) {
   StagePlane& p = StagePlanes[0];
   p.srcRect = Rect{x, y, x + 1280, y + 720};
   if (p.transformOn) p.transformDirty = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSpritePos(const ScriptRecord& rec, const ScriptContext&) {
@@ -285,7 +275,7 @@ ScriptFlow OpSpritePos(const ScriptRecord& rec, const ScriptContext&) {
   StagePlane& p = StagePlanes[q];
   p.dstRect = Rect{x, y, x + w, y + h};
   if (p.transformOn) p.transformDirty = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpPlaneExtra(const ScriptRecord& rec, const ScriptContext&) {
@@ -318,19 +308,19 @@ ScriptFlow OpPlaneExtra(const ScriptRecord& rec, const ScriptContext&) {
     CopyPlaneName(e.name, sizeof e.name, name);
   }
   e.on = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpPlaneExtraShow(const ScriptRecord& rec, const ScriptContext&) {
   if (!SpriteOk(rec.value[0])) return ReportCorruptScript();
   PlaneExtras[rec.value[0]].on = rec.value[1] != 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpToneMode(const ScriptRecord& rec, const ScriptContext&) {
   if (!SpriteOk(rec.value[0])) return ReportCorruptScript();
   PlaneToneModes[rec.value[0]] = u32(rec.value[1]);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpPlaneFilter(const ScriptRecord& rec, const ScriptContext&) {
@@ -341,13 +331,13 @@ ScriptFlow OpPlaneFilter(const ScriptRecord& rec, const ScriptContext&) {
     snprintf(text, sizeof text, "[%d]プレーンのフィルタ適用に失敗しました", plane);
     ShowScriptBox(kMessageBoxPlain, text);
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpPlaneSwap(const ScriptRecord& rec, const ScriptContext&) {
   if (!SpriteOk(rec.value[0]) || !SpriteOk(rec.value[1])) return ReportCorruptScript();
   ExchangePlanes(rec.value[0], rec.value[1]);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpDepthLoad(const ScriptRecord& rec, const ScriptContext&) {
@@ -355,22 +345,22 @@ ScriptFlow OpDepthLoad(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[1];
   if (depth < -1 || depth > 6 || !name || strlen(name) >= sizeof DepthPicture.name) return ReportCorruptScript();
   if (!LoadDepthPicture(name, depth)) return StageFileFailed(name, ".zel");
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpDepthFree(const ScriptRecord& rec, const ScriptContext&) {
   FreeDepthPicture();
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpRuleMask(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[0];
   if (!NameOk(name)) return ReportCorruptScript();
   if (!LoadTransitionRuleMask(name)) return StageFileFailed(name, ".msk");
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpRuleMaskFree(const ScriptRecord& rec, const ScriptContext&) {
   FreeTransitionRuleMask();
-  return Next(rec);
+  return NextRecord(rec);
 }

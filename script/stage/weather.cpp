@@ -268,6 +268,8 @@ bool ParticleUsable(const WeatherParticle& p, u32 kind) {
 }
 
 void MoveAndDraw(u32 kind, int steps) {
+  static WeatherDraw draws[kWeatherLayers * kWeatherParticlesPerLayer];
+  int count = 0;
   const bool moveOnce = steps > 0;
   for (int layer = kWeatherLayers - 1; layer >= 0; --layer) {
     for (WeatherParticle& p : WeatherState.particles[layer]) {
@@ -293,9 +295,10 @@ void MoveAndDraw(u32 kind, int steps) {
         }
         look = IsRainKind(kind) ? RainLook(kind, layer) : SnowLook(kind, layer, sway);
       }
-      DrawWeatherParticle(at, look, layer);
+      draws[count++] = WeatherDraw{at, look, layer};
     }
   }
+  DrawWeatherParticles(draws, count);
 }
 
 void DrawSunGlare(int steps) {

@@ -37,6 +37,12 @@ struct ParticleLook {
 // A particle at screen point at: its alpha through the filter and the
 // planes in front, then blended onto the screen image (faded with a
 // running transition while variable 987 asks for it).
-void DrawWeatherParticle(Point at, const ParticleLook& look, int layer);
+struct WeatherDraw {
+  Point at;
+  ParticleLook look;
+  int layer;
+};
+// The frame's particles, each drawn as DrawWeatherParticle would, in order.
+void DrawWeatherParticles(const WeatherDraw* draws, int count);
 // The running transition's progress 0-1 for the weather's fades.
 double WeatherTransitionFraction();

@@ -1,6 +1,8 @@
 // The weather's ".fil" filter and the alpha of one particle: the filter's
 // set bits, the sprites, the plane extras and the view in front of it clear
 // its mask in a work plane, through which it is blended onto the screen.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +46,16 @@ Rect Intersect(const Rect& a, const Rect& b) {
               std::min(a.bottom, b.bottom)};
 }
 
+// n work bytes w under mask bytes m, as ClearBehind says.
+void ClearBytesBehind(const u8* m, i32 n, u32 fade, u8* w) {
+  for (i32 x = 0; x < n; ++x) {
+    u32 mv = m[x];
+    if (!mv) continue;
+    if (fade < 256) mv = (fade * mv) >> 8;
+    w[x] = u8(((255 - mv) * w[x]) >> 8);
+  }
+}
+
 // Over the part of screen rectangle r inside rect (mask rows of pitch bytes
 // starting at rect's top-left, masks of maskBytes), every work byte a under
 // a non-zero mask byte m (scaled by fade/256 when fade < 256) becomes
@@ -66,12 +78,18 @@ void ClearBehind(const Rect& r, const Rect& rect, const u8* mask, size_t maskByt
       continue;
     }
     const u8* m = mask + size_t(y - rect.top) * pitch + size_t(in.left - rect.left);
-    for (i32 x = 0; x < in.right - in.left; ++x) {
-      u32 mv = m[x];
-      if (!mv) continue;
-      if (fade < 256) mv = (fade * mv) >> 8;
-      w[x] = u8(((255 - mv) * w[x]) >> 8);
+    const i32 n = in.right - in.left;
+    i32 x = 0;
+    // Sixteen bytes at once where each work byte is clear already (most of
+    // a rain cell) or lies under a clear mask byte: nothing changes there.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+      const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + x));
+      const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(wv, zero), _mm_cmpeq_epi8(mv, zero))) == 0xFFFF) continue;
+      ClearBytesBehind(m + x, 16, fade, w + x);
     }
+    ClearBytesBehind(m + x, n - x, fade, w + x);
   }
 }
 
@@ -166,20 +184,27 @@ u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filt
   return 1;
 }
 
-void DrawWeatherParticle(Point at, const ParticleLook& look, int layer) {
+namespace {
+
+// The mask addresses the picture's pixels, and the work plane must hold it
+// whole: a picture, mask or cell that does not fit is not drawn.
+bool ParticleFits(const ParticleLook& look) {
   const MaskBuffer& mask = *look.mask;
   const AlignedBuffer& work = *look.work;
-  // The mask addresses the picture's pixels, and the work plane must hold it
-  // whole: a picture, mask or cell that does not fit is not drawn.
-  if (!mask.plane || !work.data) return;
-  const size_t maskBytes = size_t(mask.width) * mask.height;
-  if (work.bytes < maskBytes) return;
-  if (look.cell.x < 0 || look.cell.y < 0 || i64(look.cell.x) + look.size.x > i64(mask.width) ||
-      i64(look.cell.y) + look.size.y > i64(mask.height))
-    return;
+  if (!mask.plane || !work.data) return false;
+  if (work.bytes < size_t(mask.width) * mask.height) return false;
+  if (look.cell.x < 0 || look.cell.y < 0 || look.size.x < 0 || look.size.y < 0 ||
+      i64(look.cell.x) + look.size.x > i64(mask.width) || i64(look.cell.y) + look.size.y > i64(mask.height))
+    return false;
   int pw = 0, ph = 0;
-  if (!GetSlotSize(look.slot, &pw, &ph) || u32(pw) != mask.width) return;
+  return GetSlotSize(look.slot, &pw, &ph) && u32(pw) == mask.width;
+}
 
+// A particle that fits (or rows of its cell) at screen point at.
+void DrawParticle(Point at, const ParticleLook& look, int layer) {
+  const MaskBuffer& mask = *look.mask;
+  const AlignedBuffer& work = *look.work;
+  const size_t maskBytes = size_t(mask.width) * mask.height;
   const StagePlane& bg = StagePlanes[0];
   Point size = look.size, cell = look.cell, pos{0, 0};
   const u8* rows = nullptr;
@@ -207,11 +232,13 @@ void DrawWeatherParticle(Point at, const ParticleLook& look, int layer) {
     return;
   const Point dst{at.x + (cell.x - look.cell.x), at.y + (cell.y - look.cell.y)};
   const BlitSize bs{size.x, size.y};
+  // A particle's cell is mostly clear (a rain streak fills a few pixels of
+  // each row): those pixels are skipped rather than blended at alpha 0.
   const i32 v987 = GetScriptVarSigned(kVarWeatherEnd);
   if (!TransitionState.on || v987 == 0) {
     if (v987 == 2) return;
     AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
-                     look.flags);
+                     look.flags | kAlphaBlitSkipClear);
     return;
   }
   u32 f = u32(std::trunc(255.0 * WeatherTransitionFraction()));
@@ -220,8 +247,36 @@ void DrawWeatherParticle(Point at, const ParticleLook& look, int layer) {
   PlaneRegion region;
   DimPlaneRect(&cellRect, &region, u16(f), work.data, mask.width, mask.height);
   AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
-                   kAlphaBlitMask);
+                   kAlphaBlitMask | kAlphaBlitSkipClear);
   RestorePlaneRect(&region);
+}
+
+}  // namespace
+
+// Heavy rain lays 210 cells of 259 rows over the screen, covering it many
+// times: drawn particle by particle, each pass sweeps the whole screen image
+// through the cache. So the particles are drawn band by band down the
+// screen, each band every particle crossing it in the frame's order. A pixel
+// lies in one band and so still meets its particles in that order, and every
+// step of a particle's drawing depends on its pixel's position alone, so the
+// pixels are those of whole particles drawn one after another.
+void DrawWeatherParticles(const WeatherDraw* draws, int count) {
+  constexpr i32 kBandRows = 64;
+  int sw = 0, sh = 0;
+  if (!GetSlotSize(kSlotScreenImage, &sw, &sh) || sh <= 0) return;
+  for (i32 top = 0; top < sh; top += kBandRows) {
+    const i32 bottom = std::min(top + kBandRows, sh);
+    for (int i = 0; i < count; ++i) {
+      const WeatherDraw& d = draws[i];
+      // Rows above or below the screen image are never blended.
+      const i64 from = std::max<i64>(top, d.at.y), to = std::min<i64>(bottom, i64(d.at.y) + d.look.size.y);
+      if (from >= to || !ParticleFits(d.look)) continue;
+      ParticleLook rows = d.look;
+      rows.cell.y += i32(from - d.at.y);
+      rows.size.y = i32(to - from);
+      DrawParticle(Point{d.at.x, i32(from)}, rows, d.layer);
+    }
+  }
 }
 
 u32 WeatherFilterLoaded() { return FilterBits.empty() ? 0 : 1; }

@@ -30,11 +30,6 @@ void HideWindowUnlessKept() {
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
 }
 
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
 // Script channels are signed bytes: only 0-4 name a channel.
 bool IsSeChannel(i32 c) { return c >= 0 && c < kSeChannels; }
 
@@ -60,13 +55,13 @@ ScriptFlow OpBgm(const ScriptRecord& rec, const ScriptContext&) {
   if (!MakeSoundFileName(name, false, file, sizeof file)) {
     ReportScriptError(2, name);
     BgmState.playing = 0;
-    return Next(rec);
+    return NextRecord(rec);
   }
   if (BgmState.playing) {
     if (strcasecmp(file, BgmState.name) == 0) {
       SetMusicVolumes(volume, 0);
       BgmState.loops = loops;
-      return Next(rec);
+      return NextRecord(rec);
     }
     BgmState.playing = 0;
   }
@@ -74,16 +69,16 @@ ScriptFlow OpBgm(const ScriptRecord& rec, const ScriptContext&) {
   BgmState.loops = loops;
   if (GameSettings.Mute[kMusicGroup]) {
     BgmState.playing = 1;  // unmuting starts it
-    return Next(rec);
+    return NextRecord(rec);
   }
   if (!PlayBgm(file, 0, ScaleScriptVolume(volume, kMusicGroup), crossFade, fadeMs, loops, delay)) {
     ReportScriptError(2, file);
     BgmState.playing = 0;
-    return Next(rec);
+    return NextRecord(rec);
   }
   PlayBgm(file, 1, ScaleScriptVolume(10 - volume, kMusicGroup), crossFade, fadeMs, loops, delay);
   BgmState.playing = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgmStop(const ScriptRecord& rec, const ScriptContext&) {
@@ -95,13 +90,13 @@ ScriptFlow OpBgmStop(const ScriptRecord& rec, const ScriptContext&) {
     StopBgm(1);
   }
   BgmState.playing = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgmVolume(const ScriptRecord& rec, const ScriptContext&) {
   BgmState.volume = std::clamp(rec.value[0], 0, 10);
   if (!GameSettings.Mute[kMusicGroup]) SetMusicVolumes(BgmState.volume, u32(rec.value[1]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgmPosition(const ScriptRecord& rec, const ScriptContext&) {
@@ -116,7 +111,7 @@ ScriptFlow OpBgmPosition(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(rec.value[0], u16(minutes));
   SetScriptVar(rec.value[1], u16(seconds));
   SetScriptVar(rec.value[2], u16(millis));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext&) {
@@ -130,14 +125,14 @@ ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext&) {
   const i32 pan = ScriptPan(rec.value[7]);
   const i32 reverb = rec.value[8];
   const char* name = rec.str[9];
-  if (!IsSeChannel(c)) return Next(rec);
+  if (!IsSeChannel(c)) return NextRecord(rec);
   ScriptSeChannelRecord& r = ScriptSeChannels[c];
   ClearChannelFlags(r);
   StopSeSlot(c);
   char file[kSeNameBytes];
   if (!MakeSoundFileName(name, false, file, sizeof file)) {
     ReportScriptError(2, name);
-    return Next(rec);
+    return NextRecord(rec);
   }
   if (loops < -1) loops = 0;
   r.playing = 1;
@@ -169,24 +164,24 @@ ScriptFlow OpSeStop(const ScriptRecord& rec, const ScriptContext&) {
     StopSeSlot(i);
     ClearChannelFlags(ScriptSeChannels[i]);
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSeVolume(const ScriptRecord& rec, const ScriptContext&) {
   const i32 c = rec.value[0];
-  if (!IsSeChannel(c)) return Next(rec);
+  if (!IsSeChannel(c)) return NextRecord(rec);
   ScriptSeChannels[c].volume = std::clamp(rec.value[1], 0, 10);
   if (!GameSettings.Mute[kEffectGroup])
     SetSoundSlotVolume(c, ScaleScriptVolume(ScriptSeChannels[c].volume, kEffectGroup), u32(rec.value[2]));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSeFade(const ScriptRecord& rec, const ScriptContext&) {
   const i32 c = rec.value[0];
-  if (!IsSeChannel(c)) return Next(rec);
+  if (!IsSeChannel(c)) return NextRecord(rec);
   FadeOutSoundSlot(c, u32(rec.value[1]));
   ClearChannelFlags(ScriptSeChannels[c]);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 namespace {
@@ -215,7 +210,7 @@ ScriptFlow Voice(const ScriptRecord& rec, const ScriptContext& ctx, int v) {
   char file[kVoiceNameBytes];
   if (!MakeSoundFileName(name, false, file, sizeof file)) {
     ReportScriptError(2, name);
-    return Next(rec);
+    return NextRecord(rec);
   }
   const int character = FindVoiceCharacter(file);
   i32 offset = 0, speakerPlane = 0;
@@ -268,5 +263,5 @@ ScriptFlow OpVoice(const ScriptRecord& rec, const ScriptContext& ctx) { return V
 ScriptFlow OpVoice2(const ScriptRecord& rec, const ScriptContext& ctx) { return Voice(rec, ctx, 1); }
 ScriptFlow OpVoiceFade(const ScriptRecord& rec, const ScriptContext&) {
   FadeOutVoiceBank(-1);
-  return Next(rec);
+  return NextRecord(rec);
 }

@@ -30,24 +30,15 @@
 char ChapterTitle[kChapterTitleBytes];
 u32 BackgroundScroll;
 
-namespace {
-
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
-}  // namespace
-
 ScriptFlow OpInputLock(const ScriptRecord& rec, const ScriptContext&) {
   SystemUiFlags.InputLocked = rec.value[0] != 0;
   MessageState.skip = 0;
   MessageState.readSkip = 0;
   AutoModeState.autoMode = 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
-ScriptFlow OpNop(const ScriptRecord& rec, const ScriptContext&) { return Next(rec); }
+ScriptFlow OpNop(const ScriptRecord& rec, const ScriptContext&) { return NextRecord(rec); }
 
 ScriptFlow OpSaveLoadScreen(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
@@ -65,7 +56,7 @@ ScriptFlow OpSaveLoadScreen(const ScriptRecord& rec, const ScriptContext&) {
 ScriptFlow OpMenuLock(const ScriptRecord& rec, const ScriptContext&) {
   SystemUiFlags.MenusDisabled = rec.value[0] != 0;
   LoadSystemMenu(rec.value[0] != 0 ? 2 : 1);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBacklogClear(const ScriptRecord& rec, const ScriptContext&) {
@@ -73,7 +64,7 @@ ScriptFlow OpBacklogClear(const ScriptRecord& rec, const ScriptContext&) {
   MessageState.skip = 0;
   MessageState.readSkip = 0;
   AutoModeState = AutoModeStateBlock{};
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBacklogScreen(const ScriptRecord& rec, const ScriptContext&) {
@@ -90,17 +81,17 @@ ScriptFlow OpConfigScreen(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow OpScene(const ScriptRecord& rec, const ScriptContext&) {
   MessageState.SceneNumber = u32(rec.value[0]);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpAutoSave(const ScriptRecord& rec, const ScriptContext&) {
   if (!GetScriptVar(kVarReplayMode)) AutoSaveRequested = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpBgScrollInput(const ScriptRecord& rec, const ScriptContext&) {
   BackgroundScroll = rec.value[0] != 0;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpChapter(const ScriptRecord& rec, const ScriptContext&) {
@@ -118,7 +109,7 @@ ScriptFlow OpChapter(const ScriptRecord& rec, const ScriptContext&) {
     MessageState.RubyTable = messageRuby;
     std::memcpy(ChapterTitle, text, std::strlen(text));
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpQuickLoad(const ScriptRecord& rec, const ScriptContext&) {

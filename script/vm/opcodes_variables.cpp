@@ -18,15 +18,6 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
-namespace {
-
-ScriptFlow Next(const ScriptRecord& rec) {
-  ScriptState.ip = rec.end;
-  return kFlowContinue;
-}
-
-}  // namespace
-
 ScriptFlow OpVar(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
   RunVariableCommand(rec.value[0], rec.value[1], rec.value[2] != 0, i16(rec.value[3]));
@@ -35,7 +26,7 @@ ScriptFlow OpVar(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow OpTimerCheck(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(rec.value[0], ScriptTimer.expired ? 1 : 0);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpFill(const ScriptRecord& rec, const ScriptContext&) {
@@ -49,7 +40,7 @@ ScriptFlow OpFill(const ScriptRecord& rec, const ScriptContext&) {
     }
     ScriptVariables[first + k] = value;
   }
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpEngineState(const ScriptRecord& rec, const ScriptContext&) {
@@ -57,30 +48,30 @@ ScriptFlow OpEngineState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarSkipRunning, (MessageState.skip || SkipHeldByKey) ? 1 : 0);
   SetScriptVar(kVarSampleVoicePlaying, IsSoundSlotPlaying(18) ? 1 : 0);
   SetScriptVar(kVarFromPatchArchive, u16(ScriptState.fromPatchArchive));
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSkipState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(rec.value[0], (MessageState.skip || MessageState.readSkip) ? 1 : 0);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpEffectState(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarPlaneMotionOn, PlaneMotionState.on ? 1 : 0);
   SetScriptVar(kVarPlaneTweenOn, PlaneTweenState.on ? 1 : 0);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpSaveFlags(const ScriptRecord& rec, const ScriptContext&) {
   SetScriptVar(kVarAnySaveExists, AnySaveExists ? 1 : 0);
   SetScriptVar(kVarQuickSaveExists, QuickSaveExists ? 1 : 0);
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 ScriptFlow OpKeywordKnown(const ScriptRecord& rec, const ScriptContext&) {
   i32 id = rec.value[0];
   if (id >= 0 && id < kKeywordCount && KeywordReadFlags[id] == 0) KeywordReadFlags[id] = 1;
-  return Next(rec);
+  return NextRecord(rec);
 }
 
 

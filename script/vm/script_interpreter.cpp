@@ -146,6 +146,16 @@ ScriptFlow ReportCorruptScript() {
   return kFlowStop;
 }
 
+ScriptFlow NextRecord(const ScriptRecord& rec) {
+  ScriptState.ip = rec.end;
+  return kFlowContinue;
+}
+
+ScriptFlow NextRecordYield(const ScriptRecord& rec) {
+  ScriptState.ip = rec.end;
+  return kFlowYield;
+}
+
 bool JumpScriptTo(i64 target) {
   if (target < 0 || target > i64(ScriptState.bodySize)) {
     ReportCorruptScript();

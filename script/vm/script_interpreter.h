@@ -20,6 +20,12 @@ struct ScriptContext {
 // to rec.end) before it yields; one that waits leaves ip where it is.
 typedef ScriptFlow (*ScriptOpcodeHandler)(const ScriptRecord& rec, const ScriptContext& ctx);
 
+// The usual end of a handler that is done with its record: ip moves past
+// rec, and the next record runs in the same call (NextRecord) or in the
+// next frame (NextRecordYield).
+ScriptFlow NextRecord(const ScriptRecord& rec);
+ScriptFlow NextRecordYield(const ScriptRecord& rec);
+
 // The handler of each record comes from the one list of records
 // (script_opcode_list.h); a record with none is reported as an unrecognised
 // command.

@@ -82,7 +82,9 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   const std::string ext = ".DovraniqueSave-Vantrel";
   struct stat st;
   ASSERT_EQ(stat((game.SaveDir() + "/asave1" + ext).c_str(), &st), 0) << game.StandardError();
-  EXPECT_EQ(st.st_size, 2059478);  // with the thumbnail of the evening scene it was taken over
+  // With the thumbnail of the evening scene it was taken over, packed: its
+  // sparkles fall where the random numbers left by the snow scene put them.
+  EXPECT_EQ(st.st_size, 2060233);
   ASSERT_EQ(stat((game.SaveDir() + "/save101" + ext).c_str(), &st), 0);
   EXPECT_EQ(stat((game.SaveDir() + "/asave2" + ext).c_str(), &st), -1) << "one auto save a run";
 

@@ -229,11 +229,15 @@ TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
       u32 r = rng() % 4;
       m = r == 0 ? 0 : r == 1 ? 255 : u8(rng());
     }
-    // Whole groups of 0 and 255 take the shortcut; make some.
-    for (int k = 0; k < 40; ++k) memset(&mask[rng() % (W * H - 8)], (rng() & 1) ? 255 : 0, 8);
+    // Whole groups of 0 and 255 take the shortcut, and clear runs of 16 the
+    // skip of clear pixels; make some.
+    for (int k = 0; k < 40; ++k) {
+      const size_t n = k % 4 == 0 ? 20 : 8;
+      memset(&mask[rng() % (W * H - n)], (rng() & 1) ? 255 : 0, n);
+    }
     over->colorKey = GetTestPixel(over, int(rng() % W), int(rng() % H));
     for (int k = 0; k < 30; ++k) SetTestPixel(over, int(rng() % W), int(rng() % H), over->colorKey ^ 0xFF000000u);
-    const u32 flags = u32(round % 8);
+    const u32 flags = u32(round % 16);
     BlitSize size{int(rng() % (W + 10)), int(rng() % (H + 4))};
     Point o{int(rng() % 30) - 10, int(rng() % 10) - 4}, d{int(rng() % 30) - 10, int(rng() % 10) - 4},
         b{int(rng() % 30) - 10, int(rng() % 10) - 4};
@@ -251,6 +255,91 @@ TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
     ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &b, opacity, mask.data(), flags));
     ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size())) << "round " << round << " flags " << flags;
   }
+}
+
+// The vector mix takes another route to the plain code's rounding: check it
+// for every base, over and alpha value (alpha 1-255 from the opacity, 256
+// from a full mask byte).
+TEST(AlphaBlit, VectorMixMatchesPlainRoundingForEveryValue) {
+  TestSlots slots(32);
+  HostSurface* base = slots.Make(kBase, 256, 256);
+  HostSurface* over = slots.Make(kOver, 256, 256);
+  HostSurface* dst = slots.Make(kDst, 256, 256);
+  const PixelFormat& f = Display.format;
+  for (u32 y = 0; y < 256; ++y)
+    for (u32 x = 0; x < 256; ++x) {
+      SetTestPixel(base, int(x), int(y), Grey(f, y, 255 - y, y ^ 0x55));
+      SetTestPixel(over, int(x), int(y), Grey(f, x, x ^ 0xAA, 255 - x));
+    }
+  const std::vector<u8> full(256 * 256, 255);
+  BlitSize size{256, 256};
+  Point p{0, 0};
+  for (u32 a = 0; a <= 256; ++a) {
+    ASSERT_EQ(1u, AlphaBlit(&size, &p, kDst, kBase, kOver, &p, &p, a == 256 ? 0 : a, full.data(),
+                            a == 256 ? kAlphaBlitMask : 0));
+    for (u32 y = 0; y < 256; ++y)
+      for (u32 x = 0; x < 256; ++x) {
+        auto mix = [a](u32 b, u32 o) { return (b * (256 - a) + o * a) >> 8; };
+        const u32 want = Grey(f, mix(y, x), mix(255 - y, x ^ 0xAA), mix(y ^ 0x55, 255 - x));
+        if (GetTestPixel(dst, int(x), int(y)) != want)
+          FAIL() << "alpha " << a << " base " << y << " over " << x;
+      }
+  }
+}
+
+// Skipping clear pixels writes nothing where the alpha is 0 (the top byte
+// included) and the same blend elsewhere; into another surface it is ignored.
+TEST(AlphaBlit, SkipClearLeavesClearPixelsWhole) {
+  for (int depth : {16, 24, 32})
+    for (u32 plain = 0; plain < 2; ++plain) {
+      BlitterPlainCode = plain;
+      TestSlots slots(depth);
+      const int W = 37;
+      HostSurface* base = slots.Make(kBase, W, 2);
+      HostSurface* over = slots.Make(kOver, W, 2);
+      HostSurface* dst = slots.Make(kDst, W, 2);
+      std::vector<u8> mask(size_t(W) * 2, 0);
+      for (int i = 0; i < W * 2; ++i) mask[size_t(i)] = i % 7 == 3 ? u8(i * 9) : 0;
+      // Pixel values as the surface holds them, the top byte set on 32 bits.
+      const u32 bits = depth == 32 ? 0xFFFFFFFFu : (1u << depth) - 1;
+      auto value = [&](u32 seed, int x, int y) { return (0xAB000000u | (seed * u32(x + 3 * y))) & bits; };
+      auto fill = [&](HostSurface* s, u32 seed) {
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < W; ++x) SetTestPixel(s, x, y, value(seed, x, y));
+      };
+      BlitSize size{W, 2};
+      Point p{0, 0};
+      for (u32 flags : {2u, 6u}) {
+        fill(base, 0x010203);
+        fill(over, 0x050709);
+        fill(dst, 0x0F0E0D);
+        ASSERT_EQ(1u, AlphaBlit(&size, &p, kDst, kBase, kOver, &p, &p, 0, mask.data(), flags));
+        std::vector<u8> plainBlend(dst->pixels, dst->pixels + size_t(dst->pitch) * 2);
+        fill(dst, 0x0F0E0D);
+        ASSERT_EQ(1u, AlphaBlit(&size, &p, kDst, kBase, kOver, &p, &p, 0, mask.data(), flags | kAlphaBlitSkipClear));
+        EXPECT_EQ(0, memcmp(plainBlend.data(), dst->pixels, plainBlend.size())) << "into another surface";
+        ASSERT_EQ(1u, AlphaBlit(&size, &p, kBase, kBase, kOver, &p, &p, 0, mask.data(), flags | kAlphaBlitSkipClear));
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < W; ++x) {
+            const bool clear = mask[size_t(y * W + x)] == 0;
+            u32 want = 0;
+            memcpy(&want, plainBlend.data() + size_t(y) * size_t(dst->pitch) + size_t(x) * size_t(depth / 8),
+                   size_t(depth / 8));
+            if (clear) want = value(0x010203, x, y);
+            EXPECT_EQ(want, GetTestPixel(base, x, y)) << depth << " plain " << plain << " flags " << flags << " x " << x;
+          }
+        // Onto the base one pixel further right: a clear pixel takes its left
+        // neighbour's colour, as without the flag.
+        const Point right{1, 0};
+        for (u32 skip : {0u, kAlphaBlitSkipClear}) {
+          fill(base, 0x010203);
+          ASSERT_EQ(1u, AlphaBlit(&size, &p, kBase, kBase, kOver, &right, &p, 0, mask.data(), flags | skip));
+          if (!skip) plainBlend.assign(base->pixels, base->pixels + plainBlend.size());
+        }
+        EXPECT_EQ(0, memcmp(plainBlend.data(), base->pixels, plainBlend.size())) << "shifted onto the base";
+      }
+    }
+  BlitterPlainCode = 0;
 }
 
 TEST(AlphaBlit, FillHelpersWriteCount) {

@@ -43,11 +43,13 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
     EXPECT_TRUE(warnings.empty());
     entries.push_back({std::string(name) + ".zsr", file});
   }
-  // The stage and evening scenes draw on a stage this run has none of: the
-  // end-to-end tests play them; here they return at once.
+  // The stage, snow and evening scenes draw on a stage this run has none of:
+  // the end-to-end tests play them; here they return at once.
   std::vector<std::string> errors, warnings;
-  entries.push_back({"stage.zsr", AssembleScriptFile("  return\n", &errors, &warnings)});
-  ASSERT_TRUE(errors.empty()) << errors[0];
+  for (const char* name : {"stage.zsr", "weather.zsr"}) {
+    entries.push_back({name, AssembleScriptFile("  return\n", &errors, &warnings)});
+    ASSERT_TRUE(errors.empty()) << errors[0];
+  }
   entries.push_back({"glow.zsr", AssembleScriptFile("  scene 4\n  return\n", &errors, &warnings)});
   ASSERT_TRUE(errors.empty()) << errors[0];
   std::vector<u8> arc;
