@@ -58,15 +58,19 @@ struct Stage {
     MakeSprite(3, 200, 300, 900, 300, 0x70E090, 0x207030);
     MakeSprite(4, 220, 320, 1100, 380, 0xC080E0, 0x502070);
     MakeSprite(5, 300, 200, -120, 560, 0xF0F0F0, 0x303030);
+    StagePlanes[4].transformOn = StagePlanes[5].transformOn = 1;
+    PoseTransformedSprites();
+  }
+  // Sprite 4 at 150 %, sprite 5 at 80 % turned by 30 degrees.
+  static void PoseTransformedSprites() {
     StagePlane& scaled = StagePlanes[4];
     scaled.xScale = scaled.yScale = 1.5;
-    scaled.transformOn = 1;
     ComputePlaneBounds(3, 1.5, 1.5, 0.0);
     StagePlane& turned = StagePlanes[5];
     turned.xScale = turned.yScale = 0.8;
     turned.angle = 30.0;
-    turned.transformOn = 1;
     ComputePlaneBounds(4, 0.8, 0.8, 30.0);
+    scaled.transformDirty = turned.transformDirty = 1;
   }
 };
 
@@ -75,16 +79,32 @@ Stage& TheStage() {
   return s;
 }
 
-void Frame(benchmark::State& state, bool rebuildTransforms) {
+// One step of a tween of both transformed sprites: the scaled one grows and
+// shrinks between 140 % and 160 %, the turned one turns between 20 and 40
+// degrees at 75-85 %, a new scale and angle every frame.
+void TweenStep(u32 frame) {
+  const double t = double(frame % 64) / 63.0, e = t < 0.5 ? 2 * t : 2 - 2 * t;
+  StagePlane& scaled = StagePlanes[4];
+  scaled.xScale = scaled.yScale = 1.4 + 0.2 * e;
+  ComputePlaneBounds(3, scaled.xScale, scaled.yScale, 0.0);
+  StagePlane& turned = StagePlanes[5];
+  turned.xScale = turned.yScale = 0.75 + 0.1 * e;
+  turned.angle = 20.0 + 20.0 * e;
+  ComputePlaneBounds(4, turned.xScale, turned.yScale, turned.angle);
+  scaled.transformDirty = turned.transformDirty = 1;
+}
+
+void Frame(benchmark::State& state, bool tween) {
   TheStage();
-  u32 now = HostTimeMs();
+  u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {
-    if (rebuildTransforms) StagePlanes[4].transformDirty = StagePlanes[5].transformDirty = 1;
+    if (tween) TweenStep(frame++);
     ComposeStage(0);
     ExchangeCaptureSlots();
     DrawFrame(16, now, 0);
     now += 16;
   }
+  if (tween) Stage::PoseTransformedSprites();
 }
 
 // The transformed sprites cached, as between changes.

@@ -132,7 +132,7 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
           if (p.transformDirty) {
             p.transformDirty = 0;
             // AllocPlaneMask keeps the block of a mask of the same size.
-            if (!(bw > 0 && bh > 0 && EnsureSlot(tslot, bw, bh))) FreePlaneMask(&tm);
+            if (!(bw > 0 && bh > 0 && ReshapeSlotSurface(tslot, bw, bh))) FreePlaneMask(&tm);
             else if (AllocPlaneMask(&tm, u32(bw), u32(bh))) {
               MaskBuffer& m = PlaneMasks[k + 1];
               const u8* srcMask = MaskFits(m, work) ? m.plane : nullptr;
