@@ -1,6 +1,7 @@
-// One frame of a busy scene on one core: the composition of a background and
-// six masked sprites (two of them scaled or turned) plus the frame composer
-// with its final pass, at the game's own window size.
+// One frame of a busy scene: the composition of a background and six masked
+// sprites (two of them scaled or turned, which the stage does on two worker
+// threads beside the main one) plus the frame composer with its final pass,
+// at the game's own window size.
 #include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
@@ -94,11 +95,15 @@ void TweenStep(u32 frame) {
   scaled.transformDirty = turned.transformDirty = 1;
 }
 
-void Frame(benchmark::State& state, bool tween) {
+enum class Transforms { kKept, kRebuilt, kTweened };
+
+void Frame(benchmark::State& state, Transforms transforms) {
   TheStage();
+  const bool tween = transforms == Transforms::kTweened;
   u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {
     if (tween) TweenStep(frame++);
+    if (transforms == Transforms::kRebuilt) StagePlanes[4].transformDirty = StagePlanes[5].transformDirty = 1;
     ComposeStage(0);
     ExchangeCaptureSlots();
     DrawFrame(16, now, 0);
@@ -108,9 +113,13 @@ void Frame(benchmark::State& state, bool tween) {
 }
 
 // The transformed sprites cached, as between changes.
-void BM_ComposeAndDrawFrame(benchmark::State& s) { Frame(s, false); }
-// The transformed sprites rebuilt every frame, as while a tween runs.
-void BM_ComposeAndDrawFrameRebuildingTransforms(benchmark::State& s) { Frame(s, true); }
+void BM_ComposeAndDrawFrame(benchmark::State& s) { Frame(s, Transforms::kKept); }
+// The transformed sprites made again every frame at the same size and angle:
+// the cost of the transforms alone, as the picture on screen does not change.
+void BM_ComposeAndDrawFrameRebuildingTransforms(benchmark::State& s) { Frame(s, Transforms::kRebuilt); }
+// Both transformed sprites tweening: a new size and angle every frame, so the
+// frame's changes also go through to the screen.
+void BM_ComposeAndDrawFrameTweening(benchmark::State& s) { Frame(s, Transforms::kTweened); }
 void BM_ComposeStageOnly(benchmark::State& state) {
   TheStage();
   for (auto _ : state) ComposeStage(0);
@@ -164,7 +173,7 @@ void AddEffectAndFrame() {
 void BM_ComposeAndDrawFrameWithEffectAndFrame(benchmark::State& state) {
   TheStage();
   AddEffectAndFrame();
-  Frame(state, false);
+  Frame(state, Transforms::kKept);
 }
 // The atmosphere over the busy stage: every weather particle alive and
 // passing behind the sprites through a filter the size of the background,
@@ -266,7 +275,9 @@ static void BM_OpenCvBlurRadius8(benchmark::State& state) {
 BENCHMARK(BM_BlurSlotRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvBlurRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond);
+// The transforms run on worker threads: the CPU column counts every thread.
+BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeAndDrawFrameTweening)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
 // Last: the effect and the frame stay on for whatever runs after it.

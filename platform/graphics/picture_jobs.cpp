@@ -83,6 +83,16 @@ void WaitPictureJob(int ticket) {
   if (ticket <= 0) return;
   Pool& pool = ThePool();
   std::unique_lock<std::mutex> hold(pool.lock);
+  // A job no worker has taken yet (the machine is busy) is run here rather
+  // than waited for.
+  for (auto it = pool.queue.begin(); it != pool.queue.end(); ++it) {
+    if (it->first != ticket) continue;
+    std::function<void()> job = std::move(it->second);
+    pool.queue.erase(it);
+    hold.unlock();
+    job();
+    return;
+  }
   for (;;) {
     for (size_t i = 0; i < pool.finished.size(); ++i)
       if (pool.finished[i] == ticket) {

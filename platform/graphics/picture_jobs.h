@@ -9,5 +9,6 @@
 // Starts job on a worker and returns its ticket (1 or more); with no worker
 // to be had the job runs here and the ticket is 0.
 int StartPictureJob(std::function<void()> job);
-// Returns once the job of ticket has run (at once for ticket 0).
+// Returns once the job of ticket has run (at once for ticket 0); a job that
+// no worker has begun yet is run on the caller's thread.
 void WaitPictureJob(int ticket);

@@ -98,18 +98,21 @@ u32 GetPlaneFadeStates(u32 now, const int order[6], i32 state[6]) {
 
 namespace {
 
-// Sprites whose pictures were gathered ahead of their turn, and the tickets
-// of the jobs that scale or turn them meanwhile (0: none running).
-bool GatheredEarly[kSpritePlaneCount];
+// The slots that sprites gathered ahead of their turn are drawn from (-1:
+// not gathered), and the tickets of the jobs that scale or turn them
+// meanwhile (0: none running).
+int GatheredSlot[kSpritePlaneCount] = {-1, -1, -1, -1, -1, -1};
 int TransformTicket[kSpritePlaneCount];
 
-// Gathers sprite k's picture and its animation frames in its work slot;
-// false when there is nothing to draw.
-bool GatherSpritePicture(int k, u32 now) {
+// Gathers sprite k's picture and its animation frames in its work slot and
+// returns the slot to draw from, -1 when there is nothing to draw. When the
+// work slot would only be a copy of the whole picture (no frame over it, no
+// noise), the picture's own slot is returned and nothing is copied.
+int GatherSpritePicture(int k, u32 now) {
   StagePlane& p = StagePlanes[k + 1];
   const int base = PlanePictureSlot(k + 1), work = kSlotSpriteWork.first + k;
   const i32 w = p.srcRect.right, h = p.srcRect.bottom;
-  if (!(w > 0 && h > 0 && EnsureSlot(work, w, h))) return false;
+  if (!(w > 0 && h > 0)) return -1;
   static PlaneAnimFrameDraw frames[100];
   static BlitCommand list[102];
   static Rect rects[102][2];
@@ -126,20 +129,26 @@ bool GatherSpritePicture(int k, u32 now) {
     list[n] = BlitCommand{work, base + f.frame, &rects[n][0], &rects[n][1], f.colorKey ? 1u : 0u};
     ++n;
   }
+  const HostSurface* picture = GetSlotSurface(base);
+  if (n == 1 && p.toneMode != 18 && picture && p.srcRect.left == 0 && p.srcRect.top == 0 && w == picture->width &&
+      h == picture->height)
+    return base;
+  if (!EnsureSlot(work, w, h)) return -1;
   list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
   RunBlitList(list);
   if (p.toneMode == 18) LayNoise(work, Rect{0, 0, w, h});
-  return true;
+  return work;
 }
 
 // Makes the transformed slot and mask of sprite k at the size of its bounds
-// and returns the work that fills them from the work slot (empty when they
-// cannot be made). Everything the work reads is fixed here.
-std::function<void()> TransformWork(int k) {
+// and returns the work that fills them from slot work, where the sprite was
+// gathered (empty when they cannot be made). Everything the work reads is
+// fixed here.
+std::function<void()> TransformWork(int k, int work) {
   StagePlane& p = StagePlanes[k + 1];
   p.transformDirty = 0;
   MaskBuffer& tm = PlaneTransformMasks[k + 1];
-  const int tslot = kSlotSpriteTransform.first + k, work = kSlotSpriteWork.first + k;
+  const int tslot = kSlotSpriteTransform.first + k;
   const i32 bw = p.transformBounds.right - p.transformBounds.left;
   const i32 bh = p.transformBounds.bottom - p.transformBounds.top;
   // AllocPlaneMask keeps the block of a mask of the same size.
@@ -177,18 +186,19 @@ void StartSpriteTransforms(u32 now) {
     // The noise of tone 18 draws random numbers, which must come in the
     // order the planes are drawn.
     if (!p.present || !GetSlotSurface(PlanePictureSlot(k + 1)) || !p.transformOn || !p.boundsValid ||
-        !p.transformDirty || p.toneMode == 18 || GatheredEarly[k] || TransformTicket[k])
+        !p.transformDirty || p.toneMode == 18 || GatheredSlot[k] >= 0 || TransformTicket[k])
       continue;
-    if (!GatherSpritePicture(k, now)) continue;
-    GatheredEarly[k] = true;
-    if (std::function<void()> job = TransformWork(k)) TransformTicket[k] = StartPictureJob(std::move(job));
+    GatheredSlot[k] = GatherSpritePicture(k, now);
+    if (GatheredSlot[k] < 0) continue;
+    if (std::function<void()> job = TransformWork(k, GatheredSlot[k]))
+      TransformTicket[k] = StartPictureJob(std::move(job));
   }
 }
 
 void FinishSpriteTransforms() {
   for (int k = 0; k < kSpritePlaneCount; ++k) {
     WaitForTransform(k);
-    GatheredEarly[k] = false;
+    GatheredSlot[k] = -1;
   }
 }
 
@@ -196,15 +206,14 @@ void DrawSpritePlane(int target, int k, u32 now, int noFade) {
   if (k < 0 || k >= kSpritePlaneCount) return;
   StagePlane& p = StagePlanes[k + 1];
   HostSurface* picture = GetSlotSurface(PlanePictureSlot(k + 1));
-  const int work = kSlotSpriteWork.first + k;
-  const bool early = GatheredEarly[k];
-  GatheredEarly[k] = false;
-  if (!early) WaitForTransform(k);
-  if (p.present && picture && (early || GatherSpritePicture(k, now))) {
+  int work = GatheredSlot[k];
+  GatheredSlot[k] = -1;
+  if (work < 0) WaitForTransform(k);
+  if (p.present && picture && (work >= 0 || (work = GatherSpritePicture(k, now)) >= 0)) {
     if (p.transformOn) {
       if (p.boundsValid) {
         if (p.transformDirty)
-          if (std::function<void()> job = TransformWork(k)) job();
+          if (std::function<void()> job = TransformWork(k, work)) job();
         WaitForTransform(k);
         MaskBuffer& tm = PlaneTransformMasks[k + 1];
         const int tslot = kSlotSpriteTransform.first + k;
