@@ -13,6 +13,15 @@ namespace {
 // and the machines the game runs on have at least two cores.
 constexpr int kWorkers = 2;
 
+// A job that fails (out of memory) leaves its picture unfinished; it must not
+// end the program from a worker.
+void RunJob(std::function<void()>& job) {
+  try {
+    job();
+  } catch (...) {
+  }
+}
+
 struct Pool {
   std::mutex lock;
   std::condition_variable wake, done;
@@ -47,7 +56,7 @@ struct Pool {
       auto [ticket, job] = std::move(queue.front());
       queue.pop_front();
       hold.unlock();
-      job();
+      RunJob(job);
       hold.lock();
       finished.push_back(ticket);
       done.notify_all();
@@ -65,7 +74,7 @@ Pool& ThePool() {
 int StartPictureJob(std::function<void()> job) {
   Pool& pool = ThePool();
   if (pool.threads.empty()) {
-    job();
+    RunJob(job);
     return 0;
   }
   int ticket;
@@ -90,7 +99,7 @@ void WaitPictureJob(int ticket) {
     std::function<void()> job = std::move(it->second);
     pool.queue.erase(it);
     hold.unlock();
-    job();
+    RunJob(job);
     return;
   }
   for (;;) {
