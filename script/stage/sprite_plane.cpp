@@ -181,7 +181,9 @@ void WaitForTransform(int k) {
 }  // namespace
 
 void StartSpriteTransforms(u32 now) {
-  for (int k = 0; k < kSpritePlaneCount; ++k) {
+  // In the order the sprites are drawn (back to front, k 5 to 0): the worker
+  // that wakes first takes the picture that is needed first.
+  for (int k = kSpritePlaneCount - 1; k >= 0; --k) {
     const StagePlane& p = StagePlanes[k + 1];
     // The noise of tone 18 draws random numbers, which must come in the
     // order the planes are drawn.
