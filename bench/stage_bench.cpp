@@ -1,6 +1,7 @@
-// One frame of a busy scene on one core: the composition of a background and
-// six masked sprites (two of them scaled or turned) plus the frame composer
-// with its final pass, at the game's own window size.
+// One frame of a busy scene: the composition of a background and six masked
+// sprites (two of them scaled or turned, which the stage does on two worker
+// threads beside the main one) plus the frame composer with its final pass,
+// at the game's own window size.
 #include <algorithm>
 #include <cstdlib>
 #include <benchmark/benchmark.h>
@@ -57,15 +58,19 @@ struct Stage {
     MakeSprite(3, 200, 300, 900, 300, 0x70E090, 0x207030);
     MakeSprite(4, 220, 320, 1100, 380, 0xC080E0, 0x502070);
     MakeSprite(5, 300, 200, -120, 560, 0xF0F0F0, 0x303030);
+    StagePlanes[4].transformOn = StagePlanes[5].transformOn = 1;
+    PoseTransformedSprites();
+  }
+  // Sprite 4 at 150 %, sprite 5 at 80 % turned by 30 degrees.
+  static void PoseTransformedSprites() {
     StagePlane& scaled = StagePlanes[4];
     scaled.xScale = scaled.yScale = 1.5;
-    scaled.transformOn = 1;
     ComputePlaneBounds(3, 1.5, 1.5, 0.0);
     StagePlane& turned = StagePlanes[5];
     turned.xScale = turned.yScale = 0.8;
     turned.angle = 30.0;
-    turned.transformOn = 1;
     ComputePlaneBounds(4, 0.8, 0.8, 30.0);
+    scaled.transformDirty = turned.transformDirty = 1;
   }
 };
 
@@ -74,22 +79,46 @@ Stage& TheStage() {
   return s;
 }
 
-void Frame(benchmark::State& state, bool rebuildTransforms) {
+// One step of a tween of both transformed sprites: the scaled one grows and
+// shrinks between 140 % and 160 %, the turned one turns between 20 and 40
+// degrees at 75-85 %, a new scale and angle every frame.
+void TweenStep(u32 frame) {
+  const double t = double(frame % 64) / 63.0, e = t < 0.5 ? 2 * t : 2 - 2 * t;
+  StagePlane& scaled = StagePlanes[4];
+  scaled.xScale = scaled.yScale = 1.4 + 0.2 * e;
+  ComputePlaneBounds(3, scaled.xScale, scaled.yScale, 0.0);
+  StagePlane& turned = StagePlanes[5];
+  turned.xScale = turned.yScale = 0.75 + 0.1 * e;
+  turned.angle = 20.0 + 20.0 * e;
+  ComputePlaneBounds(4, turned.xScale, turned.yScale, turned.angle);
+  scaled.transformDirty = turned.transformDirty = 1;
+}
+
+enum class Transforms { kKept, kRebuilt, kTweened };
+
+void Frame(benchmark::State& state, Transforms transforms) {
   TheStage();
-  u32 now = HostTimeMs();
+  const bool tween = transforms == Transforms::kTweened;
+  u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {
-    if (rebuildTransforms) StagePlanes[4].transformDirty = StagePlanes[5].transformDirty = 1;
+    if (tween) TweenStep(frame++);
+    if (transforms == Transforms::kRebuilt) StagePlanes[4].transformDirty = StagePlanes[5].transformDirty = 1;
     ComposeStage(0);
     ExchangeCaptureSlots();
     DrawFrame(16, now, 0);
     now += 16;
   }
+  if (tween) Stage::PoseTransformedSprites();
 }
 
 // The transformed sprites cached, as between changes.
-void BM_ComposeAndDrawFrame(benchmark::State& s) { Frame(s, false); }
-// The transformed sprites rebuilt every frame, as while a tween runs.
-void BM_ComposeAndDrawFrameRebuildingTransforms(benchmark::State& s) { Frame(s, true); }
+void BM_ComposeAndDrawFrame(benchmark::State& s) { Frame(s, Transforms::kKept); }
+// The transformed sprites made again every frame at the same size and angle:
+// the cost of the transforms alone, as the picture on screen does not change.
+void BM_ComposeAndDrawFrameRebuildingTransforms(benchmark::State& s) { Frame(s, Transforms::kRebuilt); }
+// Both transformed sprites tweening: a new size and angle every frame, so the
+// frame's changes also go through to the screen.
+void BM_ComposeAndDrawFrameTweening(benchmark::State& s) { Frame(s, Transforms::kTweened); }
 void BM_ComposeStageOnly(benchmark::State& state) {
   TheStage();
   for (auto _ : state) ComposeStage(0);
@@ -143,7 +172,7 @@ void AddEffectAndFrame() {
 void BM_ComposeAndDrawFrameWithEffectAndFrame(benchmark::State& state) {
   TheStage();
   AddEffectAndFrame();
-  Frame(state, false);
+  Frame(state, Transforms::kKept);
 }
 // The atmosphere over the busy stage: every weather particle alive and
 // passing behind the sprites through a filter the size of the background,
@@ -259,7 +288,9 @@ static void BM_OpenCvBlurRadius8(benchmark::State& state) {
 BENCHMARK(BM_BlurSlotRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvBlurRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond);
+// The transforms run on worker threads: the CPU column counts every thread.
+BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeAndDrawFrameTweening)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
 // Last: the effect and the frame stay on for whatever runs after it.

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/soft_blit.h"
@@ -52,6 +56,7 @@ void WritePixel(const PixelFormat& f, int bytes, u8* p, u32 r, u32 g, u32 b) {
 
 constexpr int kBlurKernel[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 constexpr int kSharpenKernel[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
+constexpr int kMaxBlurN = (46340 - 3) / 2;
 
 // A 32-bit slot (and its alpha plane) as one OpenCV picture, filtered by op,
 // then copied back.
@@ -93,6 +98,51 @@ u32 FilterWithCv(int slot, u8* alphaPlane, Op op) {
     }
   }
   HostUnlockSurface(s);
+  return 1;
+}
+
+
+// Row of filtered pixels into the surface, each pixel keeping its own fourth
+// byte.
+void KeepFourthBytes(const u8* from, u8* to, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= n; x += 4) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
+    __m128i* d = reinterpret_cast<__m128i*>(to + x * 4);
+    const __m128i t = _mm_loadu_si128(d);
+    _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(f, colour), _mm_andnot_si128(colour, t)));
+  }
+#endif
+  for (; x < n; ++x) memcpy(to + x * 4, from + x * 4, 3);
+}
+
+// The box filter works on every channel alone, so the surface's own B, G, R, x
+// pixels are filtered in place of a copy; the fourth channel's result is
+// thrown away (the pixel keeps its own fourth byte) and the alpha plane is
+// filtered as a picture of its own. Working pictures are kept and only ever
+// grown: a blur every frame must not fault in fresh pages each time.
+u32 BoxBlurPixels(u8* px, i32 pitch, int w, int h, u8* alphaPlane, int box) {
+  static thread_local std::vector<u8> colours, alpha;
+  try {
+    const size_t n = size_t(w) * size_t(h);
+    if (colours.size() < n * 4) colours.resize(n * 4);
+    if (alphaPlane && alpha.size() < n) alpha.resize(n);
+    const cv::Size size(box, box);
+    cv::Mat out(h, w, CV_8UC4, colours.data());
+    cv::blur(cv::Mat(h, w, CV_8UC4, px, size_t(pitch)), out, size, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    if (alphaPlane) {
+      cv::Mat outAlpha(h, w, CV_8UC1, alpha.data());
+      cv::blur(cv::Mat(h, w, CV_8UC1, alphaPlane), outAlpha, size, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+      memcpy(alphaPlane, alpha.data(), n);
+    }
+    for (int y = 0; y < h; ++y) KeepFourthBytes(colours.data() + size_t(y) * w * 4, px + size_t(y) * pitch, w);
+  } catch (const cv::Exception&) {
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return 1;
 }
 
@@ -203,10 +253,15 @@ u32 BlurSlot(int slot, u8* alphaPlane, int n) {
       if (!Filter3x3(slot, 9, alphaPlane, kBlurKernel)) return 0;
     return 1;
   }
-  const int k = 2 * n + 3;
-  return FilterWithCv(slot, alphaPlane, [k](const cv::Mat& in, cv::Mat& out) {
-    cv::blur(in, out, cv::Size(k, k), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-  });
+  // The library counts the box's area in an int: a side of 2n + 3 beyond
+  // 46340 would overflow it.
+  if (n > kMaxBlurN || s->width <= 0 || s->height <= 0) return 0;
+  i32 pitch = 0;
+  u8* px = HostLockSurface(s, &pitch);
+  if (!px) return 0;
+  const u32 ok = BoxBlurPixels(px, pitch, s->width, s->height, alphaPlane, 2 * n + 3);
+  HostUnlockSurface(s);
+  return ok;
 }
 
 u32 ConvolveSlot(int slot, u8* alphaPlane, int strength) {

@@ -10,7 +10,8 @@ u32 DrawTranslucentBox(const Rect* rect, u32 opacity, int slot, u32 r, u32 g, u3
 
 // Box blur of size 2n + 3 on 32-bit slots, n passes of the 3x3 blur on
 // others; the alpha plane (one byte a pixel, pitch = width) is filtered with
-// the colours. A negative n is refused.
+// the colours. A negative n is refused, and on 32-bit slots so is one whose
+// box would be wider than 46340.
 u32 BlurSlot(int slot, u8* alphaPlane, int n);
 // Sharpening of the given strength (negative refused), as BlurSlot.
 u32 ConvolveSlot(int slot, u8* alphaPlane, int strength);

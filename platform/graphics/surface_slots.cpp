@@ -131,6 +131,15 @@ int CreateSlotSurface(int slot, int width, int height) {
   return 1;
 }
 
+int ReshapeSlotSurface(int slot, int width, int height) {
+  if (!Display.ready || slot < 0 || slot >= kSlotCount) return 0;
+  HostSurface* surface = Display.slots[slot];
+  if (surface && surface->width == width && surface->height == height) return 1;
+  if (!surface || !HostReshapeSurface(surface, width, height)) return CreateSlotSurface(slot, width, height);
+  SlotInfos[slot] = SlotInfo{1, u32(width), u32(height)};
+  return 1;
+}
+
 void ReleaseSlot(int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
   SlotPictureDeferred[slot] = false;
@@ -167,6 +176,39 @@ void FillSlotRectBlack(int slot, const Rect* rect) {
   FillRect(s, r, 0);
 }
 
+namespace {
+
+// Where two rows of n bytes that are known to differ first differ, and one
+// past where they last differ; a sprite changing in the middle of the screen
+// leaves long equal runs on either side, compared here 16 bytes at a time.
+size_t FirstDifference(const u8* a, const u8* b, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF) break;
+  }
+#endif
+  while (a[i] == b[i]) ++i;
+  return i;
+}
+
+size_t EndOfDifference(const u8* a, const u8* b, size_t n) {
+  size_t i = n;
+#if defined(__SSE2__)
+  for (; i >= 16; i -= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - 16));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 16));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF) break;
+  }
+#endif
+  while (a[i - 1] == b[i - 1]) --i;
+  return i;
+}
+
+}  // namespace
+
 int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
   HostSurface* d = GetSlotSurface(dst);
   HostSurface* s = GetSlotSurface(src);
@@ -186,9 +228,7 @@ int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
     const u8* from = sBase + size_t(y) * size_t(sPitch) + size_t(rect->left) * bpp;
     // Most rows of a still picture are equal: one compare settles them.
     if (memcmp(to, from, rowBytes) == 0) continue;
-    size_t first = 0, last = rowBytes;
-    while (to[first] == from[first]) ++first;
-    while (to[last - 1] == from[last - 1]) --last;
+    const size_t first = FirstDifference(to, from, rowBytes), last = EndOfDifference(to, from, rowBytes);
     memcpy(to + first, from + first, last - first);
     box.left = std::min(box.left, rect->left + i32(first / bpp));
     box.right = std::max(box.right, rect->left + i32((last + bpp - 1) / bpp));

@@ -4,6 +4,9 @@
 #include "platform/graphics/display_state.h"
 
 int CreateSlotSurface(int slot, int width, int height);  // 1/0
+// As CreateSlotSurface, but a slot that has a surface keeps its memory where
+// that holds the new size: for pictures made again at a new size every frame.
+int ReshapeSlotSurface(int slot, int width, int height);  // 1/0
 void ReleaseSlot(int slot);
 int GetSlotSize(int slot, int* width, int* height);      // 1/0
 void FillSlotColor(int slot, u32 colorBgr);              // 0x00BBGGRR

@@ -78,15 +78,20 @@ void FreePixels(u8* pixels, size_t bytes) {
   else if (!KeepSpare(pixels, bytes)) munmap(pixels, bytes);
 }
 
+bool SizeFits(i32 width, i32 height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
+
+i32 PitchOf(i32 width, i32 bitsPerPixel) { return (width * (bitsPerPixel / 8) + 3) & ~3; }
+
 }  // namespace
 
 HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+  if (!SizeFits(width, height)) return nullptr;
   if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return nullptr;
-  i32 pitch = (width * (bitsPerPixel / 8) + 3) & ~3;
+  i32 pitch = PitchOf(width, bitsPerPixel);
   auto* s = static_cast<HostSurface*>(calloc(1, sizeof(HostSurface)));
   if (!s) return nullptr;
-  s->pixels = AllocPixels(PixelBytes(pitch, height));
+  s->blockBytes = PixelBytes(pitch, height);
+  s->pixels = AllocPixels(s->blockBytes);
   if (!s->pixels) {
     free(s);
     return nullptr;
@@ -100,8 +105,28 @@ HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
 
 void HostDestroySurface(HostSurface* s) {
   if (!s) return;
-  FreePixels(s->pixels, PixelBytes(s->pitch, s->height));
+  FreePixels(s->pixels, s->blockBytes);
   free(s);
+}
+
+bool HostReshapeSurface(HostSurface* s, i32 width, i32 height) {
+  if (!s || s->lost || !SizeFits(width, height)) return false;
+  const i32 pitch = PitchOf(width, s->bitsPerPixel);
+  const size_t bytes = PixelBytes(pitch, height);
+  if (bytes <= s->blockBytes) {
+    memset(s->pixels, 0, bytes);
+  } else {
+    const size_t roomy = bytes + bytes / 4;
+    u8* block = AllocPixels(roomy);
+    if (!block) return false;
+    FreePixels(s->pixels, s->blockBytes);
+    s->pixels = block;
+    s->blockBytes = roomy;
+  }
+  s->width = width;
+  s->height = height;
+  s->pitch = pitch;
+  return true;
 }
 
 u8* HostLockSurface(HostSurface* s, i32* pitch) {

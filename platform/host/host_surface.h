@@ -11,12 +11,18 @@ struct HostSurface {
   u8* pixels;         // owned; rows top-down
   u32 colorKey;       // source colour key, a pixel value in the surface's own format
   u32 lost;           // 1 while the surface memory counts as lost (tests set it)
+  size_t blockBytes;  // size of the pixel block (pitch * height or more)
 };
 
 // Returns null when the size or depth is out of range or memory runs out.
 // The pixels start zeroed (black).
 HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel);
 void HostDestroySurface(HostSurface* s);
+// Gives s a new size: in its own pixel memory when that holds it, else in a
+// new block with room for a quarter more (a picture remade larger every frame
+// then seldom moves). The pixels are zeroed, as a new surface's. false, with
+// s unchanged, for a bad size, a lost surface or no memory.
+bool HostReshapeSurface(HostSurface* s, i32 width, i32 height);
 
 // Pixel memory of a surface for drawing, null while it is lost.
 u8* HostLockSurface(HostSurface* s, i32* pitch);

@@ -12,5 +12,13 @@ u32 GetPlaneFadeStates(u32 nowMs, const int order[6], i32 state[6]);
 // plane's own effect-A fade. The depth picture at depth k follows it.
 void DrawSpritePlane(int targetSlot, int k, u32 nowMs, int noFade);
 
+// Before the background is composed: the sprites that must be scaled or
+// turned again gather their pictures and have that work start beside the
+// main thread; DrawSpritePlane waits for it. FinishSpriteTransforms waits for
+// whatever is left (a sprite that was not drawn) and must come before the
+// sprites' slots or masks change again.
+void StartSpriteTransforms(u32 nowMs);
+void FinishSpriteTransforms();
+
 // The opacity 0-255 of a plane fading under effect A at nowMs.
 u32 PlaneMotionFadeAlpha(int plane, u32 nowMs);

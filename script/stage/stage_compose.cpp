@@ -240,6 +240,7 @@ void ComposeStage(u32 applyMos) {
   const int next = int(TransitionState.nextSlot);
   StagePlane& bg = StagePlanes[0];
   const int target = bg.transformOn ? kSlotPlane0Work : next;
+  StartSpriteTransforms(now);
 
   if (bg.present)
     ComposeBackground(target, now);
@@ -286,6 +287,7 @@ void ComposeStage(u32 applyMos) {
   if (IsFogActive() && GetScriptVar(kVarFogUnderStage) == 0) DrawFogEffect(next);
   DrawDepthPicture(next, -1);
   DrawSprites(next, now);
+  FinishSpriteTransforms();
   DrawPlaneExtras(next);
   if (ViewState.on) DrawStageView(next, now);
 

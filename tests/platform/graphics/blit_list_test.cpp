@@ -218,6 +218,7 @@ TEST_F(BlitListTest, CopyOfChangesReportsTheBoxOfWhatDiffered) {
       {"one pixel", {{7, 3}}, Rect{7, 3, 8, 4}},
       {"two far apart", {{90, 2}, {4, 40}}, Rect{4, 2, 91, 41}},
       {"the corners", {{0, 0}, {kSrcW - 1, kSrcH - 1}}, Rect{0, 0, kSrcW, kSrcH}},
+      {"across a 16-byte edge", {{3, 5}, {4, 5}}, Rect{3, 5, 5, 6}},
   };
   for (const Case& c : cases) {
     for (const Point& p : c.changes)

@@ -63,31 +63,51 @@ TEST(PictureFilters, RectanglesAreHeldToTheSlot) {
   EXPECT_EQ(InvertRect(kSlot + 1, &none), 0u);
 }
 
-// The 32-bit blur is OpenCV's box filter with replicated edges; the alpha
-// plane is filtered with the colours. Negative strengths are refused.
+// The 32-bit blur is OpenCV's box filter with replicated edges over the
+// colours (with the alpha plane as a fourth channel when there is one); each
+// pixel keeps its fourth byte. Boxes of every size class the library counts
+// differently (up to 256 pixels, more, wider than the picture), odd widths.
+// Negative strengths are refused.
 TEST(PictureFilters, BlurMatchesTheBoxFilterAndFiltersAlpha) {
+  struct Case {
+    int w, h, n;
+    bool alpha;
+  } cases[] = {{24, 16, 2, true}, {37, 23, 0, false}, {37, 23, 6, true}, {61, 45, 8, false},
+               {61, 45, 8, true}, {19, 11, 30, true}};
   TestSlots slots(32);
-  HostSurface* s = slots.Make(kSlot, 24, 16);
-  cv::Mat ref(16, 24, CV_8UC4);
-  std::vector<u8> alpha(24 * 16);
   srand(7);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 24; ++x) {
-      const u8 r = u8(rand()), g = u8(rand()), b = u8(rand()), a = u8(rand());
-      SetTestPixel(s, x, y, Rgb(r, g, b));
-      alpha[size_t(y) * 24 + x] = a;
-      ref.at<cv::Vec4b>(y, x) = cv::Vec4b(b, g, r, a);
-    }
-  cv::Mat expect;
-  cv::blur(ref, expect, cv::Size(7, 7), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-  ASSERT_EQ(BlurSlot(kSlot, alpha.data(), 2), 1u);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 24; ++x) {
-      const cv::Vec4b e = expect.at<cv::Vec4b>(y, x);
-      ASSERT_EQ(GetTestPixel(s, x, y) & 0xFFFFFF, Rgb(e[2], e[1], e[0])) << x << "," << y;
-      ASSERT_EQ(alpha[size_t(y) * 24 + x], e[3]);
-    }
+  for (const Case& c : cases) {
+    HostSurface* s = slots.Make(kSlot, c.w, c.h);
+    cv::Mat ref(c.h, c.w, c.alpha ? CV_8UC4 : CV_8UC3);
+    std::vector<u8> alpha(size_t(c.w) * c.h), fourth(alpha.size());
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const u8 r = u8(rand()), g = u8(rand()), b = u8(rand()), a = u8(rand()), f = u8(rand());
+        const size_t i = size_t(y) * c.w + x;
+        alpha[i] = a;
+        fourth[i] = f;
+        SetTestPixel(s, x, y, (u32(f) << 24) | Rgb(r, g, b));
+        u8* e = ref.ptr<u8>(y) + x * ref.channels();
+        e[0] = b, e[1] = g, e[2] = r;
+        if (c.alpha) e[3] = a;
+      }
+    cv::Mat expect;
+    const int k = 2 * c.n + 3;
+    cv::blur(ref, expect, cv::Size(k, k), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    ASSERT_EQ(BlurSlot(kSlot, c.alpha ? alpha.data() : nullptr, c.n), 1u);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const u8* e = expect.ptr<u8>(y) + x * expect.channels();
+        const size_t i = size_t(y) * c.w + x;
+        ASSERT_EQ(GetTestPixel(s, x, y), (u32(fourth[i]) << 24) | Rgb(e[2], e[1], e[0]))
+            << c.w << "x" << c.h << " n " << c.n << " at " << x << "," << y;
+        if (c.alpha) {
+          ASSERT_EQ(alpha[i], e[3]) << c.w << "x" << c.h << " n " << c.n << " at " << x << "," << y;
+        }
+      }
+  }
   EXPECT_EQ(BlurSlot(kSlot, nullptr, -1), 0u);
+  EXPECT_EQ(BlurSlot(kSlot, nullptr, 1 << 30), 0u);
   EXPECT_EQ(ConvolveSlot(kSlot, nullptr, -2), 0u);
 }
 

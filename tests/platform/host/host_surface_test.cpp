@@ -1,16 +1,50 @@
+#include "platform/host/host_surface.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "platform/host/host_surface.h"
-
 namespace {
 
 bool AllZero(const HostSurface* s) {
-  const size_t bytes = size_t(s->pitch) * size_t(s->height);
-  for (size_t i = 0; i < bytes; ++i)
-    if (s->pixels[i] != 0) return false;
+  for (i32 y = 0; y < s->height; ++y)
+    for (i32 i = 0; i < s->width * (s->bitsPerPixel / 8); ++i)
+      if (s->pixels[size_t(y) * s->pitch + size_t(i)] != 0) return false;
   return true;
+}
+
+// A surface made again at another size keeps its memory while that holds
+// the new size, grows with room to spare, and always comes back black with
+// the pitch of its new width. Bad sizes and lost surfaces are refused.
+TEST(HostSurface, ReshapeKeepsMemoryAndComesBackBlack) {
+  HostSurface* s = HostCreateSurface(300, 450, 32);
+  ASSERT_NE(s, nullptr);
+  const struct {
+    i32 w, h, bpp;
+    bool sameBlock;
+  } steps[] = {{200, 300, 32, true}, {301, 450, 32, false}, {320, 460, 32, true}, {7, 3, 32, true}};
+  for (const auto& step : steps) {
+    memset(s->pixels, 0xA5, size_t(s->pitch) * s->height);
+    const u8* before = s->pixels;
+    ASSERT_TRUE(HostReshapeSurface(s, step.w, step.h)) << step.w << "x" << step.h;
+    EXPECT_EQ(s->width, step.w);
+    EXPECT_EQ(s->height, step.h);
+    EXPECT_EQ(s->pitch, step.w * 4);
+    EXPECT_EQ(s->pixels == before, step.sameBlock) << step.w << "x" << step.h;
+    EXPECT_TRUE(AllZero(s)) << step.w << "x" << step.h;
+    s->pixels[size_t(s->pitch) * s->height - 1] = 1;  // the last byte is the surface's own
+  }
+  for (const auto& bad : {std::pair{0, 10}, std::pair{10, -1}, std::pair{16385, 1}})
+    EXPECT_FALSE(HostReshapeSurface(s, bad.first, bad.second));
+  EXPECT_EQ(s->width, 7);
+  HostSetSurfaceLost(s, true);
+  EXPECT_FALSE(HostReshapeSurface(s, 8, 8));
+  HostDestroySurface(s);
+  HostSurface* odd = HostCreateSurface(5, 5, 24);
+  ASSERT_NE(odd, nullptr);
+  ASSERT_TRUE(HostReshapeSurface(odd, 3, 2));
+  EXPECT_EQ(odd->pitch, 12);
+  HostDestroySurface(odd);
 }
 
 // Freed pixel memory is handed out again for the next surface of its size; a

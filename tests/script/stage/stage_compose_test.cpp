@@ -96,6 +96,38 @@ TEST_F(StageCompose, BusySceneMatchesReference) {
   ComposeAndCompare("busy_scene.png");
 }
 
+// While two sprites tween, their transformed pictures are made again at a new
+// size every frame, in memory kept from the frame before and beside the main
+// thread: each frame must be exactly the frame made from fresh slots and masks.
+TEST_F(StageCompose, TweenFramesMatchFramesFromFreshSlots) {
+  BusyScene();
+  const struct {
+    double scale, turnedScale, angle;
+  } steps[] = {{1.5, 0.8, 30.0}, {1.2, 0.7, 45.0}, {1.7, 0.9, 10.0}, {0.6, 1.3, -20.0}, {1.5, 0.8, 30.0}};
+  for (const auto& step : steps) {
+    StagePlane& scaled = StagePlanes[4];
+    StagePlane& turned = StagePlanes[5];
+    auto pose = [&] {
+      scaled.xScale = scaled.yScale = step.scale;
+      ComputePlaneBounds(3, step.scale, step.scale, 0.0);
+      turned.xScale = turned.yScale = step.turnedScale;
+      turned.angle = step.angle;
+      ComputePlaneBounds(4, step.turnedScale, step.turnedScale, step.angle);
+      scaled.transformDirty = turned.transformDirty = 1;
+    };
+    pose();
+    ComposeStage(0);
+    const std::vector<u8> kept = Rgb(int(TransitionState.nextSlot));
+    for (int p : {4, 5}) {
+      ReleaseSlot(kSlotSpriteTransform.first + p - 1);
+      FreePlaneMask(&PlaneTransformMasks[p]);
+    }
+    pose();
+    ComposeStage(0);
+    ASSERT_TRUE(kept == Rgb(int(TransitionState.nextSlot))) << "scale " << step.scale << " angle " << step.angle;
+  }
+}
+
 TEST_F(StageCompose, ZoomedBackgroundAndScriptZoomMatchReference) {
   MakeBackground(1280, 720);
   MakeSprite(0, 300, 400, 500, 200, 0xE0C0A0, 0x904030);

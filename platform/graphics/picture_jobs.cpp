@@ -1,0 +1,114 @@
+#include "platform/graphics/picture_jobs.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Two workers: a frame rarely has more than two pictures to turn or scale,
+// and the machines the game runs on have at least two cores.
+constexpr int kWorkers = 2;
+
+// A job that fails (out of memory) leaves its picture unfinished; it must not
+// end the program from a worker.
+void RunJob(std::function<void()>& job) {
+  try {
+    job();
+  } catch (...) {
+  }
+}
+
+struct Pool {
+  std::mutex lock;
+  std::condition_variable wake, done;
+  std::deque<std::pair<int, std::function<void()>>> queue;
+  std::vector<int> finished;  // tickets run and not yet waited for
+  std::vector<std::thread> threads;
+  int nextTicket = 1;
+  bool stopping = false;
+
+  Pool() {
+    try {
+      for (int i = 0; i < kWorkers; ++i) threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer workers (or none: jobs then run on the caller's thread).
+    }
+  }
+
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      wake.wait(hold, [this] { return stopping || !queue.empty(); });
+      if (queue.empty()) return;
+      auto [ticket, job] = std::move(queue.front());
+      queue.pop_front();
+      hold.unlock();
+      RunJob(job);
+      hold.lock();
+      finished.push_back(ticket);
+      done.notify_all();
+    }
+  }
+};
+
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+}  // namespace
+
+int StartPictureJob(std::function<void()> job) {
+  Pool& pool = ThePool();
+  if (pool.threads.empty()) {
+    RunJob(job);
+    return 0;
+  }
+  int ticket;
+  {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    ticket = pool.nextTicket++;
+    if (pool.nextTicket <= 0) pool.nextTicket = 1;
+    pool.queue.emplace_back(ticket, std::move(job));
+  }
+  pool.wake.notify_one();
+  return ticket;
+}
+
+void WaitPictureJob(int ticket) {
+  if (ticket <= 0) return;
+  Pool& pool = ThePool();
+  std::unique_lock<std::mutex> hold(pool.lock);
+  // A job no worker has taken yet (the machine is busy) is run here rather
+  // than waited for.
+  for (auto it = pool.queue.begin(); it != pool.queue.end(); ++it) {
+    if (it->first != ticket) continue;
+    std::function<void()> job = std::move(it->second);
+    pool.queue.erase(it);
+    hold.unlock();
+    RunJob(job);
+    return;
+  }
+  for (;;) {
+    for (size_t i = 0; i < pool.finished.size(); ++i)
+      if (pool.finished[i] == ticket) {
+        pool.finished[i] = pool.finished.back();
+        pool.finished.pop_back();
+        return;
+      }
+    pool.done.wait(hold);
+  }
+}

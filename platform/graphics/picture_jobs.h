@@ -1,0 +1,14 @@
+// A small pool of persistent threads for picture work that may run beside the
+// main thread's drawing (a sprite scaled or turned while the background is
+// composed). A job touches only the surfaces and masks its caller hands it;
+// the caller waits for the job before it reads or changes any of them. The
+// pixels are those the main thread would make: only the time is shared.
+#pragma once
+#include <functional>
+
+// Starts job on a worker and returns its ticket (1 or more); with no worker
+// to be had the job runs here and the ticket is 0.
+int StartPictureJob(std::function<void()> job);
+// Returns once the job of ticket has run (at once for ticket 0); a job that
+// no worker has begun yet is run on the caller's thread.
+void WaitPictureJob(int ticket);
