@@ -14,6 +14,7 @@
 
 #include "platform/files/arc_archive.h"
 #include "platform/files/arc_writer.h"
+#include "platform/files/zel_chip_reader.h"
 #include "platform/files/zel_writer.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/display_device.h"
@@ -71,6 +72,24 @@ void BM_LoadChipFullScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadChipFullScreen)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the one above: opening the file and decoding its frame
+// once. LoadChip costs this plus the upload of its 15 tiles; a decode per
+// tile would cost fifteen of these.
+void BM_DecodeFullScreenOnce(benchmark::State& state) {
+  Scene();
+  const u32 masks[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  std::vector<u32> picture(size_t(1280) * 720);
+  for (auto _ : state) {
+    ZelFile file{};
+    OpenZelFile(&file, "full.zom", kChipArchive);
+    if (file.error != 0 || !DecodeZelFrame(&file, 0, masks, reinterpret_cast<u8*>(picture.data()), 1280 * 4,
+                                           picture.size() * 4, nullptr, 32))
+      state.SkipWithError("decode failed");
+    CloseZelFile(&file);
+  }
+}
+BENCHMARK(BM_DecodeFullScreenOnce)->Unit(benchmark::kMillisecond);
 
 // One frame of a 1,000 ms shatter held at state.range(0) ms: the pieces near
 // the start all in place, later ones flying, turning and fading. onRenderer
