@@ -328,11 +328,10 @@ TEST_F(ChipTest, ProcessorFrameIsTheRenderersFrame) {
     HostDestroySurface(from);
     HostDestroySurface(to);
     ChipManager* m = ChipManagerObject;
-    HostSurface* s0 = GetSlotSurface(kSlotPresent);
     for (u32 ms : progressMs) {
       m->transition.current = ms;
       DrawChipFrameOnRenderer(m);
-      s0 = GetSlotSurface(kSlotPresent);
+      HostSurface* s0 = GetSlotSurface(kSlotPresent);
       ASSERT_NE(s0, nullptr);
       std::vector<u32> renderer(1280 * 720);
       for (int y = 0; y < 720; ++y) memcpy(&renderer[size_t(y) * 1280], s0->pixels + size_t(y) * s0->pitch, 1280 * 4);
@@ -356,15 +355,18 @@ TEST_F(ChipTest, ProcessorFrameLeavesTheBoxAndLostTilesToTheRenderer) {
   HostSurface* s = FlatSurface(1280, 720, 32, 0x336699);
   StartChipTransition(kChipEffectShatter, 1000, s, s, 32);
   HostDestroySurface(s);
-  HostSurface* s0 = GetSlotSurface(kSlotPresent);
   UpdateChipEffects(15);
-  s0 = GetSlotSurface(kSlotPresent);
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  ASSERT_NE(s0, nullptr);
   EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 1);
+  EXPECT_EQ(ReadSurfacePixel(s0, 640, 360) & 0xFFFFFF, 0x336699u);
+  SetTestPixel(s0, 640, 360, 0x123456);  // a mark that only a drawn frame covers
   ASSERT_EQ(LoadYesNoChips(0, 1), 1);
   EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 0);
   FreeYesNoChips(ChipManagerObject);
   ReleaseChipTextures();
   EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 0);
+  EXPECT_EQ(ReadSurfacePixel(s0, 640, 360) & 0xFFFFFF, 0x123456u);
 }
 
 TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
