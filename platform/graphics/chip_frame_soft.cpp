@@ -33,6 +33,7 @@ i64 FloorDiv(i64 n, i64 d) {  // d > 0
   return q;
 }
 
+// A vertex alpha as the host renderer hands it over: 0-255, rounded.
 u8 AlphaByte(float a) {
   a = std::clamp(a, 0.0f, 1.0f);
   return u8(a * 255.0f + 0.5f);
@@ -61,8 +62,8 @@ inline u32 TexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
   return tile.picture[size_t(y) * tile.width + x];
 }
 
-// A tile of a chip can be drawn here when its picture is kept and no texture
-// of it is missing or lost (those show what the renderer has, or nothing).
+// A chip can be drawn here when its picture is kept and no tile texture of it
+// is missing or lost (those show what the renderer has, or nothing).
 bool DrawableHere(const Chip* chip) {
   if (!chip || !chip->tiles) return true;  // draws nothing either way
   if (chip->status != kChipOk || !chip->pixels) return false;
