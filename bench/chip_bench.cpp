@@ -1,5 +1,6 @@
 // Chips: LoadChip of a full-screen picture (decoded once for all its tiles)
-// and one frame of the shatter transition against the 15 ms pass.
+// and one frame of the shatter transition against the 15 ms pass, drawn on
+// the processor (the software renderer's frame) and through the renderer.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "platform/host/host_window.h"
 #include "platform/files/arc_archive.h"
 #include "platform/files/arc_writer.h"
+#include "platform/files/zel_chip_reader.h"
 #include "platform/files/zel_writer.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/display_device.h"
@@ -70,21 +72,57 @@ void BM_LoadChipFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadChipFullScreen)->Unit(benchmark::kMillisecond);
 
-void BM_ShatterFrame(benchmark::State& state) {
+// The yardstick of the one above: opening the file and decoding its frame
+// once. LoadChip costs this plus the upload of its 15 tiles; a decode per
+// tile would cost fifteen of these.
+void BM_DecodeFullScreenOnce(benchmark::State& state) {
+  Scene();
+  const u32 masks[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  std::vector<u32> picture(size_t(1280) * 720);
+  for (auto _ : state) {
+    ZelFile file{};
+    OpenZelFile(&file, "full.zom", kChipArchive);
+    if (file.error != 0 || !DecodeZelFrame(&file, 0, masks, reinterpret_cast<u8*>(picture.data()), 1280 * 4,
+                                           picture.size() * 4, nullptr, 32))
+      state.SkipWithError("decode failed");
+    CloseZelFile(&file);
+  }
+}
+BENCHMARK(BM_DecodeFullScreenOnce)->Unit(benchmark::kMillisecond);
+
+// One frame of a 1,000 ms shatter held at state.range(0) ms: the pieces near
+// the start all in place, later ones flying, turning and fading. onRenderer
+// draws it through the render target and its read-back, as on a hardware
+// renderer or with the yes/no box over it.
+void ShatterFrame(benchmark::State& state, bool onRenderer) {
   Scene();
   HostSurface* from = HostCreateSurface(1280, 720, 32);
   HostSurface* to = HostCreateSurface(1280, 720, 32);
-  memset(from->pixels, 0x80, size_t(from->pitch) * 720);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      reinterpret_cast<u32*>(from->pixels + size_t(y) * from->pitch)[x] = u32(x * 0x10203 + y * 0x30201);
+      reinterpret_cast<u32*>(to->pixels + size_t(y) * to->pitch)[x] = u32(x * 0x20103 ^ y * 0x10302);
+    }
+  const u32 heldMs = u32(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    if (!IsChipTransitionRunning()) StartChipTransition(kChipEffectShatter, 1000000, from, to, 32);
+    if (!IsChipTransitionRunning()) StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
+    ChipManagerObject->transition.current = heldMs - 15;
     state.ResumeTiming();
-    UpdateChipEffects(15);
+    if (onRenderer)
+      DrawChipFrameOnRenderer(ChipManagerObject);
+    else
+      UpdateChipEffects(15);
   }
   state.counters["pass_ms"] = 15;
   HostDestroySurface(from);
   HostDestroySurface(to);
 }
-BENCHMARK(BM_ShatterFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ShatterFrame(benchmark::State& state) { ShatterFrame(state, false); }
+BENCHMARK(BM_ShatterFrame)->Arg(15)->Arg(250)->Arg(500)->Arg(750)->Arg(985)->Unit(benchmark::kMillisecond);
+
+void BM_ShatterFrameOnRenderer(benchmark::State& state) { ShatterFrame(state, true); }
+BENCHMARK(BM_ShatterFrameOnRenderer)->Arg(15)->Arg(250)->Arg(500)->Arg(750)->Arg(985)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/graphics/chip_frame_soft.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
@@ -30,8 +31,23 @@ void StartOneShot(TimeCounter* c, u32 endMs) {
 
 float Snap(float v) { return std::trunc(v) - 0.5f; }
 
-// Draws the chip frame into the present slot (slot 0) through a render target.
-void RenderFrame(ChipManager* m) {
+// The present slot (slot 0) as the chip frame needs it: 32 bits, at least
+// the screen's size.
+HostSurface* PresentSurface() {
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  if (!s0 || s0->width < kScreenW || s0->height < kScreenH || s0->bitsPerPixel != 32) {
+    CreateSlotSurface(kSlotPresent, kScreenW, kScreenH);
+    s0 = GetSlotSurface(kSlotPresent);
+  }
+  return s0;
+}
+
+Chip*& Slot(ChipManager* m, int n) { return m->slots[n]; }
+
+}  // namespace
+
+// Draws the chip frame into the present slot through a render target.
+void DrawChipFrameOnRenderer(ChipManager* m) {
   if (ChipTarget && HostTextureIsLost(ChipTarget)) {
     HostDestroyTexture(ChipTarget);
     ChipTarget = nullptr;
@@ -43,21 +59,13 @@ void RenderFrame(ChipManager* m) {
   if (m->transition.active && m->transition.current < m->transition.end && m->effectId == kChipEffectShatter)
     DrawShatterEffect(m->slots[kChipSlotTransitionFrom], float(GetCounterProgress(&m->transition)));
   DrawYesNoChips(m);
-  HostSurface* s0 = GetSlotSurface(kSlotPresent);
-  if (!s0 || s0->width < kScreenW || s0->height < kScreenH || s0->bitsPerPixel != 32) {
-    CreateSlotSurface(kSlotPresent, kScreenW, kScreenH);
-    s0 = GetSlotSurface(kSlotPresent);
-  }
+  HostSurface* s0 = PresentSurface();
   if (s0 && s0->bitsPerPixel == 32 && s0->pixels) {
     const Rect all{0, 0, kScreenW, kScreenH};
     HostReadTargetPixels(&all, reinterpret_cast<u32*>(s0->pixels), s0->pitch);
   }
   HostSetRenderTarget(nullptr);
 }
-
-Chip*& Slot(ChipManager* m, int n) { return m->slots[n]; }
-
-}  // namespace
 
 void ReleaseChipTarget() {
   HostDestroyTexture(ChipTarget);
@@ -89,7 +97,9 @@ void UpdateChipEffects(u32 elapsedMs) {
   } else if (m->running && m->transition.end == 0) {
     m->done = 1;  // a transition of no length is over at its first frame
   }
-  if (HostRendererIsOpen()) RenderFrame(m);
+  // The software renderer's frame is drawn here on the processor, with the
+  // same pixels and without the render target and its read-back.
+  if (HostRendererIsOpen() && !DrawChipFrameSoft(m, PresentSurface())) DrawChipFrameOnRenderer(m);
   if (m->done && !YesNoOpen) {
     m->done = 0;
     m->running = 0;

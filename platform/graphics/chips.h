@@ -94,6 +94,9 @@ void StartChipTransition(u32 effectId, u32 durationMs, const HostSurface* fromSu
 // new picture, the shattering old one and the yes/no box into the present
 // slot, and ends the transition once its time has passed.
 void UpdateChipEffects(u32 elapsedMs);
+// The chip frame through the renderer (a render target read back into the
+// present slot): what UpdateChipEffects draws where the processor cannot.
+void DrawChipFrameOnRenderer(ChipManager* manager);
 void DrawShatterEffect(const Chip* chip, float progress);
 // The 96 vertices of the shatter of tile (column, row) of a chip at progress
 // 0.0-1.0 (pure; drawn as a triangle list).

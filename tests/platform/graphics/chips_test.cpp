@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/arc_writer.h"
 #include "platform/files/zel_writer.h"
+#include "platform/graphics/chip_frame_soft.h"
 #include "platform/graphics/chips.h"
 #include "platform/host/host_renderer.h"
 #include "platform/host/host_surface.h"
@@ -298,6 +300,73 @@ TEST_F(ChipTest, ShatterMiddleFrameAndARendererResetNeverShowsWhite) {
     EXPECT_EQ(white, 0) << "frame " << frame;
   }
   EXPECT_EQ(QuitRequested, 0u);
+}
+
+// The chip frame drawn on the processor is the software renderer's frame,
+// pixel for pixel, at every stage of the shatter: full-screen noise (every
+// texel differs from its neighbours, so a texel off by one shows), a picture
+// smaller than the screen (black around it, transparent texels beyond it)
+// and 16-bit textures.
+TEST_F(ChipTest, ProcessorFrameIsTheRenderersFrame) {
+  struct Case {
+    int width, height, tex16;
+  };
+  const Case cases[] = {{1280, 720, 0}, {700, 300, 0}, {1280, 720, 1}};
+  const u32 progressMs[] = {0, 1, 40, 125, 250, 333, 500, 640, 777, 900, 999};
+  for (const Case& c : cases) {
+    GameSettings.D3DTex16 = c.tex16;
+    HostSurface* from = HostCreateSurface(c.width, c.height, 32);
+    HostSurface* to = HostCreateSurface(c.width, c.height, 32);
+    u32 seed = 12345;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        SetTestPixel(from, x, y, seed >> 8);
+        SetTestPixel(to, x, y, (seed >> 4) ^ 0x5A5A5A);
+      }
+    StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
+    HostDestroySurface(from);
+    HostDestroySurface(to);
+    ChipManager* m = ChipManagerObject;
+    for (u32 ms : progressMs) {
+      m->transition.current = ms;
+      DrawChipFrameOnRenderer(m);
+      HostSurface* s0 = GetSlotSurface(kSlotPresent);
+      ASSERT_NE(s0, nullptr);
+      std::vector<u32> renderer(1280 * 720);
+      for (int y = 0; y < 720; ++y) memcpy(&renderer[size_t(y) * 1280], s0->pixels + size_t(y) * s0->pitch, 1280 * 4);
+      ASSERT_EQ(DrawChipFrameSoft(m, s0), 1);
+      int differ = 0, firstX = -1, firstY = -1;
+      for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+          if (ReadSurfacePixel(s0, x, y) != renderer[size_t(y) * 1280 + x] && differ++ == 0) firstX = x, firstY = y;
+      EXPECT_EQ(differ, 0) << c.width << "x" << c.height << " tex16 " << c.tex16 << " at " << ms << " ms, first ("
+                           << firstX << ", " << firstY << "): " << std::hex << ReadSurfacePixel(s0, firstX, firstY)
+                           << " against " << renderer[size_t(firstY) * 1280 + firstX];
+    }
+    FreeAllChips(m);
+    m->running = 0;
+  }
+}
+
+// Where only the renderer can draw the frame, the processor leaves it alone:
+// the yes/no box on screen, a tile lost in a renderer reset.
+TEST_F(ChipTest, ProcessorFrameLeavesTheBoxAndLostTilesToTheRenderer) {
+  HostSurface* s = FlatSurface(1280, 720, 32, 0x336699);
+  StartChipTransition(kChipEffectShatter, 1000, s, s, 32);
+  HostDestroySurface(s);
+  UpdateChipEffects(15);
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  ASSERT_NE(s0, nullptr);
+  EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 1);
+  EXPECT_EQ(ReadSurfacePixel(s0, 640, 360) & 0xFFFFFF, 0x336699u);
+  SetTestPixel(s0, 640, 360, 0x123456);  // a mark that only a drawn frame covers
+  ASSERT_EQ(LoadYesNoChips(0, 1), 1);
+  EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 0);
+  FreeYesNoChips(ChipManagerObject);
+  ReleaseChipTextures();
+  EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 0);
+  EXPECT_EQ(ReadSurfacePixel(s0, 640, 360) & 0xFFFFFF, 0x123456u);
 }
 
 TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {

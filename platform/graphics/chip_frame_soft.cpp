@@ -1,0 +1,198 @@
+#include "platform/graphics/chip_frame_soft.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/graphics/slot_table.h"
+#include "platform/host/host_surface.h"
+
+namespace {
+
+constexpr i32 kFrameW = 1280, kFrameH = 720;
+
+// Corners in doubled pixels: whole pixels are even, pixel centres odd.
+struct Point2 {
+  i64 x, y;
+};
+
+i64 Cross(const Point2& a, const Point2& b, i64 cx, i64 cy) {
+  return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+// The top-left fill rule: a pixel centre on a top or left edge belongs to the
+// triangle, one on any other edge to its neighbour, so that the pieces of a
+// square cover each pixel once.
+bool TopLeftEdge(const Point2& a, const Point2& b, bool clockwise) {
+  if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+  return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+i64 FloorDiv(i64 n, i64 d) {  // d > 0
+  i64 q = n / d;
+  if (n % d != 0 && n < 0) --q;
+  return q;
+}
+
+// A vertex alpha as the host renderer hands it over: 0-255, rounded.
+u8 AlphaByte(float a) {
+  a = std::clamp(a, 0.0f, 1.0f);
+  return u8(a * 255.0f + 0.5f);
+}
+
+// A texel over a target pixel with alpha blending: the texel's alpha times the
+// piece's alpha, the colour weighted by it, the target's by the rest (all in
+// whole levels, rounded down).
+inline u32 BlendTexel(u32 texel, u32 target, u32 alpha) {
+  u32 sa = texel >> 24;
+  if (alpha != 255) sa = sa * alpha / 255;
+  if (sa == 255) return texel & 0x00FFFFFFu;
+  u32 sr = (texel >> 16) & 0xFF, sg = (texel >> 8) & 0xFF, sb = texel & 0xFF;
+  sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+  const u32 rest = 255 - sa;
+  const u32 r = sr + rest * ((target >> 16) & 0xFF) / 255;
+  const u32 g = sg + rest * ((target >> 8) & 0xFF) / 255;
+  const u32 b = sb + rest * (target & 0xFF) / 255;
+  return r << 16 | g << 8 | b;
+}
+
+inline u32 TexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
+  if (u < 0 || v < 0 || u >= kChipTileSide || v >= kChipTileSide) return 0;
+  const u32 x = tile.left + u32(u), y = tile.top + u32(v);
+  if (x >= tile.width || y >= tile.height) return 0;
+  return tile.picture[size_t(y) * tile.width + x];
+}
+
+// A chip can be drawn here when its picture is kept and no tile texture of it
+// is missing or lost (those show what the renderer has, or nothing).
+bool DrawableHere(const Chip* chip) {
+  if (!chip || !chip->tiles) return true;  // draws nothing either way
+  if (chip->status != kChipOk || !chip->pixels) return false;
+  for (u32 i = 0; i < chip->tileCount; ++i)
+    if (!chip->tiles[i] || HostTextureIsLost(chip->tiles[i])) return false;
+  return true;
+}
+
+// DrawChip at (0, 0) with alpha 1: every tile one-to-one over the target.
+void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip) {
+  if (!chip || !chip->tiles) return;
+  const u32 w = std::min<u32>(chip->width, u32(canvas.width)), h = std::min<u32>(chip->height, u32(canvas.height));
+  for (u32 y = 0; y < h; ++y) {
+    const u32* src = chip->pixels + size_t(y) * chip->width;
+    u32* dst = canvas.pixels + size_t(y) * canvas.pitch;
+    for (u32 x = 0; x < w; ++x) dst[x] = BlendTexel(src[x], dst[x], 255);
+  }
+}
+
+}  // namespace
+
+void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3]) {
+  // The renderer's own hand-over: the half-pixel shift, then whole pixels by
+  // truncation; texels through the 0-1 coordinates of a 256-texel tile.
+  constexpr float kInvSide = 1.0f / float(kChipTileSide);
+  Point2 d[3], s[3];
+  for (int k = 0; k < 3; ++k) {
+    d[k] = {i64(i32(corners[k].x + 0.5f)) * 2, i64(i32(corners[k].y + 0.5f)) * 2};
+    s[k] = {i64(i32(corners[k].u * kInvSide * float(kChipTileSide))),
+            i64(i32(corners[k].v * kInvSide * float(kChipTileSide)))};
+  }
+  const u32 alpha = AlphaByte(corners[0].alpha);
+  i64 area = Cross(d[0], d[1], d[2].x, d[2].y);
+  if (area == 0) return;
+
+  // The bounding box in whole pixels, clipped to the canvas.
+  const i64 minX = std::min({d[0].x, d[1].x, d[2].x}), maxX = std::max({d[0].x, d[1].x, d[2].x});
+  const i64 minY = std::min({d[0].y, d[1].y, d[2].y}), maxY = std::max({d[0].y, d[1].y, d[2].y});
+  i64 left = minX / 2, top = minY / 2, right = left + (maxX - minX) / 2, bottom = top + (maxY - minY) / 2;
+  left = std::max<i64>(left, 0), top = std::max<i64>(top, 0);
+  right = std::min<i64>(right, canvas.width), bottom = std::min<i64>(bottom, canvas.height);
+  if (left >= right || top >= bottom) return;
+
+  // Texel coordinates reach their largest value only at the far corner: the
+  // largest is taken one texel in, so that a piece never reads past its square.
+  {
+    const i64 maxU = std::max({s[0].x, s[1].x, s[2].x}), minU = std::min({s[0].x, s[1].x, s[2].x});
+    const i64 maxV = std::max({s[0].y, s[1].y, s[2].y}), minV = std::min({s[0].y, s[1].y, s[2].y});
+    for (Point2& p : s) {
+      if (maxU > minU && p.x == maxU) --p.x;
+      if (maxV > minV && p.y == maxV) --p.y;
+    }
+  }
+
+  const bool clockwise = area > 0;
+  const i64 sign = clockwise ? 1 : -1;
+  area = area < 0 ? -area : area;
+  // Edge values at the first pixel centre and their steps per pixel.
+  const i64 cx = left * 2 + 1, cy = top * 2 + 1;
+  i64 row[3] = {sign * Cross(d[1], d[2], cx, cy), sign * Cross(d[2], d[0], cx, cy), sign * Cross(d[0], d[1], cx, cy)};
+  const i64 stepX[3] = {sign * 2 * (d[1].y - d[2].y), sign * 2 * (d[2].y - d[0].y), sign * 2 * (d[0].y - d[1].y)};
+  const i64 stepY[3] = {sign * 2 * (d[2].x - d[1].x), sign * 2 * (d[0].x - d[2].x), sign * 2 * (d[1].x - d[0].x)};
+  // A pixel is inside when every edge value reaches need (1 on the edges the
+  // fill rule gives away).
+  const i64 need[3] = {TopLeftEdge(d[1], d[2], clockwise) ? 0 : 1, TopLeftEdge(d[2], d[0], clockwise) ? 0 : 1,
+                       TopLeftEdge(d[0], d[1], clockwise) ? 0 : 1};
+  // Texels: (w0 * s0 + w1 * s1 + w2 * s2) / area, rounded down; numerators and
+  // their steps along a row.
+  const i64 au = s[0].x - s[2].x, bu = s[1].x - s[2].x, cu = s[2].x * area;
+  const i64 av = s[0].y - s[2].y, bv = s[1].y - s[2].y, cv = s[2].y * area;
+  const i64 stepU = stepX[0] * au + stepX[1] * bu, stepV = stepX[0] * av + stepX[1] * bv;
+  const i64 stepUq = FloorDiv(stepU, area), stepUr = stepU - stepUq * area;
+  const i64 stepVq = FloorDiv(stepV, area), stepVr = stepV - stepVq * area;
+
+  const i64 width = right - left;
+  for (i64 y = top; y < bottom; ++y) {
+    // The run of inside pixels on this row, from the three edges.
+    i64 from = 0, to = width - 1;
+    for (int e = 0; e < 3; ++e) {
+      if (stepX[e] > 0) {
+        from = std::max(from, -FloorDiv(row[e] - need[e], stepX[e]));
+      } else if (stepX[e] < 0) {
+        to = std::min(to, FloorDiv(row[e] - need[e], -stepX[e]));
+      } else if (row[e] < need[e]) {
+        to = -1;
+      }
+    }
+    if (from <= to) {
+      const i64 w0 = row[0] + from * stepX[0], w1 = row[1] + from * stepX[1];
+      const i64 nu = w0 * au + w1 * bu + cu, nv = w0 * av + w1 * bv + cv;
+      i64 u = nu / area, ur = nu - u * area, v = nv / area, vr = nv - v * area;
+      u32* dst = canvas.pixels + size_t(y) * canvas.pitch + size_t(left + from);
+      for (i64 x = from; x <= to; ++x, ++dst) {
+        *dst = BlendTexel(TexelAt(tile, u, v), *dst, alpha);
+        u += stepUq, ur += stepUr;
+        if (ur >= area) ur -= area, ++u;
+        v += stepVq, vr += stepVr;
+        if (vr >= area) vr -= area, ++v;
+      }
+    }
+    for (int e = 0; e < 3; ++e) row[e] += stepY[e];
+  }
+}
+
+int DrawChipFrameSoft(ChipManager* m, HostSurface* out) {
+  if (!m || !out || !out->pixels || out->bitsPerPixel != 32 || out->width < kFrameW || out->height < kFrameH)
+    return 0;
+  // DrawYesNoChips draws (or frees) only with both buttons loaded.
+  if (m->slots[kChipSlotYesNoYes] && m->slots[kChipSlotYesNoNo]) return 0;
+  HostRendererInfo info;
+  if (!HostRendererGetInfo(&info) || strcmp(info.name, "software") != 0) return 0;
+  const Chip* to = m->slots[kChipSlotTransitionTo];
+  const Chip* from = m->slots[kChipSlotTransitionFrom];
+  const bool shatter =
+      m->transition.active && m->transition.current < m->transition.end && m->effectId == kChipEffectShatter;
+  if (!DrawableHere(to) || (shatter && !DrawableHere(from))) return 0;
+
+  const ChipCanvas canvas{reinterpret_cast<u32*>(out->pixels), kFrameW, kFrameH, size_t(out->pitch) / 4};
+  for (i32 y = 0; y < kFrameH; ++y) memset(canvas.pixels + size_t(y) * canvas.pitch, 0, size_t(kFrameW) * 4);
+  DrawChipSoft(canvas, to);
+  if (!shatter || !from || !from->tiles) return 1;
+  const float progress = float(GetCounterProgress(&m->transition));
+  HostVertex corners[kShatterVerticesPerTile];
+  for (u32 r = 0; r < from->rows; ++r) {
+    for (u32 c = 0; c < from->columns; ++c) {
+      BuildShatterTile(from, c, r, progress, corners);
+      const ChipTileTexels tile{from->pixels, from->width, from->height, c * kChipTileSide, r * kChipTileSide};
+      for (int k = 0; k < kShatterVerticesPerTile; k += 3) DrawChipTriangleSoft(canvas, tile, corners + k);
+    }
+  }
+  return 1;
+}
