@@ -17,8 +17,11 @@ struct HostSoundDevice {
   ALCcontext* context = nullptr;
   u32 rate = 0;
   bool loopback = false;
-  std::mutex buffersLock;                 // guards buffers
+  std::mutex buffersLock;                 // guards buffers; taken before a buffer's lock
   std::vector<HostSoundBuffer*> buffers;  // every live ring, refilled by loopback renders
+  // The memory of rings gone, for the next ones: every effect or voice that
+  // starts takes a ring of seconds, and fresh pages cost more than the sound.
+  std::vector<std::vector<u8>> spareRings;
   // Reverb: one effect and one auxiliary slot per environment, made on first use.
   bool efx = false;
   std::mutex reverbLock;
@@ -38,6 +41,7 @@ struct HostSoundBuffer {
   u32 nextSegment = 0;   // next ring segment to hand over
   u32 stoppedFrame = 0;  // cursor while stopped
   bool playing = false;
+  bool globalFocus = false;  // heard while the window is not focused
   i32 volume = 0, pan = 0;  // hundredths of a decibel
   int reverb = 0;
 };
