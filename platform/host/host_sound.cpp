@@ -126,6 +126,7 @@ void HostRenderSound(HostSoundDevice* d, float* out, u32 frames) {
     std::lock_guard<std::mutex> g(d->buffersLock);
     for (HostSoundBuffer* b : d->buffers) HostSoundBufferPosition(b);
   }
+  HostSoundReleaseIdleReverb(d);
   const u32 step = std::max<u32>(1, d->rate / kSegmentsPerSecond);
   while (frames) {
     u32 n = std::min(frames, step);
@@ -377,6 +378,8 @@ void HostSoundBufferStop(HostSoundBuffer* b) {
 u32 HostSoundBufferPosition(HostSoundBuffer* b) {
   if (!b) return 0;
   std::lock_guard<std::mutex> g(b->lock);
+  // Streaming threads ask every tick: the device's housekeeping rides along.
+  if (!b->device->loopback) HostSoundReleaseIdleReverb(b->device);
   return Pump(b) * b->channels * 2;
 }
 

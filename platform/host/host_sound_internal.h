@@ -22,11 +22,15 @@ struct HostSoundDevice {
   // The memory of rings gone, for the next ones: every effect or voice that
   // starts takes a ring of seconds, and fresh pages cost more than the sound.
   std::vector<std::vector<u8>> spareRings;
-  // Reverb: one effect and one auxiliary slot per environment, made on first use.
+  // Reverb: one effect and one auxiliary slot per environment, made on first
+  // use and let go once no ring sends to it and its tail has died away (the
+  // mixer runs a slot's reverb whether anything feeds it or not).
   bool efx = false;
-  std::mutex reverbLock;
+  std::mutex reverbLock;  // taken after a buffer's lock
   ALuint reverbSlot[kHostReverbPresets] = {};
   ALuint reverbEffect[kHostReverbPresets] = {};
+  u32 reverbUsers[kHostReverbPresets] = {};
+  u32 reverbIdleSince[kHostReverbPresets] = {};  // host clock, ms, once the last user went
 };
 
 struct HostSoundBuffer {
@@ -50,3 +54,5 @@ struct HostSoundBuffer {
 void HostSoundLoadReverb(HostSoundDevice* device);
 void HostSoundFreeReverb(HostSoundDevice* device);
 void HostSoundDetachReverb(HostSoundBuffer* buffer);  // caller holds buffer->lock
+// Lets go of the environments whose tails are over; callers may hold a buffer's lock.
+void HostSoundReleaseIdleReverb(HostSoundDevice* device);
