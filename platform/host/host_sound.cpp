@@ -266,14 +266,19 @@ HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* d, u32 channels, u32 rat
   b->rate = rate;
   b->globalFocus = globalFocus;
   b->frames = bytes / block;
+  const size_t ringBytes = size_t(b->frames) * block;
   {
+    // The smallest spare that holds the ring: a larger one is kept for a larger ring.
     std::lock_guard<std::mutex> g(d->buffersLock);
-    if (!d->spareRings.empty()) {
-      b->ring.swap(d->spareRings.back());
-      d->spareRings.pop_back();
+    auto best = d->spareRings.end();
+    for (auto it = d->spareRings.begin(); it != d->spareRings.end(); ++it)
+      if (it->capacity() >= ringBytes && (best == d->spareRings.end() || it->capacity() < best->capacity())) best = it;
+    if (best != d->spareRings.end()) {
+      b->ring.swap(*best);
+      d->spareRings.erase(best);
     }
   }
-  b->ring.assign(size_t(b->frames) * block, 0);
+  b->ring.assign(ringBytes, 0);
   alGetError();
   alGenSources(1, &b->source);
   if (alGetError() != AL_NO_ERROR) {
@@ -316,7 +321,11 @@ void HostDestroySoundBuffer(HostSoundBuffer* b) {
   {
     std::lock_guard<std::mutex> g(d->buffersLock);
     d->buffers.erase(std::remove(d->buffers.begin(), d->buffers.end(), b), d->buffers.end());
+    // A full pool gives up its smallest ring for a larger one.
+    auto smallest = std::min_element(d->spareRings.begin(), d->spareRings.end(),
+                                     [](const auto& x, const auto& y) { return x.capacity() < y.capacity(); });
     if (d->spareRings.size() < kSpareRings) d->spareRings.push_back(std::move(b->ring));
+    else if (smallest->capacity() < b->ring.capacity()) smallest->swap(b->ring);
   }
   {
     std::lock_guard<std::mutex> g(b->lock);
