@@ -35,8 +35,6 @@ void Advance() {
 
 // A message that no voice command came just before has no voice: neither
 // voice of the ring's previous round in this entry is kept for it.
-bool VoiceCameBefore() { return LastOpcode == kOpVoice || LastOpcode == kOpVoice2; }
-
 // A voice file name that does not fit is refused: a cut name would replay
 // another file.
 void SetVoice(BacklogVoice* v, u32* kind, const char* file, int flag, i32 pan, i32 param) {
@@ -95,7 +93,7 @@ void Commit() {
   CopyText(&e);
   e.extraVoiceCount = 0;
   e.pageLines = NovelPageState.pageLines;
-  if (!VoiceCameBefore()) {
+  if (!VoiceRecordCameBefore()) {
     e.voice1.has = 0;
     e.voice2.has = 0;
   }

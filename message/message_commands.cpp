@@ -30,8 +30,6 @@ namespace {
 
 constexpr u32 kNovelPageLines = 15;
 
-bool VoiceCameBefore() { return LastOpcode == kOpVoice || LastOpcode == kOpVoice2; }
-
 // Colour operands index 16-entry tables.
 u32 ClampColour(i32 c) { return u32(std::clamp(c, 0, 15)); }
 
@@ -45,7 +43,7 @@ void ReadStateAndSkip(u32 id, int skipHeld, bool fadeVoices) {
   ms.readSkip = u32(ReadSkipApplies(id));
   if (GameSettings.SkipType && ms.skip && !skipHeld && !IsRead(id, 1)) {
     ms.skip = 0;
-    if (VoiceCameBefore()) ReplayVoice(0, 0);
+    if (VoiceRecordCameBefore()) ReplayVoice(0, 0);
   }
   if (fadeVoices && !readSkipBefore && ms.readSkip) FadeOutVoiceBank(-1);
 }
@@ -125,7 +123,7 @@ ScriptFlow RunMessage(const ScriptRecord& rec, const ScriptContext& ctx, bool wi
       np.pageMsgs = 0;
     }
   }
-  if (!VoiceCameBefore()) ClearPendingVoice1();
+  if (!VoiceRecordCameBefore()) ClearPendingVoice1();
   if (mode != 3 && !ms.empty) {
     RecordBacklog(1, nullptr, 0, 0, 0);
   } else {
@@ -205,7 +203,7 @@ ScriptFlow OpMsgAppend(const ScriptRecord& rec, const ScriptContext& ctx) {
   np.lineCounted = 0;
   ScriptState.ip = rec.end;
   PrepareText(1, int(oldLen));
-  if (ms.mode != 3 && !ms.empty) RecordBacklog(3, nullptr, VoiceCameBefore() ? 1 : 0, 0, 0);
+  if (ms.mode != 3 && !ms.empty) RecordBacklog(3, nullptr, VoiceRecordCameBefore() ? 1 : 0, 0, 0);
   else if (ms.mode == 3 && !ms.empty) CountMessageLines(ms.text, ms.lineLens);
   ReadStateAndSkip(ms.messageId, ctx.skipHeld, false);
   ms.readSkipCancelled = 0;

@@ -208,8 +208,7 @@ bool Fail(const char* what) {
 bool LoadPictures() {
   if (!LoadMenuPicture("blog.zel") || MenuFrames.count < u32(kFramesNeeded))
     return Fail("blog.zel is missing or has too few frames");
-  const int alpha = std::clamp(int((i32(GameSettings.LogAlpha) - 1) * 25.5), 0, 255);
-  if (!LoadMenuFrames("blog.msk", 0, alpha)) return Fail("blog.msk");
+  if (!LoadMenuFrames("blog.msk", 0, BacklogBaseAlpha())) return Fail("blog.msk");
   MaskBuffer& h = S.hitMap;
   if (!LoadMaskBuffer(ResolveImageArchive("blogip.msk"), "blogip.msk", 1, &h.raw, &h.plane, &h.width, &h.height))
     return Fail("blogip.msk");
@@ -280,6 +279,8 @@ void FreeBacklogScreen() {
   S.dragging = 0;
   S.wheelFrames = 0;
 }
+
+int BacklogBaseAlpha() { return std::clamp(int((i32(GameSettings.LogAlpha) - 1) * 25.5), 0, 255); }
 
 int OpenBacklogScreen(int mode) {
   if (BacklogScreenOpen) return 1;

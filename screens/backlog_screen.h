@@ -66,6 +66,9 @@ extern std::vector<BacklogListLine> BacklogScriptList;
 // 1 when open; 0 (nothing open, the clock running) when a picture, mask or
 // hit map is missing or the script mode has no list.
 int OpenBacklogScreen(int mode);
+// The strength the backlog's base is composed over the scene with, from the
+// player's opacity setting.
+int BacklogBaseAlpha();
 void OpenBacklogFromGame();
 bool IsBacklogScreenOpen();
 void CloseBacklogScreen();

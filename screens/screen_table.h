@@ -31,6 +31,8 @@ struct ScreenRow {
   // The mask the screen's base is composed over the scene with; null when
   // the screen has no full-screen picture.
   const char* (*backdropMask)();
+  // The strength of that base; null: full strength.
+  int (*backdropAlpha)();
   // The screen owns the whole frame, even while the return transition is
   // still pending, and is drawn at once after a display reset.
   u32 holdsFrame;

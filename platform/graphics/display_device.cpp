@@ -158,6 +158,12 @@ int ReloadSlotPicture(int slot) {
   memcpy(file, src.file, sizeof file);
   archive[kPathBytes - 1] = file[kPathBytes - 1] = '\0';
   if (src.kind == 1) return LoadImageWithOverlays(slot, src.overlayBits, archive, file, int(src.toneMode));
+  // Only the loader that takes odd widths (and no tone) made such a slot;
+  // the plain one would refuse the same picture now.
+  if (src.width & 1) {
+    ZelFrameRecord rec{};
+    return LoadImageToSlotWithRect(file, slot, int(src.frameNumber), &rec, nullptr, archive);
+  }
   return LoadImageToSlot(file, slot, int(src.frameNumber), archive, int(src.toneMode));
 }
 

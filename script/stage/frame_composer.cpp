@@ -380,7 +380,7 @@ void RestoreDisplayAssets() {
     bool redraw = true;
     if (screen && screen->backdropMask) {
       CaptureSceneForMenu(0, 0);
-      LoadMenuFrames(screen->backdropMask(), 0, 255);
+      LoadMenuFrames(screen->backdropMask(), 0, screen->backdropAlpha ? screen->backdropAlpha() : 255);
       if (screen->holdsFrame && screen->draw) screen->draw();
       redraw = !screen->holdsFrame && screen->draw;
     } else if (SystemMenuOpen || YesNoOpen) {

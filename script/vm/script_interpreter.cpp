@@ -24,6 +24,9 @@
 #include "script/vm/script_variables.h"
 
 u8 LastOpcode;
+
+bool VoiceRecordCameBefore() { return LastOpcode == kOpVoice || LastOpcode == kOpVoice2; }
+
 // 0xfe names no record; it stays in the set as it always was.
 const u8 EffectGateOpcodes[30] = {
     kOpVar,        kOpWaitTimer, kOpTimerStart, kOpTimerCheck, kOpBgm,      kOpBgmStop,     kOpBgmPosition, kOpVoice,
@@ -212,10 +215,14 @@ int RunScript(u32 now, i32 skipKeyHeld) {
     if (!fn) return ReportUnrecognised(ScriptTextUnknownCommand()) == kFlowYield ? 1 : 0;
     if (!DecodeScriptRecord(ScriptState.buffer, ScriptState.bodySize, ScriptState.ip, &rec))
       return ReportCorruptScript(), 0;
+    const u32 at = ScriptState.ip;
     ScriptFlow flow = fn(rec, ctx);
     if (flow == kFlowStop) return 0;
     LastReported.shown = false;
-    if (opcode != 0x27) LastOpcode = opcode;
+    // A record that yields where it stands runs again next frame: it has not
+    // run yet, and what came before it still came just before it.
+    const bool waitsInPlace = flow == kFlowYield && ScriptState.ip == at;
+    if (opcode != kOpVoice2 && !waitsInPlace) LastOpcode = opcode;
     if (flow == kFlowYield) return 1;
   }
 }

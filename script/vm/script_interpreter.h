@@ -31,6 +31,8 @@ void OverrideScriptOpcodeHandler(u8 opcode, ScriptOpcodeHandler fn);
 
 // Opcode of the last record run (the second voice command leaves it as it was).
 extern u8 LastOpcode;
+// A voice record (first or second voice) ran just before the current record.
+bool VoiceRecordCameBefore();
 // The opcodes allowed while a plane motion or tween holds the window.
 extern const u8 EffectGateOpcodes[30];
 // Records one call may run before the script counts as stuck in a loop.

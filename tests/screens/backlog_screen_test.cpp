@@ -9,6 +9,7 @@
 #include <string>
 
 #include "message/backlog.h"
+#include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
 #include "platform/input/cursor.h"
@@ -311,6 +312,28 @@ TEST_F(BacklogScreen, ReplayPlaysTheVoiceOfTheChosenLine) {
   EXPECT_EQ(LastSystemSound, kSoundCancel);
   DeleteSoundSystem(SoundSystemObject);
   SoundSystemObject = nullptr;
+}
+
+// A display reset composes the base again at the player's opacity, not at
+// full strength.
+TEST_F(BacklogScreen, TheBaseKeepsItsOpacityThroughADisplayReset) {
+  const u8 savedAlpha = GameSettings.LogAlpha;
+  auto base = [] {
+    const HostSurface* s = GetSlotSurface(kSlotScreenBase);
+    return s ? std::vector<u8>(s->pixels, s->pixels + size_t(s->pitch) * s->height) : std::vector<u8>{};
+  };
+  for (u8 alpha : {u8(3), u8(11)}) {
+    GameSettings.LogAlpha = alpha;
+    Open();
+    const std::vector<u8> opened = base();
+    ASSERT_FALSE(opened.empty());
+    ASSERT_EQ(ReloadDisplayResources(), 1);
+    EXPECT_TRUE(opened == base()) << "LogAlpha " << int(alpha);
+    FreeBacklogScreen();
+    BacklogScreenOpen = 0;
+    Backlog.screenOpen = 0;
+  }
+  GameSettings.LogAlpha = savedAlpha;
 }
 
 TEST_F(BacklogScreen, OpeningsItRefuses) {

@@ -147,6 +147,29 @@ TEST_F(Interpreter, LastOpcodeSkipsTheSecondVoiceAndConditionals) {
   for (u8 op : {0x23, 0x27, 0x41}) OverrideScriptOpcodeHandler(op, nullptr);
 }
 
+// A record that waits by yielding without being consumed has not run yet: the
+// voice before a message that waits for the window still counts as just
+// before it when the message runs again.
+TEST_F(Interpreter, ARecordThatYieldsWithoutBeingConsumedIsNotTheLastOpcode) {
+  static u8 seenAtMessage;
+  static int waits;
+  waits = 1;
+  OverrideScriptOpcodeHandler(0x23, [](const ScriptRecord& r, const ScriptContext&) { ScriptState.ip = r.end; return kFlowContinue; });
+  OverrideScriptOpcodeHandler(0x42, [](const ScriptRecord& r, const ScriptContext&) {
+    if (waits-- > 0) return kFlowYield;
+    seenAtMessage = LastOpcode;
+    ScriptState.ip = r.end;
+    return kFlowYield;
+  });
+  Load("  voice 0, 0, 0, 0, 0, 0, \"v1\"\n  say 1, 0, 0, 0, \"A\", \"hi\"\n  yield\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(LastOpcode, 0x23);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(seenAtMessage, 0x23);
+  EXPECT_EQ(LastOpcode, 0x42);
+  for (u8 op : {0x23, 0x42}) OverrideScriptOpcodeHandler(op, nullptr);
+}
+
 TEST_F(Interpreter, UnrecognisedCommandQuitsOrWaitsForTheTransitionShowingTheBoxOnce) {
   // A record of no operands that has no handler in the record list yet is an
   // unrecognised command (the end record is told apart below).
