@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/lzss.h"
 #include "platform/host/host_files.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
@@ -70,6 +71,26 @@ void BM_SlotFileBuild(benchmark::State& state) {
   for (auto _ : state) BuildSaveFile(Scene().thumbnail.data(), 0, 0, &bytes);
 }
 BENCHMARK(BM_SlotFileBuild)->Unit(benchmark::kMillisecond);
+
+// The thumbnail's compression alone: the smooth picture above, and one with
+// the grain of a dark, noisy scene (few distinct bytes, many short repeats).
+void BM_ThumbnailCompress(benchmark::State& state) {
+  std::vector<u8> pixels = Scene().thumbnail;
+  if (state.range(0) == 1) {
+    u32 seed = 7;
+    for (u8& p : pixels) {
+      seed = seed * 1664525u + 1013904223u;
+      p = u8(8 + (seed >> 29));
+    }
+  }
+  std::vector<u8> out;
+  for (auto _ : state) {
+    out.clear();
+    LzssEncode(pixels.data(), pixels.size(), &out);
+  }
+  state.counters["ratio"] = double(out.size()) / double(pixels.size());
+}
+BENCHMARK(BM_ThumbnailCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SlotFileReadAndCheck(benchmark::State& state) {
   Scene();

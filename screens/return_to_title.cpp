@@ -108,6 +108,7 @@ void HideWindowForTitle(int fromScreen) {
   MessageWindowState.visible = 0;
   NovelPageState.novelMode = 0;
   NovelPageState.modeSwitchFading = 0;
+  BarQuickSaved = 0;
 }
 
 // The tint stops; the view loses its picture and both tweens; the picture

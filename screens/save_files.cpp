@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "message/bar_buttons.h"
 #include "message/message_draw.h"
+#include "message/message_state.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
@@ -15,6 +17,7 @@
 #include "screens/screen_framework.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
@@ -56,21 +59,40 @@ void ReportSaveFailure(const std::string& path) {
   ShowMessage(nullptr, kBoxIconStop, kProductFullTitle, text.c_str(), title.c_str());
 }
 
-int SaveGame(int slot, int isAuto) {
-  // The player's data first, whatever becomes of the slot.
-  WriteSystemData();
-  std::string path = SaveFilePath(slot, isAuto);
-  if (path.empty()) return 0;
+namespace {
+// Writes the slot file of the current game to its temporary file. False when
+// the slot is not a save slot, or (told to the player) when the save cannot
+// be made.
+bool StageSlotFile(const std::string& path, HostStagedFile* out) {
+  if (path.empty()) return false;
   // A name the save cannot hold whole is refused, never cut; the player is
   // told the save was not made, as for a failed write.
   if (!ScriptState.buffer || strnlen(ScriptState.name, kScriptNameBytes) >= kSavedScriptNameBytes) {
     ReportSaveFailure(path);
-    return 0;
+    return false;
   }
   const u8* thumbnail = SystemUiFlags.ThumbnailValid && ThumbnailPixels ? ThumbnailPixels : nullptr;
   std::vector<u8> file;
   BuildSaveFile(thumbnail, HostTimeMs(), SaveReferenceTime(), &file);
-  if (!HostWriteFileAtomic(path, file.data(), file.size())) {
+  if (!HostStageFile(path, file.data(), file.size(), out)) {
+    ReportSaveFailure(path);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+int SaveGame(int slot, int isAuto) {
+  // The player's data is saved whatever becomes of the slot. Both files are
+  // committed together, so that they share the wait for the disk; each still
+  // ends old or new, whole.
+  HostStagedFile files[2];
+  StageSystemData(&files[0]);
+  const std::string path = SaveFilePath(slot, isAuto);
+  const bool staged = StageSlotFile(path, &files[1]);
+  HostCommitStagedFiles(files, 2);
+  if (!staged) return 0;
+  if (!files[1].committed) {
     ReportSaveFailure(path);
     return 0;
   }
@@ -78,6 +100,9 @@ int SaveGame(int slot, int isAuto) {
     NoteUserSlotSaved(slot);
   } else if (!isAuto) {
     QuickSaveExists = 1;
+    // The bar's quick-save button lights while its sound plays, where the
+    // player can see the bar.
+    if (MessageState.active || ChoiceMenu.open) BarQuickSaved = 1;
   }
   AnySaveExists = 1;
   return 1;

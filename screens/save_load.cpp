@@ -82,6 +82,8 @@ void TearDownScene() {
   FreeDepthPicture();
   FreeTransitionRuleMask();
   FreeOverlayPicture();
+  FreeMaskBuffer(&ViewMask);
+  ReleaseSlot(kSlotView);
   ScreenTintCounter = TimeCounter{};
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
@@ -169,6 +171,12 @@ bool RebuildScene(const u8* body, std::string* missing) {
       return false;
     }
   }
+  // The view keeps its saved windows and tweens; only its picture and mask
+  // come back (a view movie is opened again below instead).
+  if (ViewState.name[0] && !LoadViewPicture(ViewState.name, ViewState.overlayBits)) {
+    *missing = std::string(ViewState.name) + ".zel";
+    return false;
+  }
   if (OverlayPicture.on) {
     // The picture comes back at its place; a slide goes on where it was.
     const OverlayPictureBlock saved = OverlayPicture;
@@ -176,13 +184,7 @@ bool RebuildScene(const u8* body, std::string* missing) {
       *missing = std::string(saved.name) + ".zel";
       return false;
     }
-    OverlayPicture.moving = saved.moving;
-    OverlayPicture.fromX = saved.fromX;
-    OverlayPicture.fromY = saved.fromY;
-    OverlayPicture.toX = saved.toX;
-    OverlayPicture.toY = saved.toY;
-    OverlayPicture.durationMs = saved.durationMs;
-    OverlayPicture.startTime = saved.startTime;
+    OverlayPicture.slide = saved.slide;
   }
   const std::string table = ClickMap.fileName;
   if (!RestoreClickMap()) {
@@ -222,6 +224,7 @@ bool RebuildScene(const u8* body, std::string* missing) {
 
   std::memset(&AutoModeState, 0, sizeof AutoModeState);
   AutoSaveRequested = 0;
+  BarQuickSaved = 0;
   if (!MessageState.active && !ChoiceMenu.open) MessageWindowState.visible = 0;
   if (ChoiceMenu.open && BacklogEntryCount() > 0) MessageWindowState.visible = 1;
 

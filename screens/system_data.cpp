@@ -108,7 +108,7 @@ int ReadSystemData() {
   return 0;
 }
 
-int WriteSystemData() {
+int StageSystemData(HostStagedFile* out) {
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
   // A file this run could not read, or read only in part, is kept aside
@@ -128,5 +128,10 @@ int WriteSystemData() {
     SystemDataWasShort = false;
   }
   std::vector<u8> bytes = EncodeSystemData();
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
+  return HostStageFile(path, bytes.data(), bytes.size(), out) ? 1 : 0;
+}
+
+int WriteSystemData() {
+  HostStagedFile file;
+  return StageSystemData(&file) && HostCommitStagedFiles(&file, 1) ? 1 : 0;
 }

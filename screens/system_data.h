@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/host/host_files.h"
 #include "platform/host/kelt_types.h"
 
 constexpr int kReadFlagScenes = 1000;
@@ -39,6 +40,9 @@ int ReadSystemData();
 // be read at start-up is first kept aside as "save000.bak"; when even that
 // fails nothing is written.
 int WriteSystemData();
+// The first step of WriteSystemData, for a save that commits the file
+// together with its slot file (HostCommitStagedFiles): 1 when staged.
+int StageSystemData(HostStagedFile* out);
 // Set by ReadSystemData when the file exists but could not be read; cleared
 // once it has been kept aside.
 extern int SystemDataUnreadable;

@@ -1,6 +1,11 @@
 #include "platform/files/lzss.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 // The ring of the format is not kept while decoding: output byte k sits at
 // ring index (k + 1) mod 4096, so a match at ring position p reads the output
@@ -49,124 +54,131 @@ i64 LzssDecode(const u8* src, size_t srcBytes, u8* dst, size_t dstBytes) {
 
 namespace {
 
-constexpr u32 kN = kLzssRingBytes;
-constexpr u32 kF = kLzssMaxMatch;
-constexpr u32 kNil = 0;     // "no node"; ring position 0 is never inserted
-constexpr u32 kRoot = kN;   // the node whose right link holds the tree root
+// A match may start no further back than this: the ring keeps the window and
+// the bytes being looked ahead at, and ring position 0 cannot be named.
+constexpr u32 kMaxDistance = kLzssRingBytes - kLzssMaxMatch;
+constexpr u32 kHashBits = 13;
+constexpr i32 kNone = -1;
 
-struct LzssTree {
-  u8 ring[kN + kF];         // the tail mirrors the head so comparisons need no wrap
-  u32 parent[kN + 1];
-  u32 left[kN + 1];
-  u32 right[kN + 1];
-  u32 matchLength;
-  u32 matchPosition;
+// Input byte k sits at ring index (k + 1) mod 4096; index 0 is the end item's
+// and never a match source.
+inline bool RingZero(size_t k) { return ((k + 1) & (kLzssRingBytes - 1)) == 0; }
+
+template <u32 N>
+inline u32 HashBytes(const u8* p) {
+  u64 v = 0;
+  std::memcpy(&v, p, N);
+  return u32((v * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+}
+
+// Length of the common start of a and b, at most cap (<= 17).
+inline u32 CommonLength(const u8* a, const u8* b, u32 cap) {
+  u32 n = 0;
+  if (cap >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    u32 same = u32(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFF) return u32(__builtin_ctz(~same));
+    n = 16;
+  }
+  while (n < cap && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Chains of the earlier positions in the window by a hash of their first 2, 3
+// and kLongKey bytes. The long chain is short even where the data has few
+// distinct bytes, and holds every position that can give a long match.
+constexpr u32 kLongKey = 8;
+struct LzssChain {
+  i32 head[1u << kHashBits];  // newest input index per hash
+  i32 prev[kLzssRingBytes];   // the one before it, by index mod 4096
+};
+struct LzssChains {
+  LzssChain pair, short3, longer;
 };
 
-void StoreRing(LzssTree& t, u32 i, u8 c) {
-  t.ring[i] = c;
-  if (i < kF) t.ring[kN + i] = c;
+inline void Link(LzssChain& c, u32 h, size_t j) {
+  c.prev[j & (kLzssRingBytes - 1)] = c.head[h];
+  c.head[h] = i32(j);
 }
 
-// Links node r into p's place and takes p out.
-void ReplaceNode(LzssTree& t, u32 p, u32 r) {
-  t.parent[r] = t.parent[p];
-  t.left[r] = t.left[p];
-  t.right[r] = t.right[p];
-  if (t.left[p] != kNil) t.parent[t.left[p]] = r;
-  if (t.right[p] != kNil) t.parent[t.right[p]] = r;
-  u32 q = t.parent[p];
-  if (t.right[q] == p) t.right[q] = r;
-  else t.left[q] = r;
-  t.parent[p] = kNil;
-}
-
-void InsertNode(LzssTree& t, u32 r) {
-  t.matchLength = 0;
-  if (r == 0) return;
-  u32 p = t.right[kRoot];
-  if (p == kNil) {
-    t.right[kRoot] = r;
-    t.parent[r] = kRoot;
-    t.left[r] = t.right[r] = kNil;
-    return;
+// The longest match with src[k..] among the chain's positions from lowest on,
+// better than *best; stops at stopAt.
+inline void Search(const LzssChain& c, u32 h, const u8* src, size_t k, size_t lowest, u32 cap, u32 stopAt,
+                   u32* best, size_t* bestAt) {
+  for (i32 j = c.head[h]; j != kNone && size_t(j) >= lowest; j = c.prev[j & (kLzssRingBytes - 1)]) {
+    const u8* cand = src + j;
+    // Only a candidate that also matches the byte past the best so far can
+    // beat it.
+    if (*best >= 2 && cand[*best] != src[k + *best]) continue;
+    u32 n = CommonLength(cand, src + k, cap);
+    if (n > *best) {
+      *best = n;
+      *bestAt = size_t(j);
+      if (n >= stopAt) return;
+    }
   }
-  for (;;) {
-    u32 i = 0;
-    int cmp = 0;
-    for (; i < kF; ++i) {
-      cmp = int(t.ring[r + i]) - int(t.ring[p + i]);
-      if (cmp != 0) break;
-    }
-    if (i >= t.matchLength) {
-      t.matchLength = i;
-      t.matchPosition = p;
-    }
-    if (i >= kF) {
-      ReplaceNode(t, p, r);
-      return;
-    }
-    u32* child = cmp < 0 ? &t.left[p] : &t.right[p];
-    if (*child == kNil) {
-      *child = r;
-      t.parent[r] = p;
-      t.left[r] = t.right[r] = kNil;
-      return;
-    }
-    p = *child;
-  }
-}
-
-void DeleteNode(LzssTree& t, u32 p) {
-  if (t.parent[p] == kNil) return;
-  u32 q;
-  if (t.right[p] == kNil) {
-    q = t.left[p];
-  } else if (t.left[p] == kNil) {
-    q = t.right[p];
-  } else {
-    q = t.left[p];
-    if (t.right[q] != kNil) {
-      while (t.right[q] != kNil) q = t.right[q];
-      // Take the predecessor out of its place (it has no right child).
-      u32 qp = t.parent[q];
-      t.right[qp] = t.left[q];
-      if (t.left[q] != kNil) t.parent[t.left[q]] = qp;
-      t.left[q] = t.left[p];
-      t.parent[t.left[p]] = q;
-    }
-    t.right[q] = t.right[p];
-    t.parent[t.right[p]] = q;
-  }
-  if (q != kNil) t.parent[q] = t.parent[p];
-  u32 pp = t.parent[p];
-  if (t.right[pp] == p) t.right[pp] = q;
-  else t.left[pp] = q;
-  t.parent[p] = kNil;
 }
 
 }  // namespace
 
+// Greedy: at each byte the longest match within the window (ties go to the
+// nearest), a literal when no match of two bytes exists. The chains hold every
+// position, so the longest match is always found and the output is as small as
+// an exhaustive search makes it; a match of the full 17 bytes ends the search.
 void LzssEncode(const u8* src, size_t length, std::vector<u8>* out) {
-  auto* t = new LzssTree();  // zeroed: empty ring and tree
-  size_t next = 0;           // next input byte
-  u32 r = 1;
-  u32 ahead = 0;
-  for (; ahead < kF && next < length; ++ahead) StoreRing(*t, 1 + ahead, src[next++]);
+  if (length == 0) {
+    out->insert(out->end(), {0, 0, 0});
+    return;
+  }
+  // Kept for the thread's next call: fresh pages cost more than the search.
+  thread_local std::unique_ptr<LzssChains> chains;
+  if (!chains) chains = std::make_unique<LzssChains>();
+  LzssChains* c = chains.get();
+  for (LzssChain* chain : {&c->pair, &c->short3, &c->longer}) std::fill(std::begin(chain->head), std::end(chain->head), kNone);
+  size_t inserted = 0;  // positions before this are in the chains
+  auto insertUpTo = [&](size_t end) {
+    for (; inserted < end; ++inserted) {
+      size_t j = inserted;
+      if (RingZero(j) || j + 2 > length) continue;
+      Link(c->pair, HashBytes<2>(src + j), j);
+      if (j + 3 > length) continue;
+      Link(c->short3, HashBytes<3>(src + j), j);
+      if (j + kLongKey <= length) Link(c->longer, HashBytes<kLongKey>(src + j), j);
+    }
+  };
+  out->reserve(out->size() + length + length / 8 + 8);
   u8 group[1 + 8 * 2];
   u32 groupBytes = 1;
   u8 mask = 1;
   group[0] = 0;
-  if (ahead == 0) {
-    out->insert(out->end(), {0, 0, 0});
-    delete t;
-    return;
-  }
-  t->right[kRoot] = 1;
-  t->parent[1] = kRoot;
-  t->matchLength = 0;
-  t->matchPosition = 0;
-  auto flushIfFull = [&]() {
+  size_t k = 0;
+  while (k < length) {
+    insertUpTo(k);
+    u32 cap = u32(std::min<size_t>(kLzssMaxMatch, length - k));
+    u32 best = 0;
+    size_t bestAt = 0;
+    // The byte at ring index 0 goes out as a literal, which keeps every
+    // stream the length the engine's files have always had.
+    if (cap >= 2 && !RingZero(k)) {
+      const size_t lowest = k > kMaxDistance ? k - kMaxDistance : 0;
+      // Every position that matches kLongKey bytes or more is in the long
+      // chain; only when none does can the best be a shorter match.
+      if (cap >= kLongKey) Search(c->longer, HashBytes<kLongKey>(src + k), src, k, lowest, cap, cap, &best, &bestAt);
+      if (cap >= 3 && best < kLongKey)
+        Search(c->short3, HashBytes<3>(src + k), src, k, lowest, cap, std::min(cap, kLongKey - 1), &best, &bestAt);
+      if (best < 2) Search(c->pair, HashBytes<2>(src + k), src, k, lowest, 2, 2, &best, &bestAt);
+    }
+    if (best < 2) {
+      group[0] |= mask;
+      group[groupBytes++] = src[k];
+      best = 1;
+    } else {
+      u32 v = u32((bestAt + 1) & (kLzssRingBytes - 1)) << 4 | (best - 2);
+      group[groupBytes++] = u8(v >> 8);
+      group[groupBytes++] = u8(v);
+    }
+    k += best;
     mask = u8(mask << 1);
     if (mask == 0) {
       out->insert(out->end(), group, group + groupBytes);
@@ -174,34 +186,10 @@ void LzssEncode(const u8* src, size_t length, std::vector<u8>* out) {
       groupBytes = 1;
       mask = 1;
     }
-  };
-  do {
-    if (t->matchLength > ahead) t->matchLength = ahead;
-    u32 step;
-    if (t->matchLength <= 1) {
-      group[0] |= mask;
-      group[groupBytes++] = t->ring[r];
-      step = 1;
-    } else {
-      u32 v = (t->matchPosition << 4) | (t->matchLength - 2);
-      group[groupBytes++] = u8(v >> 8);
-      group[groupBytes++] = u8(v);
-      step = t->matchLength;
-    }
-    flushIfFull();
-    for (u32 i = 0; i < step; ++i) {
-      u32 s = (r + kF) & (kN - 1);
-      DeleteNode(*t, s);
-      if (next < length) StoreRing(*t, s, src[next++]);
-      else --ahead;
-      r = (r + 1) & (kN - 1);
-      if (ahead != 0) InsertNode(*t, r);
-    }
-  } while (ahead != 0);
+  }
   group[groupBytes++] = 0;
   group[groupBytes++] = 0;
   out->insert(out->end(), group, group + groupBytes);
-  delete t;
 }
 
 u32 LzssEncodeToFile(const u8* src, size_t length, FILE* file) {

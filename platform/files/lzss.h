@@ -18,9 +18,9 @@ constexpr u32 kLzssMaxExpansion = 8;
 // before its end item or would write past dstBytes.
 i64 LzssDecode(const u8* src, size_t srcBytes, u8* dst, size_t dstBytes);
 
-// Encodes length bytes and appends the end item. The output is exactly that
-// of the search-tree encoder that save thumbnails have always been written
-// with, so the same input always gives the same bytes.
+// Encodes length bytes and appends the end item. Greedy with the longest
+// match at every byte (the nearest of equally long ones), so the same input
+// always gives the same bytes, and as few of them as a greedy parse allows.
 void LzssEncode(const u8* src, size_t length, std::vector<u8>* out);
 
 // Encodes into a file at its current position. Returns the number of bytes

@@ -206,12 +206,12 @@ void ReportWriteFailure(const std::string& path, const char* step, int e) {
 }
 }  // namespace
 
-bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size) {
+bool HostStageFile(const std::string& path, const void* data, size_t size, HostStagedFile* out) {
+  *out = HostStagedFile{};
   // A link (a dotfile manager's, or the player's own) is written through: the
   // rename replaces its target, and the link keeps pointing at the new file.
   std::string target = path;
   struct stat st;
-  bool existed = false;
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
     if (realpath(path.c_str(), real)) {
@@ -229,6 +229,7 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
       target = (link[0] == '/' || slash == std::string::npos) ? std::string(link) : path.substr(0, slash + 1) + link;
     }
   }
+  bool existed = false;
   mode_t mode = 0;
   if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -260,23 +261,84 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
     left -= size_t(n);
   }
   if (e == 0 && existed && fchmod(fd, mode) != 0) step = "chmod", e = errno;
-  if (e == 0 && fsync(fd) != 0) step = "fsync", e = errno;
-  if (close(fd) != 0 && e == 0) step = "close", e = errno;
-  if (e == 0 && rename(tmp.c_str(), target.c_str()) != 0) step = "rename", e = errno;
   if (e != 0) {
+    close(fd);
     unlink(tmp.c_str());
     ReportWriteFailure(target, step, e);
     return false;
   }
-  // The rename itself reaches the disk only with its folder.
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  // The disk starts on it now, so that files committed together are written
+  // side by side rather than one after the other.
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  out->target = target;
+  out->temporary = tmp;
+  out->fd = fd;
   return true;
+}
+
+bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
+  bool all = true;
+  // Every file reaches the disk before any is renamed: the flushes then
+  // share the disk's commits, and no rename waits behind another file's data.
+  for (size_t i = 0; i < count; ++i) {
+    HostStagedFile& f = files[i];
+    if (f.fd < 0) continue;
+    int e = 0;
+    const char* step = "fsync";
+    if (fsync(f.fd) != 0) e = errno;
+    if (close(f.fd) != 0 && e == 0) step = "close", e = errno;
+    f.fd = -1;
+    if (e == 0) {
+      f.committed = true;  // flushed; renamed below
+    } else {
+      unlink(f.temporary.c_str());
+      ReportWriteFailure(f.target, step, e);
+    }
+  }
+  std::vector<std::string> folders;
+  for (size_t i = 0; i < count; ++i) {
+    HostStagedFile& f = files[i];
+    if (!f.committed) {
+      all = false;
+      continue;
+    }
+    if (rename(f.temporary.c_str(), f.target.c_str()) != 0) {
+      int e = errno;
+      unlink(f.temporary.c_str());
+      ReportWriteFailure(f.target, "rename", e);
+      f.committed = false;
+      all = false;
+      continue;
+    }
+    size_t slash = f.target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : f.target.substr(0, slash);
+    bool seen = false;
+    for (const std::string& d : folders) seen = seen || d == dir;
+    if (!seen) folders.push_back(dir);
+  }
+  // The renames themselves reach the disk only with their folders: one flush
+  // for each folder serves every file renamed in it.
+  for (const std::string& dir : folders) {
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      fsync(dirFd);
+      close(dirFd);
+    }
+  }
+  return all;
+}
+
+void HostDiscardStagedFile(HostStagedFile* file) {
+  if (file->fd < 0) return;
+  close(file->fd);
+  file->fd = -1;
+  unlink(file->temporary.c_str());
+}
+
+bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  HostStagedFile file;
+  if (!HostStageFile(path, data, size, &file)) return false;
+  return HostCommitStagedFiles(&file, 1);
 }
 
 int HostRemoveStaleTemporaries(const std::string& dir) {

@@ -50,6 +50,27 @@ bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes
 // left by a killed run is removed by HostRemoveStaleTemporaries.
 bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size);
 
+// The same in two steps, for files that are saved together and should share
+// the wait for the disk: each file is staged (written whole to its temporary
+// file, every write checked), then all are committed at once (each flushed
+// and renamed over its target, each folder flushed once). Every file still
+// ends either old or new, whole, on its own. A staged file that is not
+// committed must be discarded.
+struct HostStagedFile {
+  std::string target;     // the file the rename replaces
+  std::string temporary;
+  int fd = -1;            // open while staged
+  bool committed = false;
+};
+// False (reason on standard error, nothing left behind) when the temporary
+// file cannot be written whole.
+bool HostStageFile(const std::string& path, const void* data, size_t size, HostStagedFile* out);
+// Commits the staged files among count (a file whose staging failed is
+// skipped); true when every one of them was staged and now replaces its
+// target. Each file's committed says whether it did.
+bool HostCommitStagedFiles(HostStagedFile* files, size_t count);
+void HostDiscardStagedFile(HostStagedFile* file);
+
 // Removes the temporary files HostWriteFileAtomic left in dir when its
 // process died mid-write ("<name>.tmp<pid>" of a process that is gone).
 // Returns how many were removed.

@@ -152,17 +152,13 @@ ScriptFlow OpViewLoad(const ScriptRecord& rec, const ScriptContext&) {
   v.src = v.full;
   v.dst = Rect{x, y, x + w, y + h};
   if (strcasecmp(v.name, name) != 0 || v.overlayBits != overlayBits) {
-    FreeMaskBuffer(&ViewMask);
     v.overlayBits = overlayBits;
     memset(v.name, 0, sizeof v.name);
     strcpy(v.name, name);
-    if (!LoadImageWithOverlays(kSlotView, overlayBits, archive, file, 0)) {
+    if (!LoadViewPicture(name, overlayBits)) {
       v.name[0] = 0;
       return MissingPicture(file);
     }
-    snprintf(file, sizeof file, "%s.msk", name);
-    LoadMaskBuffer(ResolveImageArchive(file), file, 1, &ViewMask.raw, &ViewMask.plane, &ViewMask.width,
-                   &ViewMask.height);
   }
   v.on = 1;
   v.tween2On = 0;

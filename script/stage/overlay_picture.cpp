@@ -70,13 +70,13 @@ void FreeOverlayPicture() {
 
 void SlideOverlayPicture(i32 toX, i32 toY, u32 durationMs, u32 nowMs) {
   OverlayPictureBlock& o = OverlayPicture;
-  o.fromX = o.x;
-  o.fromY = o.y;
-  o.toX = toX;
-  o.toY = toY;
-  o.durationMs = durationMs;
-  o.startTime = nowMs;
-  o.moving = 1;
+  o.slide.fromX = o.x;
+  o.slide.fromY = o.y;
+  o.slide.toX = toX;
+  o.slide.toY = toY;
+  o.slide.durationMs = durationMs;
+  o.slide.startTime = nowMs;
+  o.slide.moving = 1;
 }
 
 u32 IsOverlayPictureOn() { return OverlayPicture.on; }
@@ -84,16 +84,16 @@ u32 IsOverlayPictureOn() { return OverlayPicture.on; }
 void DrawOverlayPicture(u32 nowMs) {
   OverlayPictureBlock& o = OverlayPicture;
   if (SystemUiFlags.LoadScreenOpen || SystemUiFlags.SaveScreenOpen || ConfigOpen) return;
-  if (o.moving) {
-    const i32 elapsed = i32(nowMs - o.startTime);
-    if (elapsed >= 0 && u32(elapsed) >= o.durationMs) {
-      o.x = o.toX;
-      o.y = o.toY;
-      o.moving = 0;
+  if (o.slide.moving) {
+    const i32 elapsed = i32(nowMs - o.slide.startTime);
+    if (elapsed >= 0 && u32(elapsed) >= o.slide.durationMs) {
+      o.x = o.slide.toX;
+      o.y = o.slide.toY;
+      o.slide.moving = 0;
     } else if (elapsed > 0) {
-      const double t = double(elapsed) / double(o.durationMs);
-      o.x = o.fromX + i32(double(i64(o.toX) - o.fromX) * t);
-      o.y = o.fromY + i32(double(i64(o.toY) - o.fromY) * t);
+      const double t = double(elapsed) / double(o.slide.durationMs);
+      o.x = o.slide.fromX + i32(double(i64(o.slide.toX) - o.slide.fromX) * t);
+      o.y = o.slide.fromY + i32(double(i64(o.slide.toY) - o.slide.fromY) * t);
     }
   }
   if (!OverlayMask.plane) return;

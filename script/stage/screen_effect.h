@@ -30,6 +30,10 @@ void RestartTintCounter();
 
 // The view's mask (none: the view is copied without one); the picture's size.
 extern MaskBuffer ViewMask;
+// Loads "<name>.zel" with its overlays into the view's slot, and its
+// "<name>.msk" when there is one; the old mask goes first. 1/0 (0: the picture
+// could not be loaded).
+int LoadViewPicture(const char* name, u32 overlayBits);
 
 void UpdateViewTweens();
 void DrawStageView(int targetSlot, u32 nowMs);  // the view's part of the composition

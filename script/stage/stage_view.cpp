@@ -1,9 +1,11 @@
 // The view: a second picture (slot 2034) shown in a window of the stage,
 // whose source can pan (tween 1) and whose place can glide and fade (tween 2).
 #include <algorithm>
+#include <cstdio>
 
 #include "message/message_state.h"
 #include "message/message_window.h"
+#include "platform/files/image_routing.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/slot_table.h"
@@ -58,6 +60,17 @@ void FinishSecondTween() {
 }
 
 }  // namespace
+
+int LoadViewPicture(const char* name, u32 overlayBits) {
+  FreeMaskBuffer(&ViewMask);
+  char file[32];
+  if (std::snprintf(file, sizeof file, "%s.zel", name) >= int(sizeof file)) return 0;
+  if (!LoadImageWithOverlays(kViewSlot, overlayBits, ResolveImageArchive(file), file, 0)) return 0;
+  // The mask is optional: without one the view is copied plainly.
+  std::snprintf(file, sizeof file, "%s.msk", name);
+  LoadMaskBuffer(ResolveImageArchive(file), file, 1, &ViewMask.raw, &ViewMask.plane, &ViewMask.width, &ViewMask.height);
+  return 1;
+}
 
 void UpdateViewTweens() {
   ViewStateBlock& v = ViewState;

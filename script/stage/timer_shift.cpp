@@ -19,7 +19,7 @@ void ShiftTimers(u32 ms, u32 extraMs) {
   if (PlaneTweenState.on) PlaneTweenState.startTime += shift;
   if (ViewState.tween1On) ViewState.tween1StartTime += shift;
   if (ViewState.tween2On) ViewState.tween2StartTime += shift;
-  if (OverlayPicture.on && OverlayPicture.moving) OverlayPicture.startTime += shift;
+  if (OverlayPicture.on && OverlayPicture.slide.moving) OverlayPicture.slide.startTime += shift;
   if (TransitionState.on) TransitionState.startTime += shift;
   // While the game clock is paused the effect manager keeps its own pause.
   if (!GameClockPaused() && EffectManagerExists()) ShiftEffectClocks(shift);

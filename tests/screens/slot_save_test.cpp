@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "message/backlog.h"
+#include "message/bar_buttons.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/slot_table.h"
+#include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/movie/movie_player.h"
@@ -28,6 +31,7 @@
 #include "script/stage/depth_picture.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_pictures.h"
+#include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/weather.h"
@@ -425,6 +429,75 @@ TEST_F(SlotSaves, WiredBlocksComeBackWithTheirPicturesAndSounds) {
   FreeDepthPicture();
 }
 
+// The view's picture and mask are loaded again from the name its record
+// keeps; its windows and tweens are the saved ones.
+TEST_F(SlotSaves, AViewComesBackWithItsPictureAndMask) {
+  MakeScene();
+  ASSERT_EQ(LoadViewPicture("crossing", 0), 1);
+  i32 w = 0, h = 0;
+  GetSlotSize(kSlotView, &w, &h);
+  ASSERT_GT(w, 100);
+  ViewState.on = 1;
+  std::strcpy(ViewState.name, "crossing");
+  ViewState.full = Rect{0, 0, w, h};
+  ViewState.src = Rect{10, 20, 110, 90};
+  ViewState.dst = Rect{300, 200, 400, 270};
+  ASSERT_EQ(SaveGame(3, 0), 1);
+
+  // The game moves on without a view.
+  FreeMaskBuffer(&ViewMask);
+  ReleaseSlot(kSlotView);
+  ViewState = ViewStateBlock{};
+
+  ASSERT_EQ(LoadGame(3, 0), 1);
+  EXPECT_EQ(ViewState.on, 1u);
+  EXPECT_STREQ(ViewState.name, "crossing");
+  EXPECT_EQ(ViewState.src.left, 10);
+  EXPECT_EQ(ViewState.dst.bottom, 270);
+  ASSERT_NE(GetSlotSurface(kSlotView), nullptr);
+  EXPECT_EQ(GetSlotSurface(kSlotView)->width, w);
+  EXPECT_EQ(GetSlotSurface(kSlotView)->height, h);
+  ASSERT_NE(ViewMask.plane, nullptr);
+  EXPECT_EQ(ViewMask.width, u32(w));
+  EXPECT_EQ(ViewMask.height, u32(h));
+
+  // A save without a view leaves none behind from the scene it replaces.
+  ViewState = ViewStateBlock{};
+  ASSERT_EQ(SaveGame(4, 0), 1);
+  ASSERT_EQ(LoadViewPicture("crossing", 0), 1);
+  ASSERT_EQ(LoadGame(4, 0), 1);
+  EXPECT_EQ(GetSlotSurface(kSlotView), nullptr);
+  EXPECT_EQ(ViewMask.plane, nullptr);
+}
+
+// A quick save made while the player sees the bar lights its button; auto
+// saves and saves without a message do not, and a load clears it.
+TEST_F(SlotSaves, AQuickSaveLightsTheBarButton) {
+  MakeScene();
+  struct Case {
+    const char* what;
+    int slot, isAuto;
+    u32 active, menu;
+    u32 lit;
+  } cases[] = {
+      {"quick save over a message", 101, 0, 1, 0, 1},
+      {"quick save over a choice", 102, 0, 0, 1, 1},
+      {"quick save with no window", 103, 0, 0, 0, 0},
+      {"auto save over a message", 1, 1, 1, 0, 0},
+      {"user slot over a message", 5, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    BarQuickSaved = 0;
+    MessageState.active = c.active;
+    ChoiceMenu.open = c.menu;
+    ASSERT_EQ(SaveGame(c.slot, c.isAuto), 1) << c.what;
+    EXPECT_EQ(BarQuickSaved, c.lit) << c.what;
+  }
+  BarQuickSaved = 1;
+  ASSERT_EQ(LoadGame(101, 0), 1);
+  EXPECT_EQ(BarQuickSaved, 0u);
+}
+
 // A load that finds a wired block's file gone: a missing animation or depth
 // picture fails the load after the teardown with the file named; a movie that
 // cannot be opened again is dropped and named, and the load goes on.
@@ -448,6 +521,9 @@ TEST_F(SlotSaves, AWiredAssetThatIsGoneIsNamed) {
          Put32(&f[at("DepthPicture")], 1);
          std::memcpy(&f[at("DepthPicture", 16)], "nobranches", 11);
        }, 0, "nobranches.zel"},
+      {"view picture", [&](std::vector<u8>& f) {
+         std::memcpy(&f[at("ViewState", u32(offsetof(ViewStateBlock, name)))], "noview", 7);
+       }, 0, "noview.zel"},
       {"movie", [&](std::vector<u8>& f) {
          Put32(&f[at("MoviePlayMode")], 3);
          std::memcpy(&f[at("MovieName")], "gone.mpg", 9);

@@ -84,6 +84,74 @@ TEST(Lzss, RoundTripsOfManyLengths) {
   }
 }
 
+// The items of a stream: (literal byte) or (ring position, length).
+struct LzssItem {
+  bool literal;
+  u32 value;   // the byte, or the ring position
+  u32 length;  // 1 for a literal
+};
+std::vector<LzssItem> Items(const std::vector<u8>& stream) {
+  std::vector<LzssItem> items;
+  size_t i = 0;
+  while (i < stream.size()) {
+    u32 flags = stream[i++];
+    for (int b = 0; b < 8 && i < stream.size(); ++b, flags >>= 1) {
+      if (flags & 1) {
+        items.push_back({true, stream[i++], 1});
+        continue;
+      }
+      if (i + 2 > stream.size()) return items;
+      u32 pos = u32(stream[i]) << 4 | stream[i + 1] >> 4;
+      u32 len = (stream[i + 1] & 15) + 2;
+      i += 2;
+      if (pos == 0) return items;
+      items.push_back({false, pos, len});
+    }
+  }
+  return items;
+}
+
+TEST(Lzss, EncoderFindsTheLongestMatchAcrossTheWholeWindow) {
+  std::mt19937 rng(3);
+  struct Case {
+    const char* what;
+    size_t distance;     // how far back the 17-byte copy lies
+    u32 expectedLength;  // of the item at the copy
+  } cases[] = {
+      {"near", 40, 17},
+      // Many short matches lie nearer than the long one; the long one wins.
+      {"far, behind near short ones", 4000, 17},
+      {"at the window's edge", 4079, 17},
+      {"just beyond the window", 4080, 0},
+  };
+  for (const Case& c : cases) {
+    // Random bytes over two letters hold many 3- to 8-byte repeats; the block
+    // of 17 distinct bytes is copied once, distance bytes later.
+    std::vector<u8> in(c.distance + 17 + 50);
+    for (u8& b : in) b = u8('a' + rng() % 2);
+    for (size_t i = 0; i < 17; ++i) in[10 + i] = in[10 + c.distance + i] = u8('A' + i);
+    // A byte found nowhere else before the copy, so that an item starts there.
+    in[9 + c.distance] = 'y';
+    std::vector<u8> stream;
+    LzssEncode(in.data(), in.size(), &stream);
+    ASSERT_EQ(Decode(stream, in.size()), in) << c.what;
+    size_t at = 0;
+    u32 lengthAtCopy = 0;
+    for (const LzssItem& item : Items(stream)) {
+      EXPECT_NE(item.value, 0u);
+      if (at == 10 + c.distance) lengthAtCopy = item.literal ? 0 : item.length;
+      // No item reads more than the window back.
+      if (!item.literal) {
+        size_t source = (item.value + kLzssRingBytes - 1) % kLzssRingBytes;
+        size_t back = (at - source) % kLzssRingBytes;
+        EXPECT_LE(back == 0 ? kLzssRingBytes : back, kLzssRingBytes - kLzssMaxMatch) << c.what;
+      }
+      at += item.length;
+    }
+    EXPECT_EQ(lengthAtCopy, c.expectedLength) << c.what;
+  }
+}
+
 TEST(Lzss, DamagedStreamsAreRefused) {
   std::vector<u8> stream = Encode("hello hello hello hello");
   std::vector<u8> out(64);

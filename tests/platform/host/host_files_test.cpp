@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdlib>
 #include <string>
 
@@ -163,6 +163,43 @@ TEST(HostWriteFileAtomic, FailuresKeepTheOldFile) {
   EXPECT_EQ(ReadAll(base + "/keep.bin"), "old");
   EXPECT_TRUE(HostDirExists(base + "/Data"));
   EXPECT_EQ(HostListDir(base), std::vector<std::string>{"keep.bin"});
+}
+
+// Files committed together still end each old or new, whole, on its own: one
+// that cannot be written does not hold back the other, and a staged file
+// that is discarded changes nothing.
+TEST(HostWriteFileAtomic, FilesCommittedTogetherEndOldOrNewEachOnItsOwn) {
+  HostInstallSignalHandlers();  // a file-size limit must not kill the writer
+  std::string base = MakeTree();
+  const std::string small = base + "/small.bin", large = base + "/large.bin", kept = base + "/kept.bin";
+  for (const std::string& p : {small, large, kept}) ASSERT_TRUE(HostWriteFileAtomic(p, "old", 3));
+
+  HostStagedFile files[3];
+  ASSERT_TRUE(HostStageFile(small, "new", 3, &files[0]));
+  // The disk fills up on the large file.
+  std::string big(1 << 16, 'n');
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit lim = old;
+  lim.rlim_cur = 1024;
+  setrlimit(RLIMIT_FSIZE, &lim);
+  testing::internal::CaptureStderr();
+  const bool stagedLarge = HostStageFile(large, big.data(), big.size(), &files[1]);
+  testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(stagedLarge);
+  EXPECT_FALSE(HostCommitStagedFiles(files, 2));
+  EXPECT_TRUE(files[0].committed);
+  EXPECT_FALSE(files[1].committed);
+  EXPECT_EQ(ReadAll(small), "new");
+  EXPECT_EQ(ReadAll(large), "old");
+
+  ASSERT_TRUE(HostStageFile(kept, "new", 3, &files[2]));
+  HostDiscardStagedFile(&files[2]);
+  EXPECT_EQ(ReadAll(kept), "old");
+  std::vector<std::string> left = HostListDir(base);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"kept.bin", "large.bin", "small.bin"})) << "no temporary is left";
 }
 
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {

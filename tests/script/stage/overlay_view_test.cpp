@@ -76,7 +76,7 @@ TEST_F(OverlayAndView, OverlaySlidesOnTheClockAndJumpsForNoDuration) {
   EXPECT_EQ(DrawnAt(kT0 + 500).x, 50);
   EXPECT_EQ(DrawnAt(kT0 + 500).y, 25);
   EXPECT_EQ(DrawnAt(kT0 + 1000).x, 100);
-  EXPECT_EQ(OverlayPicture.moving, 0u);
+  EXPECT_EQ(OverlayPicture.slide.moving, 0u);
   SlideOverlayPicture(10, 20, 0, kT0 + 2000);
   const Point p = DrawnAt(kT0 + 2000);
   EXPECT_EQ(p.x, 10);

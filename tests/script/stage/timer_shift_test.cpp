@@ -23,8 +23,8 @@ TEST(ShiftTimers, MovesTheStartsOfRunningThingsOnlyWrappingLikeTheClock) {
   ViewState.tween2StartTime = 1000;
   OverlayPicture = OverlayPictureBlock{};
   OverlayPicture.on = 1;
-  OverlayPicture.moving = 1;
-  OverlayPicture.startTime = 0xFFFFFF00u;  // wraps
+  OverlayPicture.slide.moving = 1;
+  OverlayPicture.slide.startTime = 0xFFFFFF00u;  // wraps
   TransitionState.on = 1;
   TransitionState.startTime = 1000;
   AutoModeState = AutoModeStateBlock{1, 1, 10, 1000};
@@ -38,16 +38,16 @@ TEST(ShiftTimers, MovesTheStartsOfRunningThingsOnlyWrappingLikeTheClock) {
   EXPECT_EQ(PlaneTweenState.startTime, 1000u);
   EXPECT_EQ(ViewState.tween1StartTime, 6300u);
   EXPECT_EQ(ViewState.tween2StartTime, 1000u);
-  EXPECT_EQ(OverlayPicture.startTime, 0xFFFFFF00u + 5300u);
+  EXPECT_EQ(OverlayPicture.slide.startTime, 0xFFFFFF00u + 5300u);
   EXPECT_EQ(TransitionState.startTime, 6300u);
   EXPECT_EQ(AutoModeState.clickWaitStart, 6300u);
 
   // An expired timer stays expired; a still overlay keeps its start.
   ScriptTimer = ScriptTimerBlock{0, 1, 1, 1000, 4000};
-  OverlayPicture.moving = 0;
+  OverlayPicture.slide.moving = 0;
   ShiftTimers(5000, 0);
   EXPECT_EQ(ScriptTimer.deadline, 4000u);
-  EXPECT_EQ(OverlayPicture.startTime, 0xFFFFFF00u + 5300u);
+  EXPECT_EQ(OverlayPicture.slide.startTime, 0xFFFFFF00u + 5300u);
 
   TransitionState = TransitionStateBlock{0, 0, 0, 9, 10, 0, 0, 0};
   ViewState = ViewStateBlock{};
