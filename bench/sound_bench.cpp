@@ -138,13 +138,15 @@ size_t MemRead(void* p, size_t size, size_t n, void* src) {
 }
 
 // The same decoding work: the music and the voice once for ten seconds, the
-// effect as often as five channels loop it in that time.
+// effect on five channels as many times as the argument says: as often as
+// they loop it in that time (7), or once each, which is what the mix decodes
+// now that a short loop plays again from memory (1).
 void BM_DecodeSameFilesAlone(benchmark::State& state) {
   Files& f = TheFiles();
   std::vector<char> pcm(8192);
   double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
-    const std::pair<int, int> plays[] = {{0, 1}, {1, 5 * int(std::ceil(kSeconds / 1.5))}, {2, 1}};
+    const std::pair<int, int> plays[] = {{0, 1}, {1, 5 * int(state.range(0))}, {2, 1}};
     for (auto [file, times] : plays) {
       for (int k = 0; k < times; ++k) {
         Memory m{&f.oggs[size_t(file)], 0};
@@ -160,5 +162,10 @@ void BM_DecodeSameFilesAlone(benchmark::State& state) {
   }
   state.counters["cpu_ms_per_s"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / (double(kSeconds) * state.iterations());
 }
-BENCHMARK(BM_DecodeSameFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeSameFilesAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->ArgName("effect_passes")
+    ->Arg(int(std::ceil(kSeconds / 1.5)))
+    ->Arg(1);
 }  // namespace

@@ -1,8 +1,7 @@
 // Opens random bytes as a sound entry through the stream's own Ogg callbacks
-// and decodes all of it, looping once through its loop points.
+// and decodes all of it, looping twice through its loop points (the second
+// time from the kept loop range when it is short enough).
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "platform/host/host_sound.h"
 #include "platform/sound/sound_stream.h"
@@ -12,37 +11,27 @@ HostSoundDevice* Device() {
   static HostSoundDevice* d = HostOpenLoopbackSoundDevice(44100);
   return d;
 }
-std::string Dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/ogg_fuzz_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
-  if (!Device()) return 0;
-  std::string path = Dir() + "/f.ogg";
-  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!Device() || size == 0) return 0;
+  // The bytes stand as a whole entry, read through a stream over memory.
+  FILE* f = fmemopen(const_cast<u8*>(data), size, "rb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
   auto* s = new SoundStream();
-  ArcOpenEntry(nullptr, &s->entry, "f.ogg", Dir().c_str());
+  s->entry = ArcStream{u32(size), f, 0};
   if (s->entry.file) {
     s->source = {s->entry.start, s->entry.size, s->entry.file};
     s->device = Device();
-    s->loops = 1;
+    s->loops = 2;
     if (OpenOggStream(s)) {
       for (int chunks = 0; chunks < 400; ++chunks) {
         int r = DecodeOggChunk(s);
         s->chunkReady = 0;
         s->pcmLength = 0;
         if (r != 0) continue;
-        if (s->loops == 0 || ov_pcm_seek(&s->ogg, s->loopStart) != 0) break;
-        s->loops = 0;
+        if (s->loops == 0 || !JumpToLoopStart(s)) break;
+        --s->loops;
       }
     }
     HostDestroySoundBuffer(s->buffer);

@@ -1,4 +1,6 @@
-// Sound files of the story: "pan.dat" from a text list.
+// Sound files of the story: "pan.dat" from a text list, and short test
+// tones in Ogg Vorbis (fuzz seeds and checks of the decoder).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +8,7 @@
 #include <sstream>
 
 #include "message/voices.h"
+#include "platform/files/ogg_writer.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
 
@@ -55,7 +58,44 @@ int PanTableCommand(const std::vector<std::string>& args) {
   }
   return 0;
 }
+// A sine of 441 Hz at a quarter of full scale; comments "NAME=value" go
+// into the header (LOOPSTART, LOOPLENGTH).
+int OggToneCommand(const std::vector<std::string>& args) {
+  long channels = 0, rate = 0, ms = 0;
+  if (args.size() < 4 || !ParseStrictInt(args[1], 1, 2, &channels) || !ParseStrictInt(args[2], 8000, 192000, &rate) ||
+      !ParseStrictInt(args[3], 1, 60000, &ms)) {
+    fprintf(stderr, "usage: kelt-asset ogg-tone <out.ogg> <channels 1-2> <rate 8000-192000> <ms> [NAME=value ...]\n");
+    return 2;
+  }
+  std::vector<std::pair<std::string, std::string>> comments;
+  for (size_t i = 4; i < args.size(); ++i) {
+    size_t eq = args[i].find('=');
+    if (eq == std::string::npos || eq == 0) {
+      fprintf(stderr, "ogg-tone: expected NAME=value, got \"%s\"\n", args[i].c_str());
+      return 2;
+    }
+    comments.push_back({args[i].substr(0, eq), args[i].substr(eq + 1)});
+  }
+  size_t frames = size_t(ms) * size_t(rate) / 1000;
+  std::vector<i16> pcm(frames * size_t(channels));
+  for (size_t f = 0; f < frames; ++f)
+    for (long c = 0; c < channels; ++c)
+      pcm[f * size_t(channels) + size_t(c)] = i16(std::lrint(8192.0 * std::sin(2.0 * M_PI * 441.0 * double(f) / double(rate))));
+  std::vector<u8> out;
+  std::string error;
+  if (!OggEncode(pcm, u32(channels), u32(rate), comments, 0.0f, &out, &error)) {
+    fprintf(stderr, "ogg-tone: %s\n", error.c_str());
+    return 1;
+  }
+  if (!HostWriteFileAtomic(args[0], out.data(), out.size())) {
+    fprintf(stderr, "ogg-tone: cannot write %s\n", args[0].c_str());
+    return 1;
+  }
+  return 0;
+}
 }  // namespace
 
+KELT_ASSET_COMMAND("ogg-tone", "<out.ogg> <channels> <rate> <ms> [NAME=value ...]  a 441 Hz test tone in Ogg Vorbis",
+                   OggToneCommand);
 KELT_ASSET_COMMAND("pan-table", "<out pan.dat> <list.txt>  the sprites' voice pans from \"picture prefix xOffset\" lines",
                    PanTableCommand);

@@ -10,6 +10,7 @@
 #include "platform/host/host_instance.h"
 #include "platform/host/host_keys.h"
 #include "platform/host/host_sdl_internal.h"
+#include "platform/host/host_sound.h"
 #include "platform/host/host_window.h"
 
 namespace {
@@ -42,16 +43,26 @@ void TranslateSdlEvent(const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_CLOSE: HostPostMessage(w, kWmClose, 0, 0); break;
+      // The sound output learns of the focus at once, as the window does:
+      // rings without global focus fall silent while another program has it.
       case SDL_WINDOWEVENT_FOCUS_GAINED:
+        HostSoundSetFocus(true);
         HostPostMessage(w, kWmActivateApp, 1, 0);
         HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
+        HostSoundSetFocus(false);
         HostPostMessage(w, kWmActivate, ActivateParam(0, HostIsWindowMinimised(w)), 0);
         HostPostMessage(w, kWmActivateApp, 0, 0);
         break;
-      case SDL_WINDOWEVENT_MINIMIZED: HostPostMessage(w, kWmActivate, ActivateParam(0, true), 0); break;
-      case SDL_WINDOWEVENT_RESTORED: HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0); break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        HostSoundSetFocus(false);
+        HostPostMessage(w, kWmActivate, ActivateParam(0, true), 0);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        HostSoundSetFocus(true);
+        HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0);
+        break;
       case SDL_WINDOWEVENT_MOVED: HostPostMessage(w, kWmMove, 0, 0); break;
       case SDL_WINDOWEVENT_EXPOSED: HostPostMessage(w, kWmPaint, 0, 0); break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:

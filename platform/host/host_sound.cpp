@@ -4,11 +4,15 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host_sound_internal.h"
@@ -19,9 +23,13 @@ namespace {
 // is heard within that time.
 constexpr u32 kSegmentsPerSecond = 50;
 constexpr u32 kQueuedSegments = 6;
+constexpr size_t kSpareRings = 8;
 
 std::mutex g_deviceLock;  // one open device; guards its creation and end
 HostSoundDevice* g_open = nullptr;
+// The window's focus outlives the device: the sound system is rebuilt while
+// the window stays.
+std::atomic<bool> g_focused{true};
 
 LPALCLOOPBACKOPENDEVICESOFT p_alcLoopbackOpenDeviceSOFT;
 LPALCISRENDERFORMATSUPPORTEDSOFT p_alcIsRenderFormatSupportedSOFT;
@@ -118,6 +126,7 @@ void HostRenderSound(HostSoundDevice* d, float* out, u32 frames) {
     std::lock_guard<std::mutex> g(d->buffersLock);
     for (HostSoundBuffer* b : d->buffers) HostSoundBufferPosition(b);
   }
+  HostSoundReleaseIdleReverb(d);
   const u32 step = std::max<u32>(1, d->rate / kSegmentsPerSecond);
   while (frames) {
     u32 n = std::min(frames, step);
@@ -155,8 +164,21 @@ u32 SegmentLength(const HostSoundBuffer* b, u32 i) {
   return std::min(SegmentFrames(b->rate), b->frames - SegmentStart(b, i));
 }
 
+// Four frames of stereo (eight samples) times the gains of left and right,
+// rounded to nearest even as lrint does; gains of at most 1 keep every
+// product inside 16 bits, so the saturating pack changes nothing.
+inline __m128i PanFourFrames(__m128i lr, __m128 gains) {
+  __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(lr, lr), 16);
+  __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(lr, lr), 16);
+  lo = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lo), gains));
+  hi = _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(hi), gains));
+  return _mm_packs_epi32(lo, hi);
+}
+
 // Copies one segment out of the ring as stereo with the pan applied: the
-// mixer cannot pan a stereo source, so the pan goes into the samples.
+// mixer cannot pan a stereo source, so the pan goes into the samples. Mono
+// goes to both sides. This runs for every ring every 20 ms of sound, so the
+// common cases skip the arithmetic: no pan is a copy.
 void QueueSegment(HostSoundBuffer* b) {
   u32 i = b->nextSegment;
   u32 start = SegmentStart(b, i), n = SegmentLength(b, i);
@@ -165,11 +187,31 @@ void QueueSegment(HostSoundBuffer* b) {
   if (b->pan < 0) gr = HostSoundGain(b->pan);
   if (b->pan > 0) gl = HostSoundGain(-b->pan);
   const i16* src = reinterpret_cast<const i16*>(b->ring.data()) + size_t(start) * b->channels;
-  for (u32 f = 0; f < n; ++f) {
+  i16* dst = b->scratch.data();
+  const bool plain = gl == 1.0f && gr == 1.0f;
+  const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+  u32 f = 0;
+  if (b->channels == 2) {
+    if (plain) {
+      std::memcpy(dst, src, size_t(n) * 4);
+      f = n;
+    }
+    for (; f + 4 <= n; f += 4) {
+      __m128i lr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(f) * 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(f) * 2), PanFourFrames(lr, gains));
+    }
+  } else {
+    for (; f + 4 <= n; f += 4) {
+      __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + f));
+      __m128i lr = _mm_unpacklo_epi16(m, m);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(f) * 2), plain ? lr : PanFourFrames(lr, gains));
+    }
+  }
+  for (; f < n; ++f) {
     float l = src[size_t(f) * b->channels];
     float r = b->channels == 2 ? src[size_t(f) * 2 + 1] : l;
-    b->scratch[size_t(f) * 2] = i16(std::lrint(l * gl));
-    b->scratch[size_t(f) * 2 + 1] = i16(std::lrint(r * gr));
+    dst[size_t(f) * 2] = i16(std::lrint(l * gl));
+    dst[size_t(f) * 2 + 1] = i16(std::lrint(r * gr));
   }
   ALuint name = b->spare.back();
   b->spare.pop_back();
@@ -207,10 +249,13 @@ u32 Pump(HostSoundBuffer* b) {
   return u32(frame % b->frames);
 }
 
-void ApplyGain(HostSoundBuffer* b) { alSourcef(b->source, AL_GAIN, HostSoundGain(b->volume)); }
+void ApplyGain(HostSoundBuffer* b) {
+  const bool heard = b->globalFocus || g_focused.load();
+  alSourcef(b->source, AL_GAIN, heard ? HostSoundGain(b->volume) : 0.0f);
+}
 }  // namespace
 
-HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* d, u32 channels, u32 rate, u32 bytes) {
+HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* d, u32 channels, u32 rate, u32 bytes, bool globalFocus) {
   if (!d || (channels != 1 && channels != 2) || rate < 8000 || rate > 192000) return nullptr;
   u32 block = channels * 2;
   // At least two full queues of segments, at most a minute of audio.
@@ -219,8 +264,21 @@ HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* d, u32 channels, u32 rat
   b->device = d;
   b->channels = channels;
   b->rate = rate;
+  b->globalFocus = globalFocus;
   b->frames = bytes / block;
-  b->ring.assign(size_t(b->frames) * block, 0);
+  const size_t ringBytes = size_t(b->frames) * block;
+  {
+    // The smallest spare that holds the ring: a larger one is kept for a larger ring.
+    std::lock_guard<std::mutex> g(d->buffersLock);
+    auto best = d->spareRings.end();
+    for (auto it = d->spareRings.begin(); it != d->spareRings.end(); ++it)
+      if (it->capacity() >= ringBytes && (best == d->spareRings.end() || it->capacity() < best->capacity())) best = it;
+    if (best != d->spareRings.end()) {
+      b->ring.swap(*best);
+      d->spareRings.erase(best);
+    }
+  }
+  b->ring.assign(ringBytes, 0);
   alGetError();
   alGenSources(1, &b->source);
   if (alGetError() != AL_NO_ERROR) {
@@ -239,10 +297,22 @@ HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* d, u32 channels, u32 rat
   alSource3f(b->source, AL_POSITION, 0.0f, 0.0f, 0.0f);
   alSourcef(b->source, AL_ROLLOFF_FACTOR, 0.0f);
   if (alIsExtensionPresent("AL_SOFT_direct_channels")) alSourcei(b->source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-  ApplyGain(b);
+  // Under the list's lock, so that a change of focus meanwhile reaches it.
   std::lock_guard<std::mutex> g(d->buffersLock);
+  ApplyGain(b);
   d->buffers.push_back(b);
   return b;
+}
+
+void HostSoundSetFocus(bool focused) {
+  std::lock_guard<std::mutex> g(g_deviceLock);
+  g_focused = focused;
+  if (!g_open) return;
+  std::lock_guard<std::mutex> gl(g_open->buffersLock);
+  for (HostSoundBuffer* b : g_open->buffers) {
+    std::lock_guard<std::mutex> gb(b->lock);
+    ApplyGain(b);
+  }
 }
 
 void HostDestroySoundBuffer(HostSoundBuffer* b) {
@@ -251,6 +321,11 @@ void HostDestroySoundBuffer(HostSoundBuffer* b) {
   {
     std::lock_guard<std::mutex> g(d->buffersLock);
     d->buffers.erase(std::remove(d->buffers.begin(), d->buffers.end(), b), d->buffers.end());
+    // A full pool gives up its smallest ring for a larger one.
+    auto smallest = std::min_element(d->spareRings.begin(), d->spareRings.end(),
+                                     [](const auto& x, const auto& y) { return x.capacity() < y.capacity(); });
+    if (d->spareRings.size() < kSpareRings) d->spareRings.push_back(std::move(b->ring));
+    else if (smallest->capacity() < b->ring.capacity()) smallest->swap(b->ring);
   }
   {
     std::lock_guard<std::mutex> g(b->lock);
@@ -312,6 +387,8 @@ void HostSoundBufferStop(HostSoundBuffer* b) {
 u32 HostSoundBufferPosition(HostSoundBuffer* b) {
   if (!b) return 0;
   std::lock_guard<std::mutex> g(b->lock);
+  // Streaming threads ask every tick: the device's housekeeping rides along.
+  if (!b->device->loopback) HostSoundReleaseIdleReverb(b->device);
   return Pump(b) * b->channels * 2;
 }
 

@@ -28,13 +28,18 @@ u32 HostSoundDeviceRate(const HostSoundDevice* device);
 // Loopback devices only: mixes frames of interleaved stereo float into out
 // (null: the mix is made and thrown away).
 void HostRenderSound(HostSoundDevice* device, float* out, u32 frames);
+// Whether the game's window has the input focus; the window's focus events
+// report it (it starts focused). Rings without global focus follow it.
+void HostSoundSetFocus(bool focused);
 // Every buffer of the device must have been destroyed.
 void HostCloseSoundDevice(HostSoundDevice* device);
 
 // A ring of bytes of 16-bit signed PCM (channels 1 or 2, rate 8,000-192,000).
 // Starts stopped, filled with silence, cursor at 0, full volume, centred.
-// Null when the format is refused or the mixer has no voice left.
-HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* device, u32 channels, u32 rate, u32 bytes);
+// Without globalFocus the ring is muted (it plays on, unheard) while the
+// game's window does not have the focus. Null when the format is refused or
+// the mixer has no voice left.
+HostSoundBuffer* HostCreateSoundBuffer(HostSoundDevice* device, u32 channels, u32 rate, u32 bytes, bool globalFocus);
 void HostDestroySoundBuffer(HostSoundBuffer* buffer);
 u32 HostSoundBufferBytes(const HostSoundBuffer* buffer);
 // Copies bytes into the ring at offset, wrapping at its end; data null

@@ -17,13 +17,20 @@ struct HostSoundDevice {
   ALCcontext* context = nullptr;
   u32 rate = 0;
   bool loopback = false;
-  std::mutex buffersLock;                 // guards buffers
+  std::mutex buffersLock;                 // guards buffers; taken before a buffer's lock
   std::vector<HostSoundBuffer*> buffers;  // every live ring, refilled by loopback renders
-  // Reverb: one effect and one auxiliary slot per environment, made on first use.
+  // The memory of rings gone, for the next ones: every effect or voice that
+  // starts takes a ring of seconds, and fresh pages cost more than the sound.
+  std::vector<std::vector<u8>> spareRings;
+  // Reverb: one effect and one auxiliary slot per environment, made on first
+  // use and let go once no ring sends to it and its tail has died away (the
+  // mixer runs a slot's reverb whether anything feeds it or not).
   bool efx = false;
-  std::mutex reverbLock;
+  std::mutex reverbLock;  // taken after a buffer's lock
   ALuint reverbSlot[kHostReverbPresets] = {};
   ALuint reverbEffect[kHostReverbPresets] = {};
+  u32 reverbUsers[kHostReverbPresets] = {};
+  u32 reverbIdleSince[kHostReverbPresets] = {};  // host clock, ms, once the last user went
 };
 
 struct HostSoundBuffer {
@@ -38,6 +45,7 @@ struct HostSoundBuffer {
   u32 nextSegment = 0;   // next ring segment to hand over
   u32 stoppedFrame = 0;  // cursor while stopped
   bool playing = false;
+  bool globalFocus = false;  // heard while the window is not focused
   i32 volume = 0, pan = 0;  // hundredths of a decibel
   int reverb = 0;
 };
@@ -46,3 +54,5 @@ struct HostSoundBuffer {
 void HostSoundLoadReverb(HostSoundDevice* device);
 void HostSoundFreeReverb(HostSoundDevice* device);
 void HostSoundDetachReverb(HostSoundBuffer* buffer);  // caller holds buffer->lock
+// Lets go of the environments whose tails are over; callers may hold a buffer's lock.
+void HostSoundReleaseIdleReverb(HostSoundDevice* device);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/host/host_clock.h"
 #include "platform/host/host_sound_internal.h"
 
 namespace {
@@ -147,19 +148,48 @@ void HostSoundLoadReverb(HostSoundDevice* d) {
            Load(&p_alAuxiliaryEffectSloti, "alAuxiliaryEffectSloti");
 }
 
+namespace {
+// Callers hold the device's reverb lock.
+void DropSlot(HostSoundDevice* d, int preset) {
+  if (d->reverbSlot[preset]) p_alDeleteAuxiliaryEffectSlots(1, &d->reverbSlot[preset]);
+  if (d->reverbEffect[preset]) p_alDeleteEffects(1, &d->reverbEffect[preset]);
+  d->reverbSlot[preset] = d->reverbEffect[preset] = 0;
+}
+
+void LeaveReverb(HostSoundDevice* d, int preset) {
+  if (preset <= 0 || preset >= kHostReverbPresets || !d->reverbUsers[preset]) return;
+  if (--d->reverbUsers[preset] == 0) d->reverbIdleSince[preset] = HostTimeMs();
+}
+
+// How long an environment sounds on after its last input: the reverb has
+// fallen by 60 dB after its decay time, which starts after the delays.
+u32 TailMs(int preset) {
+  const EFXEAXREVERBPROPERTIES& p = Preset(preset);
+  return u32((p.flDecayTime + p.flReflectionsDelay + p.flLateReverbDelay) * 1000.0f) + 100;
+}
+}  // namespace
+
 void HostSoundFreeReverb(HostSoundDevice* d) {
   if (!d->efx) return;
   std::lock_guard<std::mutex> g(d->reverbLock);
-  for (int i = 0; i < kHostReverbPresets; ++i) {
-    if (d->reverbSlot[i]) p_alDeleteAuxiliaryEffectSlots(1, &d->reverbSlot[i]);
-    if (d->reverbEffect[i]) p_alDeleteEffects(1, &d->reverbEffect[i]);
-    d->reverbSlot[i] = d->reverbEffect[i] = 0;
-  }
+  for (int i = 0; i < kHostReverbPresets; ++i) DropSlot(d, i);
 }
 
 void HostSoundDetachReverb(HostSoundBuffer* b) {
-  if (b->reverb && b->device->efx) alSource3i(b->source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+  if (!b->reverb || !b->device->efx) return;
+  alSource3i(b->source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+  std::lock_guard<std::mutex> g(b->device->reverbLock);
+  LeaveReverb(b->device, b->reverb);
   b->reverb = 0;
+}
+
+void HostSoundReleaseIdleReverb(HostSoundDevice* d) {
+  if (!d->efx) return;
+  std::lock_guard<std::mutex> g(d->reverbLock);
+  const u32 now = HostTimeMs();
+  for (int i = 1; i < kHostReverbPresets; ++i) {
+    if (d->reverbSlot[i] && !d->reverbUsers[i] && now - d->reverbIdleSince[i] >= TailMs(i)) DropSlot(d, i);
+  }
 }
 
 int HostSoundBufferSetReverb(HostSoundBuffer* b, int preset) {
@@ -185,9 +215,12 @@ int HostSoundBufferSetReverb(HostSoundBuffer* b, int preset) {
       d->reverbEffect[preset] = effect;
     }
     slot = d->reverbSlot[preset];
+    ++d->reverbUsers[preset];  // before the lock is let go, so the slot stays
   }
   std::lock_guard<std::mutex> g(b->lock);
   alSource3i(b->source, AL_AUXILIARY_SEND_FILTER, ALint(slot), 0, AL_FILTER_NULL);
+  std::lock_guard<std::mutex> gr(d->reverbLock);
+  LeaveReverb(d, b->reverb);
   b->reverb = preset;
   return 1;
 }

@@ -28,6 +28,12 @@ u32 LoopComment(vorbis_comment* vc, const char* tag) {
   return u32(n);
 }
 
+// The byte after the loop range of the decoded data: the loop's end, or the
+// stream's end when it loops without a length.
+u64 LoopEnd(const SoundStream* s) {
+  return (s->loopLength ? u64(s->loopStart) + s->loopLength : s->totalSamples) * s->channels * 2;
+}
+
 void SetBufferVolume(SoundStream* s, i32 volume) {
   HostSoundBufferSetVolume(s->buffer, VolumeToAttenuation(volume));
 }
@@ -111,7 +117,7 @@ int OpenOggStream(SoundStream* s) {
   s->bufferBytes = kRingSeconds * rate * block;
   s->chunkTarget = std::min(kStreamChunkTarget, s->bufferBytes / 2 - kOggReadBytes);
   s->pcm.assign(s->chunkTarget + kOggReadBytes, 0);
-  HostSoundBuffer* buffer = HostCreateSoundBuffer(s->device, channels, rate, s->bufferBytes);
+  HostSoundBuffer* buffer = HostCreateSoundBuffer(s->device, channels, rate, s->bufferBytes, s->globalFocus != 0);
   if (!buffer) return 0;
 
   std::lock_guard<std::mutex> g(s->lock);
@@ -134,14 +140,52 @@ int OpenOggStream(SoundStream* s) {
   s->playedBytes = 0;
   s->decodedPosition = 0;
   s->chunkReady = s->pcmLength = 0;
+  s->loopPcm.clear();
+  s->loopPcmAt = 0;
+  const u64 loopBytes = LoopEnd(s) - u64(s->loopStart) * block;
+  s->loopPcmState = (s->loops != 0 && loopBytes && loopBytes <= s->bufferBytes) ? kLoopPcmCollecting : kLoopPcmOff;
   if (s->reverbPreset > 0 && s->reverbPreset < kHostReverbPresets) HostSoundBufferSetReverb(buffer, s->reverbPreset);
   return 1;
 }
 
+namespace {
+// Replays the kept loop range; 0 once its end is in the chunk.
+int ReplayLoopChunk(SoundStream* s) {
+  u32 n = std::min<u32>(s->chunkTarget, u32(s->loopPcm.size()) - s->loopPcmAt);
+  std::memcpy(s->pcm.data(), s->loopPcm.data() + s->loopPcmAt, n);
+  s->loopPcmAt += n;
+  s->pcmLength = n;
+  s->decodedPosition += n;
+  if (n) s->chunkReady = 1;
+  return s->loopPcmAt < s->loopPcm.size() ? 1 : 0;
+}
+
+// Keeps the part of the chunk just decoded that lies in the loop range. The
+// range is only kept whole: a chunk that does not follow on gives it up.
+void KeepLoopPcm(SoundStream* s, u64 chunkStart, bool atEnd) {
+  if (s->loopPcmState != kLoopPcmCollecting) return;
+  const u64 from = u64(s->loopStart) * s->channels * 2, to = LoopEnd(s);
+  const u64 a = std::max(chunkStart, from), b = std::min(chunkStart + s->pcmLength, to);
+  if (a < b) {
+    if (a - from != s->loopPcm.size()) {
+      s->loopPcmState = kLoopPcmOff;
+    } else {
+      const u8* p = s->pcm.data() + (a - chunkStart);
+      s->loopPcm.insert(s->loopPcm.end(), p, p + (b - a));
+    }
+  }
+  if (atEnd && s->loopPcmState == kLoopPcmCollecting)
+    s->loopPcmState = (s->decodedPosition == to && s->loopPcm.size() == to - from) ? kLoopPcmReady : kLoopPcmOff;
+  if (s->loopPcmState == kLoopPcmOff) std::vector<u8>().swap(s->loopPcm);
+}
+}  // namespace
+
 int DecodeOggChunk(SoundStream* s) {
   if (s->chunkReady) return 2;
+  if (s->loopPcmState == kLoopPcmReplaying) return ReplayLoopChunk(s);
   const u32 block = s->channels * 2;
   const u64 loopEnd = (s->loopLength && s->loops != 0) ? (u64(s->loopStart) + s->loopLength) * block : 0;
+  const u64 chunkStart = s->decodedPosition;
   int result = 1, holes = 0;
   while (s->pcmLength < s->chunkTarget) {
     int section = 0;
@@ -168,7 +212,25 @@ int DecodeOggChunk(SoundStream* s) {
   }
   s->decodedPosition += s->pcmLength;
   if (s->pcmLength) s->chunkReady = 1;
+  KeepLoopPcm(s, chunkStart, result == 0);
   return result;
+}
+
+int JumpToLoopStart(SoundStream* s) {
+  // The last of counted passes plays on past the loop range to the end of
+  // the data, which only the decoder has.
+  const u32 block = s->channels * 2;
+  const bool outro = s->loops == 1 && s->loopLength && LoopEnd(s) < s->totalSamples * block;
+  const bool kept = s->loopPcmState == kLoopPcmReady || s->loopPcmState == kLoopPcmReplaying;
+  if (kept && !outro) {
+    s->loopPcmState = kLoopPcmReplaying;
+    s->loopPcmAt = 0;
+  } else {
+    if (kept) s->loopPcmState = kLoopPcmReady;
+    if (ov_pcm_seek(&s->ogg, s->loopStart) != 0) return 0;
+  }
+  s->decodedPosition = u64(s->loopStart) * block;
+  return 1;
 }
 
 // Caller holds the stream's lock.
@@ -183,7 +245,7 @@ void FeedStreamBuffer(SoundStream* s) {
     if (state == kStreamPlaying || (state == kStreamDraining && !s->finished)) {
       s->playedBytes += delta;
       if (s->endSeen && s->loopJumps) {
-        u64 end = (s->loopLength ? u64(s->loopStart) + s->loopLength : s->totalSamples) * block;
+        u64 end = LoopEnd(s);
         u64 span = end - u64(s->loopStart) * block;
         if (s->playedBytes > end && span) {
           s->playedBytes -= span;
@@ -300,8 +362,7 @@ bool StreamTick(SoundStream* s) {
     s->endSeen = 1;
     if (s->loops == 0) {
       s->state = kStreamDraining;
-    } else if (ov_pcm_seek(&s->ogg, s->loopStart) == 0) {
-      s->decodedPosition = u64(s->loopStart) * s->channels * 2;
+    } else if (JumpToLoopStart(s)) {
       ++s->loopJumps;
       if (s->loops > 0) --s->loops;
     } else {

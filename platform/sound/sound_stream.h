@@ -30,6 +30,13 @@ constexpr u32 kOggReadBytes = 8192;
 constexpr u32 kStreamChunkTarget = 882000 / 16 - 8202;  // 46,923 bytes: a quarter second of CD audio
 constexpr i32 kAttenuationSilence = -10000;
 
+enum LoopPcmState : u32 {
+  kLoopPcmCollecting = 0,  // the first pass is filling it
+  kLoopPcmOff = 1,         // not kept (no loop, too long, or the pass broke off)
+  kLoopPcmReady = 2,       // holds the whole loop range
+  kLoopPcmReplaying = 3,   // chunks come from it, not the decoder
+};
+
 // What the Ogg callbacks read: the archive entry's bytes only.
 struct OggDataSource {
   u64 start;
@@ -84,6 +91,11 @@ struct SoundStream {
   u64 decodedPosition = 0;
   u64 totalSamples = 0;
   u32 loopJumps = 0;  // loop jumps whose fold of the played bytes is still due
+  // A loop range no longer than the ring is kept as decoded on the first pass
+  // and played again from memory: a short looping effect costs its decode once.
+  std::vector<u8> loopPcm;
+  u32 loopPcmState = 0;  // kLoopPcm*
+  u32 loopPcmAt = 0;     // next byte to replay
   OggDataSource source = {};
   OggVorbis_File ogg = {};
   std::vector<u8> pcm;
@@ -117,6 +129,8 @@ bool StreamStep(SoundStream* stream);    // one tick; false once the stream is o
 void StreamFinish(SoundStream* stream);  // the ring goes, once
 int OpenOggStream(SoundStream* stream);
 int DecodeOggChunk(SoundStream* stream);
+// Back to the loop start after the end of the data: 0 when that cannot be done.
+int JumpToLoopStart(SoundStream* stream);
 void FeedStreamBuffer(SoundStream* stream);
 void CloseOggFile(SoundStream* stream);
 size_t OggReadCallback(void* ptr, size_t size, size_t count, void* source);

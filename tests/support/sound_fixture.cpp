@@ -35,7 +35,7 @@ std::vector<u8> ToneOgg(const ToneSpec& t) {
 
 double VolumeGain(i32 volume) { return HostSoundGain(VolumeToAttenuation(volume)); }
 
-SoundListener::SoundListener() {
+SoundListener::SoundListener(int globalFocus) {
   char tmpl[] = "/tmp/kelt-sound-XXXXXX";
   dir_ = mkdtemp(tmpl);
   const u8* settings = reinterpret_cast<const u8*>(&GameSettings);
@@ -46,7 +46,7 @@ SoundListener::SoundListener() {
   std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir_.c_str());
   std::snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", dir_.c_str());
   HostClockDrive(1000);
-  SoundSystemObject = InitSoundSystem(new SoundSystem(), nullptr, 0);
+  SoundSystemObject = InitSoundSystem(new SoundSystem(), nullptr, globalFocus);
   EXPECT_EQ(SoundSystemObject->status, 0);
   SoundClockListen(&mix_);
 }
@@ -55,6 +55,7 @@ SoundListener::~SoundListener() {
   SoundClockListen(nullptr);
   DeleteSoundSystem(SoundSystemObject);
   SoundSystemObject = nullptr;
+  HostSoundSetFocus(true);
   HostClockRelease();
   std::memcpy(&GameSettings, savedSettings_.data(), sizeof GameSettings);
   std::string cmd = "rm -rf '" + dir_ + "'";

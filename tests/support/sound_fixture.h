@@ -24,8 +24,9 @@ std::vector<u8> ToneOgg(const ToneSpec& tone);
 
 class SoundListener {
  public:
-  // Creates the folder, drives the clock and starts the sound system.
-  SoundListener();
+  // Creates the folder, drives the clock and starts the sound system (whose
+  // sounds keep playing while the window is not focused with globalFocus).
+  explicit SoundListener(int globalFocus = 0);
   ~SoundListener();
   // Writes an archive of the installation folder ("se.arc", "bgm.arc", ...).
   void Archive(const std::string& name, const std::vector<std::pair<std::string, std::vector<u8>>>& entries);

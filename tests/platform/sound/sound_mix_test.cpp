@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/host/host_sound.h"
+#include "platform/host/host_sound_internal.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_system.h"
@@ -164,7 +165,7 @@ TEST(SoundMix, OddFormatsAndLoopPointsStillPlay) {
   EXPECT_NEAR(ear.Level(1, 200, 1400), kRms * std::sqrt(2.0), 0.02);  // plus the far one, looped whole
 }
 
-TEST(SoundMix, ReverbLeavesATail) {
+TEST(SoundMix, ReverbLeavesATailAndIsLetGoAfterIt) {
   SoundListener ear;
   ear.Archive("se.arc", {{"BEEP.OGG", ToneOgg({.ms = 300})}});
   ASSERT_EQ(PlaySeOrVoice(0, "beep.ogg", 0, 1000, 0, 0, 0, 0, 0, 0), 1);
@@ -173,6 +174,17 @@ TEST(SoundMix, ReverbLeavesATail) {
   u32 t = ear.Now();
   ear.Run(1500);
   EXPECT_EQ(ear.Level(0, 400, 1000), 0.0);
+  EXPECT_GT(ear.Level(0, t + 400, t + 900), 0.001);
+  // The hall's reverb runs in the mixer as long as it exists: it stays while
+  // its tail (3.9 s) sounds, goes after it, and comes back for the next voice.
+  const HostSoundDevice* host = SoundSystemObject->device->host;
+  EXPECT_NE(host->reverbSlot[8], 0u);
+  ear.Run(3500);
+  EXPECT_EQ(host->reverbSlot[8], 0u);
+  EXPECT_LT(ear.Level(0, t + 4400, t + 5000), 1e-4);
+  ASSERT_EQ(PlaySeOrVoice(1, "beep.ogg", 0, 1000, 0, 0, 0, 0, 0, 8), 1);
+  t = ear.Now();
+  ear.Run(1000);
   EXPECT_GT(ear.Level(0, t + 400, t + 900), 0.001);
 }
 }  // namespace
