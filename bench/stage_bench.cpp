@@ -192,7 +192,6 @@ struct Atmosphere {
     AllocPlaneMask(&FogMask, 800, 600);
     for (int i = 0; i < 800 * 600; ++i) FogMask.plane[i] = u8((i / 800 + i % 800) % 200);
     CreateFogEffect();
-    StartFogEffect(230, 235, 245, 40, 120, 4000, 160, 9000, 40, 7000);
     FairyEffectObject = new FairyEffect{};
     FairyEffectObject->slot = kSlotSparkle;
     CreateSlotSurface(kSlotSparkle, 64, 8);
@@ -203,11 +202,21 @@ struct Atmosphere {
     // The filter keeps a band of the background free of particles.
     std::vector<u8> bits(200 * 900, 0);
     std::fill_n(bits.begin(), 200 * 100, u8(0xFF));
+    SetFilterForBench(bits);
+  }
+  // The weather, the fog and the sparkles run only while an atmosphere bench
+  // does: the benches after it measure the stage alone.
+  static void Begin() {
     WeatherState = WeatherStateBlock{};
     WeatherState.on = 1;
     WeatherState.variant = 1;
     WeatherState.spawnsPerTick = 4;
-    SetFilterForBench(bits);
+    StartFogEffect(230, 235, 245, 40, 120, 4000, 160, 9000, 40, 7000);
+  }
+  static void End() {
+    WeatherState = WeatherStateBlock{};
+    StopFogEffect();
+    ClearSparkles();
   }
   // A mask of no clear pixel at all (the worst case for any picture), or the
   // slanted streaks of the sample story's rain, clear but for 2 pixels in 25.
@@ -254,11 +263,13 @@ struct Atmosphere {
 void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true) {
   static Atmosphere a;
   Atmosphere::ShadeMask(kWeatherRain3, rainStreaks);
+  Atmosphere::Begin();
   u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {
     Atmosphere::Fill(kind, frame++);
     DrawFrame(16, now += 16, 0);
   }
+  Atmosphere::End();
 }
 
 // Snow in its smallest flakes and heavy slanted rain in its largest cells,
