@@ -160,6 +160,16 @@ void HostResetMessages() {
   g_quitCode = 0;
 }
 
+bool HostPushFocusChange(bool gained) {
+  SDL_Window* window = HostSdlWindow(HostCurrentWindow());
+  if (!window) return false;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(window);
+  return SDL_PushEvent(&e) == 1;
+}
+
 int HostStopSignalCount() { return g_interrupts.load() + g_terminates.load(); }
 
 void HostInstallSignalHandlers() {

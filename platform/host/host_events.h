@@ -73,6 +73,9 @@ void HostDispatchMessage(const WindowMessage* msg);
 
 // Drops every queued message and the quit message (tests).
 void HostResetMessages();
+// Queues the desktop's note that the current window gained or lost the
+// focus, as another window taking it would (tests). False when it cannot.
+bool HostPushFocusChange(bool gained);
 
 // How many stopping signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) have arrived
 // since the start, for waits outside the message loop (the start-up dialog).

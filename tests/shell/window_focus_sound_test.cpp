@@ -1,11 +1,9 @@
 // Background play from the settings key to what is heard: the window's focus
-// events come from SDL through the host, the window procedure pauses the
-// sounds, and the sound output mutes what has no global focus.
-#include <SDL.h>
+// events come from the desktop through the host, the window procedure
+// pauses the sounds, and the sound output mutes what has no global focus.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/host/host_events.h"
 #include "platform/host/host_window.h"
@@ -21,14 +19,7 @@ using WindowFocusSound = ShellFixture;
 
 constexpr double kRms = 0.25 / M_SQRT2;  // a full-volume test tone
 
-void PushFocus(bool gained) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-  e.window.windowID = SDL_GetWindowID(HostRendererWindow(HostCurrentWindow()));
-  ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
+void PushFocus(bool gained) { ASSERT_TRUE(HostPushFocusChange(gained)); }
 
 TEST_F(WindowFocusSound, WithoutBackgroundPlayTheGameIsSilentWhileAnotherWindowHasTheFocus) {
   struct Case {
