@@ -1,5 +1,6 @@
 #include "platform/graphics/picture_jobs.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -9,9 +10,9 @@
 
 namespace {
 
-// Two workers: a frame rarely has more than two pictures to turn or scale,
-// and the machines the game runs on have at least two cores.
-constexpr int kWorkers = 2;
+// Two workers at least: a frame rarely has more than two pictures to turn or
+// scale. Row bands of whole-screen work use up to three beside the caller.
+int WorkerCount() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 3); }
 
 // A job that fails (out of memory) leaves its picture unfinished; it must not
 // end the program from a worker.
@@ -33,7 +34,7 @@ struct Pool {
 
   Pool() {
     try {
-      for (int i = 0; i < kWorkers; ++i) threads.emplace_back([this] { Work(); });
+      for (int i = 0, n = WorkerCount(); i < n; ++i) threads.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       // Fewer workers (or none: jobs then run on the caller's thread).
     }

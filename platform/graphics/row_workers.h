@@ -1,13 +1,13 @@
-// A small persistent pool that splits the rows of a whole-screen picture
-// operation between the calling thread and a few workers. Every row is
-// written by exactly one thread and depends on nothing another thread
-// writes, so the pixels are the same whatever the split and the timing.
+// Splits the rows of a whole-screen picture operation between the calling
+// thread and the picture-job workers. Every row is written by exactly one
+// thread and depends on nothing another thread writes, so the pixels are the
+// same whatever the split and the timing.
 #pragma once
 #include "platform/host/kelt_types.h"
 
 // Calls band(ctx, first, end) over consecutive bands covering [0, rows) and
-// returns when all are done. Small jobs, nested calls and a one-core
-// machine run inline on the caller.
+// returns when all are done. Small jobs and a one-core machine run inline on
+// the caller.
 void RunRowBands(i32 rows, void (*band)(void* ctx, i32 first, i32 end), void* ctx);
 
 // Lambda form: fn(first, end).
