@@ -33,12 +33,6 @@ i64 FloorDiv(i64 n, i64 d) {  // d > 0
   return q;
 }
 
-// A vertex alpha as the host renderer hands it over: 0-255, rounded.
-u8 AlphaByte(float a) {
-  a = std::clamp(a, 0.0f, 1.0f);
-  return u8(a * 255.0f + 0.5f);
-}
-
 // A texel over a target pixel with alpha blending: the texel's alpha times the
 // piece's alpha, the colour weighted by it, the target's by the rest (all in
 // whole levels, rounded down).
@@ -95,7 +89,7 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
     s[k] = {i64(i32(corners[k].u * kInvSide * float(kChipTileSide))),
             i64(i32(corners[k].v * kInvSide * float(kChipTileSide)))};
   }
-  const u32 alpha = AlphaByte(corners[0].alpha);
+  const u32 alpha = HostVertexAlphaByte(corners[0].alpha);
   i64 area = Cross(d[0], d[1], d[2].x, d[2].y);
   if (area == 0) return;
 

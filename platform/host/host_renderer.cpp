@@ -109,11 +109,6 @@ SDL_BlendMode ToSdlBlend(HostBlendMode blend) {
   }
 }
 
-u8 AlphaByte(float a) {
-  a = std::clamp(a, 0.0f, 1.0f);
-  return u8(a * 255.0f + 0.5f);
-}
-
 // Widens one row of a surface to ARGB8888.
 void RowToArgb(const HostSurface* s, const u8* src, u32* dst, int opaque) {
   const u32 alpha = opaque ? 0xFF000000u : 0u;
@@ -154,6 +149,11 @@ void RowToArgb(const HostSurface* s, const u8* src, u32* dst, int opaque) {
 }
 
 }  // namespace
+
+u8 HostVertexAlphaByte(float a) {
+  a = std::clamp(a, 0.0f, 1.0f);
+  return u8(a * 255.0f + 0.5f);
+}
 
 int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_Window* window = HostSdlWindow(hostWindow);
@@ -347,7 +347,7 @@ int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vert
   std::vector<SDL_Vertex> v(static_cast<size_t>(vertexCount));
   for (int i = 0; i < vertexCount; ++i) {
     v[i].position = SDL_FPoint{vertices[i].x + 0.5f, vertices[i].y + 0.5f};
-    v[i].color = SDL_Color{255, 255, 255, AlphaByte(vertices[i].alpha)};
+    v[i].color = SDL_Color{255, 255, 255, HostVertexAlphaByte(vertices[i].alpha)};
     v[i].tex_coord = SDL_FPoint{vertices[i].u * invW, vertices[i].v * invH};
   }
   if (!tex) SDL_SetRenderDrawBlendMode(R.renderer, ToSdlBlend(blend));

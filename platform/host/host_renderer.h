@@ -73,6 +73,8 @@ int HostClearTarget(u32 colorBgr);  // 0x00BBGGRR
 // null for a plain triangle list. 1/0.
 int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vertexCount,
                       const int* indices, int indexCount, HostBlendMode blend);
+// The whole alpha level (0-255) a vertex alpha of 0-1 is drawn with.
+u8 HostVertexAlphaByte(float alpha);
 // A quad of corners top-left, top-right, bottom-right, bottom-left in target
 // pixels, showing the source rectangle of the texture at one alpha. 1/0.
 int HostDrawTextureQuad(HostTexture* texture, const float cornersXY[8], const Rect* source,
