@@ -64,9 +64,12 @@ WaveLines MakeWaveLines(i32 lines, i32 len, i32 amplitude, i32 phase) {
 
 void WaveRow(const WaveLines& waves, i32 y, const u8* in, u8* out, i32 w, int bytes) {
   const i32 a = waves.from[size_t(y)], st = waves.step[size_t(y)];
-  if (bytes == 4) {
-    const u8* from = in + size_t(a) * 4;
-    for (i32 x = 0; x < w; ++x) memcpy(out + size_t(x) * 4, from + size_t((i64(x) * st) >> 16) * 4, 4);
+  if (bytes == 4 && w < 32768) {
+    // x * st stays below 2^31, so the vector code steps it in 32 bits.
+    if (TurnRowsWide())
+      StretchRow32Avx2(in + size_t(a) * 4, out, w, st);
+    else
+      StretchRow32Sse2(in + size_t(a) * 4, out, w, st);
     return;
   }
   for (i32 x = 0; x < w; ++x)

@@ -4,6 +4,8 @@
 // are called only when the processor has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "script/stage/screen_turns_rows.h"
 
 #define KELT_WIDE __attribute__((target("avx2")))
@@ -67,4 +69,16 @@ KELT_WIDE void TurnSpanBlend32Avx2(const TurnSpan& sp, u8* row, u32 alpha, u32 k
     }
   }
   if (k < sp.n) TurnSpanBlend32Sse2(Rest(sp, k), row + size_t(k) * 4, alpha, keep);
+}
+
+KELT_WIDE void StretchRow32Avx2(const u8* in, u8* out, i32 n, i32 step) {
+  i32 k = 0;
+  if (n >= 8) {
+    __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step));
+    const __m256i step8 = _mm256_set1_epi32(8 * step);
+    for (; k + 8 <= n; k += 8, at = _mm256_add_epi32(at, step8))
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4),
+                          _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), _mm256_srli_epi32(at, 16), 4));
+  }
+  for (; k < n; ++k) memcpy(out + size_t(k) * 4, in + size_t((k * step) >> 16) * 4, 4);
 }

@@ -35,7 +35,10 @@ inline i64 TurnRunStaysIn(i64 v, i64 step, i64 lo, i64 hi) {
   return INT64_MAX;
 }
 
-inline i64 TurnRunFloorDiv(i64 v, i64 d) { return v >= 0 ? v / d : -((-v - 1) / d) - 1; }
+inline i64 TurnRunFloorDiv(i64 v, i64 d) {
+  if (v >= 0 && v < d) return 0;  // most runs: no division
+  return v >= 0 ? v / d : -((-v - 1) / d) - 1;
+}
 
 // Calls fn(run) for consecutive runs covering pixels [x0, x1) of row y. A
 // coordinate leaves its copy of the picture at most once per picture width
@@ -72,6 +75,11 @@ void TurnSpanBlend32Sse2(const TurnSpan& span, u8* row, u32 alpha, u32 keep);
 // when the processor has it.
 void TurnSpanCopy32Avx2(const TurnSpan& span, u8* out);
 void TurnSpanBlend32Avx2(const TurnSpan& span, u8* row, u32 alpha, u32 keep);
+
+// Pixels [0, n) of out taken from in[(k * step) >> 16] (32-bit pixels;
+// n * step stays below 2^31): the stretch of a wave's row.
+void StretchRow32Sse2(const u8* in, u8* out, i32 n, i32 step);
+void StretchRow32Avx2(const u8* in, u8* out, i32 n, i32 step);
 
 // Whether the processor has the wider vector unit, and whether the turns use
 // it (on by default where it is there; the tests turn it off to compare).

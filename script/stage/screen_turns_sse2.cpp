@@ -90,6 +90,25 @@ void TurnSpanBlend32Sse2(const TurnSpan& sp, u8* row, u32 alpha, u32 keep) {
   }
 }
 
+void StretchRow32Sse2(const u8* in, u8* out, i32 n, i32 step) {
+  i32 k = 0;
+  if (n >= 4) {
+    __m128i at = _mm_setr_epi32(0, step, 2 * step, 3 * step);
+    const __m128i step4 = _mm_set1_epi32(4 * step);
+    for (; k + 4 <= n; k += 4, at = _mm_add_epi32(at, step4)) {
+      const __m128i index = _mm_srli_epi32(at, 16);
+      const i32 i0 = _mm_cvtsi128_si32(index), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55));
+      const i32 i2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xAA));
+      const i32 i3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xFF));
+      const __m128i p0 = Load32(in + size_t(i0) * 4), p1 = Load32(in + size_t(i1) * 4);
+      const __m128i p2 = Load32(in + size_t(i2) * 4), p3 = Load32(in + size_t(i3) * 4);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * 4),
+                       _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3)));
+    }
+  }
+  for (; k < n; ++k) memcpy(out + size_t(k) * 4, in + size_t((k * step) >> 16) * 4, 4);
+}
+
 bool TurnRowsUseVector(const SlotPixels& src) {
   return src.bytes == 4 && src.pitch % 4 == 0 && src.pitch / 4 < 32768 && src.width < 32768 && src.height < 32768;
 }
