@@ -63,31 +63,49 @@ TurnSpan Rest(const TurnSpan& sp, i32 k) {
 }  // namespace
 
 KELT_WIDE void TurnSpanCopy32Avx2(const TurnSpan& sp, u8* out) {
-  i32 k = 0;
-  if (sp.n >= 8) {
+  const i32 groups = sp.n / 8, k = groups * 8;
+  if (groups > 0) {
     Lanes l = StartLanes(sp);
-    for (; k + 8 <= sp.n; k += 8)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4), Gather8(sp.px, l));
+    for (i32 g = 0; g < groups; ++g)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(g) * 32), Gather8(sp.px, l));
   }
   if (k < sp.n) TurnSpanCopy32Sse2(Rest(sp, k), out + size_t(k) * 4);
 }
 
-KELT_WIDE void TurnSpanBlend32Avx2(const TurnSpan& sp, u8* row, u32 alpha, u32 keep) {
-  i32 k = 0;
-  if (sp.n >= 8) {
-    Lanes l = StartLanes(sp);
-    const __m256i zero = _mm256_setzero_si256(), keepMask = _mm256_set1_epi32(i32(keep));
-    const __m256i a16 = _mm256_set1_epi16(short(alpha * 128));
-    for (; k + 8 <= sp.n; k += 8) {
-      __m256i* at = reinterpret_cast<__m256i*>(row + size_t(k) * 4);
-      const __m256i over = Gather8(sp.px, l), base = _mm256_loadu_si256(at);
-      const __m256i bl = _mm256_unpacklo_epi8(base, zero), bh = _mm256_unpackhi_epi8(base, zero);
-      const __m256i dl = _mm256_sub_epi16(_mm256_unpacklo_epi8(over, zero), bl);
-      const __m256i dh = _mm256_sub_epi16(_mm256_unpackhi_epi8(over, zero), bh);
-      const __m256i lo = _mm256_add_epi16(bl, _mm256_mulhi_epi16(_mm256_add_epi16(dl, dl), a16));
-      const __m256i hi = _mm256_add_epi16(bh, _mm256_mulhi_epi16(_mm256_add_epi16(dh, dh), a16));
-      _mm256_storeu_si256(at, _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepMask));
+namespace {
+
+// Below alpha 128, alpha * 256 fits 16 bits and the difference need not be
+// doubled; the product's top half is the same.
+template <bool Doubled>
+KELT_WIDE void BlendSpan8(const TurnSpan& sp, u8* row, u32 alpha, u32 keep, i32 groups) {
+  Lanes l = StartLanes(sp);
+  const __m256i zero = _mm256_setzero_si256(), keepMask = _mm256_set1_epi32(i32(keep));
+  const __m256i a16 = _mm256_set1_epi16(short(Doubled ? alpha * 128 : alpha * 256));
+  for (i32 g = 0; g < groups; ++g) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + size_t(g) * 32);
+    const __m256i over = Gather8(sp.px, l), base = _mm256_loadu_si256(at);
+    const __m256i bl = _mm256_unpacklo_epi8(base, zero), bh = _mm256_unpackhi_epi8(base, zero);
+    __m256i dl = _mm256_sub_epi16(_mm256_unpacklo_epi8(over, zero), bl);
+    __m256i dh = _mm256_sub_epi16(_mm256_unpackhi_epi8(over, zero), bh);
+    if (Doubled) {
+      dl = _mm256_add_epi16(dl, dl);
+      dh = _mm256_add_epi16(dh, dh);
     }
+    const __m256i lo = _mm256_add_epi16(bl, _mm256_mulhi_epi16(dl, a16));
+    const __m256i hi = _mm256_add_epi16(bh, _mm256_mulhi_epi16(dh, a16));
+    _mm256_storeu_si256(at, _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepMask));
+  }
+}
+
+}  // namespace
+
+KELT_WIDE void TurnSpanBlend32Avx2(const TurnSpan& sp, u8* row, u32 alpha, u32 keep) {
+  const i32 groups = sp.n / 8, k = groups * 8;
+  if (groups > 0) {
+    if (alpha < 128)
+      BlendSpan8<false>(sp, row, alpha, keep, groups);
+    else
+      BlendSpan8<true>(sp, row, alpha, keep, groups);
   }
   if (k < sp.n) TurnSpanBlend32Sse2(Rest(sp, k), row + size_t(k) * 4, alpha, keep);
 }

@@ -109,7 +109,7 @@ void ExpectSame(const Picture& got, const Picture& want, const char* what) {
 // picture makes rows that wrap through many copies of it.
 TEST(ScreenTurns, VectorRowsMatchThePlainRows) {
   TestSlots slots(32);
-  const u32 keep = 0x00FFFFFF, alpha = 17;
+  const u32 keep = 0x00FFFFFF;
   for (auto [pw, ph] : {std::pair{331, 203}, {37, 23}}) {  // odd sizes: partial groups and centres
     HostSurface* pic = slots.Make(kNew, pw, ph);
     Fill(pic, 7);
@@ -134,16 +134,19 @@ TEST(ScreenTurns, VectorRowsMatchThePlainRows) {
               TurnRow32Sse2(t, src, y, x0, x1, vec.data());
               TurnRowPlain(t, src, y, x0, x1, plain.data());
               ASSERT_EQ(memcmp(vec.data(), plain.data(), n * 4), 0);
-              // The blend over a row, against the plain turn blended pixel by pixel.
-              mixed = base;
-              TurnBlendRow32Sse2(t, src, y, x0, x1, mixed.data(), alpha, keep);
-              for (size_t i = 0; i < n; ++i) {
-                u32 b, o, got;
-                memcpy(&b, base.data() + i * 4, 4);
-                memcpy(&o, plain.data() + i * 4, 4);
-                memcpy(&got, mixed.data() + i * 4, 4);
-                const Picture one{1, 1, {b}}, over{1, 1, {o}};
-                ASSERT_EQ(got, Blended(one, over, alpha).px[0]) << "pixel " << i;
+              // The blend over a row, against the plain turn blended pixel by
+              // pixel, below and above half weight.
+              for (u32 alpha : {17u, 200u}) {
+                mixed = base;
+                TurnBlendRow32Sse2(t, src, y, x0, x1, mixed.data(), alpha, keep);
+                for (size_t i = 0; i < n; ++i) {
+                  u32 b, o, got;
+                  memcpy(&b, base.data() + i * 4, 4);
+                  memcpy(&o, plain.data() + i * 4, 4);
+                  memcpy(&got, mixed.data() + i * 4, 4);
+                  const Picture one{1, 1, {b}}, over{1, 1, {o}};
+                  ASSERT_EQ(got, Blended(one, over, alpha).px[0]) << "alpha " << alpha << " pixel " << i;
+                }
               }
             }
         }
