@@ -74,8 +74,8 @@ KELT_WIDE void TurnSpanCopy32Avx2(const TurnSpan& sp, u8* out) {
 
 namespace {
 
-// Below alpha 128, alpha * 256 fits 16 bits and the difference need not be
-// doubled; the product's top half is the same.
+// The blend as the four-pixel code makes it, the doubling of the difference
+// chosen once per span.
 template <bool Doubled>
 KELT_WIDE void BlendSpan8(const TurnSpan& sp, u8* row, u32 alpha, u32 keep, i32 groups) {
   Lanes l = StartLanes(sp);

@@ -67,12 +67,15 @@ void TurnSpanCopy32Sse2(const TurnSpan& sp, u8* out) {
 
 void TurnSpanBlend32Sse2(const TurnSpan& sp, u8* row, u32 alpha, u32 keep) {
   const __m128i zero = _mm_setzero_si128(), keepMask = _mm_set1_epi32(i32(keep));
-  // b + (o - b) alpha / 256 rounded down is b (256 - alpha) + o alpha >> 8;
-  // the doubled difference times alpha * 128 keeps every factor in 16 bits.
-  const __m128i a16 = _mm_set1_epi16(short(alpha * 128));
+  // b + (o - b) alpha / 256 rounded down is b (256 - alpha) + o alpha >> 8:
+  // the top half of the difference times alpha * 256, or of the doubled
+  // difference times alpha * 128 where alpha * 256 would not fit 16 bits.
+  const bool doubled = alpha >= 128;
+  const __m128i a16 = _mm_set1_epi16(short(doubled ? alpha * 128 : alpha * 256));
   auto mix = [&](__m128i b, __m128i o) {
-    const __m128i d = _mm_sub_epi16(o, b);
-    return _mm_add_epi16(b, _mm_mulhi_epi16(_mm_add_epi16(d, d), a16));
+    __m128i d = _mm_sub_epi16(o, b);
+    if (doubled) d = _mm_add_epi16(d, d);
+    return _mm_add_epi16(b, _mm_mulhi_epi16(d, a16));
   };
   const i32 done = SpanGroups(sp, [&](i32 k, __m128i over) {
     __m128i* at = reinterpret_cast<__m128i*>(row + size_t(k) * 4);
