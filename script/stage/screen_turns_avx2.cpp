@@ -1,6 +1,6 @@
 // Turned spans eight pixels at a time with the wider vector unit: the same
-// coordinates and blend as the four-pixel code. Only these functions are compiled for that unit, and they
-// are called only when the processor has it.
+// coordinates and blend as the four-pixel code. Only these functions are
+// compiled for that unit, and they are called only when the processor has it.
 #include <immintrin.h>
 
 #include <cstring>

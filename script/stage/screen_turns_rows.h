@@ -45,6 +45,7 @@ inline i64 TurnRunFloorDiv(i64 v, i64 d) {
 // it travels, so a screen's row has a handful of runs.
 template <class Fn>
 void ForTurnRuns(const ScreenTurn& t, i32 y, i32 x0, i32 x1, Fn&& fn) {
+  if (t.w <= 0 || t.h <= 0) return;
   // (a >> 10) + c equals (a + (c << 10)) >> 10 for any a: the centre is
   // folded into the coordinates.
   i64 a = i64(x0 - t.cx) * t.c - i64(y - t.cy) * t.sn + (i64(t.cx) << 10);
