@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/system_pictures.h"
@@ -149,23 +150,32 @@ void DrawFogEffect(int targetSlot) {
   GetFogPlacement(&xOffset, &yOffset, &opacity);
   if (DimmedMask.size() != kFogBytes || DimmedOpacity != opacity) {
     DimmedMask.resize(kFogBytes);
-    for (size_t i = 0; i < kFogBytes; ++i) DimmedMask[i] = u8((u32(FogMask.plane[i]) * opacity) >> 8);
+    ForSharedRowBands(kFogHeight, 64, [opacity](i32 first, i32 end) {
+      for (size_t i = size_t(first) * kFogWidth; i < size_t(end) * kFogWidth; ++i)
+        DimmedMask[i] = u8((u32(FogMask.plane[i]) * opacity) >> 8);
+    });
     DimmedOpacity = opacity;
   }
   int tw = 0, th = 0;
   if (!GetSlotSize(targetSlot, &tw, &th)) return;
   // Copies of the fog picture repeat over the target; each piece is the part
-  // of one copy inside the target.
-  for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
-    const i32 h = std::min(kFogHeight - fy, th - y);
-    for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
-      const i32 w = std::min(kFogWidth - fx, tw - x);
-      const BlitSize size{w, h};
-      const Point from{fx, fy}, at{x, y};
-      AlphaBlitBounded(&size, &from, targetSlot, targetSlot, f->slot, &at, &at, 0, DimmedMask.data(), kFogBytes,
-                       kAlphaBlitMask);
+  // of one copy inside the target. The rows are shared out between threads,
+  // each blending the pieces' rows of its band.
+  const int fogSlot = f->slot;
+  ForSharedRowBands(th, 64, [=](i32 first, i32 end) {
+    for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
+      const i32 h = std::min(kFogHeight - fy, th - y);
+      const i32 top = std::max(y, first), bottom = std::min(y + h, end);
+      if (top >= bottom) continue;
+      for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
+        const i32 w = std::min(kFogWidth - fx, tw - x);
+        const BlitSize size{w, bottom - top};
+        const Point from{fx, fy + (top - y)}, at{x, top};
+        AlphaBlitBounded(&size, &from, targetSlot, targetSlot, fogSlot, &at, &at, 0, DimmedMask.data(), kFogBytes,
+                         kAlphaBlitMask);
+      }
     }
-  }
+  });
 }
 
 void WriteFogBlock(u8* out) {
