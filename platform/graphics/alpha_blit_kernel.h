@@ -139,26 +139,28 @@ __attribute__((always_inline)) inline void Group(const Kernel& k, const Rows& r,
 }
 
 // Two pixels at x in the low lanes, the lanes above them computed on zeros
-// and not stored.
+// and not stored. Their mask bytes are taken as 255, which no lane stored
+// depends on, so that the clear-pixel test looks at the two alone.
 template <int F = -1>
 __attribute__((always_inline)) inline void Pair(const Kernel& k, const Rows& r, int x) {
   u32 mm = 0;
   if (Masked<F>(k)) {
     u16 m2;
     memcpy(&m2, r.mask + x, 2);
-    mm = m2;
-    if (SkipClear<F>(k) && mm == 0) return;
+    if (SkipClear<F>(k) && m2 == 0) return;
+    mm = 0xFFFF0000u | m2;
   }
   const __m128i bp = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.base + x * 4));
   const __m128i op = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.over + x * 4));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(r.dst + x * 4), Blend4<F>(k, bp, op, mm));
 }
 
-// One pixel at x in the lowest lane.
+// One pixel at x in the lowest lane (the mask bytes above as in Pair).
 template <int F = -1>
 __attribute__((always_inline)) inline void Single(const Kernel& k, const Rows& r, int x) {
-  const u32 mm = Masked<F>(k) ? r.mask[x] : 0;
-  if (SkipClear<F>(k) && Masked<F>(k) && mm == 0) return;
+  const u32 m1 = Masked<F>(k) ? r.mask[x] : 0;
+  if (SkipClear<F>(k) && Masked<F>(k) && m1 == 0) return;
+  const u32 mm = Masked<F>(k) ? 0xFFFFFF00u | m1 : 0;
   u32 b1, o1;
   memcpy(&b1, r.base + x * 4, 4);
   memcpy(&o1, r.over + x * 4, 4);

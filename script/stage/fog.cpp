@@ -1,5 +1,7 @@
 #include "script/stage/fog.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -119,6 +121,24 @@ void AdvanceFogEffect(u32 dtMs) {
   AdvanceCounter(&f->opacityClock, dtMs);
 }
 
+namespace {
+
+// out[i] = (in[i] opacity) >> 8 for n bytes, opacity 0-255: sixteen at a
+// time, as the mask is dimmed anew whenever the fog's opacity pulses.
+void DimBytes(const u8* in, size_t n, u32 opacity, u8* out) {
+  const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(short(opacity));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i) out[i] = u8((u32(in[i]) * opacity) >> 8);
+}
+
+}  // namespace
+
 void InvalidateFogPicture() {
   if (FogEffectObject) FogEffectObject->refill = 1;
 }
@@ -151,8 +171,8 @@ void DrawFogEffect(int targetSlot) {
   if (DimmedMask.size() != kFogBytes || DimmedOpacity != opacity) {
     DimmedMask.resize(kFogBytes);
     ForSharedRowBands(kFogHeight, 64, [opacity](i32 first, i32 end) {
-      for (size_t i = size_t(first) * kFogWidth; i < size_t(end) * kFogWidth; ++i)
-        DimmedMask[i] = u8((u32(FogMask.plane[i]) * opacity) >> 8);
+      DimBytes(FogMask.plane + size_t(first) * kFogWidth, size_t(end - first) * kFogWidth, opacity,
+               DimmedMask.data() + size_t(first) * kFogWidth);
     });
     DimmedOpacity = opacity;
   }
