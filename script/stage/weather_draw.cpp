@@ -168,12 +168,12 @@ struct PreparedParticle {
 struct FrameParticles {
   std::vector<PreparedParticle> particles;  // the first count are this frame's
   size_t count = 0;
-  MaskRuns runs[3];
+  MaskRuns runs[kWeatherLayers];
   int runCount = 0;
-  AlphaSpanTarget targets[3];
-  int targetSlots[3];
-  u32 targetFlags[3];
-  bool targetReady[3];
+  AlphaSpanTarget targets[kWeatherLayers];
+  int targetSlots[kWeatherLayers];
+  u32 targetFlags[kWeatherLayers];
+  bool targetReady[kWeatherLayers];
   int targetCount = 0;
   FrameFade fade{};
 
@@ -181,7 +181,7 @@ struct FrameParticles {
     for (int i = 0; i < targetCount; ++i)
       if (targetSlots[i] == slot && targetFlags[i] == flags) return targetReady[i] ? &targets[i] : nullptr;
     // A frame draws from one picture per layer at most.
-    if (targetCount == 3) return nullptr;
+    if (targetCount == kWeatherLayers) return nullptr;
     const int i = targetCount++;
     targetSlots[i] = slot;
     targetFlags[i] = flags;
@@ -191,7 +191,7 @@ struct FrameParticles {
   const MaskRuns* Runs(const MaskBuffer& m) {
     for (int i = 0; i < runCount; ++i)
       if (runs[i].plane == m.plane && runs[i].width == m.width && runs[i].height == m.height) return &runs[i];
-    if (runCount == 3) return nullptr;
+    if (runCount == kWeatherLayers) return nullptr;
     BuildMaskRuns(m, &runs[runCount]);
     return &runs[runCount++];
   }
