@@ -26,6 +26,7 @@
 #include "message/message_commands.h"
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
+#include "platform/graphics/picture_jobs.h"
 #include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/backlog_screen.h"
@@ -108,11 +109,71 @@ int LoadFixedPicture(const char* name, int slot) {
   return ReportFixedFailure("system picture", name);
 }
 
+// Every fixed mask of the start. They are decoded on the picture-job workers
+// while the main thread makes the surfaces and the window skin, and each is
+// taken at its own step: a damaged mask stops the start at the same step,
+// with the same message, as one decoded in place.
+constexpr const char* kOtherFixedMaskNames[] = {"SaveEf.msk",  "novel.msk", "tdfilt.msk",
+                                                "clkwait.msk", "new.msk",   "fog.msk", "chatwnd.msk"};
+constexpr int kPrefetchedMasks = kWeatherMaskCount + int(sizeof kOtherFixedMaskNames / sizeof kOtherFixedMaskNames[0]);
+
+struct PrefetchedMask {
+  const char* name;
+  MaskBuffer mask;   // owned by the job until it is waited for
+  const char* archive;
+  int ok;
+  int ticket;
+  bool pending;      // started and not yet taken or dropped
+};
+PrefetchedMask Prefetched[kPrefetchedMasks];
+
+void StartMaskPrefetch() {
+  int n = 0;
+  for (const char* name : kWeatherMaskNames) Prefetched[n++].name = name;
+  for (const char* name : kOtherFixedMaskNames) Prefetched[n++].name = name;
+  for (PrefetchedMask& entry : Prefetched) {
+    PrefetchedMask* p = &entry;
+    *p = PrefetchedMask{p->name, {}, ResolveImageArchive(p->name), 0, 0, true};  // routes are the main thread's
+    p->ticket = StartPictureJob([p] {
+      p->ok = LoadMaskBuffer(p->archive, p->name, 1, &p->mask.raw, &p->mask.plane, &p->mask.width, &p->mask.height);
+    });
+  }
+}
+
+// The prefetched mask of that name, waited for; -1 when there is none.
+int TakePrefetchedMask(const char* name, MaskBuffer* out) {
+  for (int i = 0; i < kPrefetchedMasks; ++i) {
+    PrefetchedMask* p = &Prefetched[i];
+    if (!p->pending || strcmp(p->name, name) != 0) continue;
+    WaitPictureJob(p->ticket);
+    p->pending = false;
+    if (!p->ok) {
+      FreeMaskBuffer(&p->mask);
+      return 0;
+    }
+    *out = p->mask;
+    p->mask = MaskBuffer{};
+    return 1;
+  }
+  return -1;
+}
+
+// Masks a stopped start never took.
+void DropMaskPrefetch() {
+  for (PrefetchedMask& p : Prefetched) {
+    if (!p.pending) continue;
+    WaitPictureJob(p.ticket);
+    FreeMaskBuffer(&p.mask);
+    p.pending = false;
+  }
+}
+
 int LoadFixedMask(const char* name, MaskBuffer* mask) {
   FreeMaskBuffer(mask);
-  if (LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height))
-    return 1;
-  return ReportFixedFailure("system mask", name);
+  int ok = TakePrefetchedMask(name, mask);
+  if (ok < 0)
+    ok = LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height);
+  return ok ? 1 : ReportFixedFailure("system mask", name);
 }
 
 // What steps 4 and 5 make; a failure there or of the start script takes it
@@ -174,8 +235,22 @@ int MakeStartupBuffers() {
   return 1;
 }
 
+// The dark fill is first drawn by a screen effect, never at the start: it is
+// filled on a worker while the start goes on, and waited for before the
+// start script (or a save) can draw with it.
+int DarkFillTicket;
+
+void FinishDarkFill() {
+  WaitPictureJob(DarkFillTicket);
+  DarkFillTicket = 0;
+}
+
 int MakeChatPictures() {
-  if (CreateSlotSurface(kSlotDarkFill, 1280, 720)) FillSlotColor(kSlotDarkFill, 0x402000);
+  FinishDarkFill();
+  if (CreateSlotSurface(kSlotDarkFill, 1280, 720)) {
+    HostSurface* dark = GetSlotSurface(kSlotDarkFill);
+    DarkFillTicket = StartPictureJob([dark] { FillSurfaceColor(dark, 0x402000); });
+  }
   if (!LoadFixedPicture("chatns.zel", kSlotChatNoise)) return 0;
   if (!LoadFixedPicture("chatwnd.zel", kSlotChatWindow)) return 0;
   if (!LoadFixedMask("fog.msk", &FogMask)) return 0;
@@ -323,6 +398,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   DisplaySettings ds;
   LoadDisplaySettings(&ds);
 
+  StartMaskPrefetch();
   if (!MakeWorkSurfaces(ds)) return 0;
   if (!TryLoadWindowSkin(int(GameSettings.SimpleWindow))) {
     char name[32];
@@ -339,6 +415,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   SummariseSaves();
   LoadTextColorDefs();
   MakeObjects(window);
+  FinishDarkFill();
   return StartGame(startName, isSavePath);
 }
 }  // namespace
@@ -347,7 +424,10 @@ int InitGame(HostWindow* window, const char* startName, int isSavePath) {
   GameStartupDone = 0;
   // A failed start ends the program; whatever it made goes at once, so that
   // nothing half-made is drawn or written on the way out.
-  if (!startName || !RunStartupSteps(window, startName, isSavePath)) {
+  const int started = startName && RunStartupSteps(window, startName, isSavePath);
+  DropMaskPrefetch();
+  FinishDarkFill();
+  if (!started) {
     ReleaseGameStartup();
     return 0;
   }
