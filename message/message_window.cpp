@@ -18,6 +18,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/picture_jobs.h"
+#include "screens/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
 #include "shell/user_settings.h"
@@ -90,17 +91,8 @@ int TryLoadWindowSkin(int n) {
   const char* hitArchive = ResolveImageArchive(hitName);
   bool maskOk[kSkinMaxFrames + 1] = {};
   int tickets[kSkinMaxFrames + 1];
-  for (int i = 0; i <= count; ++i) {
-    const bool hit = i == count;
-    MaskBuffer* out = hit ? &WindowSkin.hitMask : &WindowSkin.masks[i];
-    const char* mName = hit ? hitName : maskName;
-    const char* mArchive = hit ? hitArchive : maskArchive;
-    const int frame = hit ? 1 : i + 1;
-    bool* ok = &maskOk[i];
-    tickets[i] = StartPictureJob([=] {
-      *ok = LoadMaskBuffer(mArchive, mName, frame, &out->raw, &out->plane, &out->width, &out->height) == 1;
-    });
-  }
+  for (int i = 0; i < count; ++i) tickets[i] = StartMaskLoad(maskArchive, maskName, i + 1, &WindowSkin.masks[i], &maskOk[i]);
+  tickets[count] = StartMaskLoad(hitArchive, hitName, 1, &WindowSkin.hitMask, &maskOk[count]);
   bool framesOk = true;
   for (int i = 1; i <= count && framesOk; ++i) {
     u32 bpp = 0;

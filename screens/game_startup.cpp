@@ -121,7 +121,7 @@ struct PrefetchedMask {
   const char* name;
   MaskBuffer mask;   // owned by the job until it is waited for
   const char* archive;
-  int ok;
+  bool ok;
   int ticket;
   bool pending;      // started and not yet taken or dropped
 };
@@ -133,10 +133,8 @@ void StartMaskPrefetch() {
   for (const char* name : kOtherFixedMaskNames) Prefetched[n++].name = name;
   for (PrefetchedMask& entry : Prefetched) {
     PrefetchedMask* p = &entry;
-    *p = PrefetchedMask{p->name, {}, ResolveImageArchive(p->name), 0, 0, true};  // routes are the main thread's
-    p->ticket = StartPictureJob([p] {
-      p->ok = LoadMaskBuffer(p->archive, p->name, 1, &p->mask.raw, &p->mask.plane, &p->mask.width, &p->mask.height);
-    });
+    *p = PrefetchedMask{p->name, {}, ResolveImageArchive(p->name), false, 0, true};  // routes are the main thread's
+    p->ticket = StartMaskLoad(p->archive, p->name, 1, &p->mask, &p->ok);
   }
 }
 
