@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <cstring>
+#include <functional>
 
 #include "platform/files/arc_archive.h"
 #include "platform/files/image_loading.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_surface.h"
 #include "shell/display_settings.h"
 #include "shell/mixer_watch.h"
 #include "message/voices.h"
@@ -233,21 +235,43 @@ int MakeStartupBuffers() {
   return 1;
 }
 
-// The dark fill is first drawn by a screen effect, never at the start: it is
-// filled on a worker while the start goes on, and waited for before the
-// start script (or a save) can draw with it.
-int DarkFillTicket;
+// Start-up work handed to the picture-job workers; all of it is waited for
+// before the start script (or a save) can draw, and before a failed start
+// takes its surfaces back.
+constexpr int kMaxStartupJobs = 4;
+int StartupJobTickets[kMaxStartupJobs];
+int StartupJobCount;
 
-void FinishDarkFill() {
-  WaitPictureJob(DarkFillTicket);
-  DarkFillTicket = 0;
+void StartStartupJob(std::function<void()> job) {
+  if (StartupJobCount == kMaxStartupJobs) {
+    job();
+    return;
+  }
+  StartupJobTickets[StartupJobCount++] = StartPictureJob(std::move(job));
+}
+
+void FinishStartupJobs() {
+  for (int i = 0; i < StartupJobCount; ++i) WaitPictureJob(StartupJobTickets[i]);
+  StartupJobCount = 0;
+}
+
+// The surfaces every frame draws into, the first one included: their memory
+// is made ready on a worker (no pixel changes) while the start goes on,
+// rather than page by page inside the first frame.
+void PrefaultFrameSurfaces() {
+  const HostSurface* surfaces[] = {GetSlotSurface(kSlotCaptureFirst), GetSlotSurface(kSlotCaptureSecond),
+                                   GetSlotSurface(kSlotScreenImage), GetSlotSurface(kSlotPresent)};
+  StartStartupJob([surfaces] {
+    for (const HostSurface* s : surfaces) HostPrefaultSurface(s);
+  });
 }
 
 int MakeChatPictures() {
-  FinishDarkFill();
+  // The dark fill is first drawn by a screen effect, never at the start: it
+  // is filled on a worker.
   if (CreateSlotSurface(kSlotDarkFill, 1280, 720)) {
     HostSurface* dark = GetSlotSurface(kSlotDarkFill);
-    DarkFillTicket = StartPictureJob([dark] { FillSurfaceColor(dark, 0x402000); });
+    StartStartupJob([dark] { FillSurfaceColor(dark, 0x402000); });
   }
   if (!LoadFixedPicture("chatns.zel", kSlotChatNoise)) return 0;
   if (!LoadFixedPicture("chatwnd.zel", kSlotChatWindow)) return 0;
@@ -398,6 +422,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
 
   StartMaskPrefetch();
   if (!MakeWorkSurfaces(ds)) return 0;
+  PrefaultFrameSurfaces();
   if (!TryLoadWindowSkin(int(GameSettings.SimpleWindow))) {
     char name[32];
     snprintf(name, sizeof name, "WinBase%u", GameSettings.SimpleWindow);
@@ -413,7 +438,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   SummariseSaves();
   LoadTextColorDefs();
   MakeObjects(window);
-  FinishDarkFill();
+  FinishStartupJobs();
   return StartGame(startName, isSavePath);
 }
 }  // namespace
@@ -424,7 +449,7 @@ int InitGame(HostWindow* window, const char* startName, int isSavePath) {
   // nothing half-made is drawn or written on the way out.
   const int started = startName && RunStartupSteps(window, startName, isSavePath);
   DropMaskPrefetch();
-  FinishDarkFill();
+  FinishStartupJobs();
   if (!started) {
     ReleaseGameStartup();
     return 0;
