@@ -109,6 +109,15 @@ void HostDestroySurface(HostSurface* s) {
   free(s);
 }
 
+void HostPrefaultSurface(const HostSurface* s) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it and nothing happens
+#endif
+  // Only mapped blocks start on a page and hold nothing but the surface.
+  if (!s || !s->pixels || s->blockBytes < kMappedBytes) return;
+  madvise(s->pixels, s->blockBytes, MADV_POPULATE_WRITE);
+}
+
 bool HostReshapeSurface(HostSurface* s, i32 width, i32 height) {
   if (!s || s->lost || !SizeFits(width, height)) return false;
   const i32 pitch = PitchOf(width, s->bitsPerPixel);

@@ -18,6 +18,12 @@ struct HostSurface {
 // The pixels start zeroed (black).
 HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel);
 void HostDestroySurface(HostSurface* s);
+// Has the kernel back the surface's pixel memory now, on the calling thread,
+// without changing a pixel, so that a surface the first frames draw into can
+// be made ready on a worker during the start instead of page by page in the
+// first frame. Safe beside another thread drawing into it; the surface must
+// outlive the call. Does nothing where the kernel cannot.
+void HostPrefaultSurface(const HostSurface* s);
 // Gives s a new size: in its own pixel memory when that holds it, else in a
 // new block with room for a quarter more (a picture remade larger every frame
 // then seldom moves). The pixels are zeroed, as a new surface's. false, with
