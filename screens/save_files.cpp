@@ -91,6 +91,7 @@ int SaveGame(int slot, int isAuto) {
   const std::string path = SaveFilePath(slot, isAuto);
   const bool staged = StageSlotFile(path, &files[1]);
   HostCommitStagedFiles(files, 2);
+  SystemDataCommitted(files[0]);
   if (!staged) return 0;
   if (!files[1].committed) {
     ReportSaveFailure(path);
