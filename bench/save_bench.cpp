@@ -118,10 +118,13 @@ void BM_SaveBesideFloor(benchmark::State& state) {
     Clock::time_point t0 = Clock::now();
     if (!SaveGame(1, 0)) state.SkipWithError("save failed");
     Clock::time_point t1 = Clock::now();
-    if (!WriteAndFsync(floor, bytes)) state.SkipWithError("write failed");
+    // The file the save replaced is let go behind it: not while the floor runs.
+    HostWaitForReplacedFiles();
     Clock::time_point t2 = Clock::now();
+    if (!WriteAndFsync(floor, bytes)) state.SkipWithError("write failed");
+    Clock::time_point t3 = Clock::now();
     const double save = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    const double fl = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    const double fl = std::chrono::duration<double, std::milli>(t3 - t2).count();
     state.SetIterationTime(save / 1000);
     saves.push_back(save);
     floors.push_back(fl);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,34 @@ TEST(HostWriteFileAtomic, FilesCommittedTogetherEndOldOrNewEachOnItsOwn) {
   std::vector<std::string> left = HostListDir(base);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"kept.bin", "large.bin", "small.bin"})) << "no temporary is left";
+}
+
+// Files flushed side by side all land, and the files they replaced are let
+// go: a game that kept them would run out of descriptors and disk space.
+TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
+  std::string base = MakeTree();
+  const std::string a = base + "/a.bin", b = base + "/b.bin";
+  for (const std::string& p : {a, b}) ASSERT_TRUE(HostWriteFileAtomic(p, "old", 3));
+  auto openFiles = [] {
+    HostWaitForReplacedFiles();
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (d && readdir(d)) ++n;
+    if (d) closedir(d);
+    return n;
+  };
+  const int before = openFiles();
+  for (int round = 0; round < 40; ++round) {
+    const std::string text = std::to_string(round);
+    HostStagedFile files[2];
+    ASSERT_TRUE(HostStageFile(a, ("a" + text).data(), text.size() + 1, &files[0]));
+    ASSERT_TRUE(HostStageFile(b, ("b" + text).data(), text.size() + 1, &files[1]));
+    ASSERT_TRUE(HostCommitStagedFiles(files, 2));
+    ASSERT_TRUE(files[0].committed && files[1].committed);
+  }
+  EXPECT_EQ(ReadAll(a), "a39");
+  EXPECT_EQ(ReadAll(b), "b39");
+  EXPECT_EQ(openFiles(), before);
 }
 
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {
