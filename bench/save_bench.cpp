@@ -105,6 +105,28 @@ std::vector<u8> SavedBytes(bool withSystemData) {
   return bytes;
 }
 
+// The least a save that replaces its files safely can cost: the same bytes
+// by the same plain steps (a temporary file, written and flushed, renamed
+// over the old one, then one flush of the folder), one file after the other.
+// Argument 0: the slot file alone; 1: the system data file before it.
+void BM_PlainSafeReplace(benchmark::State& state) {
+  Scene();
+  std::vector<std::vector<u8>> files;
+  if (state.range(0)) files.push_back(EncodeSystemData());
+  files.push_back(SavedBytes(false));
+  const std::string& folder = Scene().folder;
+  for (auto _ : state) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string target = folder + "/plain" + std::to_string(i), tmp = target + ".new";
+      if (!WriteAndFsync(tmp, files[i]) || rename(tmp.c_str(), target.c_str()) != 0) state.SkipWithError("write failed");
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || fsync(dir) != 0) state.SkipWithError("folder flush failed");
+    if (dir >= 0) close(dir);
+  }
+}
+BENCHMARK(BM_PlainSafeReplace)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) { OnDisk(b); });
+
 // A save and its floor in turn, each timed on its own; the reported time is
 // the save's. Counters: the medians of both (ms) and of their ratio.
 void BM_SaveBesideFloor(benchmark::State& state) {

@@ -56,8 +56,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// Every byte of the layout is written below: a buffer of the right size is
+// not cleared first.
 void EncodeInto(std::vector<u8>* out) {
-  out->assign(kSystemDataBytes, 0);
+  if (out->size() != kSystemDataBytes) out->assign(kSystemDataBytes, 0);
   u8* p = out->data();
   PutU32(p + kSystemDataPlayTimeAt, PlayTime.totalMs);
   for (int i = 0; i < kGlobalVariableCount; ++i) {
