@@ -140,8 +140,11 @@ void BM_SaveBesideFloor(benchmark::State& state) {
     Clock::time_point t0 = Clock::now();
     if (!SaveGame(1, 0)) state.SkipWithError("save failed");
     Clock::time_point t1 = Clock::now();
-    // The file the save replaced is let go behind it: not while the floor runs.
+    // Neither pays for freeing an older file: the save lets go of the one it
+    // replaced behind it, and the floor writes a new file, the last removed
+    // beforehand.
     HostWaitForReplacedFiles();
+    unlink(floor.c_str());
     Clock::time_point t2 = Clock::now();
     if (!WriteAndFsync(floor, bytes)) state.SkipWithError("write failed");
     Clock::time_point t3 = Clock::now();
