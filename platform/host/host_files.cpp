@@ -213,31 +213,45 @@ void ReportWriteFailure(const std::string& path, const char* step, int e) {
 
 // One helper thread for the file layer, started on first use: it flushes a
 // file beside the caller's flush, and lets go of replaced files (below).
-// Jobs run in the order posted; each gets a ticket to wait for.
+// Jobs run in the order posted; each gets a ticket to wait for. It is never
+// destroyed, so that a file written late in the exit still finds it. A child
+// forked from the game has no such thread: there jobs run on the caller, and
+// nothing of the parent's is waited for.
 struct FileHelper {
   std::mutex lock;
   std::condition_variable wake, finishedOne;
   std::deque<std::function<void()>> jobs;
   u64 posted = 0, finished = 0;
-  bool stop = false;
-  std::thread thread;
+  std::atomic<pid_t> owner{0};  // the process the thread runs in
 
+  bool Elsewhere() const {
+    const pid_t o = owner.load();
+    return o != 0 && o != getpid();
+  }
+  // The ticket; 0 when the job has run already.
   u64 Post(std::function<void()> job) {
+    if (Elsewhere()) {
+      job();
+      return 0;
+    }
     std::lock_guard<std::mutex> hold(lock);
-    if (!thread.joinable()) thread = std::thread([this] { Run(); });
+    if (owner.load() == 0) {
+      std::thread([this] { Run(); }).detach();
+      owner = getpid();
+    }
     jobs.push_back(std::move(job));
     wake.notify_one();
     return ++posted;
   }
   void Wait(u64 ticket) {
+    if (ticket == 0 || Elsewhere()) return;
     std::unique_lock<std::mutex> hold(lock);
     finishedOne.wait(hold, [&] { return finished >= ticket; });
   }
   void Run() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-      wake.wait(hold, [&] { return stop || !jobs.empty(); });
-      if (jobs.empty()) return;  // stopping, and nothing left to do
+      wake.wait(hold, [&] { return !jobs.empty(); });
       std::function<void()> job = std::move(jobs.front());
       jobs.pop_front();
       hold.unlock();
@@ -247,16 +261,11 @@ struct FileHelper {
       finishedOne.notify_all();
     }
   }
-  ~FileHelper() {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      stop = true;
-      wake.notify_one();
-    }
-    if (thread.joinable()) thread.join();
-  }
 };
-FileHelper Helper;
+FileHelper& Helper() {
+  static FileHelper* helper = new FileHelper;
+  return *helper;
+}
 
 // A replaced file's blocks are freed when its last reference goes, and on a
 // disk mounted to discard freed blocks that waits for the device. A commit
@@ -266,13 +275,11 @@ FileHelper Helper;
 std::atomic<u64> LastRelease{0};
 void ReleaseReplaced(std::vector<int> fds) {
   if (fds.empty()) return;
-  LastRelease = Helper.Post([fds = std::move(fds)] {
+  LastRelease = Helper().Post([fds = std::move(fds)] {
     for (int fd : fds) close(fd);
   });
 }
-void WaitForReleases() {
-  if (u64 ticket = LastRelease.load()) Helper.Wait(ticket);
-}
+void WaitForReleases() { Helper().Wait(LastRelease.load()); }
 
 int FlushStaged(const HostStagedFile& f) { return f.fd < 0 || fsync(f.fd) == 0 ? 0 : errno; }
 }  // namespace
@@ -360,11 +367,11 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
   while (first < count && files[first].fd < 0) ++first;
   u64 others = 0;
   if (first + 1 < count)
-    others = Helper.Post([&] {
+    others = Helper().Post([&] {
       for (size_t i = first + 1; i < count; ++i) flushErrors[i] = FlushStaged(files[i]);
     });
   if (first < count) flushErrors[first] = FlushStaged(files[first]);
-  if (others) Helper.Wait(others);
+  Helper().Wait(others);
   for (size_t i = 0; i < count; ++i) {
     HostStagedFile& f = files[i];
     if (f.fd < 0) continue;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,6 +230,31 @@ TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
   EXPECT_EQ(ReadAll(a), "a39");
   EXPECT_EQ(ReadAll(b), "b39");
   EXPECT_EQ(openFiles(), before);
+}
+
+// A child forked from a process that has committed files commits its own:
+// the parent's helper thread is not there to wait for.
+TEST(HostWriteFileAtomic, AForkedChildCommitsFilesToo) {
+  std::string base = MakeTree();
+  const std::string a = base + "/a.bin", b = base + "/b.bin";
+  HostStagedFile files[2];
+  ASSERT_TRUE(HostWriteFileAtomic(a, "old", 3) && HostWriteFileAtomic(b, "old", 3));
+  ASSERT_TRUE(HostStageFile(a, "one", 3, &files[0]) && HostStageFile(b, "one", 3, &files[1]));
+  ASSERT_TRUE(HostCommitStagedFiles(files, 2));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a child that hangs dies, and the parent sees it
+    bool ok = HostStageFile(a, "two", 3, &files[0]) && HostStageFile(b, "two", 3, &files[1]) &&
+              HostCommitStagedFiles(files, 2);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(a), "two");
+  EXPECT_EQ(ReadAll(b), "two");
 }
 
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {
