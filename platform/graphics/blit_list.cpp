@@ -32,8 +32,8 @@ u32 KeyMask(int bitsPerPixel) {
 // when keyed.
 void FastBlit(HostSurface* dst, int dx, int dy, HostSurface* src, int sx, int sy, int w, int h, bool keyed) {
   i32 dstPitch = 0, srcPitch = 0;
-  u8* dstBase = HostLockSurface(dst, &dstPitch);
-  const u8* srcBase = HostLockSurface(src, &srcPitch);
+  u8* dstBase = HostLockSurfaceRect(dst, &dstPitch, Rect{dx, dy, dx + w, dy + h});
+  const u8* srcBase = HostLockSurfaceRead(src, &srcPitch);
   if (!dstBase || !srcBase) return;
   const int bpp = src->bitsPerPixel / 8;
   const size_t rowBytes = size_t(w) * bpp;

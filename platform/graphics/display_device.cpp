@@ -416,6 +416,7 @@ void SyncBackBufferFromRenderer() {
   HostSurface* b = Display.backBuffer;
   if (!Display.ready || !Display.backBufferDrawn || !b || b->lost || !SelectBackTarget()) return;
   const Rect all{0, 0, b->width, b->height};
+  HostMarkSurfaceWritten(b, all);
   if (b->bitsPerPixel == 32) {
     if (HostReadTargetPixels(&all, reinterpret_cast<u32*>(b->pixels), b->pitch)) Display.backBufferDrawn = 0;
     return;

@@ -1,6 +1,8 @@
 #include "platform/graphics/surface_slots.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -52,7 +54,7 @@ inline u32 LoadPixel(const u8* p, int bytesPerPixel) {
 
 void FillRect(HostSurface* s, const Rect& r, u32 pixel) {
   i32 pitch = 0;
-  u8* base = HostLockSurface(s, &pitch);
+  u8* base = HostLockSurfaceRect(s, &pitch, r);
   if (!base) return;
   const int bpp = s->bitsPerPixel / 8;
   for (i32 y = r.top; y < r.bottom; ++y) {
@@ -207,18 +209,43 @@ size_t EndOfDifference(const u8* a, const u8* b, size_t n) {
   return i;
 }
 
+bool CopyablePair(const HostSurface* d, const HostSurface* s, const Rect* rect) {
+  if (!d || !s || d == s || !rect || d->bitsPerPixel != s->bitsPerPixel) return false;
+  return rect->left >= 0 && rect->top >= 0 && rect->right <= d->width && rect->right <= s->width &&
+         rect->bottom <= d->height && rect->bottom <= s->height && rect->left <= rect->right &&
+         rect->top <= rect->bottom;
+}
+
+// The check of the damage test aid: a reader's copy must now equal its
+// source everywhere in rect, or a write went unrecorded and the player would
+// see a stale picture.
+void CheckSynced(int dst, int src, const HostSurface* d, const HostSurface* s, const Rect& rect) {
+  i32 dPitch = 0, sPitch = 0;
+  const u8* dBase = HostLockSurfaceRead(d, &dPitch);
+  const u8* sBase = HostLockSurfaceRead(s, &sPitch);
+  if (!dBase || !sBase) return;
+  const size_t bpp = size_t(s->bitsPerPixel / 8), offset = size_t(rect.left) * bpp;
+  const size_t rowBytes = size_t(rect.right - rect.left) * bpp;
+  for (i32 y = rect.top; y < rect.bottom; ++y) {
+    if (memcmp(dBase + size_t(y) * size_t(dPitch) + offset, sBase + size_t(y) * size_t(sPitch) + offset,
+               rowBytes) == 0)
+      continue;
+    fprintf(stderr, "keltivane: slot %d differs from slot %d in row %d outside every recorded write\n", dst, src,
+            int(y));
+    abort();
+  }
+}
+
 }  // namespace
 
 int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
   HostSurface* d = GetSlotSurface(dst);
   HostSurface* s = GetSlotSurface(src);
-  if (!d || !s || d == s || !rect || !changed || d->bitsPerPixel != s->bitsPerPixel) return 0;
-  if (rect->left < 0 || rect->top < 0 || rect->right > d->width || rect->right > s->width ||
-      rect->bottom > d->height || rect->bottom > s->height || rect->left > rect->right || rect->top > rect->bottom)
-    return 0;
+  if (!changed || !CopyablePair(d, s, rect)) return 0;
   i32 dPitch = 0, sPitch = 0;
-  u8* dBase = HostLockSurface(d, &dPitch);
-  const u8* sBase = HostLockSurface(s, &sPitch);
+  // What is written is known only at the end: it is reported then.
+  u8* dBase = HostLockSurfaceRect(d, &dPitch, Rect{0, 0, 0, 0});
+  const u8* sBase = HostLockSurfaceRead(s, &sPitch);
   if (!dBase || !sBase) return 0;
   const size_t bpp = size_t(s->bitsPerPixel / 8);
   const size_t rowBytes = size_t(rect->right - rect->left) * bpp;
@@ -238,6 +265,30 @@ int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
   HostUnlockSurface(s);
   HostUnlockSurface(d);
   *changed = box.left < box.right ? box : Rect{0, 0, 0, 0};
+  HostMarkSurfaceWritten(d, *changed);
+  return 1;
+}
+
+int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, Rect* changed) {
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (!changed || reader < 0 || reader >= kHostDamageReaders || !CopyablePair(d, s, rect)) return 0;
+  Rect area = *rect;
+  if (!whole) {
+    const Rect a = HostSurfaceDamage(d, reader), b = HostSurfaceDamage(s, reader);
+    const bool hasA = a.left < a.right && a.top < a.bottom, hasB = b.left < b.right && b.top < b.bottom;
+    Rect u = hasA ? a : b;
+    if (hasA && hasB)
+      u = Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    area = Rect{std::max(u.left, rect->left), std::max(u.top, rect->top), std::min(u.right, rect->right),
+                std::min(u.bottom, rect->bottom)};
+    if (!(hasA || hasB) || area.left >= area.right || area.top >= area.bottom) area = Rect{0, 0, 0, 0};
+  }
+  *changed = Rect{0, 0, 0, 0};
+  if (area.left < area.right && !CopySlotChanges(dst, src, &area, changed)) return 0;
+  HostClearSurfaceDamage(d, reader);
+  HostClearSurfaceDamage(s, reader);
+  if (HostDamageCheck()) CheckSynced(dst, src, d, s, *rect);
   return 1;
 }
 

@@ -30,5 +30,18 @@ void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface
 // becomes the smallest rectangle holding every pixel that differed (empty
 // when none did). 1/0; on 0 nothing was copied.
 int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed);
+
+// Readers of the slots' written damage, one for each copy that a pass keeps
+// equal to its source (see SyncSlotChanges).
+constexpr int kDamageScreenImage = 0;  // slot 1 from the shown capture
+constexpr int kDamagePresent = 1;      // slot 0 from slot 1
+static_assert(kDamageScreenImage < kHostDamageReaders && kDamagePresent < kHostDamageReaders);
+
+// CopySlotChanges for a pair that reader keeps equal: when the two were made
+// equal inside rect by this reader's last call, only what either slot had
+// written since can differ, and only that is compared; whole compares all of
+// rect (the pair was not equal before, or another pair was kept). Afterwards
+// both records of reader are empty. 1/0 as CopySlotChanges.
+int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, Rect* changed);
 void RunBlitList(const BlitCommand* list);
 void RunSoftBlitList(const BlitCommand* list);

@@ -88,7 +88,10 @@ void RunFinalPass(int chipFrame) {
         CreateSlotSurface(kSlotPresent, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
         plainBefore = false;
       }
-      changedKnown = CopySlotChanges(kSlotPresent, kSlotScreenImage, &kFullRect, &changed) == 1;
+      // After a plain frame slot 0 equals slot 1: only what was written into
+      // either since then is compared.
+      changedKnown =
+          SyncSlotChanges(kSlotPresent, kSlotScreenImage, kDamagePresent, !plainBefore, &kFullRect, &changed) == 1;
       if (!changedKnown) CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
     }
   }
