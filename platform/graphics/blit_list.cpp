@@ -19,6 +19,13 @@ HostSurface* SourceSurface(int slot) {
   return GetSlotSurface(slot);
 }
 
+// The same without making a waiting copy first: whether to make it or drop
+// it is decided once the block to write is known.
+HostSurface* SourceSurfaceAsIs(int slot) {
+  if (slot == kSlotBackBuffer) SyncBackBufferFromRenderer();
+  return SlotSurfaceAsIs(slot);
+}
+
 void NoteTarget(int slot) {
   if (slot == kSlotBackBuffer) BeginBackBufferWrite();
 }
@@ -71,8 +78,8 @@ void RunBlitList(const BlitCommand* list) {
   for (int n = 0; n < kMaxBlitListEntries && list[n].dstSlot != kEndOfBlitList; ++n) {
     const BlitCommand& e = list[n];
     if (!e.source || !e.destination) continue;
-    HostSurface* dst = GetSlotSurface(e.dstSlot);
-    HostSurface* src = SourceSurface(e.srcSlot);
+    HostSurface* dst = SlotSurfaceAsIs(e.dstSlot);
+    HostSurface* src = SourceSurfaceAsIs(e.srcSlot);
     if (!dst || !src || dst->bitsPerPixel != src->bitsPerPixel) continue;
     // 64-bit arithmetic: no rectangle from outside can overflow it.
     i64 sl = e.source->left, st = e.source->top, sr = e.source->right, sb = e.source->bottom;
@@ -107,6 +114,9 @@ void RunBlitList(const BlitCommand* list) {
     if (x + w > dst->width) w = dst->width - x;
     if (y + h > dst->height) h = dst->height - y;
     if (w <= 0 || h <= 0) continue;
+    const bool keyed = (e.flags & 1) != 0;
+    SettleSlotCopyForBlit(e.dstSlot, e.srcSlot, Rect{i32(x), i32(y), i32(x + w), i32(y + h)},
+                          !keyed && !dst->lost && !src->lost);
     NoteTarget(e.dstSlot);
     FastBlit(dst, int(x), int(y), src, int(sl), int(st), int(w), int(h), (e.flags & 1) != 0);
   }

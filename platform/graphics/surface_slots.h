@@ -43,5 +43,19 @@ static_assert(kDamageScreenImage < kHostDamageReaders && kDamagePresent < kHostD
 // rect (the pair was not equal before, or another pair was kept). Afterwards
 // both records of reader are empty. 1/0 as CopySlotChanges.
 int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, Rect* changed);
+
+// SyncSlotChanges put off: the pair's records are taken now, the copy is made
+// when either slot is next asked for, or dropped when a blit list covers all
+// of what it would write with an opaque block first (the message window drawn
+// over slot 1 every pass hides what the copy would bring back). A copy still
+// waiting is made first. 1/0 as SyncSlotChanges; on 0 nothing waits.
+int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect);
+// Makes the waiting copy now (nothing when none waits).
+void SettleSlotCopy();
+// For a blit list entry about to write block of dst from src: drops the
+// waiting copy when the block covers it whole and opaque (no colour key, both
+// surfaces usable, so the blit surely writes it all), else makes it first
+// when it involves either slot.
+void SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque);
 void RunBlitList(const BlitCommand* list);
 void RunSoftBlitList(const BlitCommand* list);

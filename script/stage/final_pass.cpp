@@ -64,6 +64,8 @@ int FinalPassFitRect(i32 width, i32 height, Rect* fit, Rect* source) {
 }
 
 void RunFinalPass(int chipFrame) {
+  // Slot 1 is whole from here on.
+  SettleSlotCopy();
   DisplaySettings ds{};
   GetDisplaySettings(&ds);
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;

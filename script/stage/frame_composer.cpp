@@ -54,12 +54,13 @@ void CopySlot(int dst, int src, const Rect& rect) {
 
 // Slot 1 mostly still holds the capture from the pass before: only where
 // either was written since (the windows drawn over slot 1, a new composition)
-// can they differ, and only the differing spans there are written.
+// can they differ, and only the differing spans there are written. The copy
+// waits for the first use of slot 1, so that a message window drawn over the
+// same place again spares it.
 void ShowCapture() {
   static int synced = -1;  // the capture slot 1 was last made equal to
   const int shown = int(TransitionState.shownSlot);
-  Rect changed;
-  if (SyncSlotChanges(kSlotScreenImage, shown, kDamageScreenImage, shown != synced, &kFullRect, &changed)) {
+  if (DeferSlotSync(kSlotScreenImage, shown, kDamageScreenImage, shown != synced, &kFullRect)) {
     synced = shown;
     return;
   }

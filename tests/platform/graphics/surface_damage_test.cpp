@@ -190,3 +190,77 @@ TEST_F(SurfaceDamageTest, UnrecordedWriteStopsTheCheckedRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A put-off sync must leave every picture as the sync made at once would:
+// whatever comes next, a use of either slot, a blit that covers the copy or
+// one that does not.
+TEST_F(SurfaceDamageTest, PutOffSyncEndsAsTheSyncAtOnce) {
+  const Rect all{0, 0, kW, kH};
+  const Rect area{10, 40, 90, 60};
+  const struct {
+    const char* name;
+    void (*next)();
+  } nexts[] = {
+      {"covering blit", [] {
+         const Rect s{0, 0, 90, 30}, d{5, 35, 95, 65};
+         BlitCommand l[2] = {{kDst, kOther, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+         RunBlitList(l);
+       }},
+      {"blit one row short", [] {
+         const Rect s{0, 0, 90, 30}, d{5, 41, 95, 71};
+         BlitCommand l[2] = {{kDst, kOther, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+         RunBlitList(l);
+       }},
+      {"keyed covering blit", [] {
+         GetSlotSurface(kOther)->colorKey = PixelAt(kOther, 0, 0);
+         const Rect s{0, 0, 90, 30}, d{5, 35, 95, 65};
+         BlitCommand l[2] = {{kDst, kOther, &s, &d, 1}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+         RunBlitList(l);
+       }},
+      {"blit out of the copy", [] {
+         const Rect s{0, 30, 40, 64}, d{50, 0, 90, 34};
+         BlitCommand l[2] = {{kOther, kDst, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+         RunBlitList(l);
+       }},
+      {"blit into the source", [] {
+         const Rect s{0, 0, 96, 64}, d{0, 0, 96, 64};
+         BlitCommand l[2] = {{kSrc, kOther, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+         RunBlitList(l);
+       }},
+      {"blend over the copy", [] {
+         const BlitSize size{30, 30};
+         const Point over{0, 0}, at{20, 30};
+         AlphaBlit(&size, &over, kDst, kDst, kOther, &at, &at, 70, nullptr, 0);
+       }},
+      {"source freed and made again", [] {
+         ReleaseSlot(kSrc);
+         CreateSlotSurface(kSrc, kW, kH);
+       }},
+  };
+  for (const auto& n : nexts) {
+    SCOPED_TRACE(n.name);
+    std::vector<u32> want[2];
+    for (int deferred = 0; deferred < 2; ++deferred) {
+      FillPattern(kSrc, 1);
+      FillPattern(kOther, 2);
+      FillPattern(kDst, 3);
+      Rect changed;
+      ASSERT_EQ(SyncSlotChanges(kDst, kSrc, kDamageScreenImage, 1, &all, &changed), 1);
+      FillSlotRectBlack(kDst, &area);  // what the pass drew over the copy
+      if (deferred) {
+        ASSERT_EQ(DeferSlotSync(kDst, kSrc, kDamageScreenImage, 0, &all), 1);
+      } else {
+        ASSERT_EQ(SyncSlotChanges(kDst, kSrc, kDamageScreenImage, 0, &all, &changed), 1);
+      }
+      n.next();
+      SettleSlotCopy();
+      want[deferred] = Pixels(kDst);
+      EXPECT_FALSE(PendingSlotCopy.on);
+    }
+    EXPECT_TRUE(want[0] == want[1]);
+  }
+}
+
+}  // namespace
