@@ -115,9 +115,13 @@ void RunBlitList(const BlitCommand* list) {
     if (y + h > dst->height) h = dst->height - y;
     if (w <= 0 || h <= 0) continue;
     const bool keyed = (e.flags & 1) != 0;
-    SettleSlotCopyForBlit(e.dstSlot, e.srcSlot, Rect{i32(x), i32(y), i32(x + w), i32(y + h)},
-                          !keyed && !dst->lost && !src->lost);
+    const bool dropped = SettleSlotCopyForBlit(e.dstSlot, e.srcSlot, Rect{i32(x), i32(y), i32(x + w), i32(y + h)},
+                                               !keyed && !dst->lost && !src->lost && dst != src);
     NoteTarget(e.dstSlot);
+    if (dropped) {
+      CopyBlockChanges(dst, i32(x), i32(y), src, i32(sl), i32(st), i32(w), i32(h));
+      continue;
+    }
     FastBlit(dst, int(x), int(y), src, int(sl), int(st), int(w), int(h), (e.flags & 1) != 0);
   }
 }

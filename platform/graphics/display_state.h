@@ -88,6 +88,7 @@ extern SlotSource SlotSources[kSlotCount];
 struct DeferredSlotCopy {
   bool on;
   int dst, src;
+  int reader;  // whose records the copy answers to
   Rect area;
 };
 extern DeferredSlotCopy PendingSlotCopy;

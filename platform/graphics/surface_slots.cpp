@@ -273,34 +273,41 @@ Rect SyncArea(const HostSurface* d, const HostSurface* s, int reader, int whole,
 
 }  // namespace
 
-int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
-  HostSurface* d = GetSlotSurface(dst);
-  HostSurface* s = GetSlotSurface(src);
-  if (!changed || !CopyablePair(d, s, rect)) return 0;
+Rect CopyBlockChanges(HostSurface* d, i32 dx, i32 dy, const HostSurface* s, i32 sx, i32 sy, i32 w, i32 h) {
   i32 dPitch = 0, sPitch = 0;
   // What is written is known only at the end: it is reported then.
   u8* dBase = HostLockSurfaceRect(d, &dPitch, Rect{0, 0, 0, 0});
   const u8* sBase = HostLockSurfaceRead(s, &sPitch);
-  if (!dBase || !sBase) return 0;
+  if (!dBase || !sBase || w <= 0 || h <= 0) return Rect{0, 0, 0, 0};
   const size_t bpp = size_t(s->bitsPerPixel / 8);
-  const size_t rowBytes = size_t(rect->right - rect->left) * bpp;
-  Rect box{rect->right, rect->bottom, rect->left, rect->top};
-  for (i32 y = rect->top; y < rect->bottom; ++y) {
-    u8* to = dBase + size_t(y) * size_t(dPitch) + size_t(rect->left) * bpp;
-    const u8* from = sBase + size_t(y) * size_t(sPitch) + size_t(rect->left) * bpp;
+  const size_t rowBytes = size_t(w) * bpp;
+  Rect box{dx + w, dy + h, dx, dy};
+  for (i32 y = 0; y < h; ++y) {
+    u8* to = dBase + size_t(dy + y) * size_t(dPitch) + size_t(dx) * bpp;
+    const u8* from = sBase + size_t(sy + y) * size_t(sPitch) + size_t(sx) * bpp;
     // Most rows of a still picture are equal: one compare settles them.
     if (memcmp(to, from, rowBytes) == 0) continue;
     const size_t first = FirstDifference(to, from, rowBytes), last = EndOfDifference(to, from, rowBytes);
     memcpy(to + first, from + first, last - first);
-    box.left = std::min(box.left, rect->left + i32(first / bpp));
-    box.right = std::max(box.right, rect->left + i32((last + bpp - 1) / bpp));
-    box.top = std::min(box.top, y);
-    box.bottom = y + 1;
+    box.left = std::min(box.left, dx + i32(first / bpp));
+    box.right = std::max(box.right, dx + i32((last + bpp - 1) / bpp));
+    box.top = std::min(box.top, dy + y);
+    box.bottom = dy + y + 1;
   }
   HostUnlockSurface(s);
   HostUnlockSurface(d);
-  *changed = box.left < box.right ? box : Rect{0, 0, 0, 0};
-  HostMarkSurfaceWritten(d, *changed);
+  const Rect changed = box.left < box.right ? box : Rect{0, 0, 0, 0};
+  HostMarkSurfaceWritten(d, changed);
+  return changed;
+}
+
+int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (!changed || !CopyablePair(d, s, rect)) return 0;
+  if (!HostLockSurfaceRead(d, nullptr) || !HostLockSurfaceRead(s, nullptr)) return 0;
+  *changed = CopyBlockChanges(d, rect->left, rect->top, s, rect->left, rect->top, rect->right - rect->left,
+                              rect->bottom - rect->top);
   return 1;
 }
 
@@ -325,7 +332,7 @@ int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect) {
   const Rect area = SyncArea(d, s, reader, whole, *rect);
   HostClearSurfaceDamage(d, reader);
   HostClearSurfaceDamage(s, reader);
-  PendingSlotCopy = DeferredSlotCopy{true, dst, src, area};
+  PendingSlotCopy = DeferredSlotCopy{true, dst, src, reader, area};
   PendingCheckRect = *rect;
   return 1;
 }
@@ -344,15 +351,21 @@ void SettleSlotCopy() {
     CheckSynced(c.dst, c.src, GetSlotSurface(c.dst), GetSlotSurface(c.src), PendingCheckRect, Rect{0, 0, 0, 0});
 }
 
-void SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque) {
+bool SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque) {
   const DeferredSlotCopy c = PendingSlotCopy;
-  if (!c.on || (dst != c.dst && dst != c.src && src != c.dst && src != c.src)) return;
+  if (!c.on || (dst != c.dst && dst != c.src && src != c.dst && src != c.src)) return false;
   const bool covers = opaque && dst == c.dst && src != c.dst && src != c.src && block.left <= c.area.left &&
                       block.top <= c.area.top && block.right >= c.area.right && block.bottom >= c.area.bottom;
-  if (!covers) return SettleSlotCopy();
+  if (!covers) {
+    SettleSlotCopy();
+    return false;
+  }
   PendingSlotCopy.on = false;
   if (HostDamageCheck())
     CheckSynced(c.dst, c.src, Display.slots[c.dst], Display.slots[c.src], PendingCheckRect, c.area);
+  // The copy's reader must see that dst still differs from src there.
+  HostMarkSurfaceDamage(Display.slots[c.dst], c.reader, c.area);
+  return true;
 }
 
 void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface* s, int dstX, int dstY,

@@ -55,7 +55,13 @@ void SettleSlotCopy();
 // For a blit list entry about to write block of dst from src: drops the
 // waiting copy when the block covers it whole and opaque (no colour key, both
 // surfaces usable, so the blit surely writes it all), else makes it first
-// when it involves either slot.
-void SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque);
+// when it involves either slot. true when dropped: the block then still holds
+// what the blit wrote there the pass before, so the blit is best made with
+// CopyBlockChanges.
+bool SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque);
+// Copies the w x h block at (sx, sy) of s to (dx, dy) of d (both inside their
+// surfaces, one depth, not one surface), writing only the differing spans;
+// returns and records as written the box of what differed.
+Rect CopyBlockChanges(HostSurface* d, i32 dx, i32 dy, const HostSurface* s, i32 sx, i32 sy, i32 w, i32 h);
 void RunBlitList(const BlitCommand* list);
 void RunSoftBlitList(const BlitCommand* list);

@@ -158,19 +158,19 @@ const u8* HostLockSurfaceRead(const HostSurface* s, i32* pitch) {
 
 void HostUnlockSurface(const HostSurface*) {}
 
-void HostMarkSurfaceWritten(HostSurface* s, const Rect& area) {
-  if (!s) return;
+void HostMarkSurfaceDamage(HostSurface* s, int reader, const Rect& area) {
+  if (!s || reader < 0 || reader >= kHostDamageReaders) return;
   const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, s->width),
                std::min(area.bottom, s->height)};
   if (r.left >= r.right || r.top >= r.bottom) return;
-  for (Rect& d : s->damage) {
-    if (d.left >= d.right) {
-      d = r;
-      continue;
-    }
-    d = Rect{std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
-             std::max(d.bottom, r.bottom)};
-  }
+  Rect& d = s->damage[reader];
+  d = d.left >= d.right ? r
+                        : Rect{std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
+                               std::max(d.bottom, r.bottom)};
+}
+
+void HostMarkSurfaceWritten(HostSurface* s, const Rect& area) {
+  for (int reader = 0; reader < kHostDamageReaders; ++reader) HostMarkSurfaceDamage(s, reader, area);
 }
 
 Rect HostSurfaceDamage(const HostSurface* s, int reader) {

@@ -46,6 +46,8 @@ void HostUnlockSurface(const HostSurface* s);
 // reshaped, lost or restored surface counts as written all over. Code that
 // writes pixels it did not lock for writing reports them here.
 void HostMarkSurfaceWritten(HostSurface* s, const Rect& area);
+// The same for one reader only: its copy is known to differ there.
+void HostMarkSurfaceDamage(HostSurface* s, int reader, const Rect& area);
 Rect HostSurfaceDamage(const HostSurface* s, int reader);
 void HostClearSurfaceDamage(HostSurface* s, int reader);
 // Test aid: true with KELTIVANE_CHECK_DAMAGE=1 in the environment or after

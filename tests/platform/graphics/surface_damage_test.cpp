@@ -193,12 +193,12 @@ TEST_F(SurfaceDamageTest, UnrecordedWriteStopsTheCheckedRun) {
 
 namespace {
 
-// A put-off sync must leave every picture as the sync made at once would:
-// whatever comes next, a use of either slot, a blit that covers the copy or
-// one that does not.
+// A put-off sync must leave every picture as the sync made at once would,
+// and the records as true: whatever comes next, a use of either slot, a blit
+// that covers the copy (written as changes only) or one that does not.
 TEST_F(SurfaceDamageTest, PutOffSyncEndsAsTheSyncAtOnce) {
   const Rect all{0, 0, kW, kH};
-  const Rect area{10, 40, 90, 60};
+  const Rect area{5, 35, 95, 65};
   const struct {
     const char* name;
     void (*next)();
@@ -248,7 +248,11 @@ TEST_F(SurfaceDamageTest, PutOffSyncEndsAsTheSyncAtOnce) {
       FillPattern(kDst, 3);
       Rect changed;
       ASSERT_EQ(SyncSlotChanges(kDst, kSrc, kDamageScreenImage, 1, &all, &changed), 1);
-      FillSlotRectBlack(kDst, &area);  // what the pass drew over the copy
+      // What the pass drew over the copy: the same block as the covering
+      // blit below, which then finds it all in place.
+      const Rect from{0, 0, 90, 30};
+      BlitCommand window[2] = {{kDst, kOther, &from, &area, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+      RunBlitList(window);
       if (deferred) {
         ASSERT_EQ(DeferSlotSync(kDst, kSrc, kDamageScreenImage, 0, &all), 1);
       } else {
@@ -258,6 +262,9 @@ TEST_F(SurfaceDamageTest, PutOffSyncEndsAsTheSyncAtOnce) {
       SettleSlotCopy();
       want[deferred] = Pixels(kDst);
       EXPECT_FALSE(PendingSlotCopy.on);
+      // The next pass's sync still finds everything that differs.
+      ASSERT_EQ(SyncSlotChanges(kDst, kSrc, kDamageScreenImage, 0, &all, &changed), 1);
+      EXPECT_TRUE(Pixels(kDst) == Pixels(kSrc)) << deferred;
     }
     EXPECT_TRUE(want[0] == want[1]);
   }
