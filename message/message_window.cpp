@@ -186,6 +186,7 @@ int DrawMessageWindowTransition(int steps) {
     HostSurface* dst = GetSlotSurface(kSlotWindowWork);
     HostSurface* src = GetSlotSurface(kSlotSkinFrames.first);
     const MaskBuffer& m = WindowSkin.masks[0];
+    HostMarkSurfaceWritten(dst, Rect{0, 0, kWindowWidth, h});
     std::vector<u8> mask(size_t(kWindowWidth) * h, 0);
     const u32 opacity = GetWindowOpacity();
     if (src && dst && src->bitsPerPixel == dst->bitsPerPixel && m.width >= u32(kWindowWidth)) {

@@ -94,26 +94,11 @@ u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, in
   }
 
   i32 dPitch = 0, bPitch = 0, oPitch = 0;
-  u8* bPix = HostLockSurface(base, &bPitch);
-  if (!bPix) return 0;
-  u8* oPix = HostLockSurface(over, &oPitch);
-  if (!oPix) {
-    HostUnlockSurface(base);
-    return 0;
-  }
-  u8* dPix;
-  bool ownDstLock = dst != base && dst != over;
-  if (ownDstLock) {
-    dPix = HostLockSurface(dst, &dPitch);
-    if (!dPix) {
-      HostUnlockSurface(over);
-      HostUnlockSurface(base);
-      return 0;
-    }
-  } else {
-    dPix = dst == base ? bPix : oPix;
-    dPitch = dst == base ? bPitch : oPitch;
-  }
+  const u8* bPix = HostLockSurfaceRead(base, &bPitch);
+  const u8* oPix = HostLockSurfaceRead(over, &oPitch);
+  // dst may be base or over: the same memory, locked for writing its block.
+  u8* dPix = HostLockSurfaceRect(dst, &dPitch, Rect{i32(dx), i32(dy), i32(dx + w), i32(dy + h)});
+  if (!bPix || !oPix || !dPix) return 0;
 
   if (dst != base || dx != bx || dy != by) flags &= ~kAlphaBlitSkipClear;
   const PixelFormat fmt = Display.bitDepth == depth ? Display.format : MakePixelFormat(depth);
@@ -136,7 +121,7 @@ u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, in
       BlendRowPlain(chans, bytes, row);
   }
 
-  if (ownDstLock) HostUnlockSurface(dst);
+  HostUnlockSurface(dst);
   HostUnlockSurface(over);
   HostUnlockSurface(base);
   return 1;

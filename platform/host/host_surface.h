@@ -3,6 +3,11 @@
 #pragma once
 #include "platform/host/kelt_types.h"
 
+// Consumers that keep a copy of a surface up to date each keep their own
+// record of where it was written since they last looked (see the damage
+// functions below).
+constexpr int kHostDamageReaders = 2;
+
 struct HostSurface {
   i32 width;          // pixels
   i32 height;         // pixels
@@ -12,6 +17,9 @@ struct HostSurface {
   u32 colorKey;       // source colour key, a pixel value in the surface's own format
   u32 lost;           // 1 while the surface memory counts as lost (tests set it)
   size_t blockBytes;  // size of the pixel block (pitch * height or more)
+  // Per reader, the box holding every pixel written since that reader last
+  // cleared it; empty when left >= right. Kept by the locks below.
+  Rect damage[kHostDamageReaders];
 };
 
 // Returns null when the size or depth is out of range or memory runs out.
@@ -30,9 +38,29 @@ void HostPrefaultSurface(const HostSurface* s);
 // s unchanged, for a bad size, a lost surface or no memory.
 bool HostReshapeSurface(HostSurface* s, i32 width, i32 height);
 
-// Pixel memory of a surface for drawing, null while it is lost.
+// Pixel memory of a surface for drawing, null while it is lost. The caller
+// may write anywhere, so the whole surface counts as written.
 u8* HostLockSurface(HostSurface* s, i32* pitch);
-void HostUnlockSurface(HostSurface* s);
+// The same for a caller that writes only inside area (clipped to the surface).
+u8* HostLockSurfaceRect(HostSurface* s, i32* pitch, const Rect& area);
+// The same for a caller that only reads: nothing counts as written.
+const u8* HostLockSurfaceRead(const HostSurface* s, i32* pitch);
+void HostUnlockSurface(const HostSurface* s);
+
+// Written damage. A copy that was equal to the surface when reader last
+// cleared its record differs from it at most inside HostSurfaceDamage. A new,
+// reshaped, lost or restored surface counts as written all over. Code that
+// writes pixels it did not lock for writing reports them here.
+void HostMarkSurfaceWritten(HostSurface* s, const Rect& area);
+// The same for one reader only: its copy is known to differ there.
+void HostMarkSurfaceDamage(HostSurface* s, int reader, const Rect& area);
+Rect HostSurfaceDamage(const HostSurface* s, int reader);
+void HostClearSurfaceDamage(HostSurface* s, int reader);
+// Test aid: true with KELTIVANE_CHECK_DAMAGE=1 in the environment or after
+// HostSetDamageCheck(true). Readers then check their whole copies after each
+// update, so a write that no record held stops the program at once.
+bool HostDamageCheck();
+void HostSetDamageCheck(bool on);
 
 // Test aid: marks a surface lost (its contents become undefined, here zeroed)
 // or restores it (its memory is usable again but must be redrawn).
