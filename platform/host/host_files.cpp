@@ -386,7 +386,7 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
       ReportWriteFailure(f.target, step, e);
     }
   }
-  std::vector<std::string> folders;
+  std::vector<std::string> folders(count);  // of each renamed file
   std::vector<int> replaced;
   for (size_t i = 0; i < count; ++i) {
     HostStagedFile& f = files[i];
@@ -407,18 +407,25 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
     }
     if (old >= 0) replaced.push_back(old);
     size_t slash = f.target.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : f.target.substr(0, slash);
-    bool seen = false;
-    for (const std::string& d : folders) seen = seen || d == dir;
-    if (!seen) folders.push_back(dir);
+    folders[i] = slash == std::string::npos ? "." : slash == 0 ? "/" : f.target.substr(0, slash);
   }
   // The renames themselves reach the disk only with their folders: one flush
-  // for each folder serves every file renamed in it.
-  for (const std::string& dir : folders) {
+  // for each folder serves every file renamed in it. A flush that fails
+  // leaves those renames open to a crash, so their files are not reported as
+  // committed, though they are in place; a file system that cannot flush
+  // folders at all (EINVAL) has nothing more to give.
+  for (size_t i = 0; i < count; ++i) {
+    if (folders[i].empty()) continue;
+    const std::string dir = folders[i];
     int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      fsync(dirFd);
-      close(dirFd);
+    int e = dirFd < 0 ? errno : fsync(dirFd) != 0 ? errno : 0;
+    if (dirFd >= 0) close(dirFd);
+    if (e == EINVAL) e = 0;
+    if (e != 0) fprintf(stderr, "keltivane: cannot flush the folder %s (%s)\n", dir.c_str(), strerror(e));
+    for (size_t j = i; j < count; ++j) {
+      if (folders[j] != dir) continue;
+      folders[j].clear();
+      if (e != 0) files[j].committed = false, all = false;
     }
   }
   ReleaseReplaced(std::move(replaced));
