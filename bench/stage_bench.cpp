@@ -18,6 +18,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/lzss.h"
 #include "platform/graphics/picture_filters.h"
+#include "platform/graphics/soft_blit_cv.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/effect_manager.h"
 #include "screens/system_pictures.h"
@@ -296,6 +297,26 @@ static void BM_OpenCvBlurRadius8(benchmark::State& state) {
   cv::Mat in(720, 1280, CV_8UC3, cv::Scalar(40, 90, 160)), out;
   for (auto _ : state) cv::blur(in, out, cv::Size(19, 19), cv::Point(-1, -1), cv::BORDER_REPLICATE);
 }
+// The tween's growing sprite (220x320 with its alpha, to 150 %) through the
+// own cubic resize and through OpenCV's, which gives the same bytes.
+static cv::Mat SpriteForScale() {
+  cv::Mat in(320, 220, CV_8UC4);
+  cv::randu(in, 0, 256);
+  return in;
+}
+static void BM_SpriteCubicScale(benchmark::State& state) {
+  const cv::Mat in = SpriteForScale();
+  cv::Mat out(480, 330, CV_8UC4);
+  for (auto _ : state) ResizeCubic8(in.data, in.cols, in.rows, in.step, out.data, out.cols, out.rows, out.step, 4);
+}
+static void BM_OpenCvSpriteCubicScale(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const cv::Mat in = SpriteForScale();
+  cv::Mat out;
+  for (auto _ : state) cv::resize(in, out, cv::Size(330, 480), 0, 0, cv::INTER_CUBIC);
+}
+BENCHMARK(BM_SpriteCubicScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvSpriteCubicScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurSlotRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvBlurRadius8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
 #include "script/stage/screen_ops.h"
+#include "script/stage/screen_turns_rows.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"
 #include "tests/support/transition_pictures.h"
@@ -70,15 +71,18 @@ void BM_PlainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond);
 
-// Arguments: the kind, and the row workers (1: the caller alone, 0: the
-// default pool). Process CPU time counts the workers' share too.
+// Arguments: the kind, the row workers (1: the caller alone, 0: the default
+// pool), 0 to turn four pixels at a time even where the processor could
+// take eight (1: as the processor allows), and the step (-1: the heaviest).
+// Process CPU time counts the workers' share too.
 void BM_Transition(benchmark::State& state) {
   TheScreen();
   const u32 kind = u32(state.range(0));
   SetRowWorkerCount(int(state.range(1)));
+  SetTurnRowsWide(state.range(2) != 0);
   // Kind 46 draws on 12960 steps of its own.
   const u32 count = kind == 46 ? 12960 : GetTransitionStepCount(kind);
-  const u32 step = HeaviestStep(kind);
+  const u32 step = state.range(3) < 0 ? HeaviestStep(kind) : u32(state.range(3));
   // Ten ms a step puts the clock in the middle of the wanted step.
   const u32 duration = count * 10, now = 1000000;
   for (auto _ : state) {
@@ -93,14 +97,26 @@ void BM_Transition(benchmark::State& state) {
     StepTransition(now);
   }
   if (!TransitionState.on) state.SkipWithError("the transition ended");
-  state.SetLabel("step " + std::to_string(step) + ", " + std::to_string(RowWorkerCount()) + " thread(s)");
+  state.SetLabel("step " + std::to_string(step) + ", " + std::to_string(RowWorkerCount()) + " thread(s)" +
+                 (TurnRowsWide() ? "" : ", four-pixel turns"));
   SetRowWorkerCount(0);
+  SetTurnRowsWide(true);
 }
 void EveryKind(benchmark::internal::Benchmark* b) {
-  for (int kind = 1; kind <= 46; ++kind) b->Args({kind, 1});
-  for (int kind : {127, 142, 144, 145}) b->Args({kind, 1});
+  for (int kind = 1; kind <= 46; ++kind) b->Args({kind, 1, 1, -1});
+  for (int kind : {127, 142, 144, 145}) b->Args({kind, 1, 1, -1});
   // The kinds whose rows are shared between the workers, on the pool.
-  for (int kind : {32, 33, 36, 37, 38, 39, 40, 41}) b->Args({kind, 0});
+  for (int kind : {32, 33, 36, 37, 38, 39, 40, 41}) b->Args({kind, 0, 1, -1});
+  // The turning kinds on the four-pixel code, for processors without the
+  // wider unit.
+  for (int kind : {32, 33, 38, 39, 40, 41}) b->Args({kind, 1, 0, -1});
+  // The half turn of the pairs' middle step reads its rows straight (mirrored);
+  // slanted and quarter turns read across the rows.
+  for (int wide : {1, 0})
+    for (int step : {45, 90, 135}) {
+      b->Args({38, 1, wide, step});
+      b->Args({40, 1, wide, step});
+    }
 }
 BENCHMARK(BM_Transition)->Apply(EveryKind)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -156,7 +157,129 @@ void ImageToSurface(const cv::Mat& img, const PixelAccess& d, const Rect& r, u8*
   }
 }
 
+// The four weights of a cubic (a = -0.75) at fraction t, in 1/2048ths, as
+// the library's cubic resize rounds them.
+void CubicWeights(float t, i16 w[4]) {
+  const float a = -0.75f;
+  float c[4];
+  c[0] = ((a * (t + 1) - 5 * a) * (t + 1) + 8 * a) * (t + 1) - 4 * a;
+  c[1] = ((a + 2) * t - (a + 3)) * t * t + 1;
+  c[2] = ((a + 2) * (1 - t) - (a + 3)) * (1 - t) * (1 - t) + 1;
+  c[3] = 1.f - c[0] - c[1] - c[2];
+  for (int k = 0; k < 4; ++k) w[k] = i16(std::clamp(std::lrint(c[k] * 2048.0f), -32768L, 32767L));
+}
+
+// Where output position d of n samples over a source of m falls: the first
+// source sample of its four (before the one to the left) and their weights.
+void CubicTaps(int n, int m, std::vector<int>& first, std::vector<i16>& weights) {
+  const double scale = 1.0 / (double(n) / m);
+  first.resize(size_t(n));
+  weights.resize(size_t(n) * 4);
+  for (int d = 0; d < n; ++d) {
+    float f = float((d + 0.5) * scale - 0.5);
+    const int s = int(std::floor(f));
+    f -= float(s);
+    first[size_t(d)] = s - 1;
+    CubicWeights(f, &weights[size_t(d) * 4]);
+  }
+}
+
+// One source row resampled across: per output pixel and channel, the sum of
+// four neighbours (clamped at the edges) times their weights.
+void CubicRowAcross(const u8* src, int sw, int cn, const std::vector<int>& first, const std::vector<i16>& w,
+                    i32* out, int dw) {
+  for (int dx = 0; dx < dw; ++dx) {
+    const i16* k = &w[size_t(dx) * 4];
+    const int f = first[size_t(dx)];
+    i32* o = out + dx * cn;
+#if defined(__SSE2__)
+    if (cn == 4 && f >= 0 && f + 3 < sw) {
+      // Four whole pixels in one load; each channel's pairs of neighbours
+      // side by side, multiplied and summed in one step.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + f * 4));
+      const __m128i p01 = _mm_unpacklo_epi8(v, zero), p23 = _mm_unpackhi_epi8(v, zero);
+      const __m128i a = _mm_unpacklo_epi16(p01, _mm_srli_si128(p01, 8));
+      const __m128i b = _mm_unpacklo_epi16(p23, _mm_srli_si128(p23, 8));
+      const __m128i k01 = _mm_set1_epi32(i32(u32(u16(k[0])) | u32(u16(k[1])) << 16));
+      const __m128i k23 = _mm_set1_epi32(i32(u32(u16(k[2])) | u32(u16(k[3])) << 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(_mm_madd_epi16(a, k01), _mm_madd_epi16(b, k23)));
+      continue;
+    }
+#endif
+    int at[4];
+    for (int j = 0; j < 4; ++j) at[j] = std::clamp(f + j, 0, sw - 1) * cn;
+    for (int c = 0; c < cn; ++c)
+      o[c] = src[at[0] + c] * k[0] + src[at[1] + c] * k[1] + src[at[2] + c] * k[2] + src[at[3] + c] * k[3];
+  }
+}
+
+// Four resampled rows weighed down into one output row. Runs of eight
+// values go through single-precision arithmetic and the rest through fixed
+// point, exactly as the library does, so that every byte is the library's.
+void CubicRowDown(const i32* const r[4], const i16 b[4], u8* out, int n) {
+  const float unit = 1.f / (2048 * 2048);
+  const float f0 = b[0] * unit, f1 = b[1] * unit, f2 = b[2] * unit, f3 = b[3] * unit;
+  const int runs = n - n % 8;
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128 v0 = _mm_set1_ps(f0), v1 = _mm_set1_ps(f1), v2 = _mm_set1_ps(f2), v3 = _mm_set1_ps(f3);
+  auto four = [&](int i) {
+    const __m128 s0 = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r[0] + i)));
+    const __m128 s1 = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r[1] + i)));
+    const __m128 s2 = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r[2] + i)));
+    const __m128 s3 = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r[3] + i)));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(s0, v0),
+                                  _mm_add_ps(_mm_mul_ps(s1, v1), _mm_add_ps(_mm_mul_ps(s2, v2), _mm_mul_ps(s3, v3))));
+    return _mm_cvtps_epi32(sum);
+  };
+  for (; x < runs; x += 8) {
+    const __m128i w = _mm_packs_epi32(four(x), four(x + 4));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(w, w));
+  }
+#endif
+  for (; x < runs; ++x) {
+    const float sum = float(r[0][x]) * f0 + (float(r[1][x]) * f1 + (float(r[2][x]) * f2 + float(r[3][x]) * f3));
+    out[x] = u8(std::clamp<long>(std::lrint(sum), 0, 255));
+  }
+  for (; x < n; ++x) {
+    const i64 sum = i64(r[0][x]) * b[0] + i64(r[1][x]) * b[1] + i64(r[2][x]) * b[2] + i64(r[3][x]) * b[3];
+    out[x] = u8(std::clamp<i64>((sum + (1 << 21)) >> 22, 0, 255));
+  }
+}
+
 }  // namespace
+
+void ResizeCubic8(const u8* src, int sw, int sh, size_t srcStep, u8* dst, int dw, int dh, size_t dstStep, int cn) {
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || cn <= 0) return;
+  if (sw == dw && sh == dh) {
+    for (int y = 0; y < dh; ++y) memcpy(dst + size_t(y) * dstStep, src + size_t(y) * srcStep, size_t(dw) * cn);
+    return;
+  }
+  static thread_local std::vector<int> xFirst, yFirst;
+  static thread_local std::vector<i16> xWeights, yWeights;
+  static thread_local std::vector<i32> rows;
+  CubicTaps(dw, sw, xFirst, xWeights);
+  CubicTaps(dh, sh, yFirst, yWeights);
+  // Four resampled rows, each kept for as long as the next output rows need
+  // it: row sy lives in slot sy % 4.
+  const size_t width = size_t(dw) * cn;
+  rows.resize(width * 4);
+  int held[4] = {-1, -1, -1, -1};
+  for (int dy = 0; dy < dh; ++dy) {
+    const i32* r[4];
+    for (int k = 0; k < 4; ++k) {
+      const int sy = std::clamp(yFirst[size_t(dy)] + k, 0, sh - 1), slot = sy % 4;
+      i32* row = rows.data() + width * size_t(slot);
+      if (held[slot] != sy) {
+        CubicRowAcross(src + size_t(sy) * srcStep, sw, cn, xFirst, xWeights, row, dw);
+        held[slot] = sy;
+      }
+      r[k] = row;
+    }
+    CubicRowDown(r, &yWeights[size_t(dy) * 4], dst + size_t(dy) * dstStep, int(width));
+  }
+}
 
 u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, const PixelAccess& dst, const Rect& dr,
                 u8* dstAlpha) {
@@ -168,8 +291,10 @@ u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, cons
     cv::Mat in = ImageOver(Buffers().in, sh, sw, ch);
     cv::Mat out = ImageOver(Buffers().out, dh, dw, ch);
     SurfaceToImage(src, sr, ch == 4 ? srcAlpha : nullptr, in);
-    const int interp = (dw > sw && dh > sh) ? cv::INTER_CUBIC : cv::INTER_AREA;
-    cv::resize(in, out, cv::Size(dw, dh), 0, 0, interp);
+    if (dw > sw && dh > sh)
+      ResizeCubic8(in.data, sw, sh, in.step, out.data, dw, dh, out.step, ch);
+    else
+      cv::resize(in, out, cv::Size(dw, dh), 0, 0, cv::INTER_AREA);
     ImageToSurface(out, dst, dr, ch == 4 ? dstAlpha : nullptr);
   } catch (const cv::Exception&) {
     return 0;

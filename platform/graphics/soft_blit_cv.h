@@ -10,3 +10,8 @@ u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, cons
 u32 CvRotate(const PixelAccess& src, const u8* srcAlpha, const PixelAccess& dst, const Rect& dr, u8* dstAlpha,
              double scale, double angle, double dstCentreX, double dstCentreY, double srcCentreX,
              double srcCentreY);
+
+// The library's cubic resize of an 8-bit picture of cn interleaved channels,
+// byte for byte, in a fraction of its time: sw x sh from src into dw x dh at
+// dst (rows srcStep and dstStep bytes apart). Edges repeat.
+void ResizeCubic8(const u8* src, int sw, int sh, size_t srcStep, u8* dst, int dw, int dh, size_t dstStep, int cn);

@@ -141,14 +141,10 @@ void RotateScreenEffect(int dst, int src, i32 angleDegrees, bool wrap) {
   i32 w, h;
   if (dst == src || !LockPair(dst, src, &d, &s, &w, &h)) return;
   const ScreenTurn turn = MakeScreenTurn(angleDegrees, w, h, wrap);
-  // Square tiles keep the source rows a turned run reads in the cache.
-  constexpr i32 kTile = 64;
+  // Whole rows: the source a row reads comes as long runs the processor
+  // fetches ahead.
   ForRowBands(h, [&](i32 first, i32 end) {
-    for (i32 ty = first; ty < end; ty += kTile)
-      for (i32 tx = 0; tx < w; tx += kTile) {
-        const i32 yEnd = std::min(ty + kTile, end), xEnd = std::min(tx + kTile, w);
-        for (i32 y = ty; y < yEnd; ++y) TurnRow(turn, s, y, tx, xEnd, PixelAt(d, tx, y));
-      }
+    for (i32 y = first; y < end; ++y) TurnRow(turn, s, y, 0, w, PixelAt(d, 0, y));
   });
 }
 

@@ -64,9 +64,12 @@ WaveLines MakeWaveLines(i32 lines, i32 len, i32 amplitude, i32 phase) {
 
 void WaveRow(const WaveLines& waves, i32 y, const u8* in, u8* out, i32 w, int bytes) {
   const i32 a = waves.from[size_t(y)], st = waves.step[size_t(y)];
-  if (bytes == 4) {
-    const u8* from = in + size_t(a) * 4;
-    for (i32 x = 0; x < w; ++x) memcpy(out + size_t(x) * 4, from + size_t((i64(x) * st) >> 16) * 4, 4);
+  if (bytes == 4 && w < 32768) {
+    // x * st stays below 2^31, so the vector code steps it in 32 bits.
+    if (TurnRowsWide())
+      StretchRow32Avx2(in + size_t(a) * 4, out, w, st);
+    else
+      StretchRow32Sse2(in + size_t(a) * 4, out, w, st);
     return;
   }
   for (i32 x = 0; x < w; ++x)
@@ -75,8 +78,11 @@ void WaveRow(const WaveLines& waves, i32 y, const u8* in, u8* out, i32 w, int by
 
 namespace {
 
-// Square tiles keep the source rows a turned run reads in the cache.
-constexpr i32 kTurnTile = 64;
+// The turns go along whole rows: the source a row reads then comes as long
+// runs that the processor fetches ahead, where square tiles read short
+// pieces of many rows and wait on memory. The blur's eight turns share
+// strips of a few rows, whose sources stay in the cache from turn to turn.
+constexpr i32 kBlurStrip = 8;
 
 }  // namespace
 
@@ -93,23 +99,22 @@ bool TurnBlurScreen(int dst, int src, int work, const i32* angles, int count, u3
   const bool fused = blend.vector && alpha > 0 && alpha < 256 && TurnRowsUseVector(s);
   const u32 keep = blend.channels.mask[0] | blend.channels.mask[1] | blend.channels.mask[2];
   ForRowBands(h, [&](i32 first, i32 end) {
-    // Tile by tile, every turn in order: each pixel still sees the turns in
-    // order, and the tile and the source it reads stay in the cache.
-    for (i32 ty = first; ty < end; ty += kTurnTile)
-      for (i32 tx = 0; tx < w; tx += kTurnTile) {
-        const i32 yEnd = std::min(ty + kTurnTile, end), xEnd = std::min(tx + kTurnTile, w), n = xEnd - tx;
-        for (size_t i = 0; i < turns.size(); ++i)
-          for (i32 y = ty; y < yEnd; ++y) {
-            u8* out = PixelRow(d, y) + size_t(tx) * d.bytes;
-            if (fused && i + 1 < turns.size()) {
-              TurnBlendRow32Sse2(turns[i], s, y, tx, xEnd, out, alpha, keep);
-              continue;
-            }
-            u8* turned = PixelRow(k, y) + size_t(tx) * d.bytes;
-            TurnRow(turns[i], s, y, tx, xEnd, turned);
-            blend(out, out, turned, n, alpha);
+    // Strip by strip, every turn in order: each pixel still sees the turns
+    // in order.
+    for (i32 ty = first; ty < end; ty += kBlurStrip) {
+      const i32 yEnd = std::min(ty + kBlurStrip, end);
+      for (size_t i = 0; i < turns.size(); ++i)
+        for (i32 y = ty; y < yEnd; ++y) {
+          u8* out = PixelRow(d, y);
+          if (fused && i + 1 < turns.size()) {
+            TurnBlendRow32Sse2(turns[i], s, y, 0, w, out, alpha, keep);
+            continue;
           }
-      }
+          u8* turned = PixelRow(k, y);
+          TurnRow(turns[i], s, y, 0, w, turned);
+          blend(out, out, turned, w, alpha);
+        }
+    }
   });
   return true;
 }
@@ -128,21 +133,17 @@ bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32
   const WaveLines waves = wrap ? MakeWaveLines(h, w, amplitude, phase) : WaveLines{};
   const RowBlend blend(d.bytes);
   ForRowBands(h, [&](i32 first, i32 end) {
-    for (i32 ty = first; ty < end; ty += kTurnTile) {
-      const i32 yEnd = std::min(ty + kTurnTile, end);
-      for (i32 tx = 0; tx < w; tx += kTurnTile) {
-        const i32 xEnd = std::min(tx + kTurnTile, w);
-        for (i32 y = ty; y < yEnd; ++y) TurnRow(ta, pa, y, tx, xEnd, PixelRow(ka, y) + size_t(tx) * d.bytes);
-        for (i32 y = ty; y < yEnd; ++y) TurnRow(tb, pb, y, tx, xEnd, PixelRow(kb, y) + size_t(tx) * d.bytes);
-      }
-      for (i32 y = ty; y < yEnd; ++y) {
-        u8 *rowA = PixelRow(ka, y), *rowB = PixelRow(kb, y);
-        if (wrap) {
-          blend(rowA, rowA, rowB, w, alpha);
-          WaveRow(waves, y, rowA, PixelRow(d, y), w, d.bytes);
-        } else {
-          blend(PixelRow(d, y), rowA, rowB, w, alpha);
-        }
+    // Row by row: both turns, the blend and the wave while the rows are in
+    // the cache.
+    for (i32 y = first; y < end; ++y) {
+      u8 *rowA = PixelRow(ka, y), *rowB = PixelRow(kb, y);
+      TurnRow(ta, pa, y, 0, w, rowA);
+      TurnRow(tb, pb, y, 0, w, rowB);
+      if (wrap) {
+        blend(rowA, rowA, rowB, w, alpha);
+        WaveRow(waves, y, rowA, PixelRow(d, y), w, d.bytes);
+      } else {
+        blend(PixelRow(d, y), rowA, rowB, w, alpha);
       }
     }
   });

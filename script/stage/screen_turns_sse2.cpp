@@ -1,7 +1,7 @@
-// Four turned pixels per step: the source coordinates of four neighbours
-// are stepped in one vector, their addresses made with one multiply-add,
-// and the four pixels blended (or stored) as one vector. Runs that reach
-// far outside the picture take the plain row code, so the pixels are the same.
+// Turned rows four pixels at a time. A row is cut into runs that stay inside
+// one copy of the picture (ForTurnRuns), so the inner loops step the source
+// coordinates of four neighbours in one vector and make their addresses with
+// one multiply-add, with no wrap or bounds test per pixel.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -17,114 +17,152 @@ inline __m128i Load32(const u8* p) {
   return _mm_cvtsi32_si128(v);
 }
 
-// The shared part: sink(x, four pixels) for every group of four of
-// [x0, w); the last (w - x0) % 4 pixels and the groups that leave the
-// picture come from the plain code.
-template <class Sink>
-void TurnRowGroups(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 w, Sink&& sink) {
-  const i32 pitchPx = src.pitch / 4;
-  // Source coordinates with the centre folded in: (a >> 10) + c equals
-  // (a + (c << 10)) >> 10 for any a.
-  const i32 ax0 = (x0 - t.cx) * t.c - (y - t.cy) * t.sn + (t.cx << 10);
-  const i32 ay0 = (y - t.cy) * t.c + (x0 - t.cx) * t.sn + (t.cy << 10);
-  __m128i ax = _mm_setr_epi32(ax0, ax0 + t.c, ax0 + 2 * t.c, ax0 + 3 * t.c);
-  __m128i ay = _mm_setr_epi32(ay0, ay0 + t.sn, ay0 + 2 * t.sn, ay0 + 3 * t.sn);
-  const __m128i stepX = _mm_set1_epi32(4 * t.c), stepY = _mm_set1_epi32(4 * t.sn);
-  const __m128i lastX = _mm_set1_epi32(t.w - 1), lastY = _mm_set1_epi32(t.h - 1);
-  const __m128i width = _mm_set1_epi32(t.w), height = _mm_set1_epi32(t.h);
-  const __m128i rowMul = _mm_set1_epi32(i32(u32(pitchPx) << 16 | 1u));
-  const u8* px = src.px;
-  alignas(16) i32 index[4];
-  const i32 groupsEnd = x0 + (w - x0) / 4 * 4;
-  // Both ends of the straight run inside means every pixel between is.
-  auto inside = [&](i32 x) {
-    const i32 sx = (ax0 + (x - x0) * t.c) >> 10, sy = (ay0 + (x - x0) * t.sn) >> 10;
-    return u32(sx) < u32(t.w) && u32(sy) < u32(t.h);
-  };
-  const bool allInside = groupsEnd > x0 && inside(x0) && inside(groupsEnd - 1);
-  i32 x = x0;
-  for (; x < groupsEnd; x += 4, ax = _mm_add_epi32(ax, stepX), ay = _mm_add_epi32(ay, stepY)) {
-    __m128i sx = _mm_srai_epi32(ax, 10), sy = _mm_srai_epi32(ay, 10);
-    __m128i black = _mm_setzero_si128();
-    if (!allInside) {
-      if (t.wrap) {
-        // One picture's width or height either way covers the turns of a
-        // screen; what lies further takes the plain code.
-        sx = _mm_add_epi32(sx, _mm_and_si128(_mm_srai_epi32(sx, 31), width));
-        sx = _mm_sub_epi32(sx, _mm_and_si128(_mm_srai_epi32(_mm_sub_epi32(lastX, sx), 31), width));
-        sy = _mm_add_epi32(sy, _mm_and_si128(_mm_srai_epi32(sy, 31), height));
-        sy = _mm_sub_epi32(sy, _mm_and_si128(_mm_srai_epi32(_mm_sub_epi32(lastY, sy), 31), height));
-      }
-      const __m128i out =
-          _mm_or_si128(_mm_or_si128(sx, sy), _mm_or_si128(_mm_sub_epi32(lastX, sx), _mm_sub_epi32(lastY, sy)));
-      if (_mm_movemask_ps(_mm_castsi128_ps(out))) {
-        if (t.wrap) {
-          alignas(16) u8 four[16];
-          TurnRowPlain(t, src, y, x, x + 4, four);
-          sink(x, _mm_load_si128(reinterpret_cast<const __m128i*>(four)));
-          continue;
-        }
-        // Black outside: those lanes read pixel (0, 0) and are cleared.
-        black = _mm_srai_epi32(out, 31);
-        sx = _mm_andnot_si128(black, sx);
-        sy = _mm_andnot_si128(black, sy);
-      }
-    }
-    // sx and sy are inside the picture, so they fit 16 bits: pair them and
-    // make sx + sy * pitchPx with one multiply-add.
-    const __m128i packed = _mm_packs_epi32(sx, sy);
-    const __m128i pairs = _mm_unpacklo_epi16(packed, _mm_srli_si128(packed, 8));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(pairs, rowMul));
-    const __m128i p0 = Load32(px + size_t(index[0]) * 4), p1 = Load32(px + size_t(index[1]) * 4);
-    const __m128i p2 = Load32(px + size_t(index[2]) * 4), p3 = Load32(px + size_t(index[3]) * 4);
-    sink(x, _mm_andnot_si128(black, _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3))));
-  }
-  if (x < w) {
-    alignas(16) u8 four[16] = {};
-    TurnRowPlain(t, src, y, x, w, four);
-    sink(x, _mm_load_si128(reinterpret_cast<const __m128i*>(four)));
-  }
+inline const u8* SpanPixel(const TurnSpan& sp, i32 a, i32 b) {
+  return sp.px + (size_t(b >> 10) * size_t(sp.pitchPx) + size_t(a >> 10)) * 4;
 }
 
-// Stores the first min(4, w - x) pixels of v at out + 4 x.
-inline void StoreUpTo4(u8* out, i32 x, i32 w, __m128i v) {
-  if (x + 4 <= w) return _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4), v);
-  alignas(16) u8 four[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(four), v);
-  memcpy(out + size_t(x) * 4, four, size_t(w - x) * 4);
+// (b (256 - alpha) + o alpha) >> 8 on each byte, masked to keep.
+inline u32 BlendPixel32(u32 b, u32 o, u32 alpha, u32 keep) {
+  u32 r = 0;
+  for (int sh = 0; sh < 32; sh += 8)
+    r |= ((((b >> sh) & 0xFF) * (256 - alpha) + ((o >> sh) & 0xFF) * alpha) >> 8) << sh;
+  return r & keep;
+}
+
+// Four turned pixels from (ax, ay): the coordinates are inside the picture,
+// so they fit 16 bits and pair up for sx + sy * pitch in one multiply-add.
+inline __m128i Gather4(const u8* px, __m128i ax, __m128i ay, __m128i rowMul) {
+  const __m128i pairs = _mm_or_si128(_mm_srli_epi32(ax, 10), _mm_slli_epi32(_mm_srai_epi32(ay, 10), 16));
+  const __m128i index = _mm_madd_epi16(pairs, rowMul);
+  const i32 i0 = _mm_cvtsi128_si32(index), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55));
+  const i32 i2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xAA)), i3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xFF));
+  const __m128i p0 = Load32(px + size_t(i0) * 4), p1 = Load32(px + size_t(i1) * 4);
+  const __m128i p2 = Load32(px + size_t(i2) * 4), p3 = Load32(px + size_t(i3) * 4);
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3));
+}
+
+// Steps four lanes through the span; calls group(k, pixels) for pixels
+// [k, k + 4) and returns the count done.
+template <class Group>
+i32 SpanGroups(const TurnSpan& sp, Group&& group) {
+  if (sp.n < 4) return 0;
+  __m128i ax = _mm_setr_epi32(sp.a, sp.a + sp.c, sp.a + 2 * sp.c, sp.a + 3 * sp.c);
+  __m128i ay = _mm_setr_epi32(sp.b, sp.b + sp.s, sp.b + 2 * sp.s, sp.b + 3 * sp.s);
+  const __m128i stepX = _mm_set1_epi32(4 * sp.c), stepY = _mm_set1_epi32(4 * sp.s);
+  const __m128i rowMul = _mm_set1_epi32(i32(u32(sp.pitchPx) << 16 | 1u));
+  i32 k = 0;
+  for (; k + 4 <= sp.n; k += 4, ax = _mm_add_epi32(ax, stepX), ay = _mm_add_epi32(ay, stepY))
+    group(k, Gather4(sp.px, ax, ay, rowMul));
+  return k;
 }
 
 }  // namespace
+
+void TurnSpanCopy32Sse2(const TurnSpan& sp, u8* out) {
+  const i32 done = SpanGroups(sp, [&](i32 k, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * 4), v);
+  });
+  for (i32 k = done; k < sp.n; ++k) memcpy(out + size_t(k) * 4, SpanPixel(sp, sp.a + k * sp.c, sp.b + k * sp.s), 4);
+}
+
+void TurnSpanBlend32Sse2(const TurnSpan& sp, u8* row, u32 alpha, u32 keep) {
+  const __m128i zero = _mm_setzero_si128(), keepMask = _mm_set1_epi32(i32(keep));
+  // b + (o - b) alpha / 256 rounded down is b (256 - alpha) + o alpha >> 8:
+  // the top half of the difference times alpha * 256, or of the doubled
+  // difference times alpha * 128 where alpha * 256 would not fit 16 bits.
+  const bool doubled = alpha >= 128;
+  const __m128i a16 = _mm_set1_epi16(short(doubled ? alpha * 128 : alpha * 256));
+  auto mix = [&](__m128i b, __m128i o) {
+    __m128i d = _mm_sub_epi16(o, b);
+    if (doubled) d = _mm_add_epi16(d, d);
+    return _mm_add_epi16(b, _mm_mulhi_epi16(d, a16));
+  };
+  const i32 done = SpanGroups(sp, [&](i32 k, __m128i over) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + size_t(k) * 4);
+    const __m128i base = _mm_loadu_si128(at);
+    const __m128i lo = mix(_mm_unpacklo_epi8(base, zero), _mm_unpacklo_epi8(over, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(base, zero), _mm_unpackhi_epi8(over, zero));
+    _mm_storeu_si128(at, _mm_and_si128(_mm_packus_epi16(lo, hi), keepMask));
+  });
+  for (i32 k = done; k < sp.n; ++k) {
+    u32 b, o;
+    memcpy(&b, row + size_t(k) * 4, 4);
+    memcpy(&o, SpanPixel(sp, sp.a + k * sp.c, sp.b + k * sp.s), 4);
+    b = BlendPixel32(b, o, alpha, keep);
+    memcpy(row + size_t(k) * 4, &b, 4);
+  }
+}
+
+void StretchRow32Sse2(const u8* in, u8* out, i32 n, i32 step) {
+  i32 k = 0;
+  if (n >= 4) {
+    __m128i at = _mm_setr_epi32(0, step, 2 * step, 3 * step);
+    const __m128i step4 = _mm_set1_epi32(4 * step);
+    for (; k + 4 <= n; k += 4, at = _mm_add_epi32(at, step4)) {
+      const __m128i index = _mm_srli_epi32(at, 16);
+      const i32 i0 = _mm_cvtsi128_si32(index), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55));
+      const i32 i2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xAA));
+      const i32 i3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xFF));
+      const __m128i p0 = Load32(in + size_t(i0) * 4), p1 = Load32(in + size_t(i1) * 4);
+      const __m128i p2 = Load32(in + size_t(i2) * 4), p3 = Load32(in + size_t(i3) * 4);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * 4),
+                       _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3)));
+    }
+  }
+  for (; k < n; ++k) memcpy(out + size_t(k) * 4, in + size_t((k * step) >> 16) * 4, 4);
+}
 
 bool TurnRowsUseVector(const SlotPixels& src) {
   return src.bytes == 4 && src.pitch % 4 == 0 && src.pitch / 4 < 32768 && src.width < 32768 && src.height < 32768;
 }
 
-void TurnRow32Sse2(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 x1, u8* out) {
-  out -= size_t(x0) * 4;
-  TurnRowGroups(t, src, y, x0, x1, [&](i32 x, __m128i v) { StoreUpTo4(out, x, x1, v); });
+namespace {
+
+bool WideOn = TurnRowsWideAvailable();
+
+}  // namespace
+
+bool TurnRowsWideAvailable() {
+  // May run before the constructors, which is when the check needs this.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
 }
 
-void TurnBlendRow32Sse2(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 w, u8* row, u32 alpha,
+void SetTurnRowsWide(bool on) { WideOn = on && TurnRowsWideAvailable(); }
+
+bool TurnRowsWide() { return WideOn; }
+
+void TurnRow32Sse2(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 x1, u8* out) {
+  const bool wide = WideOn;
+  ForTurnRuns(t, y, x0, x1, [&](const TurnRun& r) {
+    u8* o = out + size_t(r.x0 - x0) * 4;
+    if (r.black) return (void)memset(o, 0, size_t(r.x1 - r.x0) * 4);
+    const TurnSpan sp{src.px, src.pitch / 4, r.a, r.b, t.c, t.sn, r.x1 - r.x0};
+    if (wide)
+      TurnSpanCopy32Avx2(sp, o);
+    else
+      TurnSpanCopy32Sse2(sp, o);
+  });
+}
+
+void TurnBlendRow32Sse2(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 x1, u8* row, u32 alpha,
                         u32 keep) {
-  row -= size_t(x0) * 4;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i keepMask = _mm_set1_epi32(i32(keep));
-  const __m128i a16 = _mm_set1_epi16(short(alpha)), b16 = _mm_set1_epi16(short(256 - alpha));
-  TurnRowGroups(t, src, y, x0, w, [&](i32 x, __m128i over) {
-    __m128i base;
-    if (x + 4 <= w) {
-      base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4));
-    } else {
-      alignas(16) u8 four[16] = {};
-      memcpy(four, row + size_t(x) * 4, size_t(w - x) * 4);
-      base = _mm_load_si128(reinterpret_cast<const __m128i*>(four));
+  const bool wide = WideOn;
+  ForTurnRuns(t, y, x0, x1, [&](const TurnRun& r) {
+    u8* o = row + size_t(r.x0 - x0) * 4;
+    if (r.black) {
+      for (i32 x = r.x0; x < r.x1; ++x, o += 4) {
+        u32 b;
+        memcpy(&b, o, 4);
+        b = BlendPixel32(b, 0, alpha, keep);
+        memcpy(o, &b, 4);
+      }
+      return;
     }
-    // b (256 - a) + o a stays below 65281, so it fits an unsigned lane.
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(base, zero), b16),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(over, zero), a16)), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(base, zero), b16),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(over, zero), a16)), 8);
-    StoreUpTo4(row, x, w, _mm_and_si128(_mm_packus_epi16(lo, hi), keepMask));
+    const TurnSpan sp{src.px, src.pitch / 4, r.a, r.b, t.c, t.sn, r.x1 - r.x0};
+    if (wide)
+      TurnSpanBlend32Avx2(sp, o, alpha, keep);
+    else
+      TurnSpanBlend32Sse2(sp, o, alpha, keep);
   });
 }

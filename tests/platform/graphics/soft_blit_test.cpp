@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/graphics/soft_blit_cv.h"
 #include "support/test_slots.h"
 
 namespace {
@@ -54,6 +55,33 @@ TEST(SoftBlit, ThirtyTwoBitMatchesTheLibraryResize) {
         ASSERT_EQ(u32(w[0]) | u32(w[1]) << 8 | u32(w[2]) << 16, GetTestPixel(dst, c.d.left + x, c.d.top + y));
         ASSERT_EQ(w[3], dstAlpha[(c.d.top + y) * 120 + c.d.left + x]);
       }
+  }
+}
+
+// The own cubic resize gives the library's bytes: odd widths (whose last
+// values the library rounds another way), tiny pictures whose taps all lie
+// past the edges, one side kept, and the tween's sprite size.
+TEST(SoftBlit, OwnCubicResizeIsTheLibrarys) {
+  std::mt19937 rng(11);
+  struct {
+    int sw, sh, dw, dh, cn;
+  } cases[] = {
+      {220, 320, 330, 480, 4}, {40, 30, 81, 61, 4}, {13, 7, 40, 29, 3}, {3, 2, 17, 9, 4},
+      {1, 1, 5, 5, 3},         {100, 50, 101, 51, 3}, {64, 64, 128, 128, 4}, {10, 10, 10, 25, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << ", " << c.cn);
+    cv::Mat in(c.sh, c.sw, CV_8UC(c.cn)), want, got(c.dh, c.dw, CV_8UC(c.cn), cv::Scalar::all(7));
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw * c.cn; ++x) in.ptr<u8>(y)[x] = u8(rng());
+    cv::resize(in, want, cv::Size(c.dw, c.dh), 0, 0, cv::INTER_CUBIC);
+    ResizeCubic8(in.data, c.sw, c.sh, in.step, got.data, c.dw, c.dh, got.step, c.cn);
+    int wrong = 0;
+    for (int y = 0; y < c.dh; ++y)
+      for (int x = 0; x < c.dw * c.cn; ++x)
+        if (got.ptr<u8>(y)[x] != want.ptr<u8>(y)[x] && wrong++ < 3)
+          ADD_FAILURE() << "value " << x << "," << y << " is " << int(got.ptr<u8>(y)[x]) << ", want "
+                        << int(want.ptr<u8>(y)[x]);
   }
 }
 

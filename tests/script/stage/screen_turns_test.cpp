@@ -103,33 +103,62 @@ void ExpectSame(const Picture& got, const Picture& want, const char* what) {
                      << got.px[first] << " want " << want.px[first];
 }
 
-// The vector turn gives the plain turn's pixels on every row, for any
-// angle, with and without wrapping, for runs that start and end anywhere.
+// The vector turns, four and eight pixels at a time, give the plain turn's
+// pixels on every row, for any angle, with and without wrapping, for runs
+// that start and end anywhere, copied or blended over a row. The small
+// picture makes rows that wrap through many copies of it.
 TEST(ScreenTurns, VectorRowsMatchThePlainRows) {
   TestSlots slots(32);
-  HostSurface* pic = slots.Make(kNew, 331, 203);  // odd sizes: partial groups and centres
-  Fill(pic, 7);
-  SlotPixels src{};
-  ASSERT_TRUE(LockSlotPixels(kNew, &src));
-  ASSERT_TRUE(TurnRowsUseVector(src));
-  std::vector<u8> vec(size_t(src.width) * 4 + 64), plain(vec.size());
-  for (int angle : {0, 1, 15, 45, 90, 179, 180, 270, 345, 359, -30, 721})
-    for (bool wrap : {false, true}) {
-      const ScreenTurn t = MakeScreenTurn(angle, src.width, src.height, wrap);
-      for (int y = 0; y < src.height; y += 5)
-        for (auto [x0, x1] : {std::pair{0, src.width}, {3, 70}, {64, 67}, {src.width - 5, src.width}}) {
-          TurnRow32Sse2(t, src, y, x0, x1, vec.data());
-          TurnRowPlain(t, src, y, x0, x1, plain.data());
-          ASSERT_EQ(memcmp(vec.data(), plain.data(), size_t(x1 - x0) * 4), 0)
-              << "angle " << angle << " wrap " << wrap << " row " << y << " run " << x0 << "-" << x1;
+  const u32 keep = 0x00FFFFFF;
+  for (auto [pw, ph] : {std::pair{331, 203}, {37, 23}}) {  // odd sizes: partial groups and centres
+    HostSurface* pic = slots.Make(kNew, pw, ph);
+    Fill(pic, 7);
+    SlotPixels src{};
+    ASSERT_TRUE(LockSlotPixels(kNew, &src));
+    ASSERT_TRUE(TurnRowsUseVector(src));
+    const size_t bytes = size_t(src.width) * 4 + 64;
+    std::vector<u8> base(bytes), vec(bytes), plain(bytes), mixed(bytes);
+    for (size_t i = 0; i < bytes; ++i) base[i] = u8(i * 131 + 7);
+    for (bool wide : {false, true}) {
+      SetTurnRowsWide(wide);
+      if (wide && !TurnRowsWide()) continue;  // the processor has no wider unit
+      for (int angle : {0, 1, 15, 45, 90, 179, 180, 270, 345, 352, 359, -30, 721})
+        for (bool wrap : {false, true}) {
+          const ScreenTurn t = MakeScreenTurn(angle, src.width, src.height, wrap);
+          for (int y = 0; y < src.height; y += 3)
+            for (auto [x0, x1] : {std::pair{0, src.width}, {3, std::min(70, src.width)}, {11, 14},
+                                  {src.width - 5, src.width}}) {
+              SCOPED_TRACE(testing::Message() << "size " << pw << "x" << ph << " wide " << wide << " angle " << angle
+                                              << " wrap " << wrap << " row " << y << " run " << x0 << "-" << x1);
+              const size_t n = size_t(x1 - x0);
+              TurnRow32Sse2(t, src, y, x0, x1, vec.data());
+              TurnRowPlain(t, src, y, x0, x1, plain.data());
+              ASSERT_EQ(memcmp(vec.data(), plain.data(), n * 4), 0);
+              // The blend over a row, against the plain turn blended pixel by
+              // pixel, below and above half weight.
+              for (u32 alpha : {17u, 200u}) {
+                mixed = base;
+                TurnBlendRow32Sse2(t, src, y, x0, x1, mixed.data(), alpha, keep);
+                for (size_t i = 0; i < n; ++i) {
+                  u32 b, o, got;
+                  memcpy(&b, base.data() + i * 4, 4);
+                  memcpy(&o, plain.data() + i * 4, 4);
+                  memcpy(&got, mixed.data() + i * 4, 4);
+                  const Picture one{1, 1, {b}}, over{1, 1, {o}};
+                  ASSERT_EQ(got, Blended(one, over, alpha).px[0]) << "alpha " << alpha << " pixel " << i;
+                }
+              }
+            }
         }
     }
+  }
+  SetTurnRowsWide(true);
 }
 
-// The transitions that push, turn, blend and wave in one pass draw what the single
-// operations draw one after another, in the screen and in the work pictures
-// they leave behind, on the vector and the plain blend, alone or shared
-// between workers.
+// The transitions that push, turn, blend and wave in one pass draw what the
+// single operations draw one after another, in the screen and in the work
+// pictures they leave behind, on the vector blend with the wide and the
+// narrow turns and on the plain blend, alone or shared between workers.
 TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
   struct Case {
     u32 kind;
@@ -209,11 +238,12 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
       work = wrap ? mixed : a;
       screen = wrap ? WavedRows(mixed, std::min(s, 360 - s), s) : mixed;
     }
-    for (int plainCode : {0, 1})
+    for (int code : {0, 1, 2})  // the vector blend with the wide and the narrow turns, the plain blend
       for (int workers : {1, 3}) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " step " << s << " plain " << plainCode
-                                        << " workers " << workers);
-        BlitterPlainCode = u32(plainCode);
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " step " << s << " code " << code << " workers "
+                                        << workers);
+        BlitterPlainCode = u32(code == 2);
+        SetTurnRowsWide(code == 0);
         SetRowWorkerCount(workers);
         Fill(slots.Make(kSlotScreenImage, w, h), 3);
         Fill(slots.Make(kSlotMenuCapture, w, h), 4);
@@ -227,6 +257,7 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
       }
   }
   BlitterPlainCode = 0;
+  SetTurnRowsWide(true);
   SetRowWorkerCount(0);
   HostClockRelease();
   FreeTransitionRuleMask();
