@@ -18,6 +18,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/lzss.h"
 #include "platform/graphics/picture_filters.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/soft_blit_cv.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/effect_manager.h"
@@ -261,7 +262,10 @@ struct Atmosphere {
   }
 };
 
-void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true) {
+// threads: how many share the rows of the weather and the fog (0: as the
+// game runs, one per core up to four).
+void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true, int threads = 0) {
+  SetRowWorkerCount(threads);
   static Atmosphere a;
   Atmosphere::ShadeMask(kWeatherRain3, rainStreaks);
   Atmosphere::Begin();
@@ -271,6 +275,7 @@ void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true)
     DrawFrame(16, now += 16, 0);
   }
   Atmosphere::End();
+  SetRowWorkerCount(0);
 }
 
 // Snow in its smallest flakes and heavy slanted rain in its largest cells,
@@ -278,12 +283,17 @@ void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true)
 void BM_AtmosphereFrameSnow(benchmark::State& s) { AtmosphereFrame(s, 1); }
 void BM_AtmosphereFrameHeavyRain(benchmark::State& s) { AtmosphereFrame(s, 12); }
 void BM_AtmosphereFrameHeavyRainSolidCells(benchmark::State& s) { AtmosphereFrame(s, 12, false); }
+// The heavy rain on the main thread alone, as on a one-core machine.
+void BM_AtmosphereFrameHeavyRainOneThread(benchmark::State& s) { AtmosphereFrame(s, 12, true, 1); }
 
 }  // namespace
 
-BENCHMARK(BM_AtmosphereFrameSnow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AtmosphereFrameHeavyRain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AtmosphereFrameHeavyRainSolidCells)->Unit(benchmark::kMillisecond);
+// The weather and the fog share their rows with worker threads: the CPU
+// column counts every thread.
+BENCHMARK(BM_AtmosphereFrameSnow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AtmosphereFrameHeavyRain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AtmosphereFrameHeavyRainSolidCells)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AtmosphereFrameHeavyRainOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A blur of radius 8 (box of 19) over the 1280x720 background, through the
 // slot (copy in, filter, copy back) and OpenCV's own call on a picture.

@@ -1,6 +1,7 @@
 #include "message/backlog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "message/layout.h"
@@ -304,11 +305,20 @@ void OpenBacklogIfAny() {
   if (Backlog.count > 0 && !Backlog.screenOpen) OpenBacklogScreen(0);
 }
 
-int ValidateBacklog(const BacklogBlock& b) {
-  if (b.count > u32(kBacklogEntries) || b.writeIndex >= u32(kBacklogEntries)) return 0;
+int ValidateBacklogBytes(const u8* block) {
+  u32 count, writeIndex;
+  std::memcpy(&count, block + offsetof(BacklogBlock, count), 4);
+  std::memcpy(&writeIndex, block + offsetof(BacklogBlock, writeIndex), 4);
+  if (count > u32(kBacklogEntries) || writeIndex >= u32(kBacklogEntries)) return 0;
   // The ring fills from entry 0: until it is full the write index is the count.
-  if (b.count < u32(kBacklogEntries) && b.writeIndex != b.count) return 0;
-  for (const BacklogEntry& e : b.entries)
+  if (count < u32(kBacklogEntries) && writeIndex != count) return 0;
+  // One entry at a time through a copy that stays in the cache: a copy of the
+  // whole megabyte would cost a fresh allocation on every load.
+  BacklogEntry e;
+  for (int i = 0; i < kBacklogEntries; ++i) {
+    std::memcpy(&e, block + offsetof(BacklogBlock, entries) + sizeof e * size_t(i), sizeof e);
     if (!EntrySound(e)) return 0;
+  }
   return 1;
 }
+int ValidateBacklog(const BacklogBlock& b) { return ValidateBacklogBytes(reinterpret_cast<const u8*>(&b)); }

@@ -130,3 +130,5 @@ void OpenBacklogIfAny();
 // ring's indexes, every string's NUL, the voice and choice counts, lines,
 // sizes, alignment, ruby and colours. 1 when the block is sound.
 int ValidateBacklog(const BacklogBlock& block);
+// The same over the block's bytes as a save holds them, at any alignment.
+int ValidateBacklogBytes(const u8* block);

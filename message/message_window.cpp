@@ -17,6 +17,8 @@
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/picture_jobs.h"
+#include "screens/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
 #include "shell/user_settings.h"
@@ -80,16 +82,31 @@ int TryLoadWindowSkin(int n) {
   const char* archive = ResolveImageArchive(name);
   const int count = std::min<int>(CountZelFrames(name, archive), kSkinMaxFrames);
   if (count <= 0) return 0;
-  for (int i = 1; i <= count; ++i) {
+  // The masks decode on the picture-job workers while the frames load into
+  // their slots here; the slots are the main thread's alone.
+  char maskName[32], hitName[32];
+  snprintf(maskName, sizeof maskName, "WinBase%d.msk", n);
+  snprintf(hitName, sizeof hitName, "Winip%d.msk", n);
+  const char* maskArchive = ResolveImageArchive(maskName);
+  const char* hitArchive = ResolveImageArchive(hitName);
+  bool maskOk[kSkinMaxFrames + 1] = {};
+  int tickets[kSkinMaxFrames + 1];
+  for (int i = 0; i < count; ++i) tickets[i] = StartMaskLoad(maskArchive, maskName, i + 1, &WindowSkin.masks[i], &maskOk[i]);
+  tickets[count] = StartMaskLoad(hitArchive, hitName, 1, &WindowSkin.hitMask, &maskOk[count]);
+  bool framesOk = true;
+  for (int i = 1; i <= count && framesOk; ++i) {
     u32 bpp = 0;
-    if (!LoadImageToSlotWithRect(name, kSlotSkinFrames.first + i - 1, i, &WindowSkin.frames[i - 1], &bpp, archive)) return 0;
-    WindowSkin.frameCount = i;
+    framesOk = LoadImageToSlotWithRect(name, kSlotSkinFrames.first + i - 1, i, &WindowSkin.frames[i - 1], &bpp, archive);
+    if (framesOk) WindowSkin.frameCount = i;
   }
-  snprintf(name, sizeof name, "WinBase%d.msk", n);
-  for (int i = 1; i <= count; ++i)
-    if (!LoadMask(name, i, &WindowSkin.masks[i - 1])) return 0;
-  snprintf(name, sizeof name, "Winip%d.msk", n);
-  if (!LoadMask(name, 1, &WindowSkin.hitMask) || !LoadChoiceWindowImages(n)) {
+  bool masksOk = true;
+  for (int i = 0; i <= count; ++i) {
+    WaitPictureJob(tickets[i]);
+    masksOk = masksOk && maskOk[i];
+  }
+  // Half a skin is no skin: a later try with the same number must load it
+  // again rather than find its masks in place.
+  if (!framesOk || !masksOk || !LoadChoiceWindowImages(n)) {
     FreeWindowSkin();
     return 0;
   }
@@ -169,6 +186,7 @@ int DrawMessageWindowTransition(int steps) {
     HostSurface* dst = GetSlotSurface(kSlotWindowWork);
     HostSurface* src = GetSlotSurface(kSlotSkinFrames.first);
     const MaskBuffer& m = WindowSkin.masks[0];
+    HostMarkSurfaceWritten(dst, Rect{0, 0, kWindowWidth, h});
     std::vector<u8> mask(size_t(kWindowWidth) * h, 0);
     const u32 opacity = GetWindowOpacity();
     if (src && dst && src->bitsPerPixel == dst->bitsPerPixel && m.width >= u32(kWindowWidth)) {

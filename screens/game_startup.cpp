@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <cstring>
+#include <functional>
 
 #include "platform/files/arc_archive.h"
 #include "platform/files/image_loading.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_surface.h"
 #include "shell/display_settings.h"
 #include "shell/mixer_watch.h"
 #include "message/voices.h"
@@ -26,6 +28,7 @@
 #include "message/message_commands.h"
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"
+#include "platform/graphics/picture_jobs.h"
 #include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/backlog_screen.h"
@@ -108,11 +111,69 @@ int LoadFixedPicture(const char* name, int slot) {
   return ReportFixedFailure("system picture", name);
 }
 
+// Every fixed mask of the start. They are decoded on the picture-job workers
+// while the main thread makes the surfaces and the window skin, and each is
+// taken at its own step: a damaged mask stops the start at the same step,
+// with the same message, as one decoded in place.
+constexpr const char* kOtherFixedMaskNames[] = {"SaveEf.msk",  "novel.msk", "tdfilt.msk",
+                                                "clkwait.msk", "new.msk",   "fog.msk", "chatwnd.msk"};
+constexpr int kPrefetchedMasks = kWeatherMaskCount + int(sizeof kOtherFixedMaskNames / sizeof kOtherFixedMaskNames[0]);
+
+struct PrefetchedMask {
+  const char* name;
+  MaskBuffer mask;   // owned by the job until it is waited for
+  const char* archive;
+  bool ok;
+  int ticket;
+  bool pending;      // started and not yet taken or dropped
+};
+PrefetchedMask Prefetched[kPrefetchedMasks];
+
+void StartMaskPrefetch() {
+  int n = 0;
+  for (const char* name : kWeatherMaskNames) Prefetched[n++].name = name;
+  for (const char* name : kOtherFixedMaskNames) Prefetched[n++].name = name;
+  for (PrefetchedMask& entry : Prefetched) {
+    PrefetchedMask* p = &entry;
+    *p = PrefetchedMask{p->name, {}, ResolveImageArchive(p->name), false, 0, true};  // routes are the main thread's
+    p->ticket = StartMaskLoad(p->archive, p->name, 1, &p->mask, &p->ok);
+  }
+}
+
+// The prefetched mask of that name, waited for; -1 when there is none.
+int TakePrefetchedMask(const char* name, MaskBuffer* out) {
+  for (int i = 0; i < kPrefetchedMasks; ++i) {
+    PrefetchedMask* p = &Prefetched[i];
+    if (!p->pending || strcmp(p->name, name) != 0) continue;
+    WaitPictureJob(p->ticket);
+    p->pending = false;
+    if (!p->ok) {
+      FreeMaskBuffer(&p->mask);
+      return 0;
+    }
+    *out = p->mask;
+    p->mask = MaskBuffer{};
+    return 1;
+  }
+  return -1;
+}
+
+// Masks a stopped start never took.
+void DropMaskPrefetch() {
+  for (PrefetchedMask& p : Prefetched) {
+    if (!p.pending) continue;
+    WaitPictureJob(p.ticket);
+    FreeMaskBuffer(&p.mask);
+    p.pending = false;
+  }
+}
+
 int LoadFixedMask(const char* name, MaskBuffer* mask) {
   FreeMaskBuffer(mask);
-  if (LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height))
-    return 1;
-  return ReportFixedFailure("system mask", name);
+  int ok = TakePrefetchedMask(name, mask);
+  if (ok < 0)
+    ok = LoadMaskBuffer(ResolveImageArchive(name), name, 1, &mask->raw, &mask->plane, &mask->width, &mask->height);
+  return ok ? 1 : ReportFixedFailure("system mask", name);
 }
 
 // What steps 4 and 5 make; a failure there or of the start script takes it
@@ -174,8 +235,44 @@ int MakeStartupBuffers() {
   return 1;
 }
 
+// Start-up work handed to the picture-job workers; all of it is waited for
+// before the start script (or a save) can draw, and before a failed start
+// takes its surfaces back.
+constexpr int kMaxStartupJobs = 4;
+int StartupJobTickets[kMaxStartupJobs];
+int StartupJobCount;
+
+void StartStartupJob(std::function<void()> job) {
+  if (StartupJobCount == kMaxStartupJobs) {
+    job();
+    return;
+  }
+  StartupJobTickets[StartupJobCount++] = StartPictureJob(std::move(job));
+}
+
+void FinishStartupJobs() {
+  for (int i = 0; i < StartupJobCount; ++i) WaitPictureJob(StartupJobTickets[i]);
+  StartupJobCount = 0;
+}
+
+// The surfaces every frame draws into, the first one included: their memory
+// is made ready on a worker (no pixel changes) while the start goes on,
+// rather than page by page inside the first frame.
+void PrefaultFrameSurfaces() {
+  const HostSurface* surfaces[] = {GetSlotSurface(kSlotCaptureFirst), GetSlotSurface(kSlotCaptureSecond),
+                                   GetSlotSurface(kSlotScreenImage), GetSlotSurface(kSlotPresent)};
+  StartStartupJob([surfaces] {
+    for (const HostSurface* s : surfaces) HostPrefaultSurface(s);
+  });
+}
+
 int MakeChatPictures() {
-  if (CreateSlotSurface(kSlotDarkFill, 1280, 720)) FillSlotColor(kSlotDarkFill, 0x402000);
+  // The dark fill is first drawn by a screen effect, never at the start: it
+  // is filled on a worker.
+  if (CreateSlotSurface(kSlotDarkFill, 1280, 720)) {
+    HostSurface* dark = GetSlotSurface(kSlotDarkFill);
+    StartStartupJob([dark] { FillSurfaceColor(dark, 0x402000); });
+  }
   if (!LoadFixedPicture("chatns.zel", kSlotChatNoise)) return 0;
   if (!LoadFixedPicture("chatwnd.zel", kSlotChatWindow)) return 0;
   if (!LoadFixedMask("fog.msk", &FogMask)) return 0;
@@ -323,7 +420,9 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   DisplaySettings ds;
   LoadDisplaySettings(&ds);
 
+  StartMaskPrefetch();
   if (!MakeWorkSurfaces(ds)) return 0;
+  PrefaultFrameSurfaces();
   if (!TryLoadWindowSkin(int(GameSettings.SimpleWindow))) {
     char name[32];
     snprintf(name, sizeof name, "WinBase%u", GameSettings.SimpleWindow);
@@ -339,6 +438,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   SummariseSaves();
   LoadTextColorDefs();
   MakeObjects(window);
+  FinishStartupJobs();
   return StartGame(startName, isSavePath);
 }
 }  // namespace
@@ -347,7 +447,10 @@ int InitGame(HostWindow* window, const char* startName, int isSavePath) {
   GameStartupDone = 0;
   // A failed start ends the program; whatever it made goes at once, so that
   // nothing half-made is drawn or written on the way out.
-  if (!startName || !RunStartupSteps(window, startName, isSavePath)) {
+  const int started = startName && RunStartupSteps(window, startName, isSavePath);
+  DropMaskPrefetch();
+  FinishStartupJobs();
+  if (!started) {
     ReleaseGameStartup();
     return 0;
   }

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <type_traits>
 
@@ -168,12 +167,9 @@ void ReadChoiceMenu(const u8* in) {
 }
 
 const char* CheckBacklog(const u8* in) {
-  // Over a megabyte: not on the stack.
-  const auto b = std::make_unique_for_overwrite<BacklogBlock>();
-  std::memcpy(b.get(), in, sizeof *b);
-  if (b->count > u32(kBacklogEntries)) return "backlog count above 256";
-  if (b->writeIndex >= u32(kBacklogEntries)) return "backlog write index out of range";
-  return ValidateBacklog(*b) ? nullptr : "backlog entry out of range";
+  if (GetU32(in + offsetof(BacklogBlock, count)) > u32(kBacklogEntries)) return "backlog count above 256";
+  if (GetU32(in + offsetof(BacklogBlock, writeIndex)) >= u32(kBacklogEntries)) return "backlog write index out of range";
+  return ValidateBacklogBytes(in) ? nullptr : "backlog entry out of range";
 }
 void ReadBacklog(const u8* in) {
   std::memcpy(&Backlog, in, sizeof Backlog);

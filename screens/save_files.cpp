@@ -72,7 +72,9 @@ bool StageSlotFile(const std::string& path, HostStagedFile* out) {
     return false;
   }
   const u8* thumbnail = SystemUiFlags.ThumbnailValid && ThumbnailPixels ? ThumbnailPixels : nullptr;
-  std::vector<u8> file;
+  // Kept from save to save: two megabytes of fresh memory cost more to map
+  // than to fill.
+  static std::vector<u8> file;
   BuildSaveFile(thumbnail, HostTimeMs(), SaveReferenceTime(), &file);
   if (!HostStageFile(path, file.data(), file.size(), out)) {
     ReportSaveFailure(path);
@@ -91,6 +93,7 @@ int SaveGame(int slot, int isAuto) {
   const std::string path = SaveFilePath(slot, isAuto);
   const bool staged = StageSlotFile(path, &files[1]);
   HostCommitStagedFiles(files, 2);
+  SystemDataCommitted(files[0]);
   if (!staged) return 0;
   if (!files[1].committed) {
     ReportSaveFailure(path);

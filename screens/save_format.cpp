@@ -17,14 +17,38 @@ void PutU16(u8* p, u16 v) {
 }
 u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 u16 GetU16(const u8* p) { return u16(p[0] | p[1] << 8); }
+
+// One capture is often saved more than once (several slots from one visit to
+// the save screen): its compressed stream is kept, and made again only for
+// other pixels.
+struct CompressedThumbnail {
+  std::vector<u8> pixels;
+  std::vector<u8> stream;
+};
+CompressedThumbnail LastThumbnail;
+
+const std::vector<u8>& CompressThumbnail(const u8* planes) {
+  CompressedThumbnail& t = LastThumbnail;
+  if (t.pixels.size() != kThumbnailPixelBytes || std::memcmp(t.pixels.data(), planes, kThumbnailPixelBytes) != 0) {
+    t.stream.clear();
+    LzssEncode(planes, kThumbnailPixelBytes, &t.stream);
+    t.pixels.assign(planes, planes + kThumbnailPixelBytes);
+  }
+  return t.stream;
+}
 }  // namespace
+
+void PrepareSaveThumbnail(const u8* thumbnailPlanes) {
+  if (thumbnailPlanes) CompressThumbnail(thumbnailPlanes);
+}
 
 void BuildSaveFile(const u8* thumbnailPlanes, u32 stamp, u32 referenceMs, std::vector<u8>* out) {
   out->clear();
   out->reserve(kSaveFileMaxBytes);
   if (thumbnailPlanes) {
     out->resize(kThumbnailHeadBytes);
-    LzssEncode(thumbnailPlanes, kThumbnailPixelBytes, out);
+    const std::vector<u8>& stream = CompressThumbnail(thumbnailPlanes);
+    out->insert(out->end(), stream.begin(), stream.end());
     // A "ZELF" picture of one 24-bit frame, placed at the origin, no key.
     u8* h = out->data();
     std::memcpy(h, "ZELF", 4);

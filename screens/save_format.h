@@ -21,6 +21,10 @@ constexpr size_t kSaveFileMaxBytes = size_t(kThumbnailHeadBytes) + kThumbnailMax
 // A whole save file: the thumbnail of thumbnailPlanes (kThumbnailPixelBytes,
 // or null for none) and the body of the current game state.
 void BuildSaveFile(const u8* thumbnailPlanes, u32 stamp, u32 referenceMs, std::vector<u8>* out);
+// Compresses a thumbnail ahead of the save that stores it (the save screen
+// does so as it opens, while nobody waits); BuildSaveFile then takes the
+// stream made for the same pixels instead of compressing them again.
+void PrepareSaveThumbnail(const u8* thumbnailPlanes);
 
 // Finds the body of a file: the thumbnail must be exactly the picture a save
 // writes and the file exactly its thumbnail and the body long. Null when

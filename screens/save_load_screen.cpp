@@ -21,6 +21,7 @@
 #include "platform/host/sjis.h"
 #include "resources/program_texts.h"
 #include "screens/save_files.h"
+#include "screens/save_format.h"
 #include "screens/screen_framework.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
@@ -371,6 +372,7 @@ int OpenSaveLoad(int mode, int resetFocus) {
     if (CaptureThumbnail()) SystemUiFlags.ThumbnailValid = 1;
     CaptureSceneForMenu(0, 1);
     RenderMessageText(1);
+    if (mode == 0 && SystemUiFlags.ThumbnailValid) PrepareSaveThumbnail(ThumbnailPixels);
   }
 
   MessageState.skip = 0;

@@ -1,10 +1,14 @@
 // The quick-save and auto-save rings and the questions the screens ask of
 // the save files: which exist, which is newest, where the rings go next.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/host/host_files.h"
 #include "screens/auto_save.h"
@@ -12,6 +16,7 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "script/vm/script_file.h"
+#include "shell/user_settings.h"
 
 namespace {
 bool ReadAt(int fd, u8* out, size_t bytes, off_t at) {
@@ -31,6 +36,17 @@ bool LastWriteTime(const std::string& path, timespec* out) {
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   *out = st.st_mtim;
+  return true;
+}
+// The names in the save folder, read at once: asking the file system about
+// each of a hundred slots in turn costs more than the listing. False when the
+// folder cannot be listed; every slot is then looked up on its own.
+bool ListSaveFolder(std::vector<std::string>* names) {
+  DIR* d = SaveFolder[0] ? opendir(SaveFolder) : nullptr;
+  if (!d) return false;
+  while (dirent* e = readdir(d)) names->push_back(e->d_name);
+  closedir(d);
+  std::sort(names->begin(), names->end());
   return true;
 }
 int CompareTimes(const timespec& a, const timespec& b) {
@@ -106,10 +122,14 @@ i32 FindNewestSave(int quick, int isAuto) {
   i32 best = -1;
   timespec bestTime{};
   u32 bestStamp = 0;
+  std::vector<std::string> names;
+  const bool listed = ListSaveFolder(&names);
   for (int slot = first; slot <= last; ++slot) {
     if (!IsSaveSlot(slot, isAuto)) continue;
+    const std::string path = SaveFilePath(slot, isAuto);
+    if (listed && !std::binary_search(names.begin(), names.end(), path.substr(path.rfind('/') + 1))) continue;
     timespec t;
-    if (!LastWriteTime(SaveFilePath(slot, isAuto), &t)) continue;
+    if (!LastWriteTime(path, &t)) continue;
     int order = best < 0 ? 1 : CompareTimes(t, bestTime);
     if (order < 0) continue;
     // An unreadable file keeps stamp 0 in the tie-break.

@@ -35,11 +35,32 @@ u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | 
 bool SystemDataWasShort = false;
 
 std::string SystemDataPath() { return SaveFolder[0] ? std::string(SaveFolder) + "/save000" : std::string(); }
-}  // namespace
 
-std::vector<u8> EncodeSystemData() {
-  std::vector<u8> out(kSystemDataBytes);
-  u8* p = out.data();
+// What the file holds as far as this run knows: the bytes read from it or
+// last written to it, and the file they are in. A save that changed nothing
+// in them (several saves from one visit to the save screen, the clock held)
+// then leaves the megabyte as it is instead of writing it again.
+struct SystemDataFile {
+  bool known = false;
+  std::vector<u8> bytes;
+  struct stat st {};
+};
+SystemDataFile OnDisk;
+std::vector<u8> Staged;  // the bytes staged and not yet committed
+
+// The same file, not touched since: a file replaced, removed or written by
+// someone else shows another inode, size, or change time.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Every byte of the layout is written below: a buffer of the right size is
+// not cleared first.
+void EncodeInto(std::vector<u8>* out) {
+  if (out->size() != kSystemDataBytes) out->assign(kSystemDataBytes, 0);
+  u8* p = out->data();
   PutU32(p + kSystemDataPlayTimeAt, PlayTime.totalMs);
   for (int i = 0; i < kGlobalVariableCount; ++i) {
     u16 v = ScriptVariables[kLocalVariableCount + i];
@@ -52,6 +73,12 @@ std::vector<u8> EncodeSystemData() {
     PutU32(p + kSystemDataChoiceCountsAt + 4 * s, ReadCounters.choices[s]);
   }
   memcpy(p + kSystemDataKeywordsAt, KeywordReadFlags, kKeywordCount);
+}
+}  // namespace
+
+std::vector<u8> EncodeSystemData() {
+  std::vector<u8> out;
+  EncodeInto(&out);
   return out;
 }
 
@@ -83,6 +110,7 @@ void DecodeSystemData(const u8* p, size_t size) {
 int ReadSystemData() {
   SystemDataUnreadable = 0;
   SystemDataWasShort = false;
+  OnDisk.known = false;
   std::string path = SystemDataPath();
   if (path.empty()) return 0;
   int err = 0;
@@ -91,10 +119,18 @@ int ReadSystemData() {
     std::vector<u8> bytes(kSystemDataBytes);
     size_t got = fread(bytes.data(), 1, bytes.size(), f);
     if (ferror(f)) err = errno ? errno : EIO;
+    struct stat st;
+    const bool whole = err == 0 && fstat(fileno(f), &st) == 0 && u64(st.st_size) == kSystemDataBytes &&
+                       got == kSystemDataBytes;
     fclose(f);
     if (err == 0) {
       DecodeSystemData(bytes.data(), got);
       SystemDataWasShort = got < kSystemDataBytes;
+      if (whole) {
+        OnDisk.bytes = std::move(bytes);
+        OnDisk.st = st;
+        OnDisk.known = true;
+      }
       return 1;
     }
   }
@@ -126,12 +162,30 @@ int StageSystemData(HostStagedFile* out) {
     fprintf(stderr, "keltivane: the earlier system data file was kept as %s\n", aside.c_str());
     SystemDataUnreadable = 0;
     SystemDataWasShort = false;
+    OnDisk.known = false;
   }
-  std::vector<u8> bytes = EncodeSystemData();
-  return HostStageFile(path, bytes.data(), bytes.size(), out) ? 1 : 0;
+  EncodeInto(&Staged);
+  struct stat st;
+  if (OnDisk.known && Staged == OnDisk.bytes && stat(path.c_str(), &st) == 0 && SameFile(st, OnDisk.st)) return 2;
+  return HostStageFile(path, Staged.data(), Staged.size(), out) ? 1 : 0;
+}
+
+void SystemDataCommitted(const HostStagedFile& file) {
+  // Nothing staged, or not committed: the file stands as it was.
+  if (!file.committed) return;
+  struct stat st;
+  OnDisk.known = false;
+  if (stat(file.target.c_str(), &st) != 0) return;  // the next save writes again
+  OnDisk.bytes.swap(Staged);
+  OnDisk.st = st;
+  OnDisk.known = true;
 }
 
 int WriteSystemData() {
   HostStagedFile file;
-  return StageSystemData(&file) && HostCommitStagedFiles(&file, 1) ? 1 : 0;
+  const int staged = StageSystemData(&file);
+  if (staged != 1) return staged ? 1 : 0;
+  const int ok = HostCommitStagedFiles(&file, 1) ? 1 : 0;
+  SystemDataCommitted(file);
+  return ok;
 }

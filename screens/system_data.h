@@ -35,14 +35,19 @@ constexpr size_t kSystemDataBytes = 1012261;
 // (permissions, an I/O error, not a regular file) is reported on standard
 // error and marked, so that it is never overwritten by the cleared globals.
 int ReadSystemData();
-// 1 when written whole; 0 when the save folder is unknown or the write
-// failed, in which case the old file is left as it was. A file that could not
+// 1 when written whole (or when the file already held these bytes); 0 when
+// the save folder is unknown or the write failed, in which case the old file
+// is left as it was. A file that could not
 // be read at start-up is first kept aside as "save000.bak"; when even that
 // fails nothing is written.
 int WriteSystemData();
 // The first step of WriteSystemData, for a save that commits the file
-// together with its slot file (HostCommitStagedFiles): 1 when staged.
+// together with its slot file (HostCommitStagedFiles): 1 when staged; 2 when
+// the file already holds these very bytes (read or written by this run and
+// not touched since), so that nothing is staged; 0 on failure.
 int StageSystemData(HostStagedFile* out);
+// The last step, after HostCommitStagedFiles: what the file now holds.
+void SystemDataCommitted(const HostStagedFile& file);
 // Set by ReadSystemData when the file exists but could not be read; cleared
 // once it has been kept aside.
 extern int SystemDataUnreadable;

@@ -7,6 +7,7 @@
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/picture_jobs.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/input/input_devices.h"
 #include "screens/config_screen.h"
@@ -106,20 +107,27 @@ bool LoadFiles(int variant) {
     fprintf(stderr, "keltivane: %s holds %u frames, more than the menu's %u\n", picture, count, kSystemMenuMaxFrames);
     return false;
   }
-  for (u32 k = 0; k < count; ++k) {
-    u32 bits = 0;
-    if (!LoadImageToSlotWithRect(picture, kSlotSystemMenuFrames.first + int(k), int(k) + 1, &SystemMenuState.frames[k],
-                                 &bits, archive))
-      return false;
-    SystemMenuState.frameCount = k + 1;
-  }
+  // The masks decode on the picture-job workers while the frames load into
+  // their slots here; the slots are the main thread's alone.
   const char* maskArchive = ResolveImageArchive(masks);
+  bool maskOk[kSystemMenuMaxFrames] = {};
+  int tickets[kSystemMenuMaxFrames];
+  for (u32 k = 0; k < count; ++k)
+    tickets[k] = StartMaskLoad(maskArchive, masks, int(k) + 1, &SystemMenuState.masks[k], &maskOk[k]);
+  bool framesOk = true;
+  for (u32 k = 0; k < count && framesOk; ++k) {
+    u32 bits = 0;
+    framesOk = LoadImageToSlotWithRect(picture, kSlotSystemMenuFrames.first + int(k), int(k) + 1,
+                                       &SystemMenuState.frames[k], &bits, archive);
+    if (framesOk) SystemMenuState.frameCount = k + 1;
+  }
+  for (u32 k = 0; k < count; ++k) WaitPictureJob(tickets[k]);
+  if (!framesOk) return false;
   for (u32 k = 0; k < count; ++k) {
-    MaskBuffer& m = SystemMenuState.masks[k];
+    const MaskBuffer& m = SystemMenuState.masks[k];
     const ZelFrameRecord& rec = SystemMenuState.frames[k];
     // The blend reads each mask with its picture's width as pitch.
-    if (!LoadMaskBuffer(maskArchive, masks, int(k) + 1, &m.raw, &m.plane, &m.width, &m.height) ||
-        m.width != rec.width || m.height != rec.height) {
+    if (!maskOk[k] || m.width != rec.width || m.height != rec.height) {
       fprintf(stderr, "keltivane: %s frame %u: missing, not 8-bit or not the size of its picture\n", masks, k + 1);
       return false;
     }

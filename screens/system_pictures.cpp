@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/graphics/picture_jobs.h"
+
 MaskBuffer WeatherMasks[kWeatherMaskCount];
 AlignedBuffer SakuraWorkPlanes[3];
 AlignedBuffer WeatherWorkBuffers[3];
@@ -35,4 +37,11 @@ void FreeAlignedBuffer(AlignedBuffer* buffer) {
 void FreeMaskBuffer(MaskBuffer* mask) {
   free(mask->raw);
   *mask = MaskBuffer{};
+}
+
+int StartMaskLoad(const char* archive, const char* name, int frame, MaskBuffer* out, bool* ok) {
+  *ok = false;
+  return StartPictureJob([=] {
+    *ok = LoadMaskBuffer(archive, name, frame, &out->raw, &out->plane, &out->width, &out->height) == 1;
+  });
 }

@@ -17,6 +17,11 @@ struct AlignedBuffer {
 int AllocAlignedBuffer(AlignedBuffer* buffer, size_t bytes, bool zeroed);  // 1/0
 void FreeAlignedBuffer(AlignedBuffer* buffer);
 void FreeMaskBuffer(MaskBuffer* mask);
+// Decodes frame `frame` of a mask into *out on a picture-job worker, so that a
+// start or a screen can load its pictures meanwhile; the archive is resolved
+// by the caller (the routes are the main thread's). Returns the job's ticket:
+// *out and *ok (whether it loaded) belong to the job until it is waited for.
+int StartMaskLoad(const char* archive, const char* name, int frame, MaskBuffer* out, bool* ok);
 
 // Weather pictures and masks, by kind.
 enum WeatherKind { kWeatherSnow, kWeatherRain, kWeatherRain3, kWeatherSun, kWeatherSakuraL, kWeatherSakuraM,

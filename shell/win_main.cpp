@@ -25,6 +25,7 @@
 #include "shell/text_entry.h"
 #include "shell/user_settings.h"
 #include "resources/program_texts.h"
+#include "platform/sound/sound_device.h"
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
@@ -66,6 +67,9 @@ void FreeCursors() {
 }  // namespace
 
 int InitSubsystems(int forceFeedback) {
+  // The sound output opens beside the input and the display; its failure is
+  // still reported after theirs, in the order the steps are taken.
+  BeginSoundDeviceOpen();
   if (!InitInput(MainWindow, forceFeedback)) return 3;
   int displayOk;
   if (FullScreenMode && SafeMode) {
@@ -83,6 +87,8 @@ int InitSubsystems(int forceFeedback) {
 }
 
 void ShutdownSubsystems() {
+  // A set-up that stopped before the sound step leaves its open untaken.
+  CancelSoundDeviceOpen();
   ReleaseMovie();
   ShutdownInput();
   ReleaseDisplay();

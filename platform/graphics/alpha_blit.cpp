@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/alpha_blit_rows.h"
+#include "platform/graphics/alpha_spans.h"
 #include "platform/graphics/display_state.h"
 
 u32 BlitterPlainCode = 0;
@@ -93,26 +94,11 @@ u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, in
   }
 
   i32 dPitch = 0, bPitch = 0, oPitch = 0;
-  u8* bPix = HostLockSurface(base, &bPitch);
-  if (!bPix) return 0;
-  u8* oPix = HostLockSurface(over, &oPitch);
-  if (!oPix) {
-    HostUnlockSurface(base);
-    return 0;
-  }
-  u8* dPix;
-  bool ownDstLock = dst != base && dst != over;
-  if (ownDstLock) {
-    dPix = HostLockSurface(dst, &dPitch);
-    if (!dPix) {
-      HostUnlockSurface(over);
-      HostUnlockSurface(base);
-      return 0;
-    }
-  } else {
-    dPix = dst == base ? bPix : oPix;
-    dPitch = dst == base ? bPitch : oPitch;
-  }
+  const u8* bPix = HostLockSurfaceRead(base, &bPitch);
+  const u8* oPix = HostLockSurfaceRead(over, &oPitch);
+  // dst may be base or over: the same memory, locked for writing its block.
+  u8* dPix = HostLockSurfaceRect(dst, &dPitch, Rect{i32(dx), i32(dy), i32(dx + w), i32(dy + h)});
+  if (!bPix || !oPix || !dPix) return 0;
 
   if (dst != base || dx != bx || dy != by) flags &= ~kAlphaBlitSkipClear;
   const PixelFormat fmt = Display.bitDepth == depth ? Display.format : MakePixelFormat(depth);
@@ -135,7 +121,7 @@ u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, in
       BlendRowPlain(chans, bytes, row);
   }
 
-  if (ownDstLock) HostUnlockSurface(dst);
+  HostUnlockSurface(dst);
   HostUnlockSurface(over);
   HostUnlockSurface(base);
   return 1;
@@ -145,4 +131,49 @@ u32 AlphaBlit(const BlitSize* size, const Point* overPos, int dstSlot, int baseS
               const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane, u32 flags) {
   return AlphaBlitBounded(size, overPos, dstSlot, baseSlot, overSlot, dstPos, basePos, opacity, maskPlane,
                           SIZE_MAX, flags);
+}
+
+u32 BeginAlphaSpans(int dstSlot, int overSlot, u32 flags, AlphaSpanTarget* t) {
+  *t = AlphaSpanTarget{};
+  HostSurface* dst = GetSlotSurface(dstSlot);
+  HostSurface* over = GetSlotSurface(overSlot);
+  if (!dst || !over || dst == over || dst->bitsPerPixel != over->bitsPerPixel) return 0;
+  i32 dPitch = 0, oPitch = 0;
+  u8* dPix = HostLockSurface(dst, &dPitch);
+  if (!dPix) return 0;
+  u8* oPix = HostLockSurface(over, &oPitch);
+  if (!oPix) {
+    HostUnlockSurface(dst);
+    return 0;
+  }
+  const int depth = dst->bitsPerPixel;
+  const PixelFormat fmt = Display.bitDepth == depth ? Display.format : MakePixelFormat(depth);
+  t->dst = dPix;
+  t->dstPitch = dPitch;
+  t->dstWidth = dst->width;
+  t->dstHeight = dst->height;
+  t->over = oPix;
+  t->overPitch = oPitch;
+  t->overWidth = over->width;
+  t->overHeight = over->height;
+  t->bytesPerPixel = depth / 8;
+  t->vector = depth == 32 && !BlitterPlainCode;
+  t->key = over->colorKey;
+  t->flags = (flags & (kAlphaBlitColorKey | kAlphaBlitAdditive)) | kAlphaBlitMask | kAlphaBlitSkipClear;
+  t->channels = MakeBlendChannels(fmt, depth);
+  BlendRow row{};
+  row.mask = oPix;  // any mask: the kernel only asks whether there is one
+  row.key = t->key;
+  row.flags = t->flags;
+  t->kernel = blend_sse2::MakeKernel(t->channels, row);
+  t->surfaces[0] = dst;
+  t->surfaces[1] = over;
+  return 1;
+}
+
+void EndAlphaSpans(AlphaSpanTarget* t) {
+  if (!t->dst) return;
+  HostUnlockSurface(t->surfaces[1]);
+  HostUnlockSurface(t->surfaces[0]);
+  *t = AlphaSpanTarget{};
 }

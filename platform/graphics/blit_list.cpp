@@ -19,6 +19,13 @@ HostSurface* SourceSurface(int slot) {
   return GetSlotSurface(slot);
 }
 
+// The same without making a waiting copy first: whether to make it or drop
+// it is decided once the block to write is known.
+HostSurface* SourceSurfaceAsIs(int slot) {
+  if (slot == kSlotBackBuffer) SyncBackBufferFromRenderer();
+  return SlotSurfaceAsIs(slot);
+}
+
 void NoteTarget(int slot) {
   if (slot == kSlotBackBuffer) BeginBackBufferWrite();
 }
@@ -32,8 +39,8 @@ u32 KeyMask(int bitsPerPixel) {
 // when keyed.
 void FastBlit(HostSurface* dst, int dx, int dy, HostSurface* src, int sx, int sy, int w, int h, bool keyed) {
   i32 dstPitch = 0, srcPitch = 0;
-  u8* dstBase = HostLockSurface(dst, &dstPitch);
-  const u8* srcBase = HostLockSurface(src, &srcPitch);
+  u8* dstBase = HostLockSurfaceRect(dst, &dstPitch, Rect{dx, dy, dx + w, dy + h});
+  const u8* srcBase = HostLockSurfaceRead(src, &srcPitch);
   if (!dstBase || !srcBase) return;
   const int bpp = src->bitsPerPixel / 8;
   const size_t rowBytes = size_t(w) * bpp;
@@ -71,8 +78,8 @@ void RunBlitList(const BlitCommand* list) {
   for (int n = 0; n < kMaxBlitListEntries && list[n].dstSlot != kEndOfBlitList; ++n) {
     const BlitCommand& e = list[n];
     if (!e.source || !e.destination) continue;
-    HostSurface* dst = GetSlotSurface(e.dstSlot);
-    HostSurface* src = SourceSurface(e.srcSlot);
+    HostSurface* dst = SlotSurfaceAsIs(e.dstSlot);
+    HostSurface* src = SourceSurfaceAsIs(e.srcSlot);
     if (!dst || !src || dst->bitsPerPixel != src->bitsPerPixel) continue;
     // 64-bit arithmetic: no rectangle from outside can overflow it.
     i64 sl = e.source->left, st = e.source->top, sr = e.source->right, sb = e.source->bottom;
@@ -107,7 +114,14 @@ void RunBlitList(const BlitCommand* list) {
     if (x + w > dst->width) w = dst->width - x;
     if (y + h > dst->height) h = dst->height - y;
     if (w <= 0 || h <= 0) continue;
+    const bool keyed = (e.flags & 1) != 0;
+    const bool dropped = SettleSlotCopyForBlit(e.dstSlot, e.srcSlot, Rect{i32(x), i32(y), i32(x + w), i32(y + h)},
+                                               !keyed && !dst->lost && !src->lost && dst != src);
     NoteTarget(e.dstSlot);
+    if (dropped) {
+      CopyBlockChanges(dst, i32(x), i32(y), src, i32(sl), i32(st), i32(w), i32(h));
+      continue;
+    }
     FastBlit(dst, int(x), int(y), src, int(sl), int(st), int(w), int(h), (e.flags & 1) != 0);
   }
 }

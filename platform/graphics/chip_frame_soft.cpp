@@ -176,6 +176,7 @@ int DrawChipFrameSoft(ChipManager* m, HostSurface* out) {
   if (!DrawableHere(to) || (shatter && !DrawableHere(from))) return 0;
 
   const ChipCanvas canvas{reinterpret_cast<u32*>(out->pixels), kFrameW, kFrameH, size_t(out->pitch) / 4};
+  HostMarkSurfaceWritten(out, Rect{0, 0, kFrameW, kFrameH});
   for (i32 y = 0; y < kFrameH; ++y) memset(canvas.pixels + size_t(y) * canvas.pitch, 0, size_t(kFrameW) * 4);
   DrawChipSoft(canvas, to);
   if (!shatter || !from || !from->tiles) return 1;

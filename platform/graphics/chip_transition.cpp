@@ -63,6 +63,7 @@ void DrawChipFrameOnRenderer(ChipManager* m) {
   if (s0 && s0->bitsPerPixel == 32 && s0->pixels) {
     const Rect all{0, 0, kScreenW, kScreenH};
     HostReadTargetPixels(&all, reinterpret_cast<u32*>(s0->pixels), s0->pitch);
+    HostMarkSurfaceWritten(s0, all);
   }
   HostSetRenderTarget(nullptr);
 }

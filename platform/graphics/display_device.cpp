@@ -345,6 +345,7 @@ int InitDisplayFullScreen(HostWindow* hwnd, int bitsPerPixel, int reload) {
 void ReleaseDisplay() {
   // A rebuild reloads every slot from its source record, deferred or not.
   memset(SlotPictureDeferred, 0, sizeof SlotPictureDeferred);
+  PendingSlotCopy.on = false;
   ReleaseChipTextures();
   DropTextures();
   for (HostSurface*& s : Display.slots) {
@@ -378,6 +379,7 @@ int ReloadDisplayResources() {
 
 int RestoreLostSurfaces() {
   if (!Display.ready) return 1;
+  SettleSlotCopy();
   if (HostRendererTakeReset() != kHostResetNone) Display.deviceLost = 1;
   if (Display.deviceLost) {
     // The renderer keeps only copies of software pictures, made again at the
@@ -416,6 +418,7 @@ void SyncBackBufferFromRenderer() {
   HostSurface* b = Display.backBuffer;
   if (!Display.ready || !Display.backBufferDrawn || !b || b->lost || !SelectBackTarget()) return;
   const Rect all{0, 0, b->width, b->height};
+  HostMarkSurfaceWritten(b, all);
   if (b->bitsPerPixel == 32) {
     if (HostReadTargetPixels(&all, reinterpret_cast<u32*>(b->pixels), b->pitch)) Display.backBufferDrawn = 0;
     return;

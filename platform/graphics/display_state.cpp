@@ -1,8 +1,10 @@
 #include "platform/graphics/display_state.h"
 
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/surface_slots.h"
 
 DisplayState Display;
+DeferredSlotCopy PendingSlotCopy;
 SlotInfo SlotInfos[kSlotCount];
 SlotSource SlotSources[kSlotCount];
 
@@ -33,9 +35,14 @@ PixelFormat MakePixelFormat(int bitsPerPixel) {
   return f;
 }
 
-HostSurface* GetSlotSurface(int slot) {
+HostSurface* SlotSurfaceAsIs(int slot) {
   if (slot == kSlotBackBuffer) return Display.backBuffer;
   if (slot < 0 || slot >= kSlotCount) return nullptr;
   if (SlotPictureDeferred[slot]) LoadDeferredSlotPicture(slot);
   return Display.slots[slot];
+}
+
+HostSurface* GetSlotSurface(int slot) {
+  if (PendingSlotCopy.on && (slot == PendingSlotCopy.dst || slot == PendingSlotCopy.src)) SettleSlotCopy();
+  return SlotSurfaceAsIs(slot);
 }

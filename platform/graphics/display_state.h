@@ -83,5 +83,19 @@ extern DisplayState Display;
 extern SlotInfo SlotInfos[kSlotCount];
 extern SlotSource SlotSources[kSlotCount];
 
+// A copy of area from slot src into slot dst that waits until either slot is
+// used (see DeferSlotCopy); at most one at a time, never kept past a frame.
+struct DeferredSlotCopy {
+  bool on;
+  int dst, src;
+  int reader;  // whose records the copy answers to
+  Rect area;
+};
+extern DeferredSlotCopy PendingSlotCopy;
+
 // The surface of a slot (-1 the back buffer); null for an empty or invalid slot.
+// A deferred copy into or out of the slot is done first.
 HostSurface* GetSlotSurface(int slot);
+// The same leaving a deferred copy waiting: only for a caller that settles it
+// itself before touching the pixels (see SettleSlotCopyForBlit).
+HostSurface* SlotSurfaceAsIs(int slot);

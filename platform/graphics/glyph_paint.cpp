@@ -44,7 +44,7 @@ u32 GradientFillRect(u32 colourA, const Rect* rect, int slot, u32 colourB) {
     step[c] = i32(double(vb - va) / double(height) * 16384.0);
   }
   i32 pitch = 0;
-  u8* px = HostLockSurface(s, &pitch);
+  u8* px = HostLockSurfaceRect(s, &pitch, *rect);
   if (!px) return 1;
   PixelFormat fmt = MakePixelFormat(s->bitsPerPixel);
   i32 left = std::max(rect->left, 0);

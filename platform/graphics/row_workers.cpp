@@ -1,6 +1,7 @@
 #include "platform/graphics/row_workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/graphics/picture_jobs.h"
@@ -37,4 +38,30 @@ void RunRowBands(i32 rows, void (*band)(void* ctx, i32 first, i32 end), void* ct
     tickets[i] = StartPictureJob([=] { band(ctx, edge(i), edge(i + 1)); });
   band(ctx, 0, edge(1));
   for (int i = 1; i < bands; ++i) WaitPictureJob(tickets[i]);
+}
+
+void RunSharedRowBands(i32 rows, i32 bandRows, void (*band)(void* ctx, i32 first, i32 end), void* ctx) {
+  if (rows <= 0) return;
+  if (bandRows < 1) bandRows = rows;
+  struct Shared {
+    std::atomic<i64> next{0};
+    i32 rows, bandRows;
+    void (*band)(void*, i32, i32);
+    void* ctx;
+  } shared;
+  shared.rows = rows;
+  shared.bandRows = bandRows;
+  shared.band = band;
+  shared.ctx = ctx;
+  RunRowBands(
+      rows,
+      [](void* c, i32, i32) {
+        Shared& s = *static_cast<Shared*>(c);
+        for (;;) {
+          const i64 top = s.next.fetch_add(s.bandRows);
+          if (top >= s.rows) return;
+          s.band(s.ctx, i32(top), i32(std::min<i64>(top + s.bandRows, s.rows)));
+        }
+      },
+      &shared);
 }

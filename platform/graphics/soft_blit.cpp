@@ -123,15 +123,11 @@ u32 SoftBlit(const Rect* srcRect, HostSurface* dstSurface, HostSurface* srcSurfa
   // An empty rectangle (the first step of a growing transition) draws nothing.
   if (!ValidRect(*srcRect) || !ValidRect(*dstRect)) return 1;
   i32 sPitch = 0, dPitch = 0;
-  u8* sPix = HostLockSurface(srcSurface, &sPitch);
-  if (!sPix) return 0;
-  u8* dPix = dstSurface == srcSurface ? sPix : HostLockSurface(dstSurface, &dPitch);
-  if (!dPix) {
-    HostUnlockSurface(srcSurface);
-    return 0;
-  }
-  if (dstSurface == srcSurface) dPitch = sPitch;
-  const PixelAccess src = MakePixelAccess(srcSurface, sPix, sPitch);
+  // The source may be the target itself: the same memory either way.
+  const u8* sPix = HostLockSurfaceRead(srcSurface, &sPitch);
+  u8* dPix = HostLockSurfaceRect(dstSurface, &dPitch, *dstRect);
+  if (!sPix || !dPix) return 0;
+  const PixelAccess src = MakePixelAccess(srcSurface, const_cast<u8*>(sPix), sPitch);
   const PixelAccess dst = MakePixelAccess(dstSurface, dPix, dPitch);
   u32 ok = 1;
   if (!colourKey && srcSurface->bitsPerPixel == 32 && dstSurface != srcSurface)
@@ -139,7 +135,7 @@ u32 SoftBlit(const Rect* srcRect, HostSurface* dstSurface, HostSurface* srcSurfa
   else
     SoftwareScale(src, *srcRect, dstAlphaPlane ? srcAlphaPlane : nullptr, dst, *dstRect, dstAlphaPlane, filter,
                   colourKey, srcSurface->colorKey);
-  if (dstSurface != srcSurface) HostUnlockSurface(dstSurface);
+  HostUnlockSurface(dstSurface);
   HostUnlockSurface(srcSurface);
   return ok;
 }

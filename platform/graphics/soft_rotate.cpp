@@ -55,14 +55,10 @@ u32 RotateSlotImage(const Rect* dstRect, int dstSlot, int srcSlot, u8* dstAlphaP
   if (dw <= 0 || dh <= 0 || !(scale > 0.0)) return 1;
   if (dw > kSoftBlitMaxSide || dh > kSoftBlitMaxSide || !std::isfinite(angle) || !std::isfinite(scale)) return 0;
   i32 sPitch = 0, dPitch = 0;
-  u8* sPix = HostLockSurface(srcS, &sPitch);
-  if (!sPix) return 0;
-  u8* dPix = HostLockSurface(dstS, &dPitch);
-  if (!dPix) {
-    HostUnlockSurface(srcS);
-    return 0;
-  }
-  const PixelAccess src = MakePixelAccess(srcS, sPix, sPitch);
+  const u8* sPix = HostLockSurfaceRead(srcS, &sPitch);
+  u8* dPix = HostLockSurfaceRect(dstS, &dPitch, *dstRect);
+  if (!sPix || !dPix) return 0;
+  const PixelAccess src = MakePixelAccess(srcS, const_cast<u8*>(sPix), sPitch);
   const PixelAccess dst = MakePixelAccess(dstS, dPix, dPitch);
   u32 ok = 1;
   if (srcS->bitsPerPixel == 32)

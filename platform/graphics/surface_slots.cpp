@@ -1,6 +1,8 @@
 #include "platform/graphics/surface_slots.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -52,7 +54,7 @@ inline u32 LoadPixel(const u8* p, int bytesPerPixel) {
 
 void FillRect(HostSurface* s, const Rect& r, u32 pixel) {
   i32 pitch = 0;
-  u8* base = HostLockSurface(s, &pitch);
+  u8* base = HostLockSurfaceRect(s, &pitch, r);
   if (!base) return;
   const int bpp = s->bitsPerPixel / 8;
   for (i32 y = r.top; y < r.bottom; ++y) {
@@ -109,8 +111,17 @@ u32 ReadSurfacePixel(const HostSurface* s, int x, int y) {
   return LoadPixel(s->pixels + size_t(y) * size_t(s->pitch) + size_t(x) * (s->bitsPerPixel / 8), s->bitsPerPixel / 8);
 }
 
+namespace {
+// A slot made or freed again first takes the copy that was waiting for it,
+// as it would have had it at once.
+void SettleCopyInvolving(int slot) {
+  if (PendingSlotCopy.on && (slot == PendingSlotCopy.dst || slot == PendingSlotCopy.src)) SettleSlotCopy();
+}
+}  // namespace
+
 int CreateSlotSurface(int slot, int width, int height) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount) return 0;
+  SettleCopyInvolving(slot);
   HostSurface*& surface = Display.slots[slot];
   const bool sameSize = surface && surface->width == width && surface->height == height;
   if (SlotPictureDeferred[slot]) {
@@ -133,6 +144,7 @@ int CreateSlotSurface(int slot, int width, int height) {
 
 int ReshapeSlotSurface(int slot, int width, int height) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount) return 0;
+  SettleCopyInvolving(slot);
   HostSurface* surface = Display.slots[slot];
   if (surface && surface->width == width && surface->height == height) return 1;
   if (!surface || !HostReshapeSurface(surface, width, height)) return CreateSlotSurface(slot, width, height);
@@ -142,6 +154,7 @@ int ReshapeSlotSurface(int slot, int width, int height) {
 
 void ReleaseSlot(int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
+  SettleCopyInvolving(slot);
   SlotPictureDeferred[slot] = false;
   if (!Display.slots[slot]) return;
   HostDestroySurface(Display.slots[slot]);
@@ -207,38 +220,152 @@ size_t EndOfDifference(const u8* a, const u8* b, size_t n) {
   return i;
 }
 
+bool CopyablePair(const HostSurface* d, const HostSurface* s, const Rect* rect) {
+  if (!d || !s || d == s || !rect || d->bitsPerPixel != s->bitsPerPixel) return false;
+  return rect->left >= 0 && rect->top >= 0 && rect->right <= d->width && rect->right <= s->width &&
+         rect->bottom <= d->height && rect->bottom <= s->height && rect->left <= rect->right &&
+         rect->top <= rect->bottom;
+}
+
+// The check of the damage test aid: a reader's copy must now equal its
+// source everywhere in rect but inside except (a block just overwritten in
+// place of the copy), or a write went unrecorded and the player would see a
+// stale picture.
+void CheckSynced(int dst, int src, const HostSurface* d, const HostSurface* s, const Rect& rect, const Rect& except) {
+  i32 dPitch = 0, sPitch = 0;
+  const u8* dBase = HostLockSurfaceRead(d, &dPitch);
+  const u8* sBase = HostLockSurfaceRead(s, &sPitch);
+  if (!dBase || !sBase) return;
+  const size_t bpp = size_t(s->bitsPerPixel / 8);
+  for (i32 y = rect.top; y < rect.bottom; ++y) {
+    const u8* a = dBase + size_t(y) * size_t(dPitch);
+    const u8* b = sBase + size_t(y) * size_t(sPitch);
+    const bool cut = y >= except.top && y < except.bottom && except.left < except.right;
+    const i32 l = cut ? std::clamp(except.left, rect.left, rect.right) : rect.right;
+    const i32 r = cut ? std::clamp(except.right, rect.left, rect.right) : rect.right;
+    const size_t at = size_t(rect.left) * bpp, from = size_t(r) * bpp;
+    if (memcmp(a + at, b + at, size_t(l - rect.left) * bpp) == 0 &&
+        memcmp(a + from, b + from, size_t(rect.right - r) * bpp) == 0)
+      continue;
+    fprintf(stderr, "keltivane: slot %d differs from slot %d in row %d outside every recorded write\n", dst, src,
+            int(y));
+    abort();
+  }
+}
+
+// What the waiting copy needs besides PendingSlotCopy: its reader's rectangle
+// for the check of the test aid.
+Rect PendingCheckRect{0, 0, 0, 0};
+
+// The area a kept pair can differ in since reader's last sync, inside rect.
+Rect SyncArea(const HostSurface* d, const HostSurface* s, int reader, int whole, const Rect& rect) {
+  if (whole) return rect;
+  const Rect a = HostSurfaceDamage(d, reader), b = HostSurfaceDamage(s, reader);
+  const bool hasA = a.left < a.right && a.top < a.bottom, hasB = b.left < b.right && b.top < b.bottom;
+  if (!hasA && !hasB) return Rect{0, 0, 0, 0};
+  Rect u = hasA ? a : b;
+  if (hasA && hasB)
+    u = Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  const Rect area{std::max(u.left, rect.left), std::max(u.top, rect.top), std::min(u.right, rect.right),
+                  std::min(u.bottom, rect.bottom)};
+  return area.left < area.right && area.top < area.bottom ? area : Rect{0, 0, 0, 0};
+}
+
 }  // namespace
 
-int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
-  HostSurface* d = GetSlotSurface(dst);
-  HostSurface* s = GetSlotSurface(src);
-  if (!d || !s || d == s || !rect || !changed || d->bitsPerPixel != s->bitsPerPixel) return 0;
-  if (rect->left < 0 || rect->top < 0 || rect->right > d->width || rect->right > s->width ||
-      rect->bottom > d->height || rect->bottom > s->height || rect->left > rect->right || rect->top > rect->bottom)
-    return 0;
+Rect CopyBlockChanges(HostSurface* d, i32 dx, i32 dy, const HostSurface* s, i32 sx, i32 sy, i32 w, i32 h) {
   i32 dPitch = 0, sPitch = 0;
-  u8* dBase = HostLockSurface(d, &dPitch);
-  const u8* sBase = HostLockSurface(s, &sPitch);
-  if (!dBase || !sBase) return 0;
+  // What is written is known only at the end: it is reported then.
+  u8* dBase = HostLockSurfaceRect(d, &dPitch, Rect{0, 0, 0, 0});
+  const u8* sBase = HostLockSurfaceRead(s, &sPitch);
+  if (!dBase || !sBase || w <= 0 || h <= 0) return Rect{0, 0, 0, 0};
   const size_t bpp = size_t(s->bitsPerPixel / 8);
-  const size_t rowBytes = size_t(rect->right - rect->left) * bpp;
-  Rect box{rect->right, rect->bottom, rect->left, rect->top};
-  for (i32 y = rect->top; y < rect->bottom; ++y) {
-    u8* to = dBase + size_t(y) * size_t(dPitch) + size_t(rect->left) * bpp;
-    const u8* from = sBase + size_t(y) * size_t(sPitch) + size_t(rect->left) * bpp;
+  const size_t rowBytes = size_t(w) * bpp;
+  Rect box{dx + w, dy + h, dx, dy};
+  for (i32 y = 0; y < h; ++y) {
+    u8* to = dBase + size_t(dy + y) * size_t(dPitch) + size_t(dx) * bpp;
+    const u8* from = sBase + size_t(sy + y) * size_t(sPitch) + size_t(sx) * bpp;
     // Most rows of a still picture are equal: one compare settles them.
     if (memcmp(to, from, rowBytes) == 0) continue;
     const size_t first = FirstDifference(to, from, rowBytes), last = EndOfDifference(to, from, rowBytes);
     memcpy(to + first, from + first, last - first);
-    box.left = std::min(box.left, rect->left + i32(first / bpp));
-    box.right = std::max(box.right, rect->left + i32((last + bpp - 1) / bpp));
-    box.top = std::min(box.top, y);
-    box.bottom = y + 1;
+    box.left = std::min(box.left, dx + i32(first / bpp));
+    box.right = std::max(box.right, dx + i32((last + bpp - 1) / bpp));
+    box.top = std::min(box.top, dy + y);
+    box.bottom = dy + y + 1;
   }
   HostUnlockSurface(s);
   HostUnlockSurface(d);
-  *changed = box.left < box.right ? box : Rect{0, 0, 0, 0};
+  const Rect changed = box.left < box.right ? box : Rect{0, 0, 0, 0};
+  HostMarkSurfaceWritten(d, changed);
+  return changed;
+}
+
+int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed) {
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (!changed || !CopyablePair(d, s, rect)) return 0;
+  if (!HostLockSurfaceRead(d, nullptr) || !HostLockSurfaceRead(s, nullptr)) return 0;
+  *changed = CopyBlockChanges(d, rect->left, rect->top, s, rect->left, rect->top, rect->right - rect->left,
+                              rect->bottom - rect->top);
   return 1;
+}
+
+int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, Rect* changed) {
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (!changed || reader < 0 || reader >= kHostDamageReaders || !CopyablePair(d, s, rect)) return 0;
+  const Rect area = SyncArea(d, s, reader, whole, *rect);
+  *changed = Rect{0, 0, 0, 0};
+  if (area.left < area.right && !CopySlotChanges(dst, src, &area, changed)) return 0;
+  HostClearSurfaceDamage(d, reader);
+  HostClearSurfaceDamage(s, reader);
+  if (HostDamageCheck()) CheckSynced(dst, src, d, s, *rect, Rect{0, 0, 0, 0});
+  return 1;
+}
+
+int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect) {
+  SettleSlotCopy();
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (dst < 0 || src < 0 || reader < 0 || reader >= kHostDamageReaders || !CopyablePair(d, s, rect)) return 0;
+  const Rect area = SyncArea(d, s, reader, whole, *rect);
+  HostClearSurfaceDamage(d, reader);
+  HostClearSurfaceDamage(s, reader);
+  PendingSlotCopy = DeferredSlotCopy{true, dst, src, reader, area};
+  PendingCheckRect = *rect;
+  return 1;
+}
+
+void SettleSlotCopy() {
+  if (!PendingSlotCopy.on) return;
+  // Off first: the copy itself asks for both slots.
+  const DeferredSlotCopy c = PendingSlotCopy;
+  PendingSlotCopy.on = false;
+  Rect changed;
+  if (c.area.left < c.area.right && !CopySlotChanges(c.dst, c.src, &c.area, &changed)) {
+    const BlitCommand list[2] = {{c.dst, c.src, &c.area, &c.area, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+    RunBlitList(list);
+  }
+  if (HostDamageCheck())
+    CheckSynced(c.dst, c.src, GetSlotSurface(c.dst), GetSlotSurface(c.src), PendingCheckRect, Rect{0, 0, 0, 0});
+}
+
+bool SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque) {
+  const DeferredSlotCopy c = PendingSlotCopy;
+  if (!c.on || (dst != c.dst && dst != c.src && src != c.dst && src != c.src)) return false;
+  const bool covers = opaque && dst == c.dst && src != c.dst && src != c.src && block.left <= c.area.left &&
+                      block.top <= c.area.top && block.right >= c.area.right && block.bottom >= c.area.bottom;
+  if (!covers) {
+    SettleSlotCopy();
+    return false;
+  }
+  PendingSlotCopy.on = false;
+  if (HostDamageCheck())
+    CheckSynced(c.dst, c.src, Display.slots[c.dst], Display.slots[c.src], PendingCheckRect, c.area);
+  // The copy's reader must see that dst still differs from src there.
+  HostMarkSurfaceDamage(Display.slots[c.dst], c.reader, c.area);
+  return true;
 }
 
 void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface* s, int dstX, int dstY,

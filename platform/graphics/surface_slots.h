@@ -30,5 +30,38 @@ void ConvertPlanesToSurface(const u8* planes, int width, int height, HostSurface
 // becomes the smallest rectangle holding every pixel that differed (empty
 // when none did). 1/0; on 0 nothing was copied.
 int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed);
+
+// Readers of the slots' written damage, one for each copy that a pass keeps
+// equal to its source (see SyncSlotChanges).
+constexpr int kDamageScreenImage = 0;  // slot 1 from the shown capture
+constexpr int kDamagePresent = 1;      // slot 0 from slot 1
+static_assert(kDamageScreenImage < kHostDamageReaders && kDamagePresent < kHostDamageReaders);
+
+// CopySlotChanges for a pair that reader keeps equal: when the two were made
+// equal inside rect by this reader's last call, only what either slot had
+// written since can differ, and only that is compared; whole compares all of
+// rect (the pair was not equal before, or another pair was kept). Afterwards
+// both records of reader are empty. 1/0 as CopySlotChanges.
+int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, Rect* changed);
+
+// SyncSlotChanges put off: the pair's records are taken now, the copy is made
+// when either slot is next asked for, or dropped when a blit list covers all
+// of what it would write with an opaque block first (the message window drawn
+// over slot 1 every pass hides what the copy would bring back). A copy still
+// waiting is made first. 1/0 as SyncSlotChanges; on 0 nothing waits.
+int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect);
+// Makes the waiting copy now (nothing when none waits).
+void SettleSlotCopy();
+// For a blit list entry about to write block of dst from src: drops the
+// waiting copy when the block covers it whole and opaque (no colour key, both
+// surfaces usable, so the blit surely writes it all), else makes it first
+// when it involves either slot. true when dropped: the block then still holds
+// what the blit wrote there the pass before, so the blit is best made with
+// CopyBlockChanges.
+bool SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque);
+// Copies the w x h block at (sx, sy) of s to (dx, dy) of d (both inside their
+// surfaces, one depth, not one surface), writing only the differing spans;
+// returns and records as written the box of what differed.
+Rect CopyBlockChanges(HostSurface* d, i32 dx, i32 dy, const HostSurface* s, i32 sx, i32 sy, i32 w, i32 h);
 void RunBlitList(const BlitCommand* list);
 void RunSoftBlitList(const BlitCommand* list);

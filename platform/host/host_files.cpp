@@ -11,6 +11,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -204,10 +210,83 @@ const char kTempMark[] = ".tmp";
 void ReportWriteFailure(const std::string& path, const char* step, int e) {
   fprintf(stderr, "keltivane: cannot write %s (%s: %s); the old file is kept\n", path.c_str(), step, strerror(e));
 }
+
+// One helper thread for the file layer, started on first use: it flushes a
+// file beside the caller's flush, and lets go of replaced files (below).
+// Jobs run in the order posted; each gets a ticket to wait for. It is never
+// destroyed, so that a file written late in the exit still finds it. A child
+// forked from the game has no such thread: there jobs run on the caller, and
+// nothing of the parent's is waited for.
+struct FileHelper {
+  std::mutex lock;
+  std::condition_variable wake, finishedOne;
+  std::deque<std::function<void()>> jobs;
+  u64 posted = 0, finished = 0;
+  std::atomic<pid_t> owner{0};  // the process the thread runs in
+
+  bool Elsewhere() const {
+    const pid_t o = owner.load();
+    return o != 0 && o != getpid();
+  }
+  // The ticket; 0 when the job has run already.
+  u64 Post(std::function<void()> job) {
+    if (Elsewhere()) {
+      job();
+      return 0;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    if (owner.load() == 0) {
+      std::thread([this] { Run(); }).detach();
+      owner = getpid();
+    }
+    jobs.push_back(std::move(job));
+    wake.notify_one();
+    return ++posted;
+  }
+  void Wait(u64 ticket) {
+    if (ticket == 0 || Elsewhere()) return;
+    std::unique_lock<std::mutex> hold(lock);
+    finishedOne.wait(hold, [&] { return finished >= ticket; });
+  }
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      wake.wait(hold, [&] { return !jobs.empty(); });
+      std::function<void()> job = std::move(jobs.front());
+      jobs.pop_front();
+      hold.unlock();
+      job();
+      hold.lock();
+      ++finished;
+      finishedOne.notify_all();
+    }
+  }
+};
+FileHelper& Helper() {
+  static FileHelper* helper = new FileHelper;
+  return *helper;
+}
+
+// A replaced file's blocks are freed when its last reference goes, and on a
+// disk mounted to discard freed blocks that waits for the device. A commit
+// holds each file it replaces over the rename and lets the helper drop them
+// once the new files are safe, so that no save waits for it. The next staging
+// waits for that first: the space one save frees is free for the next.
+std::atomic<u64> LastRelease{0};
+void ReleaseReplaced(std::vector<int> fds) {
+  if (fds.empty()) return;
+  LastRelease = Helper().Post([fds = std::move(fds)] {
+    for (int fd : fds) close(fd);
+  });
+}
+void WaitForReleases() { Helper().Wait(LastRelease.load()); }
+
+int FlushStaged(const HostStagedFile& f) { return f.fd < 0 || fsync(f.fd) == 0 ? 0 : errno; }
 }  // namespace
 
 bool HostStageFile(const std::string& path, const void* data, size_t size, HostStagedFile* out) {
   *out = HostStagedFile{};
+  WaitForReleases();
   // A link (a dotfile manager's, or the player's own) is written through: the
   // rename replaces its target, and the link keeps pointing at the new file.
   std::string target = path;
@@ -278,14 +357,26 @@ bool HostStageFile(const std::string& path, const void* data, size_t size, HostS
 
 bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
   bool all = true;
-  // Every file reaches the disk before any is renamed: the flushes then
-  // share the disk's commits, and no rename waits behind another file's data.
+  // Every file reaches the disk before any is renamed, and no rename waits
+  // behind another file's data. The files are flushed side by side, the
+  // first here and the others on a helper: a flush that starts while the
+  // other's is under way shares its commit instead of asking the disk for
+  // one more after it.
+  std::vector<int> flushErrors(count, 0);
+  size_t first = 0;
+  while (first < count && files[first].fd < 0) ++first;
+  u64 others = 0;
+  if (first + 1 < count)
+    others = Helper().Post([&] {
+      for (size_t i = first + 1; i < count; ++i) flushErrors[i] = FlushStaged(files[i]);
+    });
+  if (first < count) flushErrors[first] = FlushStaged(files[first]);
+  Helper().Wait(others);
   for (size_t i = 0; i < count; ++i) {
     HostStagedFile& f = files[i];
     if (f.fd < 0) continue;
-    int e = 0;
+    int e = flushErrors[i];
     const char* step = "fsync";
-    if (fsync(f.fd) != 0) e = errno;
     if (close(f.fd) != 0 && e == 0) step = "close", e = errno;
     f.fd = -1;
     if (e == 0) {
@@ -296,20 +387,25 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
     }
   }
   std::vector<std::string> folders;
+  std::vector<int> replaced;
   for (size_t i = 0; i < count; ++i) {
     HostStagedFile& f = files[i];
     if (!f.committed) {
       all = false;
       continue;
     }
+    // A reference, not an opening: nothing is read, and no kind of file blocks.
+    int old = open(f.target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (rename(f.temporary.c_str(), f.target.c_str()) != 0) {
       int e = errno;
+      if (old >= 0) close(old);
       unlink(f.temporary.c_str());
       ReportWriteFailure(f.target, "rename", e);
       f.committed = false;
       all = false;
       continue;
     }
+    if (old >= 0) replaced.push_back(old);
     size_t slash = f.target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : f.target.substr(0, slash);
     bool seen = false;
@@ -325,8 +421,11 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
       close(dirFd);
     }
   }
+  ReleaseReplaced(std::move(replaced));
   return all;
 }
+
+void HostWaitForReplacedFiles() { WaitForReleases(); }
 
 void HostDiscardStagedFile(HostStagedFile* file) {
   if (file->fd < 0) return;

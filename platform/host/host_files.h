@@ -70,6 +70,10 @@ bool HostStageFile(const std::string& path, const void* data, size_t size, HostS
 // target. Each file's committed says whether it did.
 bool HostCommitStagedFiles(HostStagedFile* files, size_t count);
 void HostDiscardStagedFile(HostStagedFile* file);
+// The files a commit replaced are let go on a helper thread once the new ones
+// are safe (their space is freed then); this returns when that is done.
+// Staging waits for it by itself.
+void HostWaitForReplacedFiles();
 
 // Removes the temporary files HostWriteFileAtomic left in dir when its
 // process died mid-write ("<name>.tmp<pid>" of a process that is gone).

@@ -165,6 +165,12 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   u32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
   if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
   if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The software renderer hands its picture to the window system directly
+  // (shared memory on X) rather than through a streaming texture of a 3-D
+  // driver, which on a machine without a GPU is a software GL rasteriser and
+  // costs more than the rest of a waiting pass together. The environment's
+  // own setting of the hint still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
   if (!R.renderer && !software) {
     // No hardware device: the software renderer still shows the game.

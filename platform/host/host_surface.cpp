@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -82,6 +83,10 @@ bool SizeFits(i32 width, i32 height) { return width > 0 && height > 0 && width <
 
 i32 PitchOf(i32 width, i32 bitsPerPixel) { return (width * (bitsPerPixel / 8) + 3) & ~3; }
 
+void MarkAllWritten(HostSurface* s) {
+  for (Rect& d : s->damage) d = Rect{0, 0, s->width, s->height};
+}
+
 }  // namespace
 
 HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
@@ -100,6 +105,7 @@ HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
   s->height = height;
   s->pitch = pitch;
   s->bitsPerPixel = bitsPerPixel;
+  MarkAllWritten(s);
   return s;
 }
 
@@ -107,6 +113,15 @@ void HostDestroySurface(HostSurface* s) {
   if (!s) return;
   FreePixels(s->pixels, s->blockBytes);
   free(s);
+}
+
+void HostPrefaultSurface(const HostSurface* s) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it and nothing happens
+#endif
+  // Only mapped blocks start on a page and hold nothing but the surface.
+  if (!s || !s->pixels || s->blockBytes < kMappedBytes) return;
+  madvise(s->pixels, s->blockBytes, MADV_POPULATE_WRITE);
 }
 
 bool HostReshapeSurface(HostSurface* s, i32 width, i32 height) {
@@ -126,25 +141,80 @@ bool HostReshapeSurface(HostSurface* s, i32 width, i32 height) {
   s->width = width;
   s->height = height;
   s->pitch = pitch;
+  MarkAllWritten(s);
   return true;
 }
 
 u8* HostLockSurface(HostSurface* s, i32* pitch) {
   if (!s || s->lost) return nullptr;
+  MarkAllWritten(s);
   if (pitch) *pitch = s->pitch;
   return s->pixels;
 }
 
-void HostUnlockSurface(HostSurface*) {}
+u8* HostLockSurfaceRect(HostSurface* s, i32* pitch, const Rect& area) {
+  if (!s || s->lost) return nullptr;
+  HostMarkSurfaceWritten(s, area);
+  if (pitch) *pitch = s->pitch;
+  return s->pixels;
+}
+
+const u8* HostLockSurfaceRead(const HostSurface* s, i32* pitch) {
+  if (!s || s->lost) return nullptr;
+  if (pitch) *pitch = s->pitch;
+  return s->pixels;
+}
+
+void HostUnlockSurface(const HostSurface*) {}
+
+void HostMarkSurfaceDamage(HostSurface* s, int reader, const Rect& area) {
+  if (!s || reader < 0 || reader >= kHostDamageReaders) return;
+  const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, s->width),
+               std::min(area.bottom, s->height)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  Rect& d = s->damage[reader];
+  d = d.left >= d.right ? r
+                        : Rect{std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
+                               std::max(d.bottom, r.bottom)};
+}
+
+void HostMarkSurfaceWritten(HostSurface* s, const Rect& area) {
+  for (int reader = 0; reader < kHostDamageReaders; ++reader) HostMarkSurfaceDamage(s, reader, area);
+}
+
+Rect HostSurfaceDamage(const HostSurface* s, int reader) {
+  if (!s || reader < 0 || reader >= kHostDamageReaders) return Rect{0, 0, 0, 0};
+  return s->damage[reader];
+}
+
+void HostClearSurfaceDamage(HostSurface* s, int reader) {
+  if (s && reader >= 0 && reader < kHostDamageReaders) s->damage[reader] = Rect{0, 0, 0, 0};
+}
+
+namespace {
+int DamageCheck = -1;  // -1: not read from the environment yet
+}  // namespace
+
+bool HostDamageCheck() {
+  if (DamageCheck < 0) {
+    const char* v = getenv("KELTIVANE_CHECK_DAMAGE");
+    DamageCheck = v && strcmp(v, "1") == 0 ? 1 : 0;
+  }
+  return DamageCheck == 1;
+}
+
+void HostSetDamageCheck(bool on) { DamageCheck = on ? 1 : 0; }
 
 void HostSetSurfaceLost(HostSurface* s, bool lost) {
   if (!s) return;
   s->lost = lost ? 1 : 0;
   if (lost) memset(s->pixels, 0, size_t(s->pitch) * size_t(s->height));
+  MarkAllWritten(s);
 }
 
 bool HostRestoreSurface(HostSurface* s) {
   if (!s) return false;
   s->lost = 0;
+  MarkAllWritten(s);
   return true;
 }

@@ -37,6 +37,7 @@ void TakeNewFrame() {
   const size_t rowBytes = size_t(s->width) * 4;
   for (i32 y = 0; y < s->height; ++y)
     memcpy(s->pixels + size_t(y) * size_t(s->pitch), px + size_t(y) * size_t(s->width), rowBytes);
+  HostMarkSurfaceWritten(s, Rect{0, 0, s->width, s->height});
   MovieState.frameReady = 1;
   taken = shown;
 }
@@ -53,7 +54,7 @@ void CopyFrame(HostSurface* dst, i32 x, i32 y) {
   const i32 left = std::max(x, 0), top = std::max(y, 0);
   const i32 right = std::min(x + src->width, dst->width), bottom = std::min(y + src->height, dst->height);
   if (left >= right || top >= bottom) return;
-  u8* d = HostLockSurface(dst, nullptr);
+  u8* d = HostLockSurfaceRect(dst, nullptr, Rect{left, top, right, bottom});
   if (!d) return;
   for (i32 row = top; row < bottom; ++row)
     memcpy(d + size_t(row) * size_t(dst->pitch) + size_t(left) * 4,

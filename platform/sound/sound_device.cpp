@@ -1,6 +1,8 @@
 #include "platform/sound/sound_device.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_sound.h"
@@ -9,21 +11,79 @@
 
 namespace {
 constexpr u32 kMixRate = 44100;
+
+struct HostOpenResult {
+  bool lockstep = false;
+  HostSoundDevice* host = nullptr;
+  i32 status = 0;
+};
+
+// The output as the clock asks for it: the loopback mixer in lockstep with a
+// driven clock, else the default output.
+void OpenHostOutput(HostOpenResult* r) {
+  if (r->lockstep) {
+    r->host = HostOpenLoopbackSoundDevice(kMixRate);
+    if (!r->host) r->status = -1;
+  } else {
+    int step = 0;
+    r->host = HostOpenSoundDevice(&step);
+    if (!r->host) r->status = step ? step : -1;
+  }
+}
+
+// One open at a time, started and taken on the main thread; the worker
+// touches only its own result until it is joined.
+struct PendingOpen {
+  std::thread worker;
+  HostOpenResult result;
+  bool started = false;
+};
+PendingOpen Pending;
+
+// Waits for a started open; false when none was started.
+bool TakePendingOpen(HostOpenResult* out) {
+  if (!Pending.started) return false;
+  if (Pending.worker.joinable()) Pending.worker.join();
+  *out = Pending.result;
+  Pending = {};
+  return true;
+}
+}  // namespace
+
+void BeginSoundDeviceOpen() {
+  if (Pending.started) return;
+  Pending.result = {};
+  Pending.result.lockstep = HostClockIsDriven();
+  Pending.started = true;
+  try {
+    Pending.worker = std::thread(OpenHostOutput, &Pending.result);
+  } catch (const std::system_error&) {
+    // No thread to spare: the open runs where it is taken.
+    OpenHostOutput(&Pending.result);
+  }
+}
+
+void CancelSoundDeviceOpen() {
+  HostOpenResult r;
+  if (TakePendingOpen(&r) && r.host) HostCloseSoundDevice(r.host);
 }
 
 SoundDevice* InitSoundDevice(SoundDevice* d, HostWindow*, u32 globalFocus) {
   std::memset(d, 0, sizeof(*d));
   d->globalFocus = globalFocus;
-  bool lockstep = HostClockIsDriven();
-  if (lockstep) {
-    d->host = HostOpenLoopbackSoundDevice(kMixRate);
-    if (!d->host) d->status = -1;
-  } else {
-    int step = 0;
-    d->host = HostOpenSoundDevice(&step);
-    if (!d->host) d->status = step ? step : -1;
+  HostOpenResult r;
+  // An open started for another clock than the one now running is of no use.
+  if (TakePendingOpen(&r) && r.lockstep != HostClockIsDriven()) {
+    if (r.host) HostCloseSoundDevice(r.host);
+    r = {};
   }
-  if (d->host) SoundClockStart(lockstep, d->host);
+  if (!r.host && r.status == 0) {
+    r.lockstep = HostClockIsDriven();
+    OpenHostOutput(&r);
+  }
+  d->host = r.host;
+  d->status = r.status;
+  if (d->host) SoundClockStart(r.lockstep, d->host);
   return d;
 }
 

@@ -23,6 +23,12 @@ struct SoundDevice {
 // Runs on the fixed-step clock (the host clock driven) through the loopback
 // mixer, in lockstep with the game; otherwise on the default output.
 SoundDevice* InitSoundDevice(SoundDevice* device, HostWindow* window, u32 globalFocus);
+// Opening the output makes the mixer clear megabytes: the shell starts it on
+// a worker beside the display's set-up, and InitSoundDevice takes the result
+// (a failed open fails there, as an open made in place would). An open that
+// is started and never taken is closed by CancelSoundDeviceOpen.
+void BeginSoundDeviceOpen();
+void CancelSoundDeviceOpen();
 void ReleaseSoundDevice(SoundDevice* device);
 
 // The slot's stream, or null for an empty slot or a slot number out of range.

@@ -64,6 +64,8 @@ int FinalPassFitRect(i32 width, i32 height, Rect* fit, Rect* source) {
 }
 
 void RunFinalPass(int chipFrame) {
+  // Slot 1 is whole from here on.
+  SettleSlotCopy();
   DisplaySettings ds{};
   GetDisplaySettings(&ds);
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;
@@ -88,7 +90,10 @@ void RunFinalPass(int chipFrame) {
         CreateSlotSurface(kSlotPresent, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
         plainBefore = false;
       }
-      changedKnown = CopySlotChanges(kSlotPresent, kSlotScreenImage, &kFullRect, &changed) == 1;
+      // After a plain frame slot 0 equals slot 1: only what was written into
+      // either since then is compared.
+      changedKnown =
+          SyncSlotChanges(kSlotPresent, kSlotScreenImage, kDamagePresent, !plainBefore, &kFullRect, &changed) == 1;
       if (!changedKnown) CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
     }
   }

@@ -1,11 +1,14 @@
 #include "script/stage/fog.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
 
 #include "platform/graphics/alpha_blit.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/system_pictures.h"
@@ -118,6 +121,24 @@ void AdvanceFogEffect(u32 dtMs) {
   AdvanceCounter(&f->opacityClock, dtMs);
 }
 
+namespace {
+
+// out[i] = (in[i] opacity) >> 8 for n bytes, opacity 0-255: sixteen at a
+// time, as the mask is dimmed anew whenever the fog's opacity pulses.
+void DimBytes(const u8* in, size_t n, u32 opacity, u8* out) {
+  const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(short(opacity));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i) out[i] = u8((u32(in[i]) * opacity) >> 8);
+}
+
+}  // namespace
+
 void InvalidateFogPicture() {
   if (FogEffectObject) FogEffectObject->refill = 1;
 }
@@ -149,23 +170,32 @@ void DrawFogEffect(int targetSlot) {
   GetFogPlacement(&xOffset, &yOffset, &opacity);
   if (DimmedMask.size() != kFogBytes || DimmedOpacity != opacity) {
     DimmedMask.resize(kFogBytes);
-    for (size_t i = 0; i < kFogBytes; ++i) DimmedMask[i] = u8((u32(FogMask.plane[i]) * opacity) >> 8);
+    ForSharedRowBands(kFogHeight, 64, [opacity](i32 first, i32 end) {
+      DimBytes(FogMask.plane + size_t(first) * kFogWidth, size_t(end - first) * kFogWidth, opacity,
+               DimmedMask.data() + size_t(first) * kFogWidth);
+    });
     DimmedOpacity = opacity;
   }
   int tw = 0, th = 0;
   if (!GetSlotSize(targetSlot, &tw, &th)) return;
   // Copies of the fog picture repeat over the target; each piece is the part
-  // of one copy inside the target.
-  for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
-    const i32 h = std::min(kFogHeight - fy, th - y);
-    for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
-      const i32 w = std::min(kFogWidth - fx, tw - x);
-      const BlitSize size{w, h};
-      const Point from{fx, fy}, at{x, y};
-      AlphaBlitBounded(&size, &from, targetSlot, targetSlot, f->slot, &at, &at, 0, DimmedMask.data(), kFogBytes,
-                       kAlphaBlitMask);
+  // of one copy inside the target. The rows are shared out between threads,
+  // each blending the pieces' rows of its band.
+  const int fogSlot = f->slot;
+  ForSharedRowBands(th, 64, [=](i32 first, i32 end) {
+    for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
+      const i32 h = std::min(kFogHeight - fy, th - y);
+      const i32 top = std::max(y, first), bottom = std::min(y + h, end);
+      if (top >= bottom) continue;
+      for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
+        const i32 w = std::min(kFogWidth - fx, tw - x);
+        const BlitSize size{w, bottom - top};
+        const Point from{fx, fy + (top - y)}, at{x, top};
+        AlphaBlitBounded(&size, &from, targetSlot, targetSlot, fogSlot, &at, &at, 0, DimmedMask.data(), kFogBytes,
+                         kAlphaBlitMask);
+      }
     }
-  }
+  });
 }
 
 void WriteFogBlock(u8* out) {

@@ -52,12 +52,20 @@ void CopySlot(int dst, int src, const Rect& rect) {
   RunBlitList(list);
 }
 
-// Slot 1 mostly still holds the capture from the pass before (only what was
-// drawn over it differs), so only the differing spans are written.
+// Slot 1 mostly still holds the capture from the pass before: only where
+// either was written since (the windows drawn over slot 1, a new composition)
+// can they differ, and only the differing spans there are written. The copy
+// waits for the first use of slot 1, so that a message window drawn over the
+// same place again spares it.
 void ShowCapture() {
-  Rect changed;
-  if (!CopySlotChanges(kSlotScreenImage, int(TransitionState.shownSlot), &kFullRect, &changed))
-    CopySlot(kSlotScreenImage, int(TransitionState.shownSlot), kFullRect);
+  static int synced = -1;  // the capture slot 1 was last made equal to
+  const int shown = int(TransitionState.shownSlot);
+  if (DeferSlotSync(kSlotScreenImage, shown, kDamageScreenImage, shown != synced, &kFullRect)) {
+    synced = shown;
+    return;
+  }
+  synced = -1;
+  CopySlot(kSlotScreenImage, shown, kFullRect);
 }
 
 bool AnyScreenOpen() {

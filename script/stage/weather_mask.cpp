@@ -46,7 +46,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
               std::min(a.bottom, b.bottom)};
 }
 
-// n work bytes w under mask bytes m, as ClearBehind says.
+// n alpha bytes w under mask bytes m, as a cover clears them.
 void ClearBytesBehind(const u8* m, i32 n, u32 fade, u8* w) {
   for (i32 x = 0; x < n; ++x) {
     u32 mv = m[x];
@@ -56,12 +56,24 @@ void ClearBytesBehind(const u8* m, i32 n, u32 fade, u8* w) {
   }
 }
 
-// Over the part of screen rectangle r inside rect (mask rows of pitch bytes
-// starting at rect's top-left, masks of maskBytes), every work byte a under
-// a non-zero mask byte m (scaled by fade/256 when fade < 256) becomes
-// ((255 - m) a) >> 8. With no mask the work bytes become 0.
-void ClearBehind(const Rect& r, const Rect& rect, const u8* mask, size_t maskBytes, u32 pitch, u32 fade, u8* work,
-                 u32 workPitch, Point cell) {
+void ClearSpanBehind(const u8* m, i32 n, u32 fade, u8* w) {
+  i32 x = 0;
+  // Sixteen bytes at once where each alpha byte is clear already (most of
+  // a rain cell) or lies under a clear mask byte: nothing changes there.
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= n; x += 16) {
+    const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + x));
+    const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(wv, zero), _mm_cmpeq_epi8(mv, zero))) == 0xFFFF) continue;
+    ClearBytesBehind(m + x, 16, fade, w + x);
+  }
+  ClearBytesBehind(m + x, n - x, fade, w + x);
+}
+
+// A mask over rect (rows of pitch bytes, maskBytes in all; none: everything
+// under rect is cleared) in front of the particle's screen rectangle r.
+void AddCover(ParticleAlpha* pa, const Rect& rect, const u8* mask, size_t maskBytes, u32 pitch, u32 fade) {
+  const Rect& r = pa->screen;
   Rect in = Intersect(r, rect);
   if (in.right <= in.left || in.bottom <= in.top) return;
   if (mask) {
@@ -70,27 +82,9 @@ void ClearBehind(const Rect& r, const Rect& rect, const u8* mask, size_t maskByt
     const i64 rows = i64(maskBytes / pitch);
     in.bottom = i32(std::min<i64>(in.bottom, i64(rect.top) + rows));
     in.right = i32(std::min<i64>(in.right, i64(rect.left) + pitch));
+    if (in.right <= in.left || in.bottom <= in.top) return;
   }
-  for (i32 y = in.top; y < in.bottom; ++y) {
-    u8* w = work + size_t(cell.y + (y - r.top)) * workPitch + size_t(cell.x + (in.left - r.left));
-    if (!mask) {
-      std::memset(w, 0, size_t(in.right - in.left));
-      continue;
-    }
-    const u8* m = mask + size_t(y - rect.top) * pitch + size_t(in.left - rect.left);
-    const i32 n = in.right - in.left;
-    i32 x = 0;
-    // Sixteen bytes at once where each work byte is clear already (most of
-    // a rain cell) or lies under a clear mask byte: nothing changes there.
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= n; x += 16) {
-      const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + x));
-      const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
-      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(wv, zero), _mm_cmpeq_epi8(mv, zero))) == 0xFFFF) continue;
-      ClearBytesBehind(m + x, 16, fade, w + x);
-    }
-    ClearBytesBehind(m + x, n - x, fade, w + x);
-  }
+  pa->covers[pa->coverCount++] = ParticleAlpha::Cover{in, rect, mask, pitch, fade};
 }
 
 // The effect-A share of a sprite's mask while it fades: 256 when it does not.
@@ -107,51 +101,30 @@ u32 SpriteFade(const StagePlane& p, u32 now) {
 
 }  // namespace
 
-u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filterRows, i32 boundsWidth,
-                       i32 boundsHeight, i32 filterStride, u8* workPlane, const u8* maskPlane, u32 pitch, int layer,
-                       int screenCoordinates) {
-  i64 w = size->x, h = size->y, px = position->x, py = position->y, cx = cell->x, cy = cell->y;
+static_assert(kPlaneCount - 1 + kSpritePlaneCount + 1 <= int(std::size(ParticleAlpha{}.covers)));
+
+bool ClipParticleAlpha(Point size, Point cell, Point position, const u8* filterRows, i32 boundsWidth,
+                       i32 boundsHeight, i32 filterStride, const u8* maskPlane, u32 pitch, int layer,
+                       int screenCoordinates, u32 now, ParticleAlpha* out) {
+  i64 w = size.x, h = size.y, px = position.x, py = position.y, cx = cell.x, cy = cell.y;
   if (py < 0) h += py, cy -= py, py = 0;
   if (px < 0) w += px, cx -= px, px = 0;
   if (py + h > boundsHeight) h = i64(boundsHeight) - py;
   if (px + w > boundsWidth) w = i64(boundsWidth) - px;
-  if (w < 1 || h < 1) return 0;
-  *size = Point{i32(w), i32(h)};
-  *cell = Point{i32(cx), i32(cy)};
-  *position = Point{i32(px), i32(py)};
-
-  for (i64 j = 0; j < h; ++j) {
-    const size_t row = size_t(cy + j) * pitch + size_t(cx);
-    u8* out = workPlane + row;
-    const u8* in = maskPlane + row;
-    if (!filterRows) {
-      std::memcpy(out, in, size_t(w));
-      continue;
-    }
-    const u8* bits = filterRows + size_t(py + j) * size_t(filterStride);
-    for (i64 i = 0; i < w;) {
-      const i64 x = px + i;
-      const u8 b = bits[x >> 3];
-      // Whole bytes of clear or set bits (the open sky, the roof) at once.
-      if ((x & 7) == 0 && i + 8 <= w && (b == 0 || b == 0xFF)) {
-        if (b)
-          std::memset(out + i, 0, 8);
-        else
-          std::memcpy(out + i, in + i, 8);
-        i += 8;
-        continue;
-      }
-      out[i] = (b & (0x80 >> (x & 7))) ? 0 : in[i];
-      ++i;
-    }
-  }
-
+  if (w < 1 || h < 1) return false;
+  ParticleAlpha& pa = *out;
+  pa.size = Point{i32(w), i32(h)};
+  pa.cell = Point{i32(cx), i32(cy)};
+  pa.pos = Point{i32(px), i32(py)};
+  pa.mask = maskPlane;
+  pa.pitch = pitch;
+  pa.filterRows = filterRows;
+  pa.filterStride = filterStride;
+  pa.coverCount = 0;
   const StagePlane& bg = StagePlanes[0];
   const i32 ox = screenCoordinates ? 0 : bg.srcRect.left, oy = screenCoordinates ? 0 : bg.srcRect.top;
-  const Rect r{i32(px - ox), i32(py - oy), i32(px - ox + w), i32(py - oy + h)};
-  const Point at = *cell;
+  pa.screen = Rect{i32(px - ox), i32(py - oy), i32(px - ox + w), i32(py - oy + h)};
   if (layer != 0 || filterRows) {
-    const u32 now = HostTimeMs();
     for (int p = 1; p < kPlaneCount; ++p) {
       const StagePlane& plane = StagePlanes[p];
       if (!plane.present) continue;
@@ -160,8 +133,7 @@ u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filt
       const Rect& rect = plane.transformOn ? plane.transformBounds : plane.dstRect;
       const i64 rw = i64(rect.right) - rect.left;
       if (rw <= 0) continue;
-      ClearBehind(r, rect, m.plane, size_t(m.width) * m.height, u32(rw), SpriteFade(plane, now), workPlane, pitch,
-                  at);
+      AddCover(&pa, rect, m.plane, size_t(m.width) * m.height, u32(rw), SpriteFade(plane, now));
     }
   }
   for (int k = 0; k < kSpritePlaneCount; ++k) {
@@ -173,110 +145,96 @@ u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filt
     const Rect rect{i32(std::clamp<i64>(left, -(1 << 30), 1 << 30)), i32(std::clamp<i64>(top, -(1 << 30), 1 << 30)),
                     i32(std::clamp<i64>(left + e.width, -(1 << 30), 1 << 30)),
                     i32(std::clamp<i64>(top + e.height, -(1 << 30), 1 << 30))};
-    ClearBehind(r, rect, m.plane, size_t(m.width) * m.height, e.width, 256, workPlane, pitch, at);
+    AddCover(&pa, rect, m.plane, size_t(m.width) * m.height, e.width, 256);
   }
   if (ViewState.on) {
     const Rect& d = ViewState.dst;
     const i64 vw = i64(d.right) - d.left;
-    if (vw > 0)
-      ClearBehind(r, d, ViewMask.plane, size_t(ViewMask.width) * ViewMask.height, u32(vw), 256, workPlane, pitch, at);
+    if (vw > 0) AddCover(&pa, d, ViewMask.plane, size_t(ViewMask.width) * ViewMask.height, u32(vw), 256);
   }
+  return true;
+}
+
+void ParticleAlphaRow(const ParticleAlpha& pa, i32 j, i32 from, i32 to, u8* out) {
+  const i32 n = to - from;
+  if (n <= 0) return;
+  const u8* in = pa.mask + size_t(pa.cell.y + j) * pa.pitch + size_t(pa.cell.x + from);
+  if (!pa.filterRows) {
+    std::memcpy(out, in, size_t(n));
+  } else {
+    const u8* bits = pa.filterRows + size_t(pa.pos.y + j) * size_t(pa.filterStride);
+    for (i32 i = 0; i < n;) {
+      const i64 x = i64(pa.pos.x) + from + i;
+      const u8 b = bits[x >> 3];
+      // Whole bytes of clear or set bits (the open sky, the roof) at once.
+      if ((x & 7) == 0 && i + 8 <= n && (b == 0 || b == 0xFF)) {
+        if (b)
+          std::memset(out + i, 0, 8);
+        else
+          std::memcpy(out + i, in + i, 8);
+        i += 8;
+        continue;
+      }
+      out[i] = (b & (0x80 >> (x & 7))) ? 0 : in[i];
+      ++i;
+    }
+  }
+  const i32 y = pa.screen.top + j, left = pa.screen.left + from, right = pa.screen.left + to;
+  for (int c = 0; c < pa.coverCount; ++c) {
+    const ParticleAlpha::Cover& cover = pa.covers[c];
+    if (y < cover.in.top || y >= cover.in.bottom) continue;
+    const i32 a = std::max(cover.in.left, left), b = std::min(cover.in.right, right);
+    if (a >= b) continue;
+    u8* w = out + (a - left);
+    if (!cover.mask)
+      std::memset(w, 0, size_t(b - a));
+    else
+      ClearSpanBehind(cover.mask + size_t(y - cover.rect.top) * cover.pitch + size_t(a - cover.rect.left), b - a,
+                      cover.fade, w);
+  }
+}
+
+u32 BlitThroughBitMask(Point* size, Point* cell, Point* position, const u8* filterRows, i32 boundsWidth,
+                       i32 boundsHeight, i32 filterStride, u8* workPlane, const u8* maskPlane, u32 pitch, int layer,
+                       int screenCoordinates) {
+  ParticleAlpha pa;
+  if (!ClipParticleAlpha(*size, *cell, *position, filterRows, boundsWidth, boundsHeight, filterStride, maskPlane,
+                         pitch, layer, screenCoordinates, HostTimeMs(), &pa))
+    return 0;
+  *size = pa.size;
+  *cell = pa.cell;
+  *position = pa.pos;
+  for (i32 j = 0; j < pa.size.y; ++j)
+    ParticleAlphaRow(pa, j, 0, pa.size.x, workPlane + size_t(pa.cell.y + j) * pitch + size_t(pa.cell.x));
   return 1;
 }
 
-namespace {
-
-// The mask addresses the picture's pixels, and the work plane must hold it
-// whole: a picture, mask or cell that does not fit is not drawn.
-bool ParticleFits(const ParticleLook& look) {
-  const MaskBuffer& mask = *look.mask;
-  const AlignedBuffer& work = *look.work;
-  if (!mask.plane || !work.data) return false;
-  if (work.bytes < size_t(mask.width) * mask.height) return false;
-  if (look.cell.x < 0 || look.cell.y < 0 || look.size.x < 0 || look.size.y < 0 ||
-      i64(look.cell.x) + look.size.x > i64(mask.width) || i64(look.cell.y) + look.size.y > i64(mask.height))
-    return false;
-  int pw = 0, ph = 0;
-  return GetSlotSize(look.slot, &pw, &ph) && u32(pw) == mask.width;
-}
-
-// A particle that fits (or rows of its cell) at screen point at.
-void DrawParticle(Point at, const ParticleLook& look, int layer) {
-  const MaskBuffer& mask = *look.mask;
-  const AlignedBuffer& work = *look.work;
-  const size_t maskBytes = size_t(mask.width) * mask.height;
+void ParticleFilter(Point at, const u8** rows, i32* boundsWidth, i32* boundsHeight, i32* stride, Point* position,
+                    int* screenCoordinates) {
   const StagePlane& bg = StagePlanes[0];
-  Point size = look.size, cell = look.cell, pos{0, 0};
-  const u8* rows = nullptr;
-  i32 bw = 1280, bh = 720, stride = 0;
-  int screen = 0;
+  *rows = nullptr;
+  *boundsWidth = 1280;
+  *boundsHeight = 720;
+  *stride = 0;
+  *screenCoordinates = 0;
   if (!ZoomedBits.empty() && bg.transformOn) {
-    rows = ZoomedBits.data();
-    stride = kZoomedStride;
-    pos = at;
-    screen = 1;
-  } else {
-    pos = Point{at.x + bg.srcRect.left, at.y + bg.srcRect.top};
-    if (!FilterBits.empty()) {
-      rows = FilterBits.data();
-      bw = WeatherState.filterWidth;
-      bh = WeatherState.filterHeight;
-      stride = WeatherState.filterStride;
-    } else {
-      int sw = 0, sh = 0;
-      // While the background holds no picture the screen's size stands in.
-      if (GetSlotSize(kSlotBackground, &sw, &sh) && sw > 0 && sh > 0) bw = sw, bh = sh;
-    }
-  }
-  if (!BlitThroughBitMask(&size, &cell, &pos, rows, bw, bh, stride, work.data, mask.plane, mask.width, layer, screen))
-    return;
-  const Point dst{at.x + (cell.x - look.cell.x), at.y + (cell.y - look.cell.y)};
-  const BlitSize bs{size.x, size.y};
-  // A particle's cell is mostly clear (a rain streak fills a few pixels of
-  // each row): those pixels are skipped rather than blended at alpha 0.
-  const i32 v987 = GetScriptVarSigned(kVarWeatherEnd);
-  if (!TransitionState.on || v987 == 0) {
-    if (v987 == 2) return;
-    AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
-                     look.flags | kAlphaBlitSkipClear);
+    *rows = ZoomedBits.data();
+    *stride = kZoomedStride;
+    *position = at;
+    *screenCoordinates = 1;
     return;
   }
-  u32 f = u32(std::trunc(255.0 * WeatherTransitionFraction()));
-  if (v987 == 2) f = 255 - f;
-  const Rect cellRect{cell.x, cell.y, cell.x + size.x, cell.y + size.y};
-  PlaneRegion region;
-  DimPlaneRect(&cellRect, &region, u16(f), work.data, mask.width, mask.height);
-  AlphaBlitBounded(&bs, &cell, kSlotScreenImage, kSlotScreenImage, look.slot, &dst, &dst, 0, work.data, maskBytes,
-                   kAlphaBlitMask | kAlphaBlitSkipClear);
-  RestorePlaneRect(&region);
-}
-
-}  // namespace
-
-// Heavy rain lays 210 cells of 259 rows over the screen, covering it many
-// times: drawn particle by particle, each pass sweeps the whole screen image
-// through the cache. So the particles are drawn band by band down the
-// screen, each band every particle crossing it in the frame's order. A pixel
-// lies in one band and so still meets its particles in that order, and every
-// step of a particle's drawing depends on its pixel's position alone, so the
-// pixels are those of whole particles drawn one after another.
-void DrawWeatherParticles(const WeatherDraw* draws, int count) {
-  constexpr i32 kBandRows = 64;
+  *position = Point{at.x + bg.srcRect.left, at.y + bg.srcRect.top};
+  if (!FilterBits.empty()) {
+    *rows = FilterBits.data();
+    *boundsWidth = WeatherState.filterWidth;
+    *boundsHeight = WeatherState.filterHeight;
+    *stride = WeatherState.filterStride;
+    return;
+  }
   int sw = 0, sh = 0;
-  if (!GetSlotSize(kSlotScreenImage, &sw, &sh) || sh <= 0) return;
-  for (i32 top = 0; top < sh; top += kBandRows) {
-    const i32 bottom = std::min(top + kBandRows, sh);
-    for (int i = 0; i < count; ++i) {
-      const WeatherDraw& d = draws[i];
-      // Rows above or below the screen image are never blended.
-      const i64 from = std::max<i64>(top, d.at.y), to = std::min<i64>(bottom, i64(d.at.y) + d.look.size.y);
-      if (from >= to || !ParticleFits(d.look)) continue;
-      ParticleLook rows = d.look;
-      rows.cell.y += i32(from - d.at.y);
-      rows.size.y = i32(to - from);
-      DrawParticle(Point{d.at.x, i32(from)}, rows, d.layer);
-    }
-  }
+  // While the background holds no picture the screen's size stands in.
+  if (GetSlotSize(kSlotBackground, &sw, &sh) && sw > 0 && sh > 0) *boundsWidth = sw, *boundsHeight = sh;
 }
 
 u32 WeatherFilterLoaded() { return FilterBits.empty() ? 0 : 1; }

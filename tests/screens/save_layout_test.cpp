@@ -152,4 +152,33 @@ TEST(SaveLayout, RunningEffectsKeepTheTimeTheyRanUpToTheReference) {
   EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 0), 0x200u);
 }
 
+// A capture saved more than once reuses its compressed stream; every file
+// still stores the stream of the very pixels it was given, also when they
+// change in place or another picture was prepared ahead.
+TEST(SaveLayout, EachSaveStoresTheStreamOfItsOwnThumbnail) {
+  std::vector<u8> a(kThumbnailPixelBytes), b;
+  for (size_t i = 0; i < a.size(); ++i) a[i] = u8(i % 156 + i / 468);
+  b = a;
+  b[kThumbnailPixelBytes / 2] ^= 0x55;
+  auto stored = [](const std::vector<u8>& file) {
+    return std::vector<u8>(file.begin() + kThumbnailHeadBytes, file.end() - kSaveBodyBytes);
+  };
+  auto streamOf = [](const std::vector<u8>& pixels) {
+    std::vector<u8> s;
+    LzssEncode(pixels.data(), pixels.size(), &s);
+    return s;
+  };
+  std::vector<u8> file;
+  for (const std::vector<u8>* pixels : {&a, &a, &b, &a}) {
+    BuildSaveFile(pixels->data(), 0, 0, &file);
+    EXPECT_TRUE(stored(file) == streamOf(*pixels));
+  }
+  a[0] ^= 0xFF;
+  BuildSaveFile(a.data(), 0, 0, &file);
+  EXPECT_TRUE(stored(file) == streamOf(a)) << "changed in place";
+  PrepareSaveThumbnail(b.data());
+  BuildSaveFile(a.data(), 0, 0, &file);
+  EXPECT_TRUE(stored(file) == streamOf(a)) << "another picture prepared ahead";
+}
+
 }  // namespace

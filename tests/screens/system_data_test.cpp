@@ -156,4 +156,43 @@ TEST_F(SystemData, UnreadableFileIsKeptAsideNeverOverwritten) {
   EXPECT_EQ(SystemDataUnreadable, 0);
 }
 
+// A write that would put the same bytes into the same file leaves it alone;
+// any change, in the game or to the file behind its back, writes it again.
+TEST_F(SystemData, UnchangedBytesAreNotWrittenAgainAnyChangeIs) {
+  auto inode = [this] {
+    struct stat st{};
+    return stat(Path().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  auto playTimeOnDisk = [this] {
+    std::vector<u8> bytes;
+    return HostReadFile(Path(), &bytes) && bytes.size() == kSystemDataBytes ? bytes[0] : -1;
+  };
+  PlayTime.totalMs = 5;
+  ASSERT_EQ(WriteSystemData(), 1);
+  // A rewrite would make a new file while the old one still stands.
+  ino_t first = inode();
+  ASSERT_EQ(WriteSystemData(), 1);
+  EXPECT_EQ(inode(), first) << "nothing changed: not written";
+
+  PlayTime.totalMs = 6;
+  ASSERT_EQ(WriteSystemData(), 1);
+  EXPECT_EQ(playTimeOnDisk(), 6);
+
+  ASSERT_EQ(unlink(Path().c_str()), 0);
+  ASSERT_EQ(WriteSystemData(), 1);
+  EXPECT_EQ(playTimeOnDisk(), 6) << "a removed file is written again";
+
+  std::vector<u8> other(kSystemDataBytes, 0);
+  ASSERT_TRUE(HostWriteFileAtomic(Path(), other.data(), other.size()));
+  ASSERT_EQ(WriteSystemData(), 1);
+  EXPECT_EQ(playTimeOnDisk(), 6) << "a file replaced by other bytes is written again";
+
+  // A file read at the start that holds what the game would write stays.
+  Clear();
+  ASSERT_EQ(ReadSystemData(), 1);
+  first = inode();
+  ASSERT_EQ(WriteSystemData(), 1);
+  EXPECT_EQ(inode(), first);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/row_workers.h"
@@ -26,6 +28,27 @@ TEST(RowWorkers, EveryRowOnceAndNestedJobsInline) {
         ASSERT_EQ(nested[size_t(y)], 1) << workers << " workers, " << rows << " rows, row " << y;
       }
       EXPECT_EQ(seen[size_t(rows)], 0);
+    }
+  SetRowWorkerCount(0);
+}
+
+// Shared bands cover every row once, each band whole and of the asked size
+// but the last, whatever the number of threads.
+TEST(RowWorkers, SharedBandsCoverEveryRowOnce) {
+  for (int workers : {1, 2, 4})
+    for (auto [rows, bandRows] : {std::pair{0, 64}, {1, 64}, {720, 64}, {700, 64}, {100, 1}, {50, 0}}) {
+      SetRowWorkerCount(workers);
+      std::vector<std::atomic<int>> seen(size_t(rows) + 1);
+      std::atomic<int> badBands{0};
+      ForSharedRowBands(rows, bandRows, [&](i32 first, i32 end) {
+        const i32 want = bandRows < 1 ? rows : bandRows;
+        if (first % want != 0 || (end - first != want && end != rows)) ++badBands;
+        for (i32 y = first; y < end; ++y) ++seen[size_t(y)];
+      });
+      for (i32 y = 0; y < rows; ++y)
+        ASSERT_EQ(seen[size_t(y)].load(), 1) << workers << " workers, " << rows << " rows, row " << y;
+      EXPECT_EQ(seen[size_t(rows)].load(), 0);
+      EXPECT_EQ(badBands.load(), 0) << rows << " rows in bands of " << bandRows;
     }
   SetRowWorkerCount(0);
 }

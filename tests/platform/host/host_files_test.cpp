@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +202,59 @@ TEST(HostWriteFileAtomic, FilesCommittedTogetherEndOldOrNewEachOnItsOwn) {
   std::vector<std::string> left = HostListDir(base);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"kept.bin", "large.bin", "small.bin"})) << "no temporary is left";
+}
+
+// Files flushed side by side all land, and the files they replaced are let
+// go: a game that kept them would run out of descriptors and disk space.
+TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
+  std::string base = MakeTree();
+  const std::string a = base + "/a.bin", b = base + "/b.bin";
+  for (const std::string& p : {a, b}) ASSERT_TRUE(HostWriteFileAtomic(p, "old", 3));
+  auto openFiles = [] {
+    HostWaitForReplacedFiles();
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (d && readdir(d)) ++n;
+    if (d) closedir(d);
+    return n;
+  };
+  const int before = openFiles();
+  for (int round = 0; round < 40; ++round) {
+    const std::string text = std::to_string(round);
+    HostStagedFile files[2];
+    ASSERT_TRUE(HostStageFile(a, ("a" + text).data(), text.size() + 1, &files[0]));
+    ASSERT_TRUE(HostStageFile(b, ("b" + text).data(), text.size() + 1, &files[1]));
+    ASSERT_TRUE(HostCommitStagedFiles(files, 2));
+    ASSERT_TRUE(files[0].committed && files[1].committed);
+  }
+  EXPECT_EQ(ReadAll(a), "a39");
+  EXPECT_EQ(ReadAll(b), "b39");
+  EXPECT_EQ(openFiles(), before);
+}
+
+// A child forked from a process that has committed files commits its own:
+// the parent's helper thread is not there to wait for.
+TEST(HostWriteFileAtomic, AForkedChildCommitsFilesToo) {
+  std::string base = MakeTree();
+  const std::string a = base + "/a.bin", b = base + "/b.bin";
+  HostStagedFile files[2];
+  ASSERT_TRUE(HostWriteFileAtomic(a, "old", 3) && HostWriteFileAtomic(b, "old", 3));
+  ASSERT_TRUE(HostStageFile(a, "one", 3, &files[0]) && HostStageFile(b, "one", 3, &files[1]));
+  ASSERT_TRUE(HostCommitStagedFiles(files, 2));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a child that hangs dies, and the parent sees it
+    bool ok = HostStageFile(a, "two", 3, &files[0]) && HostStageFile(b, "two", 3, &files[1]) &&
+              HostCommitStagedFiles(files, 2);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(a), "two");
+  EXPECT_EQ(ReadAll(b), "two");
 }
 
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {

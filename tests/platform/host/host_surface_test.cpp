@@ -79,3 +79,54 @@ TEST(HostSurface, NewSurfacesStartBlackAfterReuse) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Every reader sees every write, each clears only its own record, a write
+// lock reports its block clipped to the surface, a read lock nothing, and
+// whatever makes the pixels anew (creation, reshape, loss, restore) counts as
+// a write all over.
+TEST(HostSurface, DamageRecordsWhatWasWritten) {
+  HostSurface* s = HostCreateSurface(64, 32, 32);
+  ASSERT_NE(s, nullptr);
+  const Rect all{0, 0, 64, 32}, none{0, 0, 0, 0};
+  for (int r = 0; r < kHostDamageReaders; ++r) {
+    EXPECT_TRUE(SameRect(HostSurfaceDamage(s, r), all)) << r;
+    HostClearSurfaceDamage(s, r);
+  }
+  ASSERT_NE(HostLockSurfaceRead(s, nullptr), nullptr);
+  EXPECT_TRUE(SameRect(HostSurfaceDamage(s, 0), none));
+  ASSERT_NE(HostLockSurfaceRect(s, nullptr, Rect{60, -5, 90, 3}), nullptr);
+  HostMarkSurfaceWritten(s, Rect{2, 10, 4, 12});
+  HostMarkSurfaceWritten(s, Rect{5, 5, 5, 9});  // empty: nothing
+  for (int r = 0; r < kHostDamageReaders; ++r) EXPECT_TRUE(SameRect(HostSurfaceDamage(s, r), Rect{2, 0, 64, 12}));
+  HostClearSurfaceDamage(s, 0);
+  EXPECT_TRUE(SameRect(HostSurfaceDamage(s, 0), none));
+  EXPECT_TRUE(SameRect(HostSurfaceDamage(s, 1), Rect{2, 0, 64, 12}));
+  EXPECT_TRUE(SameRect(HostSurfaceDamage(s, kHostDamageReaders), none));  // no such reader
+
+  const struct {
+    const char* name;
+    void (*make)(HostSurface*);
+  } anew[] = {
+      {"plain lock", [](HostSurface* t) { HostLockSurface(t, nullptr); }},
+      {"reshape", [](HostSurface* t) { ASSERT_TRUE(HostReshapeSurface(t, 64, 32)); }},
+      {"lost", [](HostSurface* t) { HostSetSurfaceLost(t, true); }},
+      {"restored", [](HostSurface* t) { HostRestoreSurface(t); }},
+  };
+  for (const auto& a : anew) {
+    HostClearSurfaceDamage(s, 0);
+    a.make(s);
+    EXPECT_TRUE(SameRect(HostSurfaceDamage(s, 0), all)) << a.name;
+  }
+  HostSetSurfaceLost(s, true);
+  EXPECT_EQ(HostLockSurfaceRect(s, nullptr, all), nullptr);
+  EXPECT_EQ(HostLockSurfaceRead(s, nullptr), nullptr);
+  HostDestroySurface(s);
+}
+
+}  // namespace

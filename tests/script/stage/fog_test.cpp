@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/save_blocks.h"
 #include "screens/system_pictures.h"
@@ -116,6 +117,30 @@ TEST_F(Fog, TilesCoverTheTargetFromTheirOffsets) {
       const u32 expected = (255 * alpha) >> 8;
       const u32 got = ReadSurfacePixel(GetSlotSurface(kTarget), x, y) & 0xFF;
       EXPECT_NEAR(double(got), double(expected), 1.0) << x << "," << y;
+    }
+}
+
+// Every pixel of the target, whatever the number of threads sharing its
+// rows, is the fog through its mask scaled by the opacity, exactly (every
+// mask byte meets each opacity).
+TEST_F(Fog, EveryPixelOnAnyThreadsIsTheMaskScaledByTheOpacity) {
+  for (u8 opacity : {1, 128, 255})
+    for (int threads : {1, 3}) {
+      SetRowWorkerCount(threads);
+      Start(opacity, opacity, 0, 1000, 2000, 1000, 2000);
+      AdvanceFogEffect(500);
+      FillSlotColor(kTarget, 0);
+      DrawFogEffect(kTarget);
+      SetRowWorkerCount(0);
+      int wrong = 0;
+      for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+          const u32 m = FogMask.plane[((y + 500) % 600) * 800 + (x + 500) % 800];
+          const u32 dimmed = (m * opacity) >> 8;
+          const u32 alpha = dimmed ? dimmed + 1 : 0;
+          if ((ReadSurfacePixel(GetSlotSurface(kTarget), x, y) & 0xFF) != (255 * alpha) >> 8) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << "opacity " << int(opacity) << ", " << threads << " threads";
     }
 }
 

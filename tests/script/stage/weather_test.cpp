@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files/arc_archive.h"
 #include "platform/files/lzss.h"
+#include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "screens/save_blocks.h"
@@ -19,6 +22,7 @@
 #include "screens/system_ui_flags.h"
 #include "script/stage/atmosphere_opcodes.h"
 #include "script/stage/frame_composer.h"
+#include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/weather_internal.h"
@@ -219,6 +223,118 @@ TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
   EXPECT_EQ(work[5 * 16 + 7], 0);
   Point s2{8, 8}, c2{0, 0}, p2{98, 200};
   EXPECT_EQ(BlitThroughBitMask(&s2, &c2, &p2, nullptr, 100, 100, 0, work.data(), mask.data(), 16, 1, 1), 0u);
+}
+
+// The frame's particles drawn row by row over their masks' runs, on any
+// number of threads, give the pixels of particles drawn one after another
+// through their work planes: across the screen's edges, through a filter of
+// mixed bits, behind sprites (one fading, one transformed), a plane extra
+// and the view, with and without a transition's fade.
+TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
+  std::mt19937 rng(99);
+  auto noise = [&](HostSurface* s) {
+    for (size_t i = 0; i < size_t(s->pitch) * s->height; ++i) s->pixels[i] = u8(rng());
+  };
+  auto pattern = [&](MaskBuffer* m, u32 w, u32 h) {
+    ASSERT_EQ(AllocPlaneMask(m, w, h), 1);
+    for (size_t i = 0; i < size_t(w) * h; ++i) m->plane[i] = rng() % 3 ? u8(rng()) : 0;
+  };
+  stage_scene::MakeBackground(1600, 900);
+  StagePlanes[0].srcRect = Rect{160, 90, 1440, 810};
+  stage_scene::MakeSprite(0, 300, 420, 90, 200, 0xE0C0A0, 0x904030);
+  stage_scene::MakeSprite(1, 260, 380, 420, 150, 0x60A0E0, 0x204070);
+  stage_scene::MakeSprite(2, 240, 240, 700, 60, 0xFFE070, 0x806010);
+  StagePlane& turned = StagePlanes[3];
+  turned.transformOn = 1;
+  turned.transformBounds = Rect{650, 40, 950, 340};
+  pattern(&PlaneTransformMasks[3], 300, 300);
+  PlaneMotionState.on = 1;
+  PlaneMotionState.startTime = kT0 - 500;
+  StagePlanes[2].motionOn = 1;
+  StagePlanes[2].motionEndAction = 1;
+  StagePlanes[2].motionDelayMs = 100;
+  StagePlanes[2].motionFadeMs = 1000;
+  PlaneExtras[0] = PlaneExtra{};
+  PlaneExtras[0].on = 1;
+  PlaneExtras[0].width = 120;
+  PlaneExtras[0].height = 80;
+  PlaneExtras[0].xOffset = 40;
+  PlaneExtras[0].yOffset = 60;
+  pattern(&PlaneExtraMasks[0], 120, 80);
+  // The filter: the top set, a band of random bytes, the rest clear.
+  std::vector<u8> bits(200 * 900, 0);
+  std::fill_n(bits.begin(), 200 * 150, u8(0xFF));
+  for (size_t i = 200 * 300; i < 200 * 500; ++i) bits[i] = rng() % 2 ? u8(rng()) : 0;
+  WriteFil("mixed.fil", 1600, 900, bits);
+  ASSERT_EQ(LoadWeatherFilter("mixed", ""), 1);
+  // Rain cells of streaks, of solid rows and of noise; snow added to the light.
+  CreateSlotSurface(kSlotWeatherRain3, 452, 518);
+  noise(GetSlotSurface(kSlotWeatherRain3));
+  pattern(&WeatherMasks[kWeatherRain3], 452, 518);
+  for (u32 y = 0; y < 518; ++y)
+    for (u32 x = 0; x < 452; ++x) {
+      u8& m = WeatherMasks[kWeatherRain3].plane[y * 452 + x];
+      if (y % 3 == 0) m = (x + y / 3) % 25 < 2 ? u8(180 + y % 70) : 0;
+      if (y % 7 == 1) m = u8(1 + x % 255);
+    }
+  ASSERT_EQ(AllocAlignedBuffer(&WeatherWorkBuffers[2], 452 * 518, true), 1);
+  noise(GetSlotSurface(kSlotWeatherSnow));
+  pattern(&WeatherMasks[kWeatherSnow], 172, 116);
+  std::vector<WeatherDraw> draws;
+  for (int i = 0; i < 90; ++i) {
+    const int layer = int(rng() % 3);
+    const Point at{int(rng() % 1560) - 200, int(rng() % 1060) - 300};
+    if (i % 3 == 2)
+      draws.push_back(WeatherDraw{at, {kSlotWeatherSnow, &WeatherMasks[kWeatherSnow], &WeatherWorkBuffers[0],
+                                       {28 * layer, 14}, {28, 28}, kAlphaBlitMask | kAlphaBlitAdditive}, layer});
+    else
+      draws.push_back(WeatherDraw{at, {kSlotWeatherRain3, &WeatherMasks[kWeatherRain3], &WeatherWorkBuffers[2],
+                                       {150 * layer, i % 2 ? 259 : 0}, {150, 259}, kAlphaBlitMask}, layer});
+  }
+  HostSurface* screen = GetSlotSurface(kSlotScreenImage);
+  noise(screen);
+  const std::vector<u8> before(screen->pixels, screen->pixels + size_t(screen->pitch) * screen->height);
+  auto draw = [&](u32 workPlanes, u32 plain, int threads) {
+    std::memcpy(screen->pixels, before.data(), before.size());
+    WeatherWorkPlaneCode = workPlanes;
+    BlitterPlainCode = plain;
+    SetRowWorkerCount(threads);
+    DrawWeatherParticles(draws.data(), int(draws.size()));
+    WeatherWorkPlaneCode = 0;
+    BlitterPlainCode = 0;
+    SetRowWorkerCount(0);
+    return std::vector<u8>(screen->pixels, screen->pixels + before.size());
+  };
+  struct Case {
+    const char* what;
+    bool fading;
+    bool viewMask;
+  };
+  for (const Case& c : {Case{"plain frame", false, true}, Case{"transition fade", true, true},
+                        Case{"view without a mask", false, false}}) {
+    ViewState = ViewStateBlock{};
+    ViewState.on = 1;
+    ViewState.dst = Rect{900, 400, 1200, 650};
+    if (c.viewMask)
+      pattern(&ViewMask, 300, 250);
+    else
+      FreeMaskBuffer(&ViewMask);
+    TransitionState = TransitionStateBlock{};
+    TransitionState.on = c.fading;
+    TransitionState.kind = 25;
+    TransitionState.step = 100;
+    SetScriptVar(kVarWeatherEnd, c.fading ? 1 : 0);
+    const std::vector<u8> expected = draw(1, 1, 1);
+    ASSERT_NE(expected, before) << c.what;
+    for (u32 plain : {0u, 1u})
+      for (int threads : {1, 3}) EXPECT_TRUE(draw(0, plain, threads) == expected) << c.what << ", plain code " << plain << ", " << threads << " threads";
+  }
+  ViewState = ViewStateBlock{};
+  FreeMaskBuffer(&ViewMask);
+  PlaneMotionState = PlaneEffectStateBlock{};
+  PlaneExtras[0] = PlaneExtra{};
+  FreeMaskBuffer(&PlaneExtraMasks[0]);
+  FreeMaskBuffer(&PlaneTransformMasks[3]);
 }
 
 // Spawning by the clock: a full layer spawns nothing and keeps its time; the
