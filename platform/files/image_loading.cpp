@@ -10,8 +10,6 @@
 
 namespace {
 
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 // Decodes a frame into new planes; the decoded frame must have the size the
 // record announced (a PNG stand-in that changed or failed in between does not).
 // Only frame 1 may come from a PNG; any other is read through one opening of
@@ -108,23 +106,6 @@ int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** 
   if (width) *width = info.width;
   if (height) *height = info.height;
   return 1;
-}
-
-int ReadFilterStream(ArcStream* s, u8* buffer, size_t bufferBytes, u32* width, u32* height) {
-  u8 head[12];
-  if (!ArcReadAt(s, 0, head, sizeof head)) return 0;
-  u32 w = Le32(head), h = Le32(head + 4), dataSize = Le32(head + 8);
-  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return 0;
-  size_t bytes = size_t((w + 7) / 8) * h;
-  if (bytes > bufferBytes || u64(bytes) > u64(dataSize) * kLzssMaxExpansion) return 0;
-  if (u64(dataSize) > u64(s->size) - sizeof head) return 0;
-  u8* data = static_cast<u8*>(malloc(dataSize ? dataSize : 1));
-  if (!data) return 0;
-  int ok = ArcReadAt(s, sizeof head, data, dataSize) && LzssDecode(data, dataSize, buffer, bytes) == i64(bytes);
-  free(data);
-  if (ok && width) *width = w;
-  if (ok && height) *height = h;
-  return ok;
 }
 
 int ReadFilterFile(const char* name, const char* archive, u8* buffer, size_t bufferBytes) {

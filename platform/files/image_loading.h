@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/files/fil_file.h"
 #include "platform/files/zel_format.h"
 #include "platform/host/kelt_types.h"
 
@@ -32,5 +33,3 @@ int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** 
 // width and height must give exactly ((width + 7) / 8) x height bytes, and they
 // must fit.
 int ReadFilterFile(const char* name, const char* archive, u8* buffer, size_t bufferBytes);
-// The same over an entry that is already open.
-int ReadFilterStream(ArcStream* stream, u8* buffer, size_t bufferBytes, u32* width, u32* height);

@@ -17,17 +17,6 @@ u32 PlaneAnimLoadedFrames[7];
 
 namespace {
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void PutU32(std::vector<u8>& out, u32 v) {
-  for (int i = 0; i < 4; ++i) out.push_back(u8(v >> (8 * i)));
-}
-
-u32 CountEntries(const AnimSequence& s) {
-  for (u32 i = 0; i < kAnimEntries; ++i)
-    if (s.frame[i] == kAnimEndMarker) return i;
-  return kAnimEntries;
-}
-
 bool ValidPlane(int plane) { return plane >= 0 && plane < kPlaneCount; }
 
 // The picture file of a block and the archive it comes from (plane 0 by
@@ -43,43 +32,6 @@ void PictureFile(int plane, char* file, size_t fileBytes, char* archive, size_t 
 }
 
 }  // namespace
-
-int DecodeAnm(const u8* data, size_t size, PlaneAnimBlock* out) {
-  if (!data || !out || size < 13) return 0;
-  memset(out, 0, sizeof *out);
-  memcpy(out->name, data, 13);
-  out->name[13] = 0;
-  size_t pos = 13;
-  for (int s = 0; s < kAnimSequences; ++s) {
-    AnimSequence& seq = out->sequences[s];
-    // What a short file does not hold stays empty: an empty list.
-    std::fill(std::begin(seq.frame), std::end(seq.frame), kAnimEndMarker);
-    if (pos + 4 <= size) seq.loop = ReadU32(data + pos);
-    pos += 4;
-    for (int e = 0; e < kAnimEntries; ++e, pos += 12) {
-      if (pos + 12 > size) continue;
-      seq.frame[e] = ReadU32(data + pos);
-      seq.durationMs[e] = ReadU32(data + pos + 4);
-      seq.fadePercent[e] = ReadU32(data + pos + 8);
-    }
-    out->states[s].frameCount = CountEntries(seq);
-  }
-  return 1;
-}
-
-std::vector<u8> EncodeAnm(const PlaneAnimBlock& block) {
-  std::vector<u8> out(13, 0);
-  memcpy(out.data(), block.name, strnlen(block.name, 13));
-  for (const AnimSequence& seq : block.sequences) {
-    PutU32(out, seq.loop);
-    for (int e = 0; e < kAnimEntries; ++e) {
-      PutU32(out, seq.frame[e]);
-      PutU32(out, seq.durationMs[e]);
-      PutU32(out, seq.fadePercent[e]);
-    }
-  }
-  return out;
-}
 
 int LoadAnm(const char* name, const char* archive, int plane) {
   if (!name || !ValidPlane(plane)) return 0;

@@ -25,9 +25,22 @@ std::vector<u8> Crop(const std::vector<u8>& rgb, int w) {
   return out;
 }
 
+// A 1280x720 frame the capture wrote as binary PPM.
+bool ReadCapturedPpm(const std::string& path, std::vector<u8>* rgb) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxValue = 0;
+  if (!(in >> magic >> w >> h >> maxValue) || magic != "P6" || w != 1280 || h != 720 || maxValue != 255) return false;
+  in.get();  // the one white-space character before the pixels
+  rgb->resize(size_t(w) * h * 3);
+  return bool(in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size())));
+}
+
 // True when one of the captured frames shows the reference's text. The
 // frames that show a message depend on how fast the clicks came, so every
-// other frame of the stretch is captured and any may hold it.
+// other frame of the stretch is captured and any may hold it. They are
+// captured as PPM: encoding three hundred PNG frames a run cost most of
+// this test's time.
 // (The references are crops of captured frames, so they are compared here
 // and never rewritten by a test run.)
 bool SomeFrameShows(const std::string& dir, int first, int last, const std::string& ref) {
@@ -37,10 +50,10 @@ bool SomeFrameShows(const std::string& dir, int first, int last, const std::stri
     return false;
   for (int f = first; f <= last; f += 2) {
     char name[32];
-    snprintf(name, sizeof name, "/frame_%06d.png", f);
+    snprintf(name, sizeof name, "/frame_%06d.ppm", f);
     std::vector<u8> rgb;
-    int w = 0, h = 0;
-    if (!ReadPngRgb(dir + name, &rgb, &w, &h) || w != 1280 || h != 720) continue;
+    const int w = 1280;
+    if (!ReadCapturedPpm(dir + name, &rgb)) continue;
     const std::vector<u8> got = Crop(rgb, w);
     bool same = true;
     for (size_t i = 0; i < got.size() && same; ++i) same = std::abs(int(got[i]) - int(want[i])) <= 6;
@@ -72,7 +85,9 @@ TEST(Crossroads, EachChoiceAndEachPlaceOnTheMapLeadToTheirOwnText) {
     const std::string dir = game.root() + "/frames";
     std::string frames;
     for (int f = 200; f <= 800; f += 2) frames += (frames.empty() ? "" : ",") + std::to_string(f);
-    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=" + frames + ":" + dir});
+    game.Start({}, "ja_JP.UTF-8",
+               {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=" + frames + ":" + dir,
+                "KELTIVANE_CAPTURE_FORMAT=ppm"});
     // The story goes on after the place's text to its end and the title.
     EXPECT_EQ(game.Wait(90000), 0) << game.StandardError();
     EXPECT_EQ(game.StandardError().find("エラー"), std::string::npos) << game.StandardError();

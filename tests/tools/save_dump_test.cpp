@@ -31,7 +31,7 @@ TEST(SaveDump, ListsTheBlocksAndRefusesWhatALoadWould) {
 
   auto run = [&](const std::string& path, int* status) {
     std::string out;
-    FILE* p = popen(("'" KELT_ASSET_EXE "' save-dump '" + path + "' 2>&1").c_str(), "r");
+    FILE* p = popen(("'" KELT_SAVE_DUMP_EXE "' '" + path + "' 2>&1").c_str(), "r");
     char buf[4096];
     while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     *status = pclose(p);

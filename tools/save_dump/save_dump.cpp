@@ -1,5 +1,6 @@
-// save-dump: what a slot save holds, block by block, and whether the game
-// would load it.
+// kelt-save-dump: what a slot save holds, block by block, and whether the
+// game would load it. The checks are the game's own load checks, so this
+// program links the game; the asset tool stays on the file formats alone.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,13 +11,12 @@
 #include "screens/save_blocks.h"
 #include "screens/save_format.h"
 #include "script/vm/script_file.h"
-#include "tools/asset_command.h"
 
 namespace {
 
 int SaveDump(const std::vector<std::string>& args) {
   if (args.size() != 1) {
-    fprintf(stderr, "usage: kelt-asset save-dump SAVEFILE\n");
+    fprintf(stderr, "usage: kelt-save-dump SAVEFILE\n");
     return 2;
   }
   std::vector<u8> file;
@@ -64,7 +64,6 @@ int SaveDump(const std::vector<std::string>& args) {
   if (bad) printf("\nthe game would refuse this save\n");
   return bad ? 1 : 0;
 }
-
-KELT_ASSET_COMMAND("save-dump", "SAVEFILE: the blocks of a slot save and the checks a load makes", SaveDump);
-
 }  // namespace
+
+int main(int argc, char** argv) { return SaveDump(std::vector<std::string>(argv + 1, argv + argc)); }
