@@ -117,6 +117,11 @@ void EveryKind(benchmark::internal::Benchmark* b) {
       b->Args({38, 1, wide, step});
       b->Args({40, 1, wide, step});
     }
+  // The same steps as the game draws them, on the pool.
+  for (int step : {45, 90, 135}) {
+    b->Args({38, 0, 1, step});
+    b->Args({40, 0, 1, step});
+  }
 }
 BENCHMARK(BM_Transition)->Apply(EveryKind)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
