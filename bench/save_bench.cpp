@@ -86,6 +86,20 @@ void BM_SlotSaveWithThumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_SlotSaveWithThumbnail)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) { OnDisk(b); });
 
+// The same with a picture not seen before every time (a quick save, or an
+// auto save, compresses its capture inside the save): the kept stream of the
+// last thumbnail never serves.
+void BM_SlotSaveWithNewThumbnail(benchmark::State& state) {
+  SaveScene& scene = Scene();
+  for (auto _ : state) {
+    scene.thumbnail[0] ^= 1;
+    PlayTime.totalMs += u32(state.range(0));
+    if (!SaveGame(1, 0)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(kSaveBodyBytes));
+}
+BENCHMARK(BM_SlotSaveWithNewThumbnail)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) { OnDisk(b); });
+
 int WriteAndFsync(const std::string& path, const std::vector<u8>& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && fsync(fd) == 0;

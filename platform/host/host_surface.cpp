@@ -83,9 +83,7 @@ bool SizeFits(i32 width, i32 height) { return width > 0 && height > 0 && width <
 
 i32 PitchOf(i32 width, i32 bitsPerPixel) { return (width * (bitsPerPixel / 8) + 3) & ~3; }
 
-void MarkAllWritten(HostSurface* s) {
-  for (Rect& d : s->damage) d = Rect{0, 0, s->width, s->height};
-}
+void MarkAllWritten(HostSurface* s) { HostMarkSurfaceWritten(s, Rect{0, 0, s->width, s->height}); }
 
 }  // namespace
 
