@@ -12,9 +12,11 @@ constexpr int kMaxThreads = 4;
 // Below this many rows a job costs less than waking the workers.
 constexpr i32 kMinRowsToSplit = 32;
 
+// Asked once: the library reads the count from a system file on every call,
+// which costs more than a small band of rows.
 int DefaultThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(int(n), 1, kMaxThreads);
+  static const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+  return threads;
 }
 
 int Threads = 0;

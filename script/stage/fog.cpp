@@ -156,11 +156,13 @@ void GetFogPlacement(i32* xOffset, i32* yOffset, u32* opacity) {
   *yOffset = Wrap(i64(std::trunc(Swing(f->swayYClock) * f->swayY)), kFogHeight);
 }
 
-void DrawFogEffect(int targetSlot) {
+void DrawFogEffect(int targetSlot) { DrawFogEffectOver(targetSlot, targetSlot, Point{0, 0}); }
+
+u32 DrawFogEffectOver(int targetSlot, int baseSlot, Point basePos) {
   FogEffect* f = FogEffectObject;
-  if (!f || !f->active || !MaskReady()) return;
+  if (!f || !f->active || !MaskReady()) return 0;
   int sw = 0, sh = 0;
-  if (!GetSlotSize(f->slot, &sw, &sh) || sw != kFogWidth || sh != kFogHeight) return;
+  if (!GetSlotSize(f->slot, &sw, &sh) || sw != kFogWidth || sh != kFogHeight) return 0;
   if (f->refill) {
     FillSlotColor(f->slot, u32(f->tintRed) | u32(f->tintGreen) << 8 | u32(f->tintBlue) << 16);
     f->refill = 0;
@@ -177,7 +179,7 @@ void DrawFogEffect(int targetSlot) {
     DimmedOpacity = opacity;
   }
   int tw = 0, th = 0;
-  if (!GetSlotSize(targetSlot, &tw, &th)) return;
+  if (!GetSlotSize(targetSlot, &tw, &th)) return 0;
   // Copies of the fog picture repeat over the target; each piece is the part
   // of one copy inside the target. The rows are shared out between threads,
   // each blending the pieces' rows of its band.
@@ -190,12 +192,13 @@ void DrawFogEffect(int targetSlot) {
       for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
         const i32 w = std::min(kFogWidth - fx, tw - x);
         const BlitSize size{w, bottom - top};
-        const Point from{fx, fy + (top - y)}, at{x, top};
-        AlphaBlitBounded(&size, &from, targetSlot, targetSlot, fogSlot, &at, &at, 0, DimmedMask.data(), kFogBytes,
+        const Point from{fx, fy + (top - y)}, at{x, top}, baseAt{x + basePos.x, top + basePos.y};
+        AlphaBlitBounded(&size, &from, targetSlot, baseSlot, fogSlot, &at, &baseAt, 0, DimmedMask.data(), kFogBytes,
                          kAlphaBlitMask);
       }
     }
   });
+  return 1;
 }
 
 void WriteFogBlock(u8* out) {

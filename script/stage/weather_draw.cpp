@@ -249,9 +249,9 @@ struct RowCover {
 };
 
 // The alpha of mask column c of the particle's row, as ParticleAlphaRow
-// makes it, then dimmed as the frame asks.
+// makes it, then dimmed by factor / 256 when dimmed.
 inline u8 PixelAlpha(const PreparedParticle& p, const u8* maskLine, const u8* bits, const RowCover* covers,
-                     int coverCount, i32 c) {
+                     int coverCount, bool dimmed, u32 factor, i32 c) {
   const ParticleAlpha& pa = p.alpha;
   u32 v = maskLine[c];
   const i32 i = c - pa.cell.x;
@@ -272,29 +272,37 @@ inline u8 PixelAlpha(const PreparedParticle& p, const u8* maskLine, const u8* bi
     if (cover.fade < 256) m = (cover.fade * m) >> 8;
     v = ((255 - m) * v) >> 8;
   }
-  if (Frame.fade.dimmed) v = (v * Frame.fade.factor) >> 8;
+  if (dimmed) v = (v * factor) >> 8;
   return u8(v);
 }
 
 // Row j of a prepared particle: over each run of its mask row inside the
 // columns kept, the alpha and the blend (F: the target's flags where known,
-// see blend_sse2). Long runs (a cell with no clear pixel) take their alpha a
-// row stretch at a time.
+// see blend_sse2). A run clear of the covers, the filter and the fade takes
+// its alpha straight from the mask; long runs (a cell with no clear pixel)
+// take theirs a row stretch at a time. Everything the runs share is read
+// into locals first: the pixel stores may alias any global.
 template <int F>
-void DrawParticleRow(const PreparedParticle& p, i32 j) {
+void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
   constexpr i32 kChunk = 256;
   constexpr i32 kLongRun = 24;
   u8 alpha[kChunk];
   const ParticleAlpha& pa = p.alpha;
   const AlphaSpanTarget& t = *p.target;
   const i32 y = p.dst.y + j, maskRow = pa.cell.y + j;
+  const i32 lo = pa.cell.x + p.colFrom, hi = pa.cell.x + p.colTo;
+  // Screen column x lies over mask column x - shift.
+  const i32 shift = p.dst.x - pa.cell.x;
   RowCover covers[std::size(ParticleAlpha{}.covers)];
   int coverCount = 0;
+  i32 coverFrom = hi, coverTo = lo;  // the mask columns the row's covers span
   for (int k = 0; k < pa.coverCount; ++k) {
     const ParticleAlpha::Cover& c = pa.covers[k];
     if (y < c.in.top || y >= c.in.bottom) continue;
     covers[coverCount++] = RowCover{c.in.left, c.in.right,
                                     c.mask ? c.mask + size_t(y - c.rect.top) * c.pitch : nullptr, c.rect.left, c.fade};
+    coverFrom = std::min(coverFrom, c.in.left - shift);
+    coverTo = std::max(coverTo, c.in.right - shift);
   }
   const u8* maskLine = pa.mask + size_t(maskRow) * pa.pitch;
   const u8* bits = pa.filterRows ? pa.filterRows + size_t(pa.pos.y + j) * size_t(pa.filterStride) : nullptr;
@@ -310,17 +318,19 @@ void DrawParticleRow(const PreparedParticle& p, i32 j) {
     if (set) return;
     if (clear) bits = nullptr;
   }
-  // With nothing in front, no filter and no fade, the mask is the alpha.
-  const bool maskIsAlpha = coverCount == 0 && !bits && !Frame.fade.dimmed;
-  u8* dstLine = t.dst + size_t(y) * t.dstPitch;
-  const u8* overLine = t.over + size_t(maskRow) * t.overPitch;
+  const bool dimmed = fade.dimmed;
+  const u32 factor = fade.factor;
+  u8* const dstLine = t.dst + size_t(y) * t.dstPitch;
+  const u8* const overLine = t.over + size_t(maskRow) * t.overPitch;
   const int bytes = t.bytesPerPixel;
-  const i32 lo = pa.cell.x + p.colFrom, hi = pa.cell.x + p.colTo;
+  const bool vector = t.vector;
+  const blend_sse2::Kernel k = t.kernel;
   const ColumnSpan* run = p.runs->runs.data() + p.runs->first[size_t(maskRow)];
-  const ColumnSpan* end = p.runs->runs.data() + p.runs->first[size_t(maskRow) + 1];
-  run = std::lower_bound(run, end, lo, [](const ColumnSpan& r, i32 x) { return r.end <= x; });
+  const ColumnSpan* const end = p.runs->runs.data() + p.runs->first[size_t(maskRow) + 1];
+  while (run != end && run->end <= lo) ++run;
   for (; run != end && run->begin < hi; ++run) {
     const i32 from = std::max(run->begin, lo), to = std::min(run->end, hi);
+    const bool maskIsAlpha = !bits && !dimmed && (to <= coverFrom || from >= coverTo);
     for (i32 c0 = from, n = 0; c0 < to; c0 += n) {
       n = std::min(kChunk, to - c0);
       const u8* a = alpha;
@@ -328,15 +338,16 @@ void DrawParticleRow(const PreparedParticle& p, i32 j) {
         a = maskLine + c0;
       } else if (n >= kLongRun) {
         ParticleAlphaRow(pa, j, c0 - pa.cell.x, c0 - pa.cell.x + n, alpha);
-        if (Frame.fade.dimmed)
-          for (i32 k = 0; k < n; ++k) alpha[k] = u8((u32(alpha[k]) * Frame.fade.factor) >> 8);
+        if (dimmed)
+          for (i32 i = 0; i < n; ++i) alpha[i] = u8((u32(alpha[i]) * factor) >> 8);
       } else {
-        for (i32 k = 0; k < n; ++k) alpha[k] = PixelAlpha(p, maskLine, bits, covers, coverCount, c0 + k);
+        for (i32 i = 0; i < n; ++i)
+          alpha[i] = PixelAlpha(p, maskLine, bits, covers, coverCount, dimmed, factor, c0 + i);
       }
-      u8* d = dstLine + size_t(p.dst.x + (c0 - pa.cell.x)) * bytes;
+      u8* d = dstLine + size_t(c0 + shift) * bytes;
       const u8* o = overLine + size_t(c0) * bytes;
-      if (t.vector) {
-        blend_sse2::Run<F>(t.kernel, blend_sse2::Rows{d, d, o, a}, 0, n);
+      if (vector) {
+        blend_sse2::Run<F>(k, blend_sse2::Rows{d, d, o, a}, 0, n);
       } else {
         BlendRow row{};
         row.dst = d;
@@ -354,19 +365,20 @@ void DrawParticleRow(const PreparedParticle& p, i32 j) {
 
 // Rows top to bottom: every particle crossing them, in the frame's order.
 void DrawBand(i32 top, i32 bottom) {
+  const FrameFade fade = Frame.fade;
   for (size_t i = 0; i < Frame.count; ++i) {
     const PreparedParticle& p = Frame.particles[i];
     const i32 from = std::max(p.rowFrom, top - p.dst.y), to = std::min(p.rowTo, bottom - p.dst.y);
     // The weather's two blends get kernels of their own.
     switch (p.target->vector ? p.target->flags : 0) {
       case kAlphaBlitMask | kAlphaBlitSkipClear:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitSkipClear>(p, j);
+        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitSkipClear>(p, j, fade);
         break;
       case kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear>(p, j);
+        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear>(p, j, fade);
         break;
       default:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<-1>(p, j);
+        for (i32 j = from; j < to; ++j) DrawParticleRow<-1>(p, j, fade);
         break;
     }
   }
