@@ -185,4 +185,23 @@ __attribute__((always_inline)) inline void Run(const Kernel& k, const Rows& r, i
   Tail<F>(k, r, x, end);
 }
 
+// Pixels x to end of a masked row whose clear pixels are left alone (skip
+// clear): sixteen clear mask bytes at once cost one compare and touch no
+// pixel, and of the others only the groups of four holding a set byte are
+// blended. A sparse picture (rain streaks) costs little more than its set
+// pixels.
+template <int F = -1>
+__attribute__((always_inline)) inline void RunSparse(const Kernel& k, const Rows& r, int x, int end) {
+  for (; x + 16 <= end; x += 16) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + x));
+    u32 live = ~u32(_mm_movemask_epi8(_mm_cmpeq_epi8(m, k.zero))) & 0xFFFFu;
+    while (live) {
+      const int g = __builtin_ctz(live) >> 2;
+      Group<F>(k, r, x + 4 * g);
+      live &= ~(0xFu << (4 * g));
+    }
+  }
+  Run<F>(k, r, x, end);
+}
+
 }  // namespace blend_sse2

@@ -210,6 +210,38 @@ TEST_F(Weather, MismatchedPicturesMasksAndWorkPlanesDrawNothing) {
   }
 }
 
+// A mask in front clears the alpha under it: every alpha byte under every
+// mask byte, unfaded and at the fades of a sprite leaving, follows the
+// formula (sixteen bytes at a time and the few left at the end alike).
+TEST(WeatherCover, EveryAlphaUnderEveryMaskByteAtEachFade) {
+  std::vector<u8> m, w;
+  for (u32 mv = 0; mv < 256; ++mv)
+    for (u32 wv = 0; wv < 256; ++wv) {
+      m.push_back(u8(mv));
+      w.push_back(u8(wv));
+    }
+  // An odd tail after the whole sixteens.
+  for (u8 v : {255, 1, 128, 0, 77}) {
+    m.push_back(v);
+    w.push_back(u8(255 - v));
+  }
+  for (u32 fade : {256u, 255u, 128u, 1u, 0u}) {
+    std::vector<u8> got = w;
+    ClearSpanBehind(m.data(), i32(m.size()), fade, got.data());
+    int wrong = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
+      u32 mv = m[i];
+      u32 expected = w[i];
+      if (mv) {
+        if (fade < 256) mv = (fade * mv) >> 8;
+        expected = ((255 - mv) * expected) >> 8;
+      }
+      if (got[i] != expected) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "fade " << fade;
+  }
+}
+
 // Clipping moves the cell with the position and gives 0 when nothing is left.
 TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
   std::vector<u8> mask(16 * 16, 200), work(16 * 16, 0);
