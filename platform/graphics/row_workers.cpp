@@ -36,8 +36,7 @@ void RunRowBands(i32 rows, void (*band)(void* ctx, i32 first, i32 end), void* ct
   if (bands <= 1 || rows < kMinRowsToSplit) return band(ctx, 0, rows);
   auto edge = [&](int i) { return i32(i64(rows) * i / bands); };
   int tickets[kMaxThreads] = {};
-  for (int i = 1; i < bands; ++i)
-    tickets[i] = StartPictureJob([=] { band(ctx, edge(i), edge(i + 1)); });
+  StartPictureJobs(bands - 1, [=](int i) { band(ctx, edge(i + 1), edge(i + 2)); }, tickets + 1);
   band(ctx, 0, edge(1));
   for (int i = 1; i < bands; ++i) WaitPictureJob(tickets[i]);
 }

@@ -171,11 +171,10 @@ u32 DrawFogEffectOver(int targetSlot, int baseSlot, Point basePos) {
   u32 opacity = 0;
   GetFogPlacement(&xOffset, &yOffset, &opacity);
   if (DimmedMask.size() != kFogBytes || DimmedOpacity != opacity) {
+    // On this thread: the mask is small beside the screen, and waking the
+    // row workers costs more than dimming it.
     DimmedMask.resize(kFogBytes);
-    ForSharedRowBands(kFogHeight, 64, [opacity](i32 first, i32 end) {
-      DimBytes(FogMask.plane + size_t(first) * kFogWidth, size_t(end - first) * kFogWidth, opacity,
-               DimmedMask.data() + size_t(first) * kFogWidth);
-    });
+    DimBytes(FogMask.plane, kFogBytes, opacity, DimmedMask.data());
     DimmedOpacity = opacity;
   }
   int tw = 0, th = 0;

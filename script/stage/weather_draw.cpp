@@ -91,7 +91,7 @@ void DrawThroughWorkPlane(Point at, const ParticleLook& look, int layer, const F
 // lies in one band and so still meets its particles in that order, and every
 // step of a particle's drawing depends on its pixel's position alone, so the
 // pixels are those of whole particles drawn one after another.
-constexpr i32 kBandRows = 64;
+constexpr i32 kBandRows = 32;
 
 // One particle ready for the bands: its alpha, where its clipped cell lands,
 // the rows and columns of that cell the blend keeps and the picture it is
