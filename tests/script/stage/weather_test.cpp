@@ -260,8 +260,9 @@ TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
 // The frame's particles drawn row by row over their masks' runs, on any
 // number of threads, give the pixels of particles drawn one after another
 // through their work planes: across the screen's edges, through a filter of
-// mixed bits, behind sprites (one fading, one transformed), a plane extra
-// and the view, with and without a transition's fade.
+// mixed bits, behind sprites (one fading, one transformed), plane extras
+// and the view, where masks meet and where they do not, with and without a
+// transition's fade.
 TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   std::mt19937 rng(99);
   auto noise = [&](HostSurface* s) {
@@ -293,6 +294,12 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   PlaneExtras[0].xOffset = 40;
   PlaneExtras[0].yOffset = 60;
   pattern(&PlaneExtraMasks[0], 120, 80);
+  // A second extra over the view, below the filter's mixed band: two masks
+  // of partial bytes meet there.
+  PlaneExtras[1] = PlaneExtras[0];
+  PlaneExtras[1].xOffset = 500;
+  PlaneExtras[1].yOffset = 300;
+  pattern(&PlaneExtraMasks[1], 120, 80);
   // The filter: the top set, a band of random bytes, the rest clear.
   std::vector<u8> bits(200 * 900, 0);
   std::fill_n(bits.begin(), 200 * 150, u8(0xFF));
@@ -364,8 +371,9 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   ViewState = ViewStateBlock{};
   FreeMaskBuffer(&ViewMask);
   PlaneMotionState = PlaneEffectStateBlock{};
-  PlaneExtras[0] = PlaneExtra{};
+  PlaneExtras[0] = PlaneExtras[1] = PlaneExtra{};
   FreeMaskBuffer(&PlaneExtraMasks[0]);
+  FreeMaskBuffer(&PlaneExtraMasks[1]);
   FreeMaskBuffer(&PlaneTransformMasks[3]);
 }
 
