@@ -22,6 +22,9 @@ namespace {
 std::vector<u8> DimmedMask;
 u32 DimmedOpacity = 0x100;  // none made yet
 
+// The pieces of the last draw, kept so that a running fog allocates nothing.
+std::vector<AlphaBlitRows> FogPieces;
+
 constexpr size_t kFogBytes = size_t(kFogWidth) * kFogHeight;
 
 void PutU32(u8* p, u32 v) {
@@ -78,6 +81,7 @@ void DestroyFogEffect() {
   delete FogEffectObject;
   FogEffectObject = nullptr;
   std::vector<u8>().swap(DimmedMask);
+  std::vector<AlphaBlitRows>().swap(FogPieces);
   DimmedOpacity = 0x100;
 }
 
@@ -180,23 +184,28 @@ u32 DrawFogEffectOver(int targetSlot, int baseSlot, Point basePos) {
   int tw = 0, th = 0;
   if (!GetSlotSize(targetSlot, &tw, &th)) return 0;
   // Copies of the fog picture repeat over the target; each piece is the part
-  // of one copy inside the target. The rows are shared out between threads,
-  // each blending the pieces' rows of its band.
+  // of one copy inside the target. The pieces are checked and locked here,
+  // then their rows are shared out between threads, each blending the
+  // pieces' rows of its band.
+  std::vector<AlphaBlitRows>& pieces = FogPieces;
+  pieces.clear();
   const int fogSlot = f->slot;
-  ForSharedRowBands(th, 64, [=](i32 first, i32 end) {
-    for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
-      const i32 h = std::min(kFogHeight - fy, th - y);
-      const i32 top = std::max(y, first), bottom = std::min(y + h, end);
-      if (top >= bottom) continue;
-      for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
-        const i32 w = std::min(kFogWidth - fx, tw - x);
-        const BlitSize size{w, bottom - top};
-        const Point from{fx, fy + (top - y)}, at{x, top}, baseAt{x + basePos.x, top + basePos.y};
-        AlphaBlitBounded(&size, &from, targetSlot, baseSlot, fogSlot, &at, &baseAt, 0, DimmedMask.data(), kFogBytes,
-                         kAlphaBlitMask);
-      }
+  for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
+    const i32 h = std::min(kFogHeight - fy, th - y);
+    for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
+      const i32 w = std::min(kFogWidth - fx, tw - x);
+      const BlitSize size{w, h};
+      const Point from{fx, fy}, at{x, y}, baseAt{x + basePos.x, y + basePos.y};
+      AlphaBlitRows piece;
+      BeginAlphaBlitRows(&size, &from, targetSlot, baseSlot, fogSlot, &at, &baseAt, 0, DimmedMask.data(), kFogBytes,
+                         kAlphaBlitMask, &piece);
+      if (piece.height > 0) pieces.push_back(piece);
     }
+  }
+  ForSharedRowBands(th, 32, [&pieces](i32 first, i32 end) {
+    for (const AlphaBlitRows& piece : pieces) DrawAlphaBlitRows(piece, first - piece.top, end - piece.top);
   });
+  for (AlphaBlitRows& piece : pieces) EndAlphaBlitRows(&piece);
   return 1;
 }
 
