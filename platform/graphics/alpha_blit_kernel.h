@@ -5,6 +5,7 @@
 #pragma once
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/alpha_blit.h"
@@ -187,21 +188,29 @@ __attribute__((always_inline)) inline void Run(const Kernel& k, const Rows& r, i
 
 // Pixels x to end of a masked row whose clear pixels are left alone (skip
 // clear): sixteen clear mask bytes at once cost one compare and touch no
-// pixel, and of the others only the groups of four holding a set byte are
-// blended. A sparse picture (rain streaks) costs little more than its set
-// pixels.
+// pixel, and each group of four blended starts at a set byte, so that a
+// short run of set bytes (a rain streak) takes one group wherever it lies.
+// Every pixel is still blended once at most, by the same kernel.
 template <int F = -1>
 __attribute__((always_inline)) inline void RunSparse(const Kernel& k, const Rows& r, int x, int end) {
+  int done = x;  // the pixels before done are drawn
   for (; x + 16 <= end; x += 16) {
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + x));
     u32 live = ~u32(_mm_movemask_epi8(_mm_cmpeq_epi8(m, k.zero))) & 0xFFFFu;
+    if (done > x) live &= ~0u << (done - x);  // the last group of the block before reached in
     while (live) {
-      const int g = __builtin_ctz(live) >> 2;
-      Group<F>(k, r, x + 4 * g);
-      live &= ~(0xFu << (4 * g));
+      const int at = x + __builtin_ctz(live);
+      if (at + 4 > end) {
+        Tail<F>(k, r, at, end);
+        done = end;
+        break;
+      }
+      Group<F>(k, r, at);
+      done = at + 4;
+      live = done - x >= 16 ? 0 : live & (~0u << (done - x));
     }
   }
-  Run<F>(k, r, x, end);
+  Run<F>(k, r, std::max(x, done), end);
 }
 
 }  // namespace blend_sse2

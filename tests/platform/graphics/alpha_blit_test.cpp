@@ -245,15 +245,22 @@ TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
     std::vector<u8> before(dst->pixels, dst->pixels + expect.size());
     std::vector<u8> baseBefore(base->pixels, base->pixels + size_t(base->pitch) * H);
     u32 opacity = rng() % 300;
-    BlitterPlainCode = 1;
-    ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &b, opacity, mask.data(), flags));
     HostSurface* out = GetSlotSurface(dstSlot);
-    memcpy(expect.data(), out->pixels, expect.size());
-    memcpy(dst->pixels, before.data(), before.size());
-    memcpy(base->pixels, baseBefore.data(), baseBefore.size());
-    BlitterPlainCode = 0;
-    ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &b, opacity, mask.data(), flags));
-    ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size())) << "round " << round << " flags " << flags;
+    auto compare = [&](Point at) {
+      BlitterPlainCode = 1;
+      ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &at, opacity, mask.data(), flags));
+      memcpy(expect.data(), out->pixels, expect.size());
+      memcpy(dst->pixels, before.data(), before.size());
+      memcpy(base->pixels, baseBefore.data(), baseBefore.size());
+      BlitterPlainCode = 0;
+      ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &at, opacity, mask.data(), flags));
+      ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size())) << "round " << round << " flags " << flags;
+      memcpy(dst->pixels, before.data(), before.size());
+      memcpy(base->pixels, baseBefore.data(), baseBefore.size());
+    };
+    compare(b);
+    // Onto the base in place, where clear pixels are skipped when asked.
+    if (dstSlot == kBase) compare(d);
   }
 }
 
