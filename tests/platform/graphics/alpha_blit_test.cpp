@@ -207,8 +207,9 @@ TEST(AlphaBlit, RefusesEmptySlotsAndSharedBaseAndOver) {
   EXPECT_EQ(0u, AlphaBlit(&size, &p, kDst, kBase, kOver, &p, &p, 0, nullptr, 0));
 }
 
-// The vector code must give the plain code's pixels for every blend mode,
-// alpha source and clipping case, on random pictures and masks.
+// The vector code, four and eight pixels at a time, must give the plain
+// code's pixels for every blend mode, alpha source and clipping case, on
+// random pictures and masks.
 TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
   std::mt19937 rng(1234);
   TestSlots slots(32);
@@ -253,10 +254,16 @@ TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
       memcpy(dst->pixels, before.data(), before.size());
       memcpy(base->pixels, baseBefore.data(), baseBefore.size());
       BlitterPlainCode = 0;
-      ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &at, opacity, mask.data(), flags));
-      ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size())) << "round " << round << " flags " << flags;
-      memcpy(dst->pixels, before.data(), before.size());
-      memcpy(base->pixels, baseBefore.data(), baseBefore.size());
+      // Four pixels at a time, and eight where the processor can.
+      for (bool wide : {false, true}) {
+        SetBlendRowsWide(wide);
+        ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &at, opacity, mask.data(), flags));
+        SetBlendRowsWide(true);
+        ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size()))
+            << "round " << round << " flags " << flags << " wide " << wide;
+        memcpy(dst->pixels, before.data(), before.size());
+        memcpy(base->pixels, baseBefore.data(), baseBefore.size());
+      }
     };
     compare(b);
     // Onto the base in place, where clear pixels are skipped when asked.
