@@ -257,6 +257,43 @@ TEST(HostWriteFileAtomic, AForkedChildCommitsFilesToo) {
   EXPECT_EQ(ReadAll(b), "two");
 }
 
+// A file that replaces nothing worth keeping is in place as soon as the call
+// returns; its flush, left to the helper, ends with its descriptor let go. A
+// file too large to reach the disk whole takes the ordinary path, and a
+// failure still keeps the old file and says why.
+TEST(HostWriteReplaceableFile, IsInPlaceAtOnceAndFlushedBeside) {
+  std::string base = MakeTree();
+  auto openFiles = [] {
+    HostWaitForReplacedFiles();
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (d && readdir(d)) ++n;
+    if (d) closedir(d);
+    return n;
+  };
+  const int before = openFiles();
+  const std::string key = base + "/key", big = base + "/big";
+  ASSERT_TRUE(HostWriteReplaceableFile(key, "empty", 5));
+  EXPECT_EQ(ReadAll(key), "empty");
+  ASSERT_TRUE(HostWriteReplaceableFile(key, "values", 6));
+  EXPECT_EQ(ReadAll(key), "values");
+  const std::string large(3 * 4096, 'L');
+  ASSERT_TRUE(HostWriteReplaceableFile(big, large.data(), large.size()));
+  EXPECT_EQ(ReadAll(big), large);
+  EXPECT_EQ(openFiles(), before);
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(HostWriteReplaceableFile(base + "/Data", "x", 1));
+  EXPECT_FALSE(HostWriteReplaceableFile(base + "/nofolder/key", "x", 1));
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot write " + base + "/Data"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot write " + base + "/nofolder/key"), std::string::npos) << said;
+  EXPECT_TRUE(HostDirExists(base + "/Data"));
+  std::vector<std::string> left = HostListDir(base);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"big", "key"})) << "no temporary is left";
+}
+
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {
   std::string base = MakeTree();
   // A pid that cannot be running: above the kernel's largest.

@@ -137,6 +137,29 @@ TEST(HostKeyStore, TwoOpenKeysKeepEachOthersWrites) {
   HostCloseKey(k);
 }
 
+// Settings saved as they already are (the start-up dialog's, every start)
+// leave the file as it is: not even its inode changes.
+TEST(HostKeyStore, UnchangedValuesAreNotWrittenAgain) {
+  TempXdgHome home;
+  const u8 one[] = {1, 0, 0, 0}, two[] = {2, 0, 0, 0};
+  HostKey* key = HostOpenKey("software\\K", true);
+  HostSetValue(key, "A", kKeyTypeDword, one, 4);
+  ASSERT_TRUE(HostCloseKey(key));
+  const std::string file = home.config() + "/software/K";
+  struct stat before, after;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  key = HostOpenKey("software\\K", true);
+  HostSetValue(key, "a", kKeyTypeDword, one, 4);
+  EXPECT_TRUE(HostCloseKey(key));
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  key = HostOpenKey("software\\K", true);
+  HostSetValue(key, "A", kKeyTypeDword, two, 4);
+  EXPECT_TRUE(HostCloseKey(key));
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a changed value is written";
+}
+
 TEST(HostKeyStore, FailedWriteLeavesTheOldFileWhole) {
   TempXdgHome home;
   const u8 one[] = {1, 0, 0, 0}, two[] = {2, 0, 0, 0};
