@@ -8,12 +8,10 @@
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/surface_slots.h"
 
-namespace {
-
-// Decodes a frame into new planes; the decoded frame must have the size the
-// record announced (a PNG stand-in that changed or failed in between does not).
-// Only frame 1 may come from a PNG; any other is read through one opening of
-// its archive, which costs a path lookup and an entry search each time.
+// The decoded frame must have the size the record announced (a PNG stand-in
+// that changed or failed in between does not). Only frame 1 may come from a
+// PNG; any other is read through one opening of its archive, which costs a
+// path lookup and an entry search each time.
 u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, int toneMode,
                       ZelFrameRecord* record, u32* bitsPerPixel, u8** planes) {
   ZelFrameRecord info;
@@ -39,6 +37,8 @@ u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, in
   if (bitsPerPixel) *bitsPerPixel = bpp;
   return raw;
 }
+
+namespace {
 
 int LoadFrameToSlot(const char* name, int slot, int frameNumber, const char* archive, int toneMode,
                     int refuseOddWidth, ZelFrameRecord* record, u32* bitsPerPixel) {

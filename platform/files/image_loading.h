@@ -26,6 +26,12 @@ int LoadImageToSlotWithRect(const char* name, int slot, int frameNumber, ZelFram
 // Frame 1 into slot, then for each set bit k of overlayBits frame k + 2 laid
 // over it at its placement (pure green transparent where its record asks).
 int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const char* name, int toneMode);  // 1/0
+// Frame frameNumber of a picture (frame 1 may come from its PNG stand-in) as
+// new B, G, R planes, touching no slot: what the slot loaders decode, safe on
+// a picture-job worker. Returns the allocation to free (*planes points into
+// it) with the frame's record, or null.
+u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, int toneMode,
+                      ZelFrameRecord* record, u32* bitsPerPixel, u8** planes);
 // An 8-bit frame into a new aligned buffer; width and height may be null.
 int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** raw, u8** plane, u32* width,
                    u32* height);
