@@ -77,11 +77,6 @@ namespace {
 // and its masks decoded, on the picture-job workers. The slots are made at
 // once at the frames' recorded sizes; nothing reads or writes them (or the
 // masks) until EndWindowSkinLoad has waited for the jobs.
-struct SkinFrameJob {
-  HostSurface* surface;
-  bool ok;
-  int ticket;
-};
 struct SkinLoad {
   bool pending;
   int result;  // of the last load ended
@@ -89,7 +84,7 @@ struct SkinLoad {
   int masks;   // mask jobs started, the hit map's last
   char name[32], maskName[32], hitName[32];
   const char* archive;
-  SkinFrameJob frames[kSkinMaxFrames];
+  SlotPictureJob frames[kSkinMaxFrames];
   bool maskOk[kSkinMaxFrames + 1];
   int maskTickets[kSkinMaxFrames + 1];
 };
@@ -125,35 +120,24 @@ int BeginWindowSkinLoad(int n) {
     L.maskTickets[i] = StartMaskLoad(maskArchive, L.maskName, i + 1, &WindowSkin.masks[i], &L.maskOk[i]);
   L.maskTickets[count] = StartMaskLoad(hitArchive, L.hitName, 1, &WindowSkin.hitMask, &L.maskOk[count]);
   // The frames' slots: as many as can be made, in order; a frame that
-  // cannot be stops the skin, as its decode failing would.
+  // cannot be stops the skin, as its decode failing would. Frame 1 may be a
+  // PNG stand-in; the others' records come through one opening.
   L.count = 0;
+  ArcStream stream{};
+  const bool open = count < 2 || OpenLoaderEntry(L.archive, L.name, &stream);
   for (int i = 1; i <= count; ++i) {
     ZelFrameRecord info;
     u32 bpp = 0;
-    const int slot = kSlotSkinFrames.first + i - 1;
-    if (!ReadZelFrameInfo(L.name, L.archive, &info, &bpp, i, 0) ||
-        !CreateSlotSurface(slot, int(info.width), int(info.height)))
+    const bool read = i == 1 ? ReadZelFrameInfo(L.name, L.archive, &info, &bpp, 1, 0) != 0
+                             : open && ReadZelFrameInfoStream(&stream, &info, &bpp, i) != 0;
+    if (!read || !StartSlotPictureJob(&L.frames[i - 1], L.name, L.archive, i, kSlotSkinFrames.first + i - 1, info, 0))
       break;
-    HostSurface* surface = GetSlotSurface(slot);
-    if (!surface || !HostLockSurface(surface, nullptr)) break;
-    HostUnlockSurface(surface);
     WindowSkin.frames[i - 1] = info;
-    SkinFrameJob* job = &L.frames[i - 1];
-    *job = SkinFrameJob{surface, false, 0};
-    const char* name = L.name;
-    const char* archive = L.archive;
-    job->ticket = StartPictureJob([job, name, archive, i, info] {
-      u8* planes = nullptr;
-      ZelFrameRecord got;
-      u8* raw = DecodeFramePlanes(name, archive, i, 0, &got, nullptr, &planes);
-      job->ok = raw && got.width == info.width && got.height == info.height;
-      if (job->ok) ConvertPlanesToSurface(planes, int(info.width), int(info.height), job->surface, 0, 0, 0);
-      free(raw);
-    });
     L.count = i;
   }
+  ArcCloseEntry(&stream);
   // Told at once, as a frame that cannot be read always was.
-  if (L.count < count || !LoadChoiceWindowImages(n)) {
+  if (L.count < count || !BeginChoiceWindowImages(n)) {
     L.result = 0;
     return EndWindowSkinLoad();
   }
@@ -174,13 +158,8 @@ int EndWindowSkinLoad() {
   WindowSkin.frameCount = 0;
   bool framesOk = true;
   for (int i = 1; i <= L.count; ++i) {
-    SkinFrameJob& job = L.frames[i - 1];
-    WaitPictureJob(job.ticket);
-    framesOk = framesOk && job.ok;
-    if (!framesOk) continue;
-    const ZelFrameRecord& r = WindowSkin.frames[i - 1];
-    RecordSlotPicture(kSlotSkinFrames.first + i - 1, int(r.width), int(r.height), i, L.archive, L.name, 0);
-    WindowSkin.frameCount = i;
+    framesOk = FinishSlotPictureJob(&L.frames[i - 1]) && framesOk;
+    if (framesOk) WindowSkin.frameCount = i;
   }
   framesOk = framesOk && L.result != 0;  // a frame whose slot could not be made
   bool masksOk = true;
@@ -190,7 +169,7 @@ int EndWindowSkinLoad() {
   }
   // Half a skin is no skin: a later try with the same number must load it
   // again rather than find its masks in place.
-  if (!framesOk || !masksOk) {
+  if (!framesOk || !masksOk || !EndChoiceWindowImages()) {
     FreeWindowSkin();
     return SkinFailed();
   }

@@ -6,7 +6,9 @@
 #include "platform/files/image_planes.h"
 #include "platform/files/lzss.h"
 #include "platform/files/zel_reader.h"
+#include "platform/graphics/picture_jobs.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/host/host_surface.h"
 
 // The decoded frame must have the size the record announced (a PNG stand-in
 // that changed or failed in between does not). Only frame 1 may come from a
@@ -65,6 +67,36 @@ int LoadImageToSlot(const char* name, int slot, int frameNumber, const char* arc
 int LoadImageToSlotWithRect(const char* name, int slot, int frameNumber, ZelFrameRecord* record,
                             u32* bitsPerPixel, const char* archive) {
   return LoadFrameToSlot(name, slot, frameNumber, archive, 0, 0, record, bitsPerPixel);
+}
+
+int StartSlotPictureJob(SlotPictureJob* job, const char* name, const char* archive, int frameNumber, int slot,
+                        const ZelFrameRecord& record, int refuseOddWidth) {
+  *job = SlotPictureJob{name, archive, slot, frameNumber, record, nullptr, false, 0, false};
+  if (!CreateSlotSurface(slot, int(record.width), int(record.height))) return 0;
+  if (refuseOddWidth && (record.width & 1)) return 0;
+  job->surface = GetSlotSurface(slot);
+  if (!job->surface || !HostLockSurface(job->surface, nullptr)) return 0;
+  HostUnlockSurface(job->surface);
+  job->started = true;
+  job->ticket = StartPictureJob([job] {
+    u8* planes = nullptr;
+    ZelFrameRecord got;
+    u8* raw = DecodeFramePlanes(job->name, job->archive, job->frame, 0, &got, nullptr, &planes);
+    job->ok = raw && got.width == job->record.width && got.height == job->record.height;
+    if (job->ok) ConvertPlanesToSurface(planes, int(got.width), int(got.height), job->surface, 0, 0, 0);
+    free(raw);
+  });
+  return 1;
+}
+
+int FinishSlotPictureJob(SlotPictureJob* job) {
+  if (!job->started) return 0;
+  job->started = false;
+  WaitPictureJob(job->ticket);
+  if (!job->ok) return 0;
+  RecordSlotPicture(job->slot, int(job->record.width), int(job->record.height), job->frame, job->archive, job->name,
+                    0);
+  return 1;
 }
 
 int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const char* name, int toneMode) {

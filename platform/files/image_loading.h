@@ -6,6 +6,8 @@
 #include "platform/files/zel_format.h"
 #include "platform/host/kelt_types.h"
 
+struct HostSurface;
+
 // An 8-bit plane (alpha mask or hit map whose bytes are item ids). The owner
 // frees raw.
 struct MaskBuffer {
@@ -32,6 +34,29 @@ int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const 
 // it) with the frame's record, or null.
 u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, int toneMode,
                       ZelFrameRecord* record, u32* bitsPerPixel, u8** planes);
+// A frame loaded into its slot on a picture-job worker: the slot is made at
+// once at the frame's stored size (pictures many and large need not hold up
+// the main thread), the picture is decoded and converted into it by the
+// worker. Nothing may read or write the slot until FinishSlotPictureJob.
+struct SlotPictureJob {
+  const char* name;     // both kept alive by the caller until the finish
+  const char* archive;
+  int slot;
+  int frame;
+  ZelFrameRecord record;  // the frame's stored record (placement kept)
+  HostSurface* surface;
+  bool ok;
+  int ticket;
+  bool started;
+};
+// record: the frame's stored record, as ReadZelFrameInfo gives it.
+// refuseOddWidth as LoadImageToSlot. 0 (nothing started) when the slot
+// cannot be made or an odd width is refused.
+int StartSlotPictureJob(SlotPictureJob* job, const char* name, const char* archive, int frameNumber, int slot,
+                        const ZelFrameRecord& record, int refuseOddWidth);
+// Waits for a started job: 1 when the picture is in its slot (with its
+// colour key and source recorded, as LoadImageToSlot leaves it), else 0.
+int FinishSlotPictureJob(SlotPictureJob* job);
 // An 8-bit frame into a new aligned buffer; width and height may be null.
 int LoadMaskBuffer(const char* archive, const char* name, int frameNumber, u8** raw, u8** plane, u32* width,
                    u32* height);

@@ -211,15 +211,19 @@ TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
     ShutdownGame();
     EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000")) << "a failed start writes no system data";
   }
-  // The skin's pictures are decoded on the workers after their headers were
-  // read: damaged data still ends the start, naming the skin.
-  UseInstallDir(InstallWithout("WinBase0.zel", true));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(InitGame(nullptr, "START", 0), 0);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("WinBase0"), std::string::npos) << err;
-  EXPECT_TRUE(NothingOfTheStartLeft());
-  EXPECT_EQ(WindowSkin.hitMask.raw, nullptr);
+  // The skin's pictures (its frames, the choice rows) are decoded on the
+  // workers after their headers were read: damaged data still ends the
+  // start, naming the skin.
+  for (const char* name : {"WinBase0.zel", "SelWnd01.zel"}) {
+    UseInstallDir(InstallWithout(name, true));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitGame(nullptr, "START", 0), 0) << name;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("WinBase0"), std::string::npos) << name << ": " << err;
+    EXPECT_TRUE(NothingOfTheStartLeft()) << name;
+    EXPECT_EQ(WindowSkin.hitMask.raw, nullptr) << name;
+    ShutdownGame();
+  }
 }
 
 TEST_F(GameStartup, AMissingStartScriptEndsTheStart) {
