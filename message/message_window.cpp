@@ -120,22 +120,8 @@ int BeginWindowSkinLoad(int n) {
     L.maskTickets[i] = StartMaskLoad(maskArchive, L.maskName, i + 1, &WindowSkin.masks[i], &L.maskOk[i]);
   L.maskTickets[count] = StartMaskLoad(hitArchive, L.hitName, 1, &WindowSkin.hitMask, &L.maskOk[count]);
   // The frames' slots: as many as can be made, in order; a frame that
-  // cannot be stops the skin, as its decode failing would. Frame 1 may be a
-  // PNG stand-in; the others' records come through one opening.
-  L.count = 0;
-  ArcStream stream{};
-  const bool open = count < 2 || OpenLoaderEntry(L.archive, L.name, &stream);
-  for (int i = 1; i <= count; ++i) {
-    ZelFrameRecord info;
-    u32 bpp = 0;
-    const bool read = i == 1 ? ReadZelFrameInfo(L.name, L.archive, &info, &bpp, 1, 0) != 0
-                             : open && ReadZelFrameInfoStream(&stream, &info, &bpp, i) != 0;
-    if (!read || !StartSlotPictureJob(&L.frames[i - 1], L.name, L.archive, i, kSlotSkinFrames.first + i - 1, info, 0))
-      break;
-    WindowSkin.frames[i - 1] = info;
-    L.count = i;
-  }
-  ArcCloseEntry(&stream);
+  // cannot be stops the skin, as its decode failing would.
+  L.count = StartFramePictureJobs(L.frames, count, L.name, L.archive, kSlotSkinFrames.first, WindowSkin.frames);
   // Told at once, as a frame that cannot be read always was.
   if (L.count < count || !BeginChoiceWindowImages(n)) {
     L.result = 0;

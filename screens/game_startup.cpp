@@ -232,7 +232,7 @@ int MakeStartupBuffers() {
   if (!AllocAlignedBuffer(&NovelTextLayer, kFullPlaneBytes, true)) return 0;
 
   SystemMenuOpen = 0;
-  LoadSystemMenu(1);
+  BeginSystemMenuLoad(1);
   DialogBackdropReady = 0;
   if (!LoadFixedPicture("tdfilt.zel", kSlotDialogFilter) || !LoadFixedMask("tdfilt.msk", &DialogFilterMask))
     return 0;
@@ -444,6 +444,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   MakeObjects(window);
   FinishStartupJobs();
   if (!EndWindowSkinLoad()) return ReportSkinFailure();
+  EndSystemMenuLoad();
   return StartGame(startName, isSavePath);
 }
 }  // namespace

@@ -89,6 +89,24 @@ int StartSlotPictureJob(SlotPictureJob* job, const char* name, const char* archi
   return 1;
 }
 
+int StartFramePictureJobs(SlotPictureJob* jobs, int count, const char* name, const char* archive, int firstSlot,
+                          ZelFrameRecord* records) {
+  int started = 0;
+  ArcStream stream{};
+  const bool open = count < 2 || OpenLoaderEntry(archive, name, &stream);
+  for (int i = 1; i <= count; ++i) {
+    ZelFrameRecord info;
+    u32 bpp = 0;
+    const bool read = i == 1 ? ReadZelFrameInfo(name, archive, &info, &bpp, 1, 0) != 0
+                             : open && ReadZelFrameInfoStream(&stream, &info, &bpp, i) != 0;
+    if (!read || !StartSlotPictureJob(&jobs[i - 1], name, archive, i, firstSlot + i - 1, info, 0)) break;
+    records[i - 1] = info;
+    started = i;
+  }
+  ArcCloseEntry(&stream);
+  return started;
+}
+
 int FinishSlotPictureJob(SlotPictureJob* job) {
   if (!job->started) return 0;
   job->started = false;

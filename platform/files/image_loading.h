@@ -54,6 +54,13 @@ struct SlotPictureJob {
 // cannot be made or an odd width is refused.
 int StartSlotPictureJob(SlotPictureJob* job, const char* name, const char* archive, int frameNumber, int slot,
                         const ZelFrameRecord& record, int refuseOddWidth);
+// Frames 1 to count of one picture into slots firstSlot onward, each as
+// StartSlotPictureJob (frame 1 may be a PNG stand-in; the others' records are
+// read through one opening), records[k] getting frame k + 1's stored record.
+// Stops at the first frame whose record cannot be read or whose slot cannot
+// be made; returns how many were started, in order.
+int StartFramePictureJobs(SlotPictureJob* jobs, int count, const char* name, const char* archive, int firstSlot,
+                          ZelFrameRecord* records);
 // Waits for a started job: 1 when the picture is in its slot (with its
 // colour key and source recorded, as LoadImageToSlot leaves it), else 0.
 int FinishSlotPictureJob(SlotPictureJob* job);

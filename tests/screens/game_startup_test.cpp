@@ -26,6 +26,7 @@
 #include "script/vm/script_variables.h"
 #include "support/display_fixture.h"
 #include "message/message_window.h"
+#include "screens/system_menu.h"
 #include "support/temp_xdg.h"
 
 namespace {
@@ -167,6 +168,13 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
   for (const AlignedBuffer* b : {&AdvTextLayer, &TransitionWorkPlane, &NovelTextLayer, &WeatherWorkBuffers[0]})
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b->data) % 8, 0u);
   EXPECT_EQ(AdvTextLayer.data[kAdvTextLayerBytes - 1], 0);
+
+  // The skin and the system menu, whose pictures load on the workers, are
+  // complete once the start returns.
+  EXPECT_EQ(SystemMenuState.loaded, 1u);
+  EXPECT_EQ(SystemMenuState.variant, 1);
+  ASSERT_GT(WindowSkin.frameCount, 0);
+  ASSERT_NE(WindowSkin.hitMask.plane, nullptr);
 
   // The start script is loaded and the game state starts cleared.
   ASSERT_NE(ScriptState.buffer, nullptr);
