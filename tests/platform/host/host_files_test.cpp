@@ -26,6 +26,16 @@ std::string MakeTree() {
   return dir;
 }
 
+// Descriptors open once the helper's file work is done.
+int OpenFilesOnceSettled() {
+  HostWaitForReplacedFiles();
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (d && readdir(d)) ++n;
+  if (d) closedir(d);
+  return n;
+}
+
 TEST(HostResolvePath, CaseInsensitiveAndConfined) {
   std::string base = MakeTree();
   struct Case {
@@ -210,15 +220,7 @@ TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
   std::string base = MakeTree();
   const std::string a = base + "/a.bin", b = base + "/b.bin";
   for (const std::string& p : {a, b}) ASSERT_TRUE(HostWriteFileAtomic(p, "old", 3));
-  auto openFiles = [] {
-    HostWaitForReplacedFiles();
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (d && readdir(d)) ++n;
-    if (d) closedir(d);
-    return n;
-  };
-  const int before = openFiles();
+  const int before = OpenFilesOnceSettled();
   for (int round = 0; round < 40; ++round) {
     const std::string text = std::to_string(round);
     HostStagedFile files[2];
@@ -229,7 +231,7 @@ TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
   }
   EXPECT_EQ(ReadAll(a), "a39");
   EXPECT_EQ(ReadAll(b), "b39");
-  EXPECT_EQ(openFiles(), before);
+  EXPECT_EQ(OpenFilesOnceSettled(), before);
 }
 
 // A child forked from a process that has committed files commits its own:
@@ -263,15 +265,7 @@ TEST(HostWriteFileAtomic, AForkedChildCommitsFilesToo) {
 // failure still keeps the old file and says why.
 TEST(HostWriteReplaceableFile, IsInPlaceAtOnceAndFlushedBeside) {
   std::string base = MakeTree();
-  auto openFiles = [] {
-    HostWaitForReplacedFiles();
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (d && readdir(d)) ++n;
-    if (d) closedir(d);
-    return n;
-  };
-  const int before = openFiles();
+  const int before = OpenFilesOnceSettled();
   const std::string key = base + "/key", big = base + "/big";
   ASSERT_TRUE(HostWriteReplaceableFile(key, "empty", 5));
   EXPECT_EQ(ReadAll(key), "empty");
@@ -280,7 +274,7 @@ TEST(HostWriteReplaceableFile, IsInPlaceAtOnceAndFlushedBeside) {
   const std::string large(3 * 4096, 'L');
   ASSERT_TRUE(HostWriteReplaceableFile(big, large.data(), large.size()));
   EXPECT_EQ(ReadAll(big), large);
-  EXPECT_EQ(openFiles(), before);
+  EXPECT_EQ(OpenFilesOnceSettled(), before);
 
   testing::internal::CaptureStderr();
   EXPECT_FALSE(HostWriteReplaceableFile(base + "/Data", "x", 1));
