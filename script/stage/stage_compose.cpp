@@ -123,9 +123,10 @@ bool IsPlainBackgroundCopy(int target) {
   HostSurface* pic = GetSlotSurface(kSlotBackground);
   const Rect& s = bg.srcRect;
   int tw = 0, th = 0;
-  return pic && GetSlotSize(target, &tw, &th) && tw == 1280 && th == 720 && !bg.transformOn && !bg.animated && s.left >= 0 && s.top >= 0 && s.right <= pic->width &&
-         s.bottom <= pic->height && s.right - s.left == 1280 && s.bottom - s.top == 720 && bg.dstRect.left == 0 &&
-         bg.dstRect.top == 0 && bg.dstRect.right == 1280 && bg.dstRect.bottom == 720;
+  if (!pic || !GetSlotSize(target, &tw, &th) || tw != 1280 || th != 720 || bg.transformOn || bg.animated) return false;
+  return s.left >= 0 && s.top >= 0 && s.right <= pic->width && s.bottom <= pic->height && s.right - s.left == 1280 &&
+         s.bottom - s.top == 720 && bg.dstRect.left == 0 && bg.dstRect.top == 0 && bg.dstRect.right == 1280 &&
+         bg.dstRect.bottom == 720;
 }
 
 // The ".mos" mask of the background: white shows where it is set.

@@ -241,7 +241,8 @@ void DrawBand(i32 top, i32 bottom) {
         for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitSkipClear>(p, j, fade);
         break;
       case kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear>(p, j, fade);
+        for (i32 j = from; j < to; ++j)
+          DrawParticleRow<kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear>(p, j, fade);
         break;
       default:
         for (i32 j = from; j < to; ++j) DrawParticleRow<-1>(p, j, fade);

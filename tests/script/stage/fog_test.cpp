@@ -168,7 +168,8 @@ TEST_F(Fog, OverAPictureWindowEqualsTheCopyThenTheFog) {
   Start(90, 90, 0, 1000, 2000, 1000, 2000);
   AdvanceFogEffect(500);
   const Rect window{160, 90, 1440, 810};
-  const BlitCommand copy[2] = {{kTarget, kPicture, &window, &kWholeScreen, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  const BlitCommand copy[2] = {{kTarget, kPicture, &window, &kWholeScreen, 0},
+                               {kEndOfBlitList, 0, nullptr, nullptr, 0}};
   for (u32 plain : {0u, 1u})
     for (int threads : {1, 3}) {
       BlitterPlainCode = plain;
