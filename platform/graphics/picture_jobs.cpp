@@ -89,7 +89,9 @@ int StartPictureJob(std::function<void()> job) {
   return ticket;
 }
 
-void WaitPictureJob(int ticket) {
+namespace {
+
+void Wait(int ticket, bool help) {
   if (ticket <= 0) return;
   Pool& pool = ThePool();
   std::unique_lock<std::mutex> hold(pool.lock);
@@ -110,6 +112,22 @@ void WaitPictureJob(int ticket) {
         pool.finished.pop_back();
         return;
       }
+    if (help && !pool.queue.empty()) {
+      auto [other, job] = std::move(pool.queue.front());
+      pool.queue.pop_front();
+      hold.unlock();
+      RunJob(job);
+      hold.lock();
+      pool.finished.push_back(other);
+      pool.done.notify_all();
+      continue;
+    }
     pool.done.wait(hold);
   }
 }
+
+}  // namespace
+
+void WaitPictureJob(int ticket) { Wait(ticket, false); }
+
+void WaitPictureJobHelping(int ticket) { Wait(ticket, true); }

@@ -178,7 +178,8 @@ std::function<void()> TransformWork(int k, int work) {
 }
 
 void WaitForTransform(int k) {
-  WaitPictureJob(TransformTicket[k]);
+  // The main thread lends a hand with the bands of the transforms meanwhile.
+  WaitPictureJobHelping(TransformTicket[k]);
   TransformTicket[k] = 0;
 }
 
