@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <sched.h>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -26,6 +27,14 @@ void Pause() {
 // scale. Row bands of whole-screen work use up to three beside the caller.
 int WorkerCount() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 3); }
 
+// The cores this process may run on: fewer than the machine's when it is
+// pinned to some (as CI pins the tests).
+int UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return int(std::thread::hardware_concurrency());
+}
+
 // A job that fails (out of memory) leaves its picture unfinished; it must not
 // end the program from a worker.
 void RunJob(std::function<void()>& job) {
@@ -46,7 +55,7 @@ struct Pool {
   std::atomic<int> queued{0};  // the queue's length, read without the lock
   std::atomic<unsigned> completions{0};  // jobs run so far
   // Only with a core to spare for each worker besides the caller's.
-  const bool spin = int(std::thread::hardware_concurrency()) > WorkerCount() + 1;
+  const bool spin = UsableCores() > WorkerCount() + 1;
 
   Pool() {
     try {
