@@ -69,7 +69,8 @@ void ShowCapture() {
   if (shown != synced && synced >= 0) {
     const HostSurface* held = SlotSurfaceAsIs(synced);
     const Rect written = held ? HostSurfaceDamage(held, kDamageScreenImage) : Rect{0, 0, 0, 0};
-    if (held && written.left >= written.right) count = CaptureSlotDifference(shown, synced, moved, kSlotCopyParts - 1);
+    if (held && written.left >= written.right)
+      count = CaptureSlotDifference(shown, synced, moved, kSlotCopyParts - 1);
   }
   if (count >= 0 ? DeferSlotSyncMoved(kSlotScreenImage, shown, kDamageScreenImage, &kFullRect, moved, count)
                  : DeferSlotSync(kSlotScreenImage, shown, kDamageScreenImage, shown != synced, &kFullRect)) {

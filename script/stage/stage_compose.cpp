@@ -262,11 +262,16 @@ void CheckStageParts(int next, u32 now) {
   ComposeBackground(kSlotStageWorkB, now);
   DrawDepthPicture(kSlotStageWorkB, -1);
   DrawSprites(kSlotStageWorkB, now);
+  const HostSurface* got = GetSlotSurface(next);
+  const HostSurface* want = GetSlotSurface(kSlotStageWorkB);
   i32 aPitch = 0, bPitch = 0;
-  const u8* a = HostLockSurfaceRead(GetSlotSurface(next), &aPitch);
-  const u8* b = HostLockSurfaceRead(GetSlotSurface(kSlotStageWorkB), &bPitch);
-  for (i32 y = 0; a && b && y < 720; ++y) {
-    if (memcmp(a + size_t(y) * size_t(aPitch), b + size_t(y) * size_t(bPitch), 1280 * 4) == 0) continue;
+  const u8* a = HostLockSurfaceRead(got, &aPitch);
+  const u8* b = HostLockSurfaceRead(want, &bPitch);
+  const bool comparable =
+      a && b && got->bitsPerPixel == want->bitsPerPixel && got->width >= 1280 && got->height >= 720;
+  const size_t rowBytes = size_t(1280) * size_t(want ? want->bitsPerPixel / 8 : 0);
+  for (i32 y = 0; comparable && y < 720; ++y) {
+    if (memcmp(a + size_t(y) * size_t(aPitch), b + size_t(y) * size_t(bPitch), rowBytes) == 0) continue;
     fprintf(stderr, "keltivane: the stage drawn in parts differs from the whole in row %d\n", int(y));
     abort();
   }
@@ -274,6 +279,7 @@ void CheckStageParts(int next, u32 now) {
 }
 
 }  // namespace
+
 void ComposeStage(u32 applyMos) {
   const u32 now = HostTimeMs();
   const int next = int(TransitionState.nextSlot);
