@@ -28,6 +28,7 @@
 #include "script/stage/frame_composer.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/plane_geometry.h"
+#include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/weather.h"
@@ -96,15 +97,16 @@ void TweenStep(u32 frame) {
   scaled.transformDirty = turned.transformDirty = 1;
 }
 
-enum class Transforms { kKept, kRebuilt, kTweened };
+enum class Transforms { kKept, kRebuilt, kTweened, kTweenedWhole };
 
 void Frame(benchmark::State& state, Transforms transforms) {
   TheStage();
-  const bool tween = transforms == Transforms::kTweened;
+  const bool tween = transforms == Transforms::kTweened || transforms == Transforms::kTweenedWhole;
   u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {
     if (tween) TweenStep(frame++);
     if (transforms == Transforms::kRebuilt) StagePlanes[4].transformDirty = StagePlanes[5].transformDirty = 1;
+    if (transforms == Transforms::kTweenedWhole) ResetStageDamage();
     ComposeStage(0);
     ExchangeCaptureSlots();
     DrawFrame(16, now, 0);
@@ -113,7 +115,8 @@ void Frame(benchmark::State& state, Transforms transforms) {
   if (tween) Stage::PoseTransformedSprites();
 }
 
-// The transformed sprites cached, as between changes.
+// The transformed sprites cached, as between changes: nothing changed, so
+// nothing is drawn again.
 void BM_ComposeAndDrawFrame(benchmark::State& s) { Frame(s, Transforms::kKept); }
 // The transformed sprites made again every frame at the same size and angle:
 // the cost of the transforms alone, as the picture on screen does not change.
@@ -121,9 +124,16 @@ void BM_ComposeAndDrawFrameRebuildingTransforms(benchmark::State& s) { Frame(s, 
 // Both transformed sprites tweening: a new size and angle every frame, so the
 // frame's changes also go through to the screen.
 void BM_ComposeAndDrawFrameTweening(benchmark::State& s) { Frame(s, Transforms::kTweened); }
+// The same frame with the whole stage drawn again and compared, as when the
+// background scrolls or a fade runs.
+void BM_ComposeAndDrawFrameTweeningWhole(benchmark::State& s) { Frame(s, Transforms::kTweenedWhole); }
+// The whole stage composed (the stage unchanged would draw nothing again).
 void BM_ComposeStageOnly(benchmark::State& state) {
   TheStage();
-  for (auto _ : state) ComposeStage(0);
+  for (auto _ : state) {
+    ResetStageDamage();
+    ComposeStage(0);
+  }
 }
 void BM_DrawFrameOnly(benchmark::State& state) {
   TheStage();
@@ -333,6 +343,7 @@ BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
 // The transforms run on worker threads: the CPU column counts every thread.
 BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeAndDrawFrameTweening)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeAndDrawFrameTweeningWhole)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
 // Last: the effect and the frame stay on for whatever runs after it.

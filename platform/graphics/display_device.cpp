@@ -243,8 +243,10 @@ bool CoversBackTarget(const HostTexture* t, const float c[8], const Rect* source
                  source->right <= source->left || source->bottom <= source->top))
     return false;
   const bool upright = c[0] == c[6] && c[2] == c[4] && c[1] == c[3] && c[5] == c[7];
-  return upright && c[0] <= 0.0f && c[1] <= 0.0f && c[2] >= float(Display.backWidth) &&
-         c[5] >= float(Display.backHeight);
+  // Corners stand half a pixel up and left of the edges the renderer fills
+  // (the screen fit's quad runs from -0.5 to 1279.5 to fill 1280 pixels).
+  return upright && c[0] + 0.5f <= 0.0f && c[1] + 0.5f <= 0.0f && c[2] + 0.5f >= float(Display.backWidth) &&
+         c[5] + 0.5f >= float(Display.backHeight);
 }
 
 int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear, const Rect* changed) {

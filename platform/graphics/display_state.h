@@ -85,11 +85,15 @@ extern SlotSource SlotSources[kSlotCount];
 
 // A copy of area from slot src into slot dst that waits until either slot is
 // used (see DeferSlotCopy); at most one at a time, never kept past a frame.
+constexpr int kSlotCopyParts = 16;
 struct DeferredSlotCopy {
   bool on;
   int dst, src;
   int reader;  // whose records the copy answers to
-  Rect area;
+  Rect area;   // holds every part
+  // With partCount above 0, only these parts of area are compared.
+  int partCount;
+  Rect parts[kSlotCopyParts];
 };
 extern DeferredSlotCopy PendingSlotCopy;
 

@@ -1,18 +1,39 @@
 #include "platform/graphics/picture_jobs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <sched.h>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+void Pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
 
 // Two workers at least: a frame rarely has more than two pictures to turn or
 // scale. Row bands of whole-screen work use up to three beside the caller.
 int WorkerCount() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 3); }
+
+// The cores this process may run on: fewer than the machine's when it is
+// pinned to some (as CI pins the tests).
+int UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return int(std::thread::hardware_concurrency());
+}
 
 // A job that fails (out of memory) leaves its picture unfinished; it must not
 // end the program from a worker.
@@ -31,6 +52,10 @@ struct Pool {
   std::vector<std::thread> threads;
   int nextTicket = 1;
   bool stopping = false;
+  std::atomic<int> queued{0};  // the queue's length, read without the lock
+  std::atomic<unsigned> completions{0};  // jobs run so far
+  // Only with a core to spare for each worker besides the caller's.
+  const bool spin = UsableCores() > WorkerCount() + 1;
 
   Pool() {
     try {
@@ -52,14 +77,25 @@ struct Pool {
   void Work() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
+      if (queue.empty() && !stopping && spin) {
+        // The jobs of a frame come in bursts: a worker that has just run one
+        // looks out for the next a little while before it sleeps, as waking
+        // a sleeping thread costs the caller more than that.
+        hold.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(60);
+        while (queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) Pause();
+        hold.lock();
+      }
       wake.wait(hold, [this] { return stopping || !queue.empty(); });
       if (queue.empty()) return;
       auto [ticket, job] = std::move(queue.front());
       queue.pop_front();
+      queued.store(int(queue.size()), std::memory_order_relaxed);
       hold.unlock();
       RunJob(job);
       hold.lock();
       finished.push_back(ticket);
+      completions.fetch_add(1, std::memory_order_release);
       done.notify_all();
     }
   }
@@ -84,6 +120,7 @@ int StartPictureJob(std::function<void()> job) {
     ticket = pool.nextTicket++;
     if (pool.nextTicket <= 0) pool.nextTicket = 1;
     pool.queue.emplace_back(ticket, std::move(job));
+    pool.queued.store(int(pool.queue.size()), std::memory_order_relaxed);
   }
   pool.wake.notify_one();
   return ticket;
@@ -106,11 +143,14 @@ void StartPictureJobs(int count, const std::function<void(int)>& job, int* ticke
       if (pool.nextTicket <= 0) pool.nextTicket = 1;
       pool.queue.emplace_back(tickets[i], [job, i] { job(i); });
     }
+    pool.queued.store(int(pool.queue.size()), std::memory_order_relaxed);
   }
   pool.wake.notify_all();
 }
 
-void WaitPictureJob(int ticket) {
+namespace {
+
+void Wait(int ticket, bool help) {
   if (ticket <= 0) return;
   Pool& pool = ThePool();
   std::unique_lock<std::mutex> hold(pool.lock);
@@ -120,6 +160,7 @@ void WaitPictureJob(int ticket) {
     if (it->first != ticket) continue;
     std::function<void()> job = std::move(it->second);
     pool.queue.erase(it);
+    pool.queued.store(int(pool.queue.size()), std::memory_order_relaxed);
     hold.unlock();
     RunJob(job);
     return;
@@ -131,6 +172,38 @@ void WaitPictureJob(int ticket) {
         pool.finished.pop_back();
         return;
       }
+    if (help && !pool.queue.empty()) {
+      auto [other, job] = std::move(pool.queue.front());
+      pool.queue.pop_front();
+      pool.queued.store(int(pool.queue.size()), std::memory_order_relaxed);
+      hold.unlock();
+      RunJob(job);
+      hold.lock();
+      pool.finished.push_back(other);
+      pool.completions.fetch_add(1, std::memory_order_release);
+      pool.done.notify_all();
+      continue;
+    }
+    if (pool.spin) {
+      // The job is most often a moment from its end: looked out for before
+      // sleeping, as for the workers.
+      const unsigned seen = pool.completions.load(std::memory_order_relaxed);
+      hold.unlock();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(60);
+      auto waiting = [&] {
+        return pool.completions.load(std::memory_order_acquire) == seen &&
+               !(help && pool.queued.load(std::memory_order_relaxed) > 0);
+      };
+      while (waiting() && std::chrono::steady_clock::now() < until) Pause();
+      hold.lock();
+      if (!waiting()) continue;
+    }
     pool.done.wait(hold);
   }
 }
+
+}  // namespace
+
+void WaitPictureJob(int ticket) { Wait(ticket, false); }
+
+void WaitPictureJobHelping(int ticket) { Wait(ticket, true); }

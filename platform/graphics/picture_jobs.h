@@ -17,3 +17,8 @@ void StartPictureJobs(int count, const std::function<void(int)>& job, int* ticke
 // Returns once the job of ticket has run (at once for ticket 0); a job that
 // no worker has begun yet is run on the caller's thread.
 void WaitPictureJob(int ticket);
+// As WaitPictureJob, running other waiting jobs on the calling thread
+// meanwhile (the bands of a picture being turned, say) instead of idling.
+// Only for a caller between its own drawing steps: a job run here uses the
+// thread's own working buffers, which must not be in use further up.
+void WaitPictureJobHelping(int ticket);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/row_workers.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -248,6 +250,109 @@ void CubicRowDown(const i32* const r[4], const i16 b[4], u8* out, int n) {
   }
 }
 
+// Where each output row and column of a cubic resize reads, and with what
+// weights: made once, read by every band of rows.
+struct CubicPlan {
+  std::vector<int> xFirst, yFirst;
+  std::vector<i16> xWeights, yWeights;
+};
+
+void PlanCubic(CubicPlan& plan, int sw, int sh, int dw, int dh) {
+  CubicTaps(dw, sw, plan.xFirst, plan.xWeights);
+  CubicTaps(dh, sh, plan.yFirst, plan.yWeights);
+}
+
+// Output rows [y0, y1) of a cubic resize. Each row depends only on the
+// source, so bands made on different threads join into the whole picture.
+void ResizeCubicRows(const CubicPlan& plan, const u8* src, int sw, int sh, size_t srcStep, u8* dst, int dw,
+                     size_t dstStep, int cn, int y0, int y1) {
+  static thread_local std::vector<i32> rows;
+  // Four resampled rows, each kept for as long as the next output rows need
+  // it: row sy lives in slot sy % 4.
+  const size_t width = size_t(dw) * cn;
+  rows.resize(width * 4);
+  int held[4] = {-1, -1, -1, -1};
+  for (int dy = y0; dy < y1; ++dy) {
+    const i32* r[4];
+    for (int k = 0; k < 4; ++k) {
+      const int sy = std::clamp(plan.yFirst[size_t(dy)] + k, 0, sh - 1), slot = sy % 4;
+      i32* row = rows.data() + width * size_t(slot);
+      if (held[slot] != sy) {
+        CubicRowAcross(src + size_t(sy) * srcStep, sw, cn, plan.xFirst, plan.xWeights, row, dw);
+        held[slot] = sy;
+      }
+      r[k] = row;
+    }
+    CubicRowDown(r, &plan.yWeights[size_t(dy) * 4], dst + size_t(dy) * dstStep, int(width));
+  }
+}
+
+// Rows of output shared out between the threads at a time: small enough
+// that a worker starting late still finds work. A band of the cubic resize
+// first resamples the three source rows above its own, so its bands are
+// longer.
+constexpr i32 kBandRows = 16, kCubicBandRows = 48;
+
+// The library's affine warp, in the library's own fixed point: per output
+// pixel, where it reads in the source (whole pixels and a 1/32 fraction each
+// way) from the inverse of the matrix, then the library's remap over those
+// places. The places of a row depend only on its index, so rows can be made
+// in bands on any thread and still give the library's bytes.
+struct WarpPlan {
+  double inverse[6];
+  std::vector<int> dx, dy;  // a column's step from a row's start, in 1/1024ths
+  int interpolation;
+};
+
+constexpr int kWarpBits = 10, kTabBits = 5;
+
+void PlanWarp(WarpPlan& plan, const double m[6], int dw, int interpolation) {
+  double* M = plan.inverse;
+  double d = m[0] * m[4] - m[1] * m[3];
+  d = d != 0 ? 1.0 / d : 0;
+  M[0] = m[4] * d;
+  M[1] = -m[1] * d;
+  M[3] = -m[3] * d;
+  M[4] = m[0] * d;
+  M[2] = -M[0] * m[2] - M[1] * m[5];
+  M[5] = -M[3] * m[2] - M[4] * m[5];
+  plan.dx.resize(size_t(dw));
+  plan.dy.resize(size_t(dw));
+  for (int x = 0; x < dw; ++x) {
+    plan.dx[size_t(x)] = cv::saturate_cast<int>(M[0] * x * (1 << kWarpBits));
+    plan.dy[size_t(x)] = cv::saturate_cast<int>(M[3] * x * (1 << kWarpBits));
+  }
+  // The library warps with INTER_AREA as with INTER_LINEAR.
+  plan.interpolation = interpolation == cv::INTER_AREA ? cv::INTER_LINEAR : interpolation;
+}
+
+void WarpRows(const WarpPlan& plan, const cv::Mat& in, cv::Mat& out, int y0, int y1) {
+  static thread_local std::vector<i16> places;
+  static thread_local std::vector<u16> fractions;
+  const int w = out.cols, h = y1 - y0;
+  if (w <= 0 || h <= 0) return;
+  places.resize(size_t(w) * h * 2);
+  fractions.resize(size_t(w) * h);
+  const double* M = plan.inverse;
+  const int half = (1 << kWarpBits) >> (kTabBits + 1), tab = (1 << kTabBits) - 1;
+  for (int y = y0; y < y1; ++y) {
+    const int x0 = cv::saturate_cast<int>((M[1] * y + M[2]) * (1 << kWarpBits)) + half;
+    const int yy0 = cv::saturate_cast<int>((M[4] * y + M[5]) * (1 << kWarpBits)) + half;
+    i16* xy = places.data() + size_t(y - y0) * w * 2;
+    u16* f = fractions.data() + size_t(y - y0) * w;
+    for (int x = 0; x < w; ++x) {
+      const int X = (x0 + plan.dx[size_t(x)]) >> (kWarpBits - kTabBits);
+      const int Y = (yy0 + plan.dy[size_t(x)]) >> (kWarpBits - kTabBits);
+      xy[x * 2] = cv::saturate_cast<i16>(X >> kTabBits);
+      xy[x * 2 + 1] = cv::saturate_cast<i16>(Y >> kTabBits);
+      f[x] = u16((Y & tab) * (tab + 1) + (X & tab));
+    }
+  }
+  const cv::Mat xy(h, w, CV_16SC2, places.data()), f(h, w, CV_16UC1, fractions.data());
+  cv::Mat part = out.rowRange(y0, y1);
+  cv::remap(in, part, xy, f, plan.interpolation, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+}
+
 }  // namespace
 
 void ResizeCubic8(const u8* src, int sw, int sh, size_t srcStep, u8* dst, int dw, int dh, size_t dstStep, int cn) {
@@ -256,29 +361,19 @@ void ResizeCubic8(const u8* src, int sw, int sh, size_t srcStep, u8* dst, int dw
     for (int y = 0; y < dh; ++y) memcpy(dst + size_t(y) * dstStep, src + size_t(y) * srcStep, size_t(dw) * cn);
     return;
   }
-  static thread_local std::vector<int> xFirst, yFirst;
-  static thread_local std::vector<i16> xWeights, yWeights;
-  static thread_local std::vector<i32> rows;
-  CubicTaps(dw, sw, xFirst, xWeights);
-  CubicTaps(dh, sh, yFirst, yWeights);
-  // Four resampled rows, each kept for as long as the next output rows need
-  // it: row sy lives in slot sy % 4.
-  const size_t width = size_t(dw) * cn;
-  rows.resize(width * 4);
-  int held[4] = {-1, -1, -1, -1};
-  for (int dy = 0; dy < dh; ++dy) {
-    const i32* r[4];
-    for (int k = 0; k < 4; ++k) {
-      const int sy = std::clamp(yFirst[size_t(dy)] + k, 0, sh - 1), slot = sy % 4;
-      i32* row = rows.data() + width * size_t(slot);
-      if (held[slot] != sy) {
-        CubicRowAcross(src + size_t(sy) * srcStep, sw, cn, xFirst, xWeights, row, dw);
-        held[slot] = sy;
-      }
-      r[k] = row;
-    }
-    CubicRowDown(r, &yWeights[size_t(dy) * 4], dst + size_t(dy) * dstStep, int(width));
-  }
+  static thread_local CubicPlan plan;
+  PlanCubic(plan, sw, sh, dw, dh);
+  ResizeCubicRows(plan, src, sw, sh, srcStep, dst, dw, dstStep, cn, 0, dh);
+}
+
+void WarpAffine8(const u8* src, int sw, int sh, size_t srcStep, u8* dst, int dw, int dh, size_t dstStep, int cn,
+                 const double matrix[6], int interpolation) {
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || cn < 1 || cn > 4 || !matrix) return;
+  const cv::Mat in(sh, sw, CV_8UC(cn), const_cast<u8*>(src), srcStep);
+  cv::Mat out(dh, dw, CV_8UC(cn), dst, dstStep);
+  WarpPlan plan;
+  PlanWarp(plan, matrix, dw, interpolation);
+  ForSharedRowBands(dh, kBandRows, [&](i32 y0, i32 y1) { WarpRows(plan, in, out, y0, y1); });
 }
 
 u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, const PixelAccess& dst, const Rect& dr,
@@ -291,10 +386,21 @@ u32 CvScaleRect(const PixelAccess& src, const Rect& sr, const u8* srcAlpha, cons
     cv::Mat in = ImageOver(Buffers().in, sh, sw, ch);
     cv::Mat out = ImageOver(Buffers().out, dh, dw, ch);
     SurfaceToImage(src, sr, ch == 4 ? srcAlpha : nullptr, in);
-    if (dw > sw && dh > sh)
-      ResizeCubic8(in.data, sw, sh, in.step, out.data, dw, dh, out.step, ch);
-    else
-      cv::resize(in, out, cv::Size(dw, dh), 0, 0, cv::INTER_AREA);
+    if (dw > sw && dh > sh) {
+      // Bands of rows on the picture-job workers, each written back as it is made.
+      // The workers read this thread's plan (a name of a thread's own would
+      // reach their own).
+      static thread_local CubicPlan own;
+      CubicPlan& plan = own;
+      PlanCubic(plan, sw, sh, dw, dh);
+      ForSharedRowBands(dh, kCubicBandRows, [&](i32 y0, i32 y1) {
+        ResizeCubicRows(plan, in.data, sw, sh, in.step, out.data, dw, out.step, ch, y0, y1);
+        ImageToSurface(out.rowRange(y0, y1), dst, Rect{dr.left, dr.top + y0, dr.right, dr.top + y1},
+                       ch == 4 ? dstAlpha : nullptr);
+      });
+      return 1;
+    }
+    cv::resize(in, out, cv::Size(dw, dh), 0, 0, cv::INTER_AREA);
     ImageToSurface(out, dst, dr, ch == 4 ? dstAlpha : nullptr);
   } catch (const cv::Exception&) {
     return 0;
@@ -321,8 +427,15 @@ u32 CvRotate(const PixelAccess& src, const u8* srcAlpha, const PixelAccess& dst,
     shift.at<float>(1, 2) = float(dstCentreY - scale * srcCentreY - 0.5 * src.height * (1.0 - scale));
     cv::add(m, shift, m);
     const int interp = scale >= 1.0 ? cv::INTER_CUBIC : cv::INTER_AREA;
-    cv::warpAffine(in, out, m, cv::Size(dw, dh), interp, cv::BORDER_CONSTANT, cv::Scalar::all(0));
-    ImageToSurface(out, dst, dr, ch == 4 ? dstAlpha : nullptr);
+    double matrix[6];
+    for (int i = 0; i < 6; ++i) matrix[i] = double(m.at<float>(i / 3, i % 3));
+    WarpPlan plan;
+    PlanWarp(plan, matrix, dw, interp);
+    ForSharedRowBands(dh, kBandRows, [&](i32 y0, i32 y1) {
+      WarpRows(plan, in, out, y0, y1);
+      ImageToSurface(out.rowRange(y0, y1), dst, Rect{dr.left, dr.top + y0, dr.right, dr.top + y1},
+                     ch == 4 ? dstAlpha : nullptr);
+    });
   } catch (const cv::Exception&) {
     return 0;
   }

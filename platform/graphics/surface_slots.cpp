@@ -332,7 +332,35 @@ int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect) {
   const Rect area = SyncArea(d, s, reader, whole, *rect);
   HostClearSurfaceDamage(d, reader);
   HostClearSurfaceDamage(s, reader);
-  PendingSlotCopy = DeferredSlotCopy{true, dst, src, reader, area};
+  PendingSlotCopy = DeferredSlotCopy{true, dst, src, reader, area, 0, {}};
+  PendingCheckRect = *rect;
+  return 1;
+}
+
+int DeferSlotSyncMoved(int dst, int src, int reader, const Rect* rect, const Rect* moved, int count) {
+  if (!rect || count < 0 || count >= kSlotCopyParts || (count > 0 && !moved))
+    return DeferSlotSync(dst, src, reader, 1, rect);
+  SettleSlotCopy();
+  HostSurface* d = GetSlotSurface(dst);
+  HostSurface* s = GetSlotSurface(src);
+  if (dst < 0 || src < 0 || reader < 0 || reader >= kHostDamageReaders || !CopyablePair(d, s, rect)) return 0;
+  DeferredSlotCopy c{true, dst, src, reader, Rect{0, 0, 0, 0}, 0, {}};
+  auto add = [&](const Rect& r) {
+    const Rect a{std::max(r.left, rect->left), std::max(r.top, rect->top), std::min(r.right, rect->right),
+                 std::min(r.bottom, rect->bottom)};
+    if (a.left >= a.right || a.top >= a.bottom) return;
+    c.parts[c.partCount++] = a;
+    c.area = c.area.left < c.area.right ? Rect{std::min(c.area.left, a.left), std::min(c.area.top, a.top),
+                                               std::max(c.area.right, a.right), std::max(c.area.bottom, a.bottom)}
+                                        : a;
+  };
+  // What src wrote since its own last sync is not asked: src as a whole
+  // stands for the old source, but for moved.
+  add(HostSurfaceDamage(d, reader));
+  for (int i = 0; i < count; ++i) add(moved[i]);
+  HostClearSurfaceDamage(d, reader);
+  HostClearSurfaceDamage(s, reader);
+  PendingSlotCopy = c;
   PendingCheckRect = *rect;
   return 1;
 }
@@ -343,9 +371,12 @@ void SettleSlotCopy() {
   const DeferredSlotCopy c = PendingSlotCopy;
   PendingSlotCopy.on = false;
   Rect changed;
-  if (c.area.left < c.area.right && !CopySlotChanges(c.dst, c.src, &c.area, &changed)) {
-    const BlitCommand list[2] = {{c.dst, c.src, &c.area, &c.area, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-    RunBlitList(list);
+  for (int i = 0; i < std::max(c.partCount, 1); ++i) {
+    const Rect& r = c.partCount > 0 ? c.parts[i] : c.area;
+    if (r.left < r.right && !CopySlotChanges(c.dst, c.src, &r, &changed)) {
+      const BlitCommand list[2] = {{c.dst, c.src, &r, &r, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+      RunBlitList(list);
+    }
   }
   if (HostDamageCheck())
     CheckSynced(c.dst, c.src, GetSlotSurface(c.dst), GetSlotSurface(c.src), PendingCheckRect, Rect{0, 0, 0, 0});

@@ -39,7 +39,11 @@ int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed);
 // equal to its source (see SyncSlotChanges).
 constexpr int kDamageScreenImage = 0;  // slot 1 from the shown capture
 constexpr int kDamagePresent = 1;      // slot 0 from slot 1
-static_assert(kDamageScreenImage < kHostDamageReaders && kDamagePresent < kHostDamageReaders);
+// Not a copy: the stage composer, which draws again only where its sources
+// or the capture slot it composes into were written since it last looked.
+constexpr int kDamageStage = 2;
+static_assert(kDamageScreenImage < kHostDamageReaders && kDamagePresent < kHostDamageReaders &&
+              kDamageStage < kHostDamageReaders);
 
 // CopySlotChanges for a pair that reader keeps equal: when the two were made
 // equal inside rect by this reader's last call, only what either slot had
@@ -54,6 +58,11 @@ int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, R
 // over slot 1 every pass hides what the copy would bring back). A copy still
 // waiting is made first. 1/0 as SyncSlotChanges; on 0 nothing waits.
 int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect);
+// DeferSlotSync for a new source src that is known to equal dst's old source
+// (the one reader last made dst equal to) outside the count rectangles of
+// moved: only those and what dst had written since are compared. At most
+// kSlotCopyParts - 1 rectangles; more, or a count below 0, compares all of rect.
+int DeferSlotSyncMoved(int dst, int src, int reader, const Rect* rect, const Rect* moved, int count);
 // Makes the waiting copy now (nothing when none waits).
 void SettleSlotCopy();
 // For a blit list entry about to write block of dst from src: drops the

@@ -8,6 +8,7 @@
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
+#include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"
 
 DepthPictureBlock DepthPicture;
@@ -57,10 +58,12 @@ void DrawDepthPicture(int targetSlot, int k) {
   if (!DepthPicture.on || !DepthPictureMask.plane) return;
   if (DepthPicture.depth == 6) DepthPicture.depth = -1;
   if (DepthPicture.depth != k) return;
-  BlitSize size{1280, 720};
-  Point o{0, 0};
-  AlphaBlitBounded(&size, &o, targetSlot, targetSlot, kSlotDepthPicture, &o, &o, 0, DepthPictureMask.plane,
-                   size_t(DepthPictureMask.width) * DepthPictureMask.height, kAlphaBlitMask);
+  ForStageDrawParts(0, 0, 1280, 720, [&](i32 l, i32 t, i32 r, i32 b) {
+    BlitSize size{r - l, b - t};
+    Point o{l, t};
+    AlphaBlitBounded(&size, &o, targetSlot, targetSlot, kSlotDepthPicture, &o, &o, 0, DepthPictureMask.plane,
+                     size_t(DepthPictureMask.width) * DepthPictureMask.height, kAlphaBlitMask);
+  });
 }
 
 void ReleaseDepthPicture() { FreeDepthPicture(); }

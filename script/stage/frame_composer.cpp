@@ -36,6 +36,7 @@
 #include "screens/system_ui_flags.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_motion.h"
+#include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
@@ -60,7 +61,19 @@ void CopySlot(int dst, int src, const Rect& rect) {
 void ShowCapture() {
   static int synced = -1;  // the capture slot 1 was last made equal to
   const int shown = int(TransitionState.shownSlot);
-  if (DeferSlotSync(kSlotScreenImage, shown, kDamageScreenImage, shown != synced, &kFullRect)) {
+  // A new composition in the other capture slot differs from the one slot 1
+  // holds (unwritten since slot 1 was made equal to it) only where the stage
+  // changed.
+  Rect moved[kSlotCopyParts - 1];
+  int count = -1;
+  if (shown != synced && synced >= 0) {
+    const HostSurface* held = SlotSurfaceAsIs(synced);
+    const Rect written = held ? HostSurfaceDamage(held, kDamageScreenImage) : Rect{0, 0, 0, 0};
+    if (held && written.left >= written.right)
+      count = CaptureSlotDifference(shown, synced, moved, kSlotCopyParts - 1);
+  }
+  if (count >= 0 ? DeferSlotSyncMoved(kSlotScreenImage, shown, kDamageScreenImage, &kFullRect, moved, count)
+                 : DeferSlotSync(kSlotScreenImage, shown, kDamageScreenImage, shown != synced, &kFullRect)) {
     synced = shown;
     return;
   }

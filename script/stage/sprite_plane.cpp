@@ -12,6 +12,7 @@
 #include "script/stage/plane_anim.h"
 #include "script/stage/depth_picture.h"
 #include "script/vm/script_variables.h"
+#include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 
@@ -44,10 +45,13 @@ void DrawThroughMask(int target, int overSlot, const Rect& rect, i32 x, i32 y, M
   const bool fade = !noFade && MotionFading(p, now);
   if (fade) DimPlaneRect(&rect, &region, u16(PlaneMotionFadeAlpha(int(&p - StagePlanes), now)), mask.plane,
                          mask.width, mask.height);
-  BlitSize size{rect.right - rect.left, rect.bottom - rect.top};
-  Point over{rect.left, rect.top}, at{x, y};
-  AlphaBlitBounded(&size, &over, target, target, overSlot, &at, &at, 0, mask.plane,
-                   size_t(mask.width) * mask.height, kAlphaBlitMask | (p.additive ? kAlphaBlitAdditive : 0));
+  const u32 flags = kAlphaBlitMask | (p.additive ? kAlphaBlitAdditive : 0);
+  const size_t maskBytes = size_t(mask.width) * mask.height;
+  ForStageDrawParts(x, y, rect.right - rect.left, rect.bottom - rect.top, [&](i32 l, i32 t, i32 r, i32 b) {
+    BlitSize size{r - l, b - t};
+    Point over{rect.left + (l - x), rect.top + (t - y)}, at{l, t};
+    AlphaBlitBounded(&size, &over, target, target, overSlot, &at, &at, 0, mask.plane, maskBytes, flags);
+  });
   if (fade) RestorePlaneRect(&region);
 }
 
@@ -174,7 +178,8 @@ std::function<void()> TransformWork(int k, int work) {
 }
 
 void WaitForTransform(int k) {
-  WaitPictureJob(TransformTicket[k]);
+  // The main thread lends a hand with the bands of the transforms meanwhile.
+  WaitPictureJobHelping(TransformTicket[k]);
   TransformTicket[k] = 0;
 }
 

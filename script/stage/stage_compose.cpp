@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
@@ -17,6 +18,7 @@
 #include "message/message_state.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/sprite_plane.h"
+#include "script/stage/stage_damage.h"
 #include "message/message_window.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/fog.h"
@@ -248,6 +250,49 @@ void ApplyGlow(int next) {
   ReleaseSlot(kSlotStageWorkA);
 }
 
+// The plain stage drawn again only inside clip's rectangles: the background
+// copied there, the depth picture and the sprites drawn there.
+void ComposeStageParts(int next, u32 now, const StageClip& clip) {
+  const StagePlane& bg = StagePlanes[0];
+  static Rect rects[kStageClipMax][2];
+  static BlitCommand list[kStageClipMax + 1];
+  for (int i = 0; i < clip.count; ++i) {
+    const Rect& r = clip.rects[i];
+    rects[i][0] = Rect{r.left + bg.srcRect.left, r.top + bg.srcRect.top, r.right + bg.srcRect.left,
+                       r.bottom + bg.srcRect.top};
+    rects[i][1] = r;
+    list[i] = BlitCommand{next, kSlotBackground, &rects[i][0], &rects[i][1], 0};
+  }
+  list[clip.count] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
+  RunBlitList(list);
+  SetStageDrawClip(clip.rects, clip.count);
+  DrawDepthPicture(next, -1);
+  DrawSprites(next, now);
+  SetStageDrawClip(nullptr, -1);
+}
+
+// The damage test aid: the picture drawn in parts must be the one drawn whole.
+void CheckStageParts(int next, u32 now) {
+  if (!CreateSlotSurface(kSlotStageWorkB, 1280, 720)) return;
+  ComposeBackground(kSlotStageWorkB, now);
+  DrawDepthPicture(kSlotStageWorkB, -1);
+  DrawSprites(kSlotStageWorkB, now);
+  const HostSurface* got = GetSlotSurface(next);
+  const HostSurface* want = GetSlotSurface(kSlotStageWorkB);
+  i32 aPitch = 0, bPitch = 0;
+  const u8* a = HostLockSurfaceRead(got, &aPitch);
+  const u8* b = HostLockSurfaceRead(want, &bPitch);
+  const bool comparable =
+      a && b && got->bitsPerPixel == want->bitsPerPixel && got->width >= 1280 && got->height >= 720;
+  const size_t rowBytes = size_t(1280) * size_t(want ? want->bitsPerPixel / 8 : 0);
+  for (i32 y = 0; comparable && y < 720; ++y) {
+    if (memcmp(a + size_t(y) * size_t(aPitch), b + size_t(y) * size_t(bPitch), rowBytes) == 0) continue;
+    fprintf(stderr, "keltivane: the stage drawn in parts differs from the whole in row %d\n", int(y));
+    abort();
+  }
+  ReleaseSlot(kSlotStageWorkB);
+}
+
 }  // namespace
 
 void ComposeStage(u32 applyMos) {
@@ -255,7 +300,19 @@ void ComposeStage(u32 applyMos) {
   const int next = int(TransitionState.nextSlot);
   StagePlane& bg = StagePlanes[0];
   const int target = bg.transformOn ? kSlotPlane0Work : next;
+  static StageClip clip;
+  const bool parts = BeginStageComposition(next, applyMos, &clip);
   StartSpriteTransforms(now);
+  if (parts) {
+    // Nothing else of the stage is on: see BeginStageComposition.
+    ComposeStageParts(next, now, clip);
+    FinishSpriteTransforms();
+    if (HostDamageCheck()) CheckStageParts(next, now);
+    ClearFaceWindowShown();
+    MessageState.newPage = 1;
+    EndStageComposition(next);
+    return;
+  }
 
   // Effect A fades the background against its crossfade partner.
   const bool crossfade = PlaneMotionState.on && !PlaneMotionState.delayPending && bg.motionOn &&
@@ -321,4 +378,5 @@ void ComposeStage(u32 applyMos) {
   ApplyScriptFilter(next, filter);
   if (GetScriptVarSigned(kVarZoom) > 1000) ApplyScriptZoom(next);
   if (filter == 6) ApplyGlow(next);
+  EndStageComposition(next);
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/graphics/row_workers.h"
 #include "platform/graphics/soft_blit_cv.h"
 #include "support/test_slots.h"
 
@@ -17,6 +18,24 @@ constexpr int kDst = 200, kSrc = 201;
 void FillRandom(HostSurface* s, std::mt19937& rng) {
   for (int y = 0; y < s->height; ++y)
     for (int x = 0; x < s->width; ++x) SetTestPixel(s, x, y, rng() & (s->bitsPerPixel == 16 ? 0xFFFFu : 0x00FFFFFFu));
+}
+
+cv::Mat RandomPicture(int w, int h, int cn, std::mt19937& rng) {
+  cv::Mat m(h, w, CV_8UC(cn));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * cn; ++x) m.ptr<u8>(y)[x] = u8(rng());
+  return m;
+}
+
+// Byte for byte, naming the first few that differ.
+void ExpectSameBytes(const cv::Mat& got, const cv::Mat& want) {
+  ASSERT_EQ(got.size(), want.size());
+  int wrong = 0;
+  for (int y = 0; y < got.rows; ++y)
+    for (int x = 0; x < got.cols * got.channels(); ++x)
+      if (got.ptr<u8>(y)[x] != want.ptr<u8>(y)[x] && wrong++ < 3)
+        ADD_FAILURE() << "value " << x << "," << y << " is " << int(got.ptr<u8>(y)[x]) << ", want "
+                      << int(want.ptr<u8>(y)[x]);
 }
 
 // Scaling on 32-bit surfaces is the image library's resize: cubic when both
@@ -71,18 +90,47 @@ TEST(SoftBlit, OwnCubicResizeIsTheLibrarys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << ", " << c.cn);
-    cv::Mat in(c.sh, c.sw, CV_8UC(c.cn)), want, got(c.dh, c.dw, CV_8UC(c.cn), cv::Scalar::all(7));
-    for (int y = 0; y < c.sh; ++y)
-      for (int x = 0; x < c.sw * c.cn; ++x) in.ptr<u8>(y)[x] = u8(rng());
+    cv::Mat in = RandomPicture(c.sw, c.sh, c.cn, rng), want, got(c.dh, c.dw, CV_8UC(c.cn), cv::Scalar::all(7));
     cv::resize(in, want, cv::Size(c.dw, c.dh), 0, 0, cv::INTER_CUBIC);
     ResizeCubic8(in.data, c.sw, c.sh, in.step, got.data, c.dw, c.dh, got.step, c.cn);
-    int wrong = 0;
-    for (int y = 0; y < c.dh; ++y)
-      for (int x = 0; x < c.dw * c.cn; ++x)
-        if (got.ptr<u8>(y)[x] != want.ptr<u8>(y)[x] && wrong++ < 3)
-          ADD_FAILURE() << "value " << x << "," << y << " is " << int(got.ptr<u8>(y)[x]) << ", want "
-                        << int(want.ptr<u8>(y)[x]);
+    ExpectSameBytes(got, want);
   }
+}
+
+// The own warp, made in bands of rows on the workers, gives the library's
+// bytes: turns with and without scale both ways, the sprite turn of the
+// tween, a picture mostly outside the source, and cubic and linear reads.
+TEST(SoftBlit, OwnAffineWarpIsTheLibrarys) {
+  std::mt19937 rng(5);
+  struct {
+    int sw, sh, dw, dh, cn;
+    double scale, angle, tx, ty;
+    int interp;
+  } cases[] = {
+      {300, 200, 320, 290, 4, 0.8, 30.0, 10.5, -4.0, cv::INTER_AREA},
+      {300, 200, 320, 290, 4, 0.75, 20.0, 0.0, 0.0, cv::INTER_LINEAR},
+      {120, 90, 200, 170, 4, 1.3, -41.0, 33.0, 21.0, cv::INTER_CUBIC},
+      {37, 23, 61, 50, 3, 1.0, 90.0, 12.25, 3.0, cv::INTER_CUBIC},
+      {64, 64, 40, 300, 4, 0.5, 173.0, 400.0, -90.0, cv::INTER_AREA},
+      {9, 5, 3, 2, 1, 2.5, 7.0, 0.0, 0.0, cv::INTER_LINEAR},
+  };
+  for (int threads : {1, 3}) {
+    SetRowWorkerCount(threads);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " at " << c.angle << ", " << threads);
+      cv::Mat in = RandomPicture(c.sw, c.sh, c.cn, rng), want, got(c.dh, c.dw, CV_8UC(c.cn), cv::Scalar::all(7));
+      cv::Mat m;
+      cv::getRotationMatrix2D(cv::Point2f(c.sw * 0.5f, c.sh * 0.5f), c.angle, c.scale).convertTo(m, CV_32F);
+      m.at<float>(0, 2) += float(c.tx);
+      m.at<float>(1, 2) += float(c.ty);
+      cv::warpAffine(in, want, m, cv::Size(c.dw, c.dh), c.interp, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+      double matrix[6];
+      for (int i = 0; i < 6; ++i) matrix[i] = m.at<float>(i / 3, i % 3);
+      WarpAffine8(in.data, c.sw, c.sh, in.step, got.data, c.dw, c.dh, got.step, c.cn, matrix, c.interp);
+      ExpectSameBytes(got, want);
+    }
+  }
+  SetRowWorkerCount(0);
 }
 
 TEST(SoftBlit, EmptyRectanglesDrawNothing) {

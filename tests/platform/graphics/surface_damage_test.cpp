@@ -270,4 +270,33 @@ TEST_F(SurfaceDamageTest, PutOffSyncEndsAsTheSyncAtOnce) {
   }
 }
 
+// A copy moved over to a new source that equals its old one but in a few
+// places (the next capture of a stage where only sprites moved) compares
+// those places and what the copy had written itself, and nothing else; more
+// places than it keeps compare everything.
+TEST_F(SurfaceDamageTest, AMovedSyncComparesOnlyTheMovedPlacesAndTheCopysOwnWrites) {
+  const bool check = HostDamageCheck();
+  HostSetDamageCheck(false);  // kOther equals kSrc nowhere: the aid would stop at once
+  const Rect all{0, 0, kW, kH};
+  Rect changed;
+  FillPattern(kDst, 3);
+  ASSERT_EQ(SyncSlotChanges(kDst, kSrc, kDamageScreenImage, 1, &all, &changed), 1);
+  const Rect written{30, 5, 40, 15};
+  FillSlotRectBlack(kDst, &written);
+  const Rect moved[2] = {{0, 0, 10, 10}, {50, 40, 60, 50}};
+  ASSERT_EQ(DeferSlotSyncMoved(kDst, kOther, kDamageScreenImage, &all, moved, 2), 1);
+  SettleSlotCopy();
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool compared = Inside(moved[0], x, y) || Inside(moved[1], x, y) || Inside(written, x, y);
+      ASSERT_EQ(PixelAt(compared ? kOther : kSrc, x, y), PixelAt(kDst, x, y)) << x << "," << y;
+    }
+  Rect many[kSlotCopyParts];
+  for (int i = 0; i < kSlotCopyParts; ++i) many[i] = Rect{i, 0, i + 1, 1};
+  ASSERT_EQ(DeferSlotSyncMoved(kDst, kOther, kDamageScreenImage, &all, many, kSlotCopyParts), 1);
+  SettleSlotCopy();
+  EXPECT_TRUE(Pixels(kDst) == Pixels(kOther));
+  HostSetDamageCheck(check);
+}
+
 }  // namespace

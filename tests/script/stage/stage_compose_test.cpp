@@ -6,8 +6,10 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "script/stage/depth_picture.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/plane_geometry.h"
+#include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "screens/system_ui_flags.h"
@@ -126,6 +128,88 @@ TEST_F(StageCompose, TweenFramesMatchFramesFromFreshSlots) {
     ComposeStage(0);
     ASSERT_TRUE(kept == Rgb(int(TransitionState.nextSlot))) << "scale " << step.scale << " angle " << step.angle;
   }
+}
+
+// The busy scene without its fade, with the depth picture between the
+// sprites: a plain stage, which is drawn again only where it changed.
+void PlainScene() {
+  ReleaseDepthPicture();
+  ResetStagePlanes();
+  for (int k = 0; k < kSpritePlaneCount; ++k) ReleaseSlot(kSlotSpriteTransform.first + k);
+  ResetStageDamage();
+  BusyScene();
+  PlaneMotionState.on = 0;
+  CreateSlotSurface(kSlotDepthPicture, 1280, 720);
+  FillSlotColor(kSlotDepthPicture, 0x2080F0);
+  AllocPlaneMask(&DepthPictureMask, 1280, 720);
+  for (size_t i = 0; i < size_t(1280) * 720; ++i) DepthPictureMask.plane[i] = u8((i % 1280) / 5);
+  DepthPicture.on = 1;
+  DepthPicture.depth = 2;
+}
+
+void Tween(double scale, double turnedScale, double angle) {
+  StagePlane& scaled = StagePlanes[4];
+  StagePlane& turned = StagePlanes[5];
+  scaled.xScale = scaled.yScale = scale;
+  ComputePlaneBounds(3, scale, scale, 0.0);
+  turned.xScale = turned.yScale = turnedScale;
+  turned.angle = angle;
+  ComputePlaneBounds(4, turnedScale, turnedScale, angle);
+  scaled.transformDirty = turned.transformDirty = 1;
+}
+
+// Each frame drawn again where the stage changed since the capture slot last
+// got it (the picture of two frames before) must be the frame drawn whole;
+// the screen image, brought up by comparing only those places, is checked
+// whole by the damage test aid.
+TEST_F(StageCompose, ChangedPlacesDrawnAgainMakeTheWholeStage) {
+  const struct {
+    const char* name;
+    void (*change)();
+  } steps[] = {
+      {"first", [] {}},
+      {"same", [] {}},
+      {"tween", [] { Tween(1.3, 0.7, 40.0); }},
+      {"tween again", [] { Tween(1.2, 0.75, 35.0); }},
+      {"sprite moved", [] {
+         Rect& d = StagePlanes[1].dstRect;
+         d = Rect{d.left + 37, d.top - 11, d.right + 37, d.bottom - 11};
+       }},
+      {"picture drawn over", [] { FillSlotColor(PlanePictureSlot(3), 0x3050A0); }},
+      {"capture written", [] {
+         const Rect r{600, 300, 700, 400};
+         FillSlotRectBlack(int(TransitionState.nextSlot), &r);
+       }},
+      {"sprite hidden", [] { StagePlanes[2].present = 0; }},
+      {"depth picture moved behind", [] { DepthPicture.depth = -1; }},
+      {"background scrolled", [] { StagePlanes[0].srcRect = Rect{40, 20, 1320, 740}; }},
+      {"tween after", [] { Tween(1.5, 0.8, 30.0); }},
+      {"nothing after", [] {}},
+  };
+  std::vector<std::vector<u8>> frames[2];
+  for (int whole = 1; whole >= 0; --whole) {
+    PlainScene();
+    for (const auto& step : steps) {
+      step.change();
+      if (whole) ResetStageDamage();
+      ComposeStage(0);
+      ExchangeCaptureSlots();
+      DrawFrame(16, HostTimeMs(), 0);
+      frames[whole].push_back(Rgb(int(TransitionState.shownSlot)));
+    }
+  }
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_TRUE(frames[0][i] == frames[1][i]) << steps[i].name;
+  // Only the changed places are drawn: a pixel far from them, changed behind
+  // every record's back, stays.
+  const bool check = HostDamageCheck();
+  HostSetDamageCheck(false);
+  HostSurface* next = GetSlotSurface(int(TransitionState.nextSlot));
+  reinterpret_cast<u32*>(next->pixels + 5 * size_t(next->pitch))[5] = 0x123456;
+  Tween(1.4, 0.85, 25.0);
+  ComposeStage(0);
+  EXPECT_EQ(0x123456u, At(int(TransitionState.nextSlot), 5, 5));
+  HostSetDamageCheck(check);
+  ReleaseDepthPicture();
 }
 
 TEST_F(StageCompose, ZoomedBackgroundAndScriptZoomMatchReference) {
