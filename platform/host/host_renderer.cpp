@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -383,12 +381,49 @@ int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height) {
   return SDL_RenderCopy(R.renderer, texture->texture, &src, &dst) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// Reads area of the current target as 32-bit pixels holding the colour in
+// their low three bytes (the fourth is left as the target has it). A target
+// already laid out so is copied row by row; asking SDL for another layout
+// would have it convert every pixel on its own slow path.
+bool ReadTargetRaw(const SDL_Rect* area, u32* pixels, int pitchBytes) {
+  Uint32 native = SDL_PIXELFORMAT_UNKNOWN;
+  if (SDL_Texture* target = SDL_GetRenderTarget(R.renderer)) SDL_QueryTexture(target, &native, nullptr, nullptr, nullptr);
+  else if (R.window) native = SDL_GetWindowPixelFormat(R.window);
+  const bool sameLayout = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
+  const Uint32 format = sameLayout ? native : Uint32(SDL_PIXELFORMAT_ARGB8888);
+  return SDL_RenderReadPixels(R.renderer, area, format, pixels, pitchBytes) == 0;
+}
+
+bool ReadCaptureRows(void*, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
+  i32 w = 0;
+  if (SDL_Texture* target = SDL_GetRenderTarget(R.renderer)) SDL_QueryTexture(target, nullptr, nullptr, &w, nullptr);
+  else HostRendererOutputSize(&w, nullptr);
+  const SDL_Rect area{0, top, w, rows};
+  return ReadTargetRaw(&area, pixels, pitchBytes);
+}
+
+// Writes the frame about to be shown. The back buffer holds exactly what
+// the window is given, so it is read when it covers the window: it is in
+// the renderer's own layout, and the window of a software renderer is not.
+void CaptureFrame(SDL_Texture* back) {
+  i32 w = 0, h = 0;
+  if (!HostRendererOutputSize(&w, &h) || w <= 0 || h <= 0) return;
+  SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
+  const bool fromBack = back && R.back->width == w && R.back->height == h;
+  SDL_SetRenderTarget(R.renderer, fromBack ? back : nullptr);
+  HostCaptureWriteRows(R.frames, w, h, ReadCaptureRows, nullptr);
+  SDL_SetRenderTarget(R.renderer, target);
+}
+
+}  // namespace
+
 int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
   if (!R.renderer || !pixels) return 0;
   SDL_Rect area;
   if (rect) area = SDL_Rect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
-  if (SDL_RenderReadPixels(R.renderer, rect ? &area : nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitchBytes) != 0)
-    return 0;
+  if (!ReadTargetRaw(rect ? &area : nullptr, pixels, pitchBytes)) return 0;
   // The fourth byte means nothing in a picture on screen: keep it 0, as the
   // display's own 32-bit pixels have it.
   i32 w = 0, h = 0;
@@ -416,20 +451,13 @@ int HostRendererPresent(int changed) {
   WindowNeedsPicture.store(false);
   SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
   SDL_SetRenderTarget(R.renderer, nullptr);
-  if (SDL_Texture* back = BackTexture()) {
+  SDL_Texture* back = BackTexture();
+  if (back) {
     SDL_Rect area{0, 0, R.back->width, R.back->height};
     SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(R.renderer, back, &area, &area);
   }
-  if (HostCaptureWanted(R.frames)) {
-    i32 w = 0, h = 0;
-    if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
-      // Every pixel is read back over it: no need to clear it first.
-      std::unique_ptr<u32[]> pixels(new (std::nothrow) u32[size_t(w) * size_t(h)]);
-      if (pixels && HostReadTargetPixels(nullptr, pixels.get(), w * 4))
-        HostCaptureWrite(R.frames, pixels.get(), w, h, w * 4);
-    }
-  }
+  if (HostCaptureWanted(R.frames)) CaptureFrame(back);
   SDL_RenderPresent(R.renderer);
   SDL_SetRenderTarget(R.renderer, target ? target : BackTexture());
   return 1;
