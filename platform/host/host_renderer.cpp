@@ -310,6 +310,22 @@ int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, in
   return SDL_UpdateTexture(t->texture, &area, dst, pitch) == 0 ? 1 : 0;
 }
 
+int HostUploadSurfaceToBack(const HostSurface* s, const Rect* rect) {
+  if (!s || !s->pixels || s->lost || !rect || !R.back) return 0;
+  const Rect r = *rect;
+  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.right > R.back->width ||
+      r.bottom > R.back->height || r.left >= r.right || r.top >= r.bottom)
+    return 0;
+  SDL_Texture* back = BackTexture();
+  if (!back) return 0;
+  // Draws already queued for the back buffer come first.
+  SDL_RenderFlush(R.renderer);
+  if (s->bitsPerPixel != 32) return HostUploadSurface(R.back, s, rect, 1);
+  const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  const u8* first = s->pixels + size_t(r.top) * size_t(s->pitch) + size_t(r.left) * 4;
+  return SDL_UpdateTexture(back, &area, first, s->pitch) == 0 ? 1 : 0;
+}
+
 int HostUploadArgb(HostTexture* t, const Rect* rect, const u32* pixels, i32 pitchBytes) {
   if (!t || !rect || !pixels) return 0;
   if (rect->left < 0 || rect->top < 0 || rect->right > t->width || rect->bottom > t->height ||
