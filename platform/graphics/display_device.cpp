@@ -257,9 +257,9 @@ bool OneToOne(const HostSurface* s, const float c[8], const Rect* source, float 
   const i32 w = Display.backWidth, h = Display.backHeight;
   if (s->width < w || s->height < h || (!source && (s->width != w || s->height != h))) return false;
   if (source && (source->left != 0 || source->top != 0 || source->right != w || source->bottom != h)) return false;
-  const float fw = float(w), fh = float(h);
-  return c[0] == 0.0f && c[1] == 0.0f && c[2] == fw && c[3] == 0.0f && c[4] == fw && c[5] == fh && c[6] == 0.0f &&
-         c[7] == fh;
+  // Corners are on pixel centres: pixel 0 spans -0.5 to 0.5.
+  const float l = -0.5f, t = -0.5f, r = float(w) - 0.5f, b = float(h) - 0.5f;
+  return c[0] == l && c[1] == t && c[2] == r && c[3] == t && c[4] == r && c[5] == b && c[6] == l && c[7] == b;
 }
 
 // DrawQuad's one-to-one form. When the back buffer holds this very quad put
