@@ -42,8 +42,18 @@ std::atomic<int> PendingReset{kHostResetNone};
 // The window must be shown again even if the picture did not change: it was
 // (re)shown, exposed or resized, or the renderer started or was reset.
 std::atomic<bool> WindowNeedsPicture{true};
+// The back buffer is all black: nothing was drawn on it since it was made or
+// cleared black. Putting a blank surface into it then changes nothing.
+std::atomic<bool> BackBlack{false};
+
+// Anything drawn where the back buffer is the target.
+void NoteTargetDrawn() {
+  if (R.back && R.back->texture && SDL_GetRenderTarget(R.renderer) == R.back->texture) BackBlack.store(false);
+}
 
 void RaiseReset(int kind) {
+  // Lost targets hold nothing known.
+  BackBlack.store(false);
   int now = PendingReset.load();
   while (kind > now && !PendingReset.compare_exchange_weak(now, kind)) {
   }
@@ -89,6 +99,7 @@ bool EnsureTexture(HostTexture* t) {
     SDL_SetRenderDrawColor(R.renderer, 0, 0, 0, 255);
     SDL_RenderClear(R.renderer);
     SDL_SetRenderTarget(R.renderer, was);
+    if (t == R.back) BackBlack.store(true);
   }
   return true;
 }
@@ -187,6 +198,7 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
     if (R.back) {
       HostSetTextureFilter(R.back, 0);
       SDL_SetRenderTarget(R.renderer, R.back->texture);
+      BackBlack.store(true);
     }
   }
   return 1;
@@ -287,6 +299,7 @@ int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, in
       r.bottom > t->height || r.left >= r.right || r.top >= r.bottom)
     return 0;
   if (!EnsureTexture(t)) return 0;
+  if (t == R.back) BackBlack.store(false);
   std::vector<u32> staging;
   u32* dst = nullptr;
   int pitch = 0;
@@ -318,6 +331,8 @@ int HostUploadSurfaceToBack(const HostSurface* s, const Rect* rect) {
     return 0;
   SDL_Texture* back = BackTexture();
   if (!back) return 0;
+  if (s->blank && BackBlack.load()) return 1;
+  BackBlack.store(false);
   // Draws already queued for the back buffer come first.
   SDL_RenderFlush(R.renderer);
   if (s->bitsPerPixel != 32) return HostUploadSurface(R.back, s, rect, 1);
@@ -332,6 +347,7 @@ int HostUploadArgb(HostTexture* t, const Rect* rect, const u32* pixels, i32 pitc
       rect->right <= rect->left || rect->bottom <= rect->top)
     return 0;
   if (!EnsureTexture(t)) return 0;
+  if (t == R.back) BackBlack.store(false);
   SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
   return SDL_UpdateTexture(t->texture, &area, pixels, pitchBytes) == 0 ? 1 : 0;
 }
@@ -345,7 +361,13 @@ int HostSetRenderTarget(HostTexture* target) {
 int HostClearTarget(u32 colorBgr) {
   if (!R.renderer) return 0;
   SDL_SetRenderDrawColor(R.renderer, u8(colorBgr), u8(colorBgr >> 8), u8(colorBgr >> 16), 255);
-  return SDL_RenderClear(R.renderer) == 0 ? 1 : 0;
+  const bool back = R.back && R.back->texture && SDL_GetRenderTarget(R.renderer) == R.back->texture;
+  if (SDL_RenderClear(R.renderer) != 0) {
+    if (back) BackBlack.store(false);
+    return 0;
+  }
+  if (back) BackBlack.store((colorBgr & 0xFFFFFFu) == 0);
+  return 1;
 }
 
 int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vertexCount, const int* indices,
@@ -371,6 +393,7 @@ int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vert
     v[i].tex_coord = SDL_FPoint{vertices[i].u * invW, vertices[i].v * invH};
   }
   if (!tex) SDL_SetRenderDrawBlendMode(R.renderer, ToSdlBlend(blend));
+  NoteTargetDrawn();
   return SDL_RenderGeometry(R.renderer, tex, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0 ? 1 : 0;
 }
 
@@ -394,6 +417,7 @@ int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height) {
   SDL_Rect src{0, 0, width, height};
   SDL_Rect dst{x, y, width, height};
   SDL_SetTextureBlendMode(texture->texture, SDL_BLENDMODE_NONE);
+  NoteTargetDrawn();
   return SDL_RenderCopy(R.renderer, texture->texture, &src, &dst) == 0 ? 1 : 0;
 }
 
