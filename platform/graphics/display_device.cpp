@@ -207,11 +207,22 @@ int StartDisplay(HostWindow* hwnd, int bitsPerPixel, u32 vsync) {
   return 1;
 }
 
+// No display has started in this process yet: the slot records are still
+// the zeros the program started with, since only a slot with a surface gets
+// a record.
+bool FirstStart = true;
+
 int FinishStart(int reload) {
   if (!reload) {
-    // Only the records in use are cleared: at the first start the others
-    // are pages that nothing has written yet, and writing zeros into them
-    // would only make the system hand them out.
+    // At the first start the records are pages nothing has touched yet:
+    // even reading them would make the system map them, one by one.
+    if (FirstStart) {
+      FirstStart = false;
+      return 1;
+    }
+    // Only the records in use are cleared: the others are mostly pages that
+    // nothing has written yet, and writing zeros into them would only make
+    // the system hand them out.
     for (int slot = 0; slot < kSlotCount; ++slot) {
       if (!SlotInfos[slot].used && SlotSources[slot].file[0] == '\0') continue;
       SlotInfos[slot] = SlotInfo{};
