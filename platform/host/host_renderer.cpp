@@ -14,6 +14,8 @@
 
 #include "platform/host/host_capture.h"
 #include "platform/host/host_sdl_internal.h"
+#include "platform/host/host_sdl_memory.h"
+#include "platform/host/host_window.h"
 
 struct HostTexture {
   SDL_Texture* texture;  // null while lost
@@ -36,9 +38,15 @@ struct RendererState {
   // the present copies it to the window. Null without render targets: then
   // drawing goes straight to the window.
   HostTexture* back = nullptr;
+  // In a headless run, the picture the renderer draws on in place of the
+  // window (see OpenCanvasRenderer); it keeps its content between presents,
+  // so it is the back buffer itself and back stays null.
+  SDL_Surface* canvas = nullptr;
+  void* canvasPixels = nullptr;
 } R;
 
 std::atomic<int> PendingReset{kHostResetNone};
+bool CanvasAllowed = true;
 // The window must be shown again even if the picture did not change: it was
 // (re)shown, exposed or resized, or the renderer started or was reset.
 std::atomic<bool> WindowNeedsPicture{true};
@@ -46,9 +54,15 @@ std::atomic<bool> WindowNeedsPicture{true};
 // cleared black. Putting a blank surface into it then changes nothing.
 std::atomic<bool> BackBlack{false};
 
+bool TargetIsBack() {
+  if (!R.renderer) return false;
+  SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
+  return R.back ? R.back->texture && target == R.back->texture : R.canvas && !target;
+}
+
 // Anything drawn where the back buffer is the target.
 void NoteTargetDrawn() {
-  if (R.back && R.back->texture && SDL_GetRenderTarget(R.renderer) == R.back->texture) BackBlack.store(false);
+  if (TargetIsBack()) BackBlack.store(false);
 }
 
 void RaiseReset(int kind) {
@@ -164,6 +178,35 @@ u8 HostVertexAlphaByte(float a) {
   return u8(a * 255.0f + 0.5f);
 }
 
+namespace {
+
+// Nobody sees the window of a headless run: the software renderer draws on a
+// picture of our own instead. Neither the window's buffer nor a back buffer
+// texture has to be made (SDL clears each as it makes it), and the picture's
+// memory stays the kernel's zero pages until something is drawn on it. It
+// has the back buffer texture's layout, so every blend onto it comes out as
+// it did there.
+SDL_Renderer* OpenCanvasRenderer(SDL_Window* window) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+  const size_t pitch = size_t(w) * 4;
+  void* pixels = HostMapLargeBlock(pitch * size_t(h));
+  if (!pixels) return nullptr;
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, int(pitch), SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
+  if (!renderer) {
+    SDL_FreeSurface(canvas);
+    HostUnmapLargeBlock(pixels);
+    return nullptr;
+  }
+  R.canvas = canvas;
+  R.canvasPixels = pixels;
+  return renderer;
+}
+
+}  // namespace
+
 int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_Window* window = HostSdlWindow(hostWindow);
   HostRendererClose();
@@ -180,7 +223,8 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   // costs more than the rest of a waiting pass together. The environment's
   // own setting of the hint still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+  if (software && CanvasAllowed && HostVideoIsDummy()) R.renderer = OpenCanvasRenderer(window);
+  if (!R.renderer) R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
   if (!R.renderer && !software) {
     // No hardware device: the software renderer still shows the game.
     R.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -193,7 +237,9 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_AddEventWatch(ResetWatch, nullptr);
   SDL_SetRenderDrawBlendMode(R.renderer, SDL_BLENDMODE_NONE);
   i32 w = 0, h = 0;
-  if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
+  if (R.canvas) {
+    BackBlack.store(true);
+  } else if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
     R.back = HostCreateTexture(w, h, 1);
     if (R.back) {
       HostSetTextureFilter(R.back, 0);
@@ -213,6 +259,10 @@ void HostRendererClose() {
   SDL_DestroyRenderer(R.renderer);
   R.renderer = nullptr;
   R.window = nullptr;
+  SDL_FreeSurface(R.canvas);
+  HostUnmapLargeBlock(R.canvasPixels);
+  R.canvas = nullptr;
+  R.canvasPixels = nullptr;
 }
 
 int HostRendererIsOpen() { return R.renderer ? 1 : 0; }
@@ -324,17 +374,29 @@ int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, in
 }
 
 int HostUploadSurfaceToBack(const HostSurface* s, const Rect* rect) {
-  if (!s || !s->pixels || s->lost || !rect || !R.back) return 0;
+  if (!s || !s->pixels || s->lost || !rect || (!R.back && !R.canvas)) return 0;
   const Rect r = *rect;
-  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.right > R.back->width ||
-      r.bottom > R.back->height || r.left >= r.right || r.top >= r.bottom)
+  const i32 backW = R.back ? R.back->width : R.canvas->w, backH = R.back ? R.back->height : R.canvas->h;
+  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.right > backW ||
+      r.bottom > backH || r.left >= r.right || r.top >= r.bottom)
     return 0;
-  SDL_Texture* back = BackTexture();
-  if (!back) return 0;
+  SDL_Texture* back = R.back ? BackTexture() : nullptr;
+  if (R.back && !back) return 0;
   if (s->blank && BackBlack.load()) return 1;
   BackBlack.store(false);
   // Draws already queued for the back buffer come first.
   SDL_RenderFlush(R.renderer);
+  if (R.canvas) {
+    HostSurface part = *s;
+    part.width = r.right - r.left;
+    const size_t leftBytes = size_t(r.left) * size_t(s->bitsPerPixel / 8);
+    for (i32 y = r.top; y < r.bottom; ++y)
+      RowToArgb(&part, s->pixels + size_t(y) * size_t(s->pitch) + leftBytes,
+                reinterpret_cast<u32*>(static_cast<u8*>(R.canvas->pixels) + size_t(y) * size_t(R.canvas->pitch)) +
+                    r.left,
+                1);
+    return 1;
+  }
   if (s->bitsPerPixel != 32) return HostUploadSurface(R.back, s, rect, 1);
   const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
   const u8* first = s->pixels + size_t(r.top) * size_t(s->pitch) + size_t(r.left) * 4;
@@ -360,8 +422,11 @@ int HostSetRenderTarget(HostTexture* target) {
 
 int HostClearTarget(u32 colorBgr) {
   if (!R.renderer) return 0;
+  const bool back = TargetIsBack();
+  // Black over black changes no colour (the fourth byte of the back buffer
+  // is never shown), and the back buffer's memory may still be untouched.
+  if (back && (colorBgr & 0xFFFFFFu) == 0 && BackBlack.load()) return 1;
   SDL_SetRenderDrawColor(R.renderer, u8(colorBgr), u8(colorBgr >> 8), u8(colorBgr >> 16), 255);
-  const bool back = R.back && R.back->texture && SDL_GetRenderTarget(R.renderer) == R.back->texture;
   if (SDL_RenderClear(R.renderer) != 0) {
     if (back) BackBlack.store(false);
     return 0;
@@ -430,6 +495,7 @@ namespace {
 bool ReadTargetRaw(const SDL_Rect* area, u32* pixels, int pitchBytes) {
   Uint32 native = SDL_PIXELFORMAT_UNKNOWN;
   if (SDL_Texture* target = SDL_GetRenderTarget(R.renderer)) SDL_QueryTexture(target, &native, nullptr, nullptr, nullptr);
+  else if (R.canvas) native = R.canvas->format->format;
   else if (R.window) native = SDL_GetWindowPixelFormat(R.window);
   const bool sameLayout = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
   const Uint32 format = sameLayout ? native : Uint32(SDL_PIXELFORMAT_ARGB8888);
@@ -511,6 +577,8 @@ int HostRendererTakeReset() {
     for (HostTexture* t : R.textures) DropTexture(t);
   return kind;
 }
+
+void HostRendererAllowCanvas(bool allowed) { CanvasAllowed = allowed; }
 
 void HostRendererSimulateReset(int kind) {
   if (kind == kHostResetTargets || kind == kHostResetDevice) RaiseReset(kind);

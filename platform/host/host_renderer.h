@@ -99,6 +99,11 @@ int HostRendererPresent(int changed);
 // Presents counted so far (the first present is frame 1).
 u32 HostRendererFrameCount();
 
+// Test aid: a headless run draws on a picture of its own in place of the
+// window (the default) or, with false, as on a display, through a back
+// buffer texture copied to the window. Takes effect at the next open.
+void HostRendererAllowCanvas(bool allowed);
+
 // The lost-device signal: the renderer lost its render targets or its whole
 // device (textures must be uploaded again). Taking it clears it.
 int HostRendererTakeReset();

@@ -107,6 +107,12 @@ void* SdlRealloc(void* p, size_t n) {
 
 }  // namespace
 
+void* HostMapLargeBlock(size_t bytes) { return bytes ? MapBlock(bytes) : nullptr; }
+
+void HostUnmapLargeBlock(void* block) {
+  if (block) UnmapBlock(block);
+}
+
 void HostUseSdlLargeBlocks() {
   // Memory SDL took before keeps going to the C library: SdlFree tells the
   // two apart.

@@ -312,12 +312,21 @@ TEST_F(PresentTest, ASlotLargerThanItsPictureShowsTheSamePicture) {
 namespace {
 
 // A window of the picture's own size: the screen fit is one to one, and the
-// software renderer takes slot 0's pixels straight into its back buffer.
-class OneToOnePresentTest : public PresentTest {
+// software renderer takes slot 0's pixels straight into its back buffer, a
+// picture of its own in a headless run (true) or a texture as on a display.
+class OneToOnePresentTest : public PresentTest, public ::testing::WithParamInterface<bool> {
  protected:
   OneToOnePresentTest() {
     windowW_ = kGameWidth;
     windowH_ = kGameHeight;
+  }
+  void SetUp() override {
+    HostRendererAllowCanvas(GetParam());
+    PresentTest::SetUp();
+  }
+  void TearDown() override {
+    PresentTest::TearDown();
+    HostRendererAllowCanvas(true);
   }
   std::vector<u8> Capture() {
     int w = 0, h = 0;
@@ -344,7 +353,7 @@ class OneToOnePresentTest : public PresentTest {
 
 // Every pixel arrives as it is, and what the drawer reports as changed is
 // all that is put in again, as on the texture's way.
-TEST_F(OneToOnePresentTest, SlotZeroArrivesPixelForPixel) {
+TEST_P(OneToOnePresentTest, SlotZeroArrivesPixelForPixel) {
   ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
   DrawGridIntoSlot(kSlotPresent);
   ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
@@ -364,7 +373,7 @@ TEST_F(OneToOnePresentTest, SlotZeroArrivesPixelForPixel) {
 // What else drew on the back buffer (a chip frame draws there directly) is
 // covered by the next whole draw, even of a slot that is still blank, whose
 // copy is skipped only while the back buffer is known black.
-TEST_F(OneToOnePresentTest, ABlankSlotCoversWhateverWasDrawnBeforeIt) {
+TEST_P(OneToOnePresentTest, ABlankSlotCoversWhateverWasDrawnBeforeIt) {
   ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
   const struct {
     const char* name;
@@ -397,7 +406,7 @@ TEST_F(OneToOnePresentTest, ABlankSlotCoversWhateverWasDrawnBeforeIt) {
 // again, even when the drawer reports no change: the texture missed what the
 // one-to-one draw showed. (A hardware renderer always takes the texture's
 // way; claiming one forces it here.)
-TEST_F(OneToOnePresentTest, TheTextureWayAfterwardsShowsTheNewPicture) {
+TEST_P(OneToOnePresentTest, TheTextureWayAfterwardsShowsTheNewPicture) {
   ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
   FillSlotColor(kSlotPresent, 0x00000080);  // dark red
   Display.hardwareBlitAdapter = 1;
@@ -413,5 +422,8 @@ TEST_F(OneToOnePresentTest, TheTextureWayAfterwardsShowsTheNewPicture) {
   EXPECT_EQ(RgbAt(Capture(), kGameWidth, 100, 100), 0x008000u);
   Display.hardwareBlitAdapter = 0;
 }
+
+INSTANTIATE_TEST_SUITE_P(BackBuffers, OneToOnePresentTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Canvas" : "Texture"; });
 
 }  // namespace
