@@ -13,6 +13,7 @@
 #include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
+#include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"
@@ -146,16 +147,28 @@ void DrawMessageBehind() {
 
 }  // namespace
 
-int LoadChoiceWindowImages(int skin) {
+namespace {
+// The row pictures of a load under way (see BeginChoiceWindowImages).
+char PictureNames[3][32];
+SlotPictureJob PictureJobs[3];
+}  // namespace
+
+int BeginChoiceWindowImages(int skin) {
   FreeChoiceWindowImages();
   static const int slots[3] = {kSlotChoiceNormal, kSlotChoiceHighlight, kSlotChoiceChosen};
   for (int k = 0; k < 3; ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "SelWnd%d%d.zel", skin, k);
-    if (!LoadImageToSlot(name, slots[k], 1, ResolveImageArchive(name), 0)) return FreeChoiceWindowImages(), 0;
-    std::snprintf(name, sizeof name, "SelWnd%d%d.msk", skin, k);
+    char* name = PictureNames[k];
+    std::snprintf(name, sizeof PictureNames[k], "SelWnd%d%d.zel", skin, k);
+    const char* archive = ResolveImageArchive(name);
+    ZelFrameRecord record;
+    u32 bits = 0;
+    if (!ReadZelFrameInfo(name, archive, &record, &bits, 1, 0) ||
+        !StartSlotPictureJob(&PictureJobs[k], name, archive, 1, slots[k], record, 1))
+      return FreeChoiceWindowImages(), 0;
+    char maskName[32];
+    std::snprintf(maskName, sizeof maskName, "SelWnd%d%d.msk", skin, k);
     MaskBuffer& m = Images.masks[k];
-    if (!LoadMaskBuffer(ResolveImageArchive(name), name, 1, &m.raw, &m.plane, &m.width, &m.height) ||
+    if (!LoadMaskBuffer(ResolveImageArchive(maskName), maskName, 1, &m.raw, &m.plane, &m.width, &m.height) ||
         m.width < u32(kChoiceBoxW) || m.height < u32(kChoiceRowH))
       return FreeChoiceWindowImages(), 0;
   }
@@ -163,7 +176,18 @@ int LoadChoiceWindowImages(int skin) {
   return 1;
 }
 
+int EndChoiceWindowImages() {
+  bool ok = true;
+  for (SlotPictureJob& job : PictureJobs)
+    if (job.started && !FinishSlotPictureJob(&job)) ok = false;
+  if (!ok) FreeChoiceWindowImages();
+  return ok ? 1 : 0;
+}
+
+int LoadChoiceWindowImages(int skin) { return BeginChoiceWindowImages(skin) && EndChoiceWindowImages(); }
+
 void FreeChoiceWindowImages() {
+  for (SlotPictureJob& job : PictureJobs) FinishSlotPictureJob(&job);  // no worker writes on past this
   for (MaskBuffer& m : Images.masks) FreeMask(&m);
   FreeAlignedBuffer(&Images.layer);
 }

@@ -16,6 +16,11 @@ constexpr i32 kChoiceRowStep = 80;
 // skin's load. 1/0 (0 frees what was loaded).
 int LoadChoiceWindowImages(int skin);
 void FreeChoiceWindowImages();
+// The same in two halves, as the skin's load makes them: the begin leaves
+// the row pictures to the picture-job workers, the end waits for them (1/0,
+// 0 frees what was loaded). Nothing may read the three slots in between.
+int BeginChoiceWindowImages(int skin);
+int EndChoiceWindowImages();
 
 // Frame composer: per frame while a menu is open or the fade runs. redrawBox
 // and redrawMessage are the menu's redraw flags as the composer hands them on.

@@ -18,6 +18,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/picture_jobs.h"
+#include "platform/host/host_surface.h"
 #include "screens/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
@@ -64,57 +65,104 @@ void BlendMasked(int dstSlot, i32 dstX, i32 dstY, int overSlot, const Rect& src,
 }
 
 void FreeWindowSkin() {
+  EndWindowSkinLoad();  // no worker may still be writing what goes here
   FreeBarButtons();
   FreeChoiceWindowImages();
   for (MaskBuffer& m : WindowSkin.masks) FreeMask(&m);
   FreeMask(&WindowSkin.hitMask);
 }
 
-int TryLoadWindowSkin(int n) {
+namespace {
+// A skin being made: its frames are decoded and converted into their slots,
+// and its masks decoded, on the picture-job workers. The slots are made at
+// once at the frames' recorded sizes; nothing reads or writes them (or the
+// masks) until EndWindowSkinLoad has waited for the jobs.
+struct SkinLoad {
+  bool pending;
+  int result;  // of the last load ended
+  int count;   // frames whose jobs were started
+  int masks;   // mask jobs started, the hit map's last
+  char name[32], maskName[32], hitName[32];
+  const char* archive;
+  SlotPictureJob frames[kSkinMaxFrames];
+  bool maskOk[kSkinMaxFrames + 1];
+  int maskTickets[kSkinMaxFrames + 1];
+};
+SkinLoad Loading;
+
+int SkinFailed() {
+  Loading.result = 0;
+  return 0;
+}
+}  // namespace
+
+int BeginWindowSkinLoad(int n) {
+  EndWindowSkinLoad();
+  Loading.result = 1;
   if (n == WindowSkin.number && WindowSkin.masks[0].plane && WindowSkin.hitMask.plane) return 1;
   for (int i = 0; i < WindowSkin.frameCount; ++i) ReleaseSlot(kSlotSkinFrames.first + i);
   FreeWindowSkin();
   WindowSkin.frameCount = 0;
   WindowSkin.number = n;
   MessageState.skin = u32(n);
-  char name[32];
-  snprintf(name, sizeof name, "WinBase%d.zel", n);
-  const char* archive = ResolveImageArchive(name);
-  const int count = std::min<int>(CountZelFrames(name, archive), kSkinMaxFrames);
-  if (count <= 0) return 0;
-  // The masks decode on the picture-job workers while the frames load into
-  // their slots here; the slots are the main thread's alone.
-  char maskName[32], hitName[32];
-  snprintf(maskName, sizeof maskName, "WinBase%d.msk", n);
-  snprintf(hitName, sizeof hitName, "Winip%d.msk", n);
-  const char* maskArchive = ResolveImageArchive(maskName);
-  const char* hitArchive = ResolveImageArchive(hitName);
-  bool maskOk[kSkinMaxFrames + 1] = {};
-  int tickets[kSkinMaxFrames + 1];
-  for (int i = 0; i < count; ++i) tickets[i] = StartMaskLoad(maskArchive, maskName, i + 1, &WindowSkin.masks[i], &maskOk[i]);
-  tickets[count] = StartMaskLoad(hitArchive, hitName, 1, &WindowSkin.hitMask, &maskOk[count]);
-  bool framesOk = true;
-  for (int i = 1; i <= count && framesOk; ++i) {
-    u32 bpp = 0;
-    framesOk = LoadImageToSlotWithRect(name, kSlotSkinFrames.first + i - 1, i, &WindowSkin.frames[i - 1], &bpp, archive);
-    if (framesOk) WindowSkin.frameCount = i;
+  SkinLoad& L = Loading;
+  snprintf(L.name, sizeof L.name, "WinBase%d.zel", n);
+  L.archive = ResolveImageArchive(L.name);
+  const int count = std::min<int>(CountZelFrames(L.name, L.archive), kSkinMaxFrames);
+  if (count <= 0) return SkinFailed();
+  snprintf(L.maskName, sizeof L.maskName, "WinBase%d.msk", n);
+  snprintf(L.hitName, sizeof L.hitName, "Winip%d.msk", n);
+  const char* maskArchive = ResolveImageArchive(L.maskName);
+  const char* hitArchive = ResolveImageArchive(L.hitName);
+  L.pending = true;
+  L.masks = count + 1;
+  for (int i = 0; i < count; ++i)
+    L.maskTickets[i] = StartMaskLoad(maskArchive, L.maskName, i + 1, &WindowSkin.masks[i], &L.maskOk[i]);
+  L.maskTickets[count] = StartMaskLoad(hitArchive, L.hitName, 1, &WindowSkin.hitMask, &L.maskOk[count]);
+  // The frames' slots: as many as can be made, in order; a frame that
+  // cannot be stops the skin, as its decode failing would.
+  L.count = StartFramePictureJobs(L.frames, count, L.name, L.archive, kSlotSkinFrames.first, WindowSkin.frames);
+  // Told at once, as a frame that cannot be read always was.
+  if (L.count < count || !BeginChoiceWindowImages(n)) {
+    L.result = 0;
+    return EndWindowSkinLoad();
   }
-  bool masksOk = true;
-  for (int i = 0; i <= count; ++i) {
-    WaitPictureJob(tickets[i]);
-    masksOk = masksOk && maskOk[i];
-  }
-  // Half a skin is no skin: a later try with the same number must load it
-  // again rather than find its masks in place.
-  if (!framesOk || !masksOk || !LoadChoiceWindowImages(n)) {
-    FreeWindowSkin();
-    return 0;
-  }
+  // The buttons take the frames' places and the masks' records, not their
+  // contents: they are made now, in their place in the start's order.
+  WindowSkin.frameCount = L.count;
   MakeBarButtons();
   MessageState.newPage = 1;
   ResetBarButtonStates();
   return 1;
 }
+
+int EndWindowSkinLoad() {
+  SkinLoad& L = Loading;
+  if (!L.pending) return L.result;
+  L.pending = false;
+  // The frames count up to the first that failed, as when they load in turn.
+  WindowSkin.frameCount = 0;
+  bool framesOk = true;
+  for (int i = 1; i <= L.count; ++i) {
+    framesOk = FinishSlotPictureJob(&L.frames[i - 1]) && framesOk;
+    if (framesOk) WindowSkin.frameCount = i;
+  }
+  framesOk = framesOk && L.result != 0;  // a frame whose slot could not be made
+  bool masksOk = true;
+  for (int i = 0; i < L.masks; ++i) {
+    WaitPictureJob(L.maskTickets[i]);
+    masksOk = masksOk && L.maskOk[i];
+  }
+  // Half a skin is no skin: a later try with the same number must load it
+  // again rather than find its masks in place.
+  if (!framesOk || !masksOk || !EndChoiceWindowImages()) {
+    FreeWindowSkin();
+    return SkinFailed();
+  }
+  return 1;
+}
+
+int TryLoadWindowSkin(int n) { return BeginWindowSkinLoad(n) && EndWindowSkinLoad(); }
 
 void LoadWindowSkin(int n) { TryLoadWindowSkin(n); }
 

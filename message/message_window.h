@@ -39,6 +39,14 @@ extern MaskBuffer FaceMask;
 
 // 1 when the skin is loaded (or was already).
 int TryLoadWindowSkin(int n);
+// The same in two halves, for the game's start-up: the begin makes the
+// frames' slots and leaves the pictures and masks to the picture-job
+// workers (0 at once when the skin cannot be found or a frame cannot be
+// read); the end waits for them and finishes the skin (1/0, the end of an
+// ended load gives its result again). Nothing may read the skin's slots or
+// masks in between.
+int BeginWindowSkinLoad(int n);
+int EndWindowSkinLoad();
 void LoadWindowSkin(int n);
 void FreeWindowSkin();
 // "clkwait" into slot 2046 and "novel" into slot 2014 with their masks, as the

@@ -111,6 +111,12 @@ int LoadFixedPicture(const char* name, int slot) {
   return ReportFixedFailure("system picture", name);
 }
 
+int ReportSkinFailure() {
+  char name[32];
+  snprintf(name, sizeof name, "WinBase%u", GameSettings.SimpleWindow);
+  return ReportFixedFailure("message window skin", name);
+}
+
 // Every fixed mask of the start. They are decoded on the picture-job workers
 // while the main thread makes the surfaces and the window skin, and each is
 // taken at its own step: a damaged mask stops the start at the same step,
@@ -226,7 +232,7 @@ int MakeStartupBuffers() {
   if (!AllocAlignedBuffer(&NovelTextLayer, kFullPlaneBytes, true)) return 0;
 
   SystemMenuOpen = 0;
-  LoadSystemMenu(1);
+  BeginSystemMenuLoad(1);
   DialogBackdropReady = 0;
   if (!LoadFixedPicture("tdfilt.zel", kSlotDialogFilter) || !LoadFixedMask("tdfilt.msk", &DialogFilterMask))
     return 0;
@@ -423,11 +429,9 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   StartMaskPrefetch();
   if (!MakeWorkSurfaces(ds)) return 0;
   PrefaultFrameSurfaces();
-  if (!TryLoadWindowSkin(int(GameSettings.SimpleWindow))) {
-    char name[32];
-    snprintf(name, sizeof name, "WinBase%u", GameSettings.SimpleWindow);
-    return ReportFixedFailure("message window skin", name);
-  }
+  // The skin's pictures are made on the workers while the start goes on;
+  // they are first drawn with the first message, long after the start.
+  if (!BeginWindowSkinLoad(int(GameSettings.SimpleWindow))) return ReportSkinFailure();
   if (!MakeStartupBuffers()) return 0;
   if (!MakeChatPictures()) return 0;
 
@@ -439,6 +443,8 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   LoadTextColorDefs();
   MakeObjects(window);
   FinishStartupJobs();
+  if (!EndWindowSkinLoad()) return ReportSkinFailure();
+  EndSystemMenuLoad();
   return StartGame(startName, isSavePath);
 }
 }  // namespace

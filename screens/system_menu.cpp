@@ -95,46 +95,80 @@ void DrawMenuFrames(double alpha) {
   }
 }
 
-bool LoadFiles(int variant) {
-  char picture[24], masks[24], hit[24];
-  snprintf(picture, sizeof picture, "sysmnu%d.zel", variant);
-  snprintf(masks, sizeof masks, "sysmnu%d.msk", variant);
-  snprintf(hit, sizeof hit, "sysmnip%d.msk", variant);
-  const char* archive = ResolveImageArchive(picture);
-  const u32 count = CountZelFrames(picture, archive);
-  if (count == 0) return false;
-  if (count > kSystemMenuMaxFrames) {
-    fprintf(stderr, "keltivane: %s holds %u frames, more than the menu's %u\n", picture, count, kSystemMenuMaxFrames);
-    return false;
-  }
-  // The masks decode on the picture-job workers while the frames load into
-  // their slots here; the slots are the main thread's alone.
-  const char* maskArchive = ResolveImageArchive(masks);
-  bool maskOk[kSystemMenuMaxFrames] = {};
+// A variant being loaded: its frames go into their slots and its masks are
+// decoded on the picture-job workers; nothing reads them until EndFiles.
+struct MenuLoad {
+  bool pending;
+  int variant;
+  u32 count;  // frames started
+  u32 masks;  // mask jobs started
+  char picture[24], maskName[24], hit[24];
+  const char* archive;
+  SlotPictureJob frames[kSystemMenuMaxFrames];
+  bool maskOk[kSystemMenuMaxFrames];
   int tickets[kSystemMenuMaxFrames];
-  for (u32 k = 0; k < count; ++k)
-    tickets[k] = StartMaskLoad(maskArchive, masks, int(k) + 1, &SystemMenuState.masks[k], &maskOk[k]);
+};
+MenuLoad Loading;
+
+// The jobs of the load, waited for; true when every frame is in its slot.
+bool WaitForFiles() {
+  MenuLoad& L = Loading;
   bool framesOk = true;
-  for (u32 k = 0; k < count && framesOk; ++k) {
-    u32 bits = 0;
-    framesOk = LoadImageToSlotWithRect(picture, kSlotSystemMenuFrames.first + int(k), int(k) + 1,
-                                       &SystemMenuState.frames[k], &bits, archive);
+  for (u32 k = 0; k < L.count; ++k) {
+    framesOk = FinishSlotPictureJob(&L.frames[k]) && framesOk;
     if (framesOk) SystemMenuState.frameCount = k + 1;
   }
-  for (u32 k = 0; k < count; ++k) WaitPictureJob(tickets[k]);
-  if (!framesOk) return false;
+  for (u32 k = 0; k < L.masks; ++k) WaitPictureJob(L.tickets[k]);
+  L.count = L.masks = 0;
+  return framesOk;
+}
+
+bool BeginFiles(int variant) {
+  MenuLoad& L = Loading;
+  snprintf(L.picture, sizeof L.picture, "sysmnu%d.zel", variant);
+  snprintf(L.maskName, sizeof L.maskName, "sysmnu%d.msk", variant);
+  snprintf(L.hit, sizeof L.hit, "sysmnip%d.msk", variant);
+  L.archive = ResolveImageArchive(L.picture);
+  const u32 count = CountZelFrames(L.picture, L.archive);
+  if (count == 0) return false;
+  if (count > kSystemMenuMaxFrames) {
+    fprintf(stderr, "keltivane: %s holds %u frames, more than the menu's %u\n", L.picture, count,
+            kSystemMenuMaxFrames);
+    return false;
+  }
+  const char* maskArchive = ResolveImageArchive(L.maskName);
+  for (u32 k = 0; k < count; ++k) {
+    L.maskOk[k] = false;
+    L.tickets[k] = StartMaskLoad(maskArchive, L.maskName, int(k) + 1, &SystemMenuState.masks[k], &L.maskOk[k]);
+  }
+  L.masks = count;
+  L.count = u32(StartFramePictureJobs(L.frames, int(count), L.picture, L.archive, kSlotSystemMenuFrames.first,
+                                      SystemMenuState.frames));
+  // A frame that cannot be read is told at once, as it always was.
+  if (L.count < count) {
+    WaitForFiles();
+    return false;
+  }
+  return true;
+}
+
+bool EndFiles() {
+  MenuLoad& L = Loading;
+  const u32 count = L.masks;
+  if (!WaitForFiles()) return false;
   for (u32 k = 0; k < count; ++k) {
     const MaskBuffer& m = SystemMenuState.masks[k];
     const ZelFrameRecord& rec = SystemMenuState.frames[k];
     // The blend reads each mask with its picture's width as pitch.
-    if (!maskOk[k] || m.width != rec.width || m.height != rec.height) {
-      fprintf(stderr, "keltivane: %s frame %u: missing, not 8-bit or not the size of its picture\n", masks, k + 1);
+    if (!L.maskOk[k] || m.width != rec.width || m.height != rec.height) {
+      fprintf(stderr, "keltivane: %s frame %u: missing, not 8-bit or not the size of its picture\n", L.maskName,
+              k + 1);
       return false;
     }
   }
   MaskBuffer& h = SystemMenuState.hitMap;
-  if (!LoadMaskBuffer(ResolveImageArchive(hit), hit, 1, &h.raw, &h.plane, &h.width, &h.height)) {
-    fprintf(stderr, "keltivane: %s cannot be read\n", hit);
+  if (!LoadMaskBuffer(ResolveImageArchive(L.hit), L.hit, 1, &h.raw, &h.plane, &h.width, &h.height)) {
+    fprintf(stderr, "keltivane: %s cannot be read\n", L.hit);
     return false;
   }
   return true;
@@ -156,25 +190,42 @@ void AskFromMenu(u32* request, i32 kind, int byMouse) {
 }  // namespace
 
 void UnloadSystemMenu() {
+  WaitForFiles();  // no worker may still be writing what goes here
+  Loading.pending = false;
   for (int s = kSlotSystemMenuFrames.first; s <= kSlotSystemMenuFrames.Last(); ++s) ReleaseSlot(s);
   FreeMasks();
   SystemMenuState = SystemMenuStateBlock{};
 }
 
-int LoadSystemMenu(int variant) {
+int BeginSystemMenuLoad(int variant) {
+  EndSystemMenuLoad();
   if (SystemMenuState.loaded && SystemMenuState.variant == variant) return 1;
   UnloadSystemMenu();
   if (variant < 0 || variant > 9) return 0;
   // The variant counts as loaded only once every file is in: a failed load
   // leaves no menu, and asking for the same variant again tries again.
-  if (!LoadFiles(variant)) {
+  if (!BeginFiles(variant)) {
     UnloadSystemMenu();
     return 0;
   }
-  SystemMenuState.variant = variant;
+  Loading.pending = true;
+  Loading.variant = variant;
+  return 1;
+}
+
+int EndSystemMenuLoad() {
+  if (!Loading.pending) return int(SystemMenuState.loaded);
+  Loading.pending = false;
+  if (!EndFiles()) {
+    UnloadSystemMenu();
+    return 0;
+  }
+  SystemMenuState.variant = Loading.variant;
   SystemMenuState.loaded = 1;
   return 1;
 }
+
+int LoadSystemMenu(int variant) { return BeginSystemMenuLoad(variant) && EndSystemMenuLoad(); }
 
 int OpenSystemMenu() {
   if (!SystemMenuState.loaded) return 0;

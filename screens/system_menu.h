@@ -47,6 +47,12 @@ extern SystemMenuStateBlock SystemMenuState;
 // one). On a failure nothing stays loaded and the menu cannot open.
 int LoadSystemMenu(int variant);
 void UnloadSystemMenu();
+// The same in two halves, for the game's start-up: the begin leaves the
+// pictures and masks to the picture-job workers (0 at once when a file
+// cannot be found or a frame read), the end waits for them and finishes
+// the load (1/0 as LoadSystemMenu). Nothing may read the menu in between.
+int BeginSystemMenuLoad(int variant);
+int EndSystemMenuLoad();
 // 0 (nothing changes) while no variant is loaded.
 int OpenSystemMenu();
 void CloseSystemMenu();

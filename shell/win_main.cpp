@@ -7,6 +7,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_events.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_input_script.h"
 #include "platform/host/host_instance.h"
 #include "platform/host/host_system.h"
@@ -67,8 +68,9 @@ void FreeCursors() {
 }  // namespace
 
 int InitSubsystems(int forceFeedback) {
-  // The sound output opens beside the input and the display; its failure is
-  // still reported after theirs, in the order the steps are taken.
+  // The sound output opens beside the input, the display and the game's
+  // start-up; its failure is still reported after theirs, in the order the
+  // steps are taken (see RunProgram).
   BeginSoundDeviceOpen();
   if (!InitInput(MainWindow, forceFeedback)) return 3;
   int displayOk;
@@ -80,15 +82,16 @@ int InitSubsystems(int forceFeedback) {
     displayOk = InitDisplayWindowed(MainWindow, 0);
   }
   if (!displayOk) return 1;
-  SoundSystem* s = new SoundSystem();
-  SoundSystemObject = InitSoundSystem(s, MainWindow, GameSettings.DeactivePlay ? 1 : 0);
-  if (!SoundSystemObject || SoundSystemObject->status != 0) return 2;
+  SoundSystemObject = StartSoundSystem(new SoundSystem(), MainWindow, GameSettings.DeactivePlay ? 1 : 0);
   return 0;
 }
 
+int FinishSubsystems() { return FinishSoundSystemStart(SoundSystemObject) != 0 ? 2 : 0; }
+
 void ShutdownSubsystems() {
-  // A set-up that stopped before the sound step leaves its open untaken.
-  CancelSoundDeviceOpen();
+  // A set-up that stopped before the sound step leaves its open untaken;
+  // after it, the sound system holds the open and releases it.
+  if (!SoundSystemObject) CancelSoundDeviceOpen();
   ReleaseMovie();
   ShutdownInput();
   ReleaseDisplay();
@@ -231,13 +234,14 @@ int RunProgram(void* instance, const char* commandLine) {
   if (!TextEntryObject->savedInputContext) DetachTextInput(TextEntryObject);
 
   int r = InitSubsystems(ds.JoyPad == 3);
-  if (r != 0) {
-    int code = EndAfterWindow(r + 6, true);
-    FreeCursors();
-    return code;
-  }
-  if (HostDefaultLanguageId() != kLanguageJapanese || !InitGame(MainWindow, startName, int(savePathFlag))) {
-    int code = EndAfterWindow(10, true);
+  // The game starts while the sound output is still opening; the open is
+  // taken before a message is chosen, so a failed sound start still ends
+  // the program with its own message, ahead of the game's.
+  const bool started = r == 0 && HostDefaultLanguageId() == kLanguageJapanese &&
+                       InitGame(MainWindow, startName, int(savePathFlag));
+  if (r == 0) r = FinishSubsystems();
+  if (r != 0 || !started) {
+    int code = EndAfterWindow(r != 0 ? r + 6 : 10, true);
     FreeCursors();
     return code;
   }
@@ -263,6 +267,9 @@ int RunProgram(void* instance, const char* commandLine) {
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
   int code = RunProgram(instance, commandLine);
   HostVideoShutdown();
+  // Settings written at the start (a first run's key) are flushed beside the
+  // game; whatever the way out, they are on the disk before it ends.
+  HostWaitForReplacedFiles();
   HostReleaseInstance();
   return code;
 }

@@ -24,8 +24,11 @@ extern MainLoopCounters LoopCounters;
 // program name). Returns the exit code.
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 
-// 0 on success, 1 display failed, 2 sound failed, 3 input failed.
+// 0 on success, 1 display failed, 3 input failed. The sound system is made
+// with its output still opening; FinishSubsystems waits for the open: 0, or
+// 2 when sound failed.
 int InitSubsystems(int forceFeedback);
+int FinishSubsystems();
 void ShutdownSubsystems();
 
 // 0 when the quit message was taken (into *msg), else 1 once the queue is empty.

@@ -6,14 +6,14 @@
 #include "platform/files/image_planes.h"
 #include "platform/files/lzss.h"
 #include "platform/files/zel_reader.h"
+#include "platform/graphics/picture_jobs.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/host/host_surface.h"
 
-namespace {
-
-// Decodes a frame into new planes; the decoded frame must have the size the
-// record announced (a PNG stand-in that changed or failed in between does not).
-// Only frame 1 may come from a PNG; any other is read through one opening of
-// its archive, which costs a path lookup and an entry search each time.
+// The decoded frame must have the size the record announced (a PNG stand-in
+// that changed or failed in between does not). Only frame 1 may come from a
+// PNG; any other is read through one opening of its archive, which costs a
+// path lookup and an entry search each time.
 u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, int toneMode,
                       ZelFrameRecord* record, u32* bitsPerPixel, u8** planes) {
   ZelFrameRecord info;
@@ -40,6 +40,8 @@ u8* DecodeFramePlanes(const char* name, const char* archive, int frameNumber, in
   return raw;
 }
 
+namespace {
+
 int LoadFrameToSlot(const char* name, int slot, int frameNumber, const char* archive, int toneMode,
                     int refuseOddWidth, ZelFrameRecord* record, u32* bitsPerPixel) {
   u8* planes = nullptr;
@@ -65,6 +67,54 @@ int LoadImageToSlot(const char* name, int slot, int frameNumber, const char* arc
 int LoadImageToSlotWithRect(const char* name, int slot, int frameNumber, ZelFrameRecord* record,
                             u32* bitsPerPixel, const char* archive) {
   return LoadFrameToSlot(name, slot, frameNumber, archive, 0, 0, record, bitsPerPixel);
+}
+
+int StartSlotPictureJob(SlotPictureJob* job, const char* name, const char* archive, int frameNumber, int slot,
+                        const ZelFrameRecord& record, int refuseOddWidth) {
+  *job = SlotPictureJob{name, archive, slot, frameNumber, record, nullptr, false, 0, false};
+  if (!CreateSlotSurface(slot, int(record.width), int(record.height))) return 0;
+  if (refuseOddWidth && (record.width & 1)) return 0;
+  job->surface = GetSlotSurface(slot);
+  if (!job->surface || !HostLockSurface(job->surface, nullptr)) return 0;
+  HostUnlockSurface(job->surface);
+  job->started = true;
+  job->ticket = StartPictureJob([job] {
+    u8* planes = nullptr;
+    ZelFrameRecord got;
+    u8* raw = DecodeFramePlanes(job->name, job->archive, job->frame, 0, &got, nullptr, &planes);
+    job->ok = raw && got.width == job->record.width && got.height == job->record.height;
+    if (job->ok) ConvertPlanesToSurface(planes, int(got.width), int(got.height), job->surface, 0, 0, 0);
+    free(raw);
+  });
+  return 1;
+}
+
+int StartFramePictureJobs(SlotPictureJob* jobs, int count, const char* name, const char* archive, int firstSlot,
+                          ZelFrameRecord* records) {
+  int started = 0;
+  ArcStream stream{};
+  const bool open = count < 2 || OpenLoaderEntry(archive, name, &stream);
+  for (int i = 1; i <= count; ++i) {
+    ZelFrameRecord info;
+    u32 bpp = 0;
+    const bool read = i == 1 ? ReadZelFrameInfo(name, archive, &info, &bpp, 1, 0) != 0
+                             : open && ReadZelFrameInfoStream(&stream, &info, &bpp, i) != 0;
+    if (!read || !StartSlotPictureJob(&jobs[i - 1], name, archive, i, firstSlot + i - 1, info, 0)) break;
+    records[i - 1] = info;
+    started = i;
+  }
+  ArcCloseEntry(&stream);
+  return started;
+}
+
+int FinishSlotPictureJob(SlotPictureJob* job) {
+  if (!job->started) return 0;
+  job->started = false;
+  WaitPictureJob(job->ticket);
+  if (!job->ok) return 0;
+  RecordSlotPicture(job->slot, int(job->record.width), int(job->record.height), job->frame, job->archive, job->name,
+                    0);
+  return 1;
 }
 
 int LoadImageWithOverlays(int slot, u32 overlayBits, const char* archive, const char* name, int toneMode) {

@@ -421,6 +421,14 @@ int UploadPlanesToSlot(const u8* planes, int slot, int width, int height, int fr
   HostUnlockSurface(s);
   if (s->width < width || s->height < height) return 0;
   ConvertPlanesToSurface(planes, width, height, s, 0, 0, 0);
+  RecordSlotPicture(slot, width, height, frameNumber, archive, file, toneMode);
+  return 1;
+}
+
+void RecordSlotPicture(int slot, int width, int height, int frameNumber, const char* archive, const char* file,
+                       int toneMode) {
+  HostSurface* s = SlotSurfaceAsIs(slot);
+  if (!s) return;
   // A picture's own top-left pixel is its transparent colour in keyed blits.
   s->colorKey = ReadSurfacePixel(s, 0, 0);
   // Copied through locals: a reload hands in this slot's own names.
@@ -435,7 +443,6 @@ int UploadPlanesToSlot(const u8* planes, int slot, int width, int height, int fr
   src.toneMode = u32(toneMode);
   memcpy(src.archive, archiveCopy, sizeof archiveCopy);
   memcpy(src.file, fileCopy, sizeof fileCopy);
-  return 1;
 }
 
 int UploadPlanesAt(const u8* planes, int slot, int width, int height, int x, int y, u32 overlayBits, int greenKey) {

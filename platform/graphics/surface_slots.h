@@ -15,6 +15,10 @@ void FillSlotRectBlack(int slot, const Rect* rect);
 // Planar pictures: 24-bit as three planes B, G, R of width*height bytes each.
 int UploadPlanesToSlot(const u8* planes, int slot, int width, int height, int frameNumber,
                        const char* archive, const char* file, int toneMode);
+// What UploadPlanesToSlot records once the pixels are in: the picture's
+// colour key (its top-left pixel) and its source, for reloads.
+void RecordSlotPicture(int slot, int width, int height, int frameNumber, const char* archive, const char* file,
+                       int toneMode);
 int UploadPlanesAt(const u8* planes, int slot, int width, int height, int x, int y, u32 overlayBits,
                    int greenKey);
 void ReadDisplayPixelFormat(const HostSurface* surface);

@@ -206,6 +206,8 @@ bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes
 
 namespace {
 const char kTempMark[] = ".tmp";
+// The smallest unit a disk writes: a file no larger reaches it whole or not at all.
+constexpr size_t kOneBlock = 4096;
 
 void ReportWriteFailure(const std::string& path, const char* step, int e) {
   fprintf(stderr, "keltivane: cannot write %s (%s: %s); the old file is kept\n", path.c_str(), step, strerror(e));
@@ -284,9 +286,12 @@ void WaitForReleases() { Helper().Wait(LastRelease.load()); }
 int FlushStaged(const HostStagedFile& f) { return f.fd < 0 || fsync(f.fd) == 0 ? 0 : errno; }
 }  // namespace
 
-bool HostStageFile(const std::string& path, const void* data, size_t size, HostStagedFile* out) {
+namespace {
+// waitForHelper: whether the helper's earlier work must be done first (see
+// HostWriteReplaceableFile for the one writer that need not wait).
+bool StageFile(const std::string& path, const void* data, size_t size, HostStagedFile* out, bool waitForHelper) {
   *out = HostStagedFile{};
-  WaitForReleases();
+  if (waitForHelper) WaitForReleases();
   // A link (a dotfile manager's, or the player's own) is written through: the
   // rename replaces its target, and the link keeps pointing at the new file.
   std::string target = path;
@@ -353,6 +358,11 @@ bool HostStageFile(const std::string& path, const void* data, size_t size, HostS
   out->temporary = tmp;
   out->fd = fd;
   return true;
+}
+}  // namespace
+
+bool HostStageFile(const std::string& path, const void* data, size_t size, HostStagedFile* out) {
+  return StageFile(path, data, size, out, true);
 }
 
 bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
@@ -445,6 +455,33 @@ bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size)
   HostStagedFile file;
   if (!HostStageFile(path, data, size, &file)) return false;
   return HostCommitStagedFiles(&file, 1);
+}
+
+bool HostWriteReplaceableFile(const std::string& path, const void* data, size_t size) {
+  // A file of more than one block could reach the disk in part.
+  if (size > kOneBlock) return HostWriteFileAtomic(path, data, size);
+  // Its own flush is queued behind the helper's earlier work, so it is never
+  // safe before that: there is nothing to wait for here.
+  HostStagedFile file;
+  if (!StageFile(path, data, size, &file, false)) return false;
+  if (rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    const int e = errno;
+    HostDiscardStagedFile(&file);
+    ReportWriteFailure(file.target, "rename", e);
+    return false;
+  }
+  const size_t slash = file.target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.target.substr(0, slash);
+  LastRelease = Helper().Post([fd = file.fd, dir, target = file.target] {
+    int e = fsync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && e == 0) e = errno;
+    if (e != 0) fprintf(stderr, "keltivane: cannot flush %s (%s)\n", target.c_str(), strerror(e));
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    e = dirFd < 0 ? errno : fsync(dirFd) != 0 ? errno : 0;
+    if (dirFd >= 0) close(dirFd);
+    if (e != 0 && e != EINVAL) fprintf(stderr, "keltivane: cannot flush the folder %s (%s)\n", dir.c_str(), strerror(e));
+  });
+  return true;
 }
 
 int HostRemoveStaleTemporaries(const std::string& dir) {

@@ -71,9 +71,23 @@ bool HostStageFile(const std::string& path, const void* data, size_t size, HostS
 bool HostCommitStagedFiles(HostStagedFile* files, size_t count);
 void HostDiscardStagedFile(HostStagedFile* file);
 // The files a commit replaced are let go on a helper thread once the new ones
-// are safe (their space is freed then); this returns when that is done.
+// are safe (their space is freed then); this returns when that is done, and
+// when every flush HostWriteReplaceableFile left to the helper is done.
 // Staging waits for it by itself.
 void HostWaitForReplacedFiles();
+
+// As HostWriteFileAtomic, for a file whose present content is worth nothing
+// if a crash takes it (there is none, or it is a placeholder the caller made
+// itself): the new file is checked whole and renamed into place at once, so
+// that readers see it, and flushed with its folder on the helper thread, off
+// the caller's path. A crash before that flush leaves the old file or the new
+// one, whole (a file larger than one block takes the ordinary path, since it
+// could reach the disk in part). The next staging waits for the flush, so no
+// file written later is safe before this one; so does
+// HostWaitForReplacedFiles. False (reason on standard error, the old file
+// kept) when the file could not be written or renamed; a failed flush is
+// reported on standard error only.
+bool HostWriteReplaceableFile(const std::string& path, const void* data, size_t size);
 
 // Removes the temporary files HostWriteFileAtomic left in dir when its
 // process died mid-write ("<name>.tmp<pid>" of a process that is gone).

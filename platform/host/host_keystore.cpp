@@ -388,8 +388,10 @@ HostKey* HostOpenKey(const std::string& keyPath, bool create) {
       if (err != ENOENT) fprintf(stderr, "keltivane: cannot read the settings key %s (%s)\n", path.c_str(), strerror(err));
       return nullptr;
     }
+    // A new key replaces nothing: it need not reach the disk before the
+    // game goes on.
     std::string empty = FormatKeyFile({});
-    if (!HostWriteFileAtomic(path, empty.data(), empty.size())) return nullptr;
+    if (!HostWriteReplaceableFile(path, empty.data(), empty.size())) return nullptr;
     bytes.assign(empty.begin(), empty.end());
   }
   size_t slash = path.rfind('/');
@@ -423,9 +425,15 @@ bool HostCloseKey(HostKey* key) {
               strerror(err));
       ok = false;
     } else {
+      const std::string before(bytes.begin(), bytes.end());
       ParseKeyFile(bytes, &file);
       std::string text = MergeKeyFile(&file, changed);
-      ok = HostWriteFileAtomic(key->path, text.data(), text.size());
+      // Values set to what they already were leave the file alone. A key
+      // that is absent, or still the empty one a first open made, holds
+      // nothing a crash could take, so its flush waits for no one.
+      if (text != before)
+        ok = err == ENOENT || before == FormatKeyFile({}) ? HostWriteReplaceableFile(key->path, text.data(), text.size())
+                                                          : HostWriteFileAtomic(key->path, text.data(), text.size());
     }
   }
   delete key;

@@ -40,7 +40,8 @@ HostKey* HostOpenKey(const std::string& keyPath, bool create);
 
 // Writes the key's changed values, merged over the file as it is now, with one
 // atomic replace (the old file stays whole when that fails), and frees the
-// key. Returns false when the write failed; the key is freed in any case.
+// key; a file that would come out byte for byte the same is not written.
+// Returns false when the write failed; the key is freed in any case.
 bool HostCloseKey(HostKey* key);
 
 // The stored type and bytes of a value; false when the key has no such value.

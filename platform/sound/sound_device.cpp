@@ -68,9 +68,22 @@ void CancelSoundDeviceOpen() {
   if (TakePendingOpen(&r) && r.host) HostCloseSoundDevice(r.host);
 }
 
-SoundDevice* InitSoundDevice(SoundDevice* d, HostWindow*, u32 globalFocus) {
+SoundDevice* InitSoundDevice(SoundDevice* d, HostWindow* window, u32 globalFocus) {
+  StartSoundDevice(d, window, globalFocus);
+  TakeSoundDeviceOpen(d);
+  return d;
+}
+
+SoundDevice* StartSoundDevice(SoundDevice* d, HostWindow*, u32 globalFocus) {
   std::memset(d, 0, sizeof(*d));
   d->globalFocus = globalFocus;
+  d->opening = 1;
+  return d;
+}
+
+void TakeSoundDeviceOpen(SoundDevice* d) {
+  if (!d || !d->opening) return;
+  d->opening = 0;
   HostOpenResult r;
   // An open started for another clock than the one now running is of no use.
   if (TakePendingOpen(&r) && r.lockstep != HostClockIsDriven()) {
@@ -84,10 +97,10 @@ SoundDevice* InitSoundDevice(SoundDevice* d, HostWindow*, u32 globalFocus) {
   d->host = r.host;
   d->status = r.status;
   if (d->host) SoundClockStart(r.lockstep, d->host);
-  return d;
 }
 
 void ReleaseSoundDevice(SoundDevice* d) {
+  TakeSoundDeviceOpen(d);  // an open under way is waited for and closed below
   for (int i = 0; i < kSoundSlots; ++i) DestroySlotStream(d, i);
   if (d->host) {
     SoundClockStop();

@@ -18,6 +18,7 @@ struct SoundDevice {
   u32 globalFocus;  // streams keep sounding while the window is inactive
   HostSoundDevice* host;
   SoundStream* slots[kSoundSlots];
+  u32 opening;      // made by StartSoundDevice; status and host wait for TakeSoundDeviceOpen
 };
 
 // Runs on the fixed-step clock (the host clock driven) through the loopback
@@ -29,6 +30,12 @@ SoundDevice* InitSoundDevice(SoundDevice* device, HostWindow* window, u32 global
 // is started and never taken is closed by CancelSoundDeviceOpen.
 void BeginSoundDeviceOpen();
 void CancelSoundDeviceOpen();
+// The start-up's form of InitSoundDevice: the device is made now and takes
+// the open begun by BeginSoundDeviceOpen (or opens in place) only at
+// TakeSoundDeviceOpen, so that the game's start-up runs beside the open.
+// Releasing the device takes the open first.
+SoundDevice* StartSoundDevice(SoundDevice* device, HostWindow* window, u32 globalFocus);
+void TakeSoundDeviceOpen(SoundDevice* device);  // nothing when the device is not opening
 void ReleaseSoundDevice(SoundDevice* device);
 
 // The slot's stream, or null for an empty slot or a slot number out of range.

@@ -14,6 +14,9 @@ SoundSystem* SoundSystemObject = nullptr;
 namespace {
 SoundDevice* Device() {
   SoundSystem* s = SoundSystemObject;
+  // The first sound of the run may come before the start-up has taken the
+  // device's open: it waits for it here.
+  if (s && s->device && s->device->opening) FinishSoundSystemStart(s);
   return (s && s->device && s->device->host) ? s->device : nullptr;
 }
 
@@ -24,10 +27,25 @@ const char* VoiceFolder() { return GameSettings.InstallType <= 1 ? GameSettings.
 }  // namespace
 
 SoundSystem* InitSoundSystem(SoundSystem* system, HostWindow* window, int globalFocus) {
-  system->device = InitSoundDevice(new SoundDevice(), window, globalFocus ? 1 : 0);
-  system->status = system->device->status;
+  StartSoundSystem(system, window, globalFocus);
+  FinishSoundSystemStart(system);
+  return system;
+}
+
+SoundSystem* StartSoundSystem(SoundSystem* system, HostWindow* window, int globalFocus) {
+  system->device = StartSoundDevice(new SoundDevice(), window, globalFocus ? 1 : 0);
+  system->status = 0;
   system->musicToggle[0] = system->musicToggle[1] = 0;
   return system;
+}
+
+i32 FinishSoundSystemStart(SoundSystem* system) {
+  if (!system || !system->device) return -1;
+  if (system->device->opening) {
+    TakeSoundDeviceOpen(system->device);
+    system->status = system->device->status;
+  }
+  return system->status;
 }
 
 void DeleteSoundSystem(SoundSystem* system) {

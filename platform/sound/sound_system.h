@@ -20,6 +20,14 @@ struct SoundSystem {
 extern SoundSystem* SoundSystemObject;
 
 SoundSystem* InitSoundSystem(SoundSystem* system, HostWindow* window, int globalFocus);
+// The program's start: the system is made at once and its device takes the
+// open begun by BeginSoundDeviceOpen at FinishSoundSystemStart, or at the
+// first call that plays, pauses or asks about a sound if that comes sooner.
+// Until then status is 0 and means nothing.
+SoundSystem* StartSoundSystem(SoundSystem* system, HostWindow* window, int globalFocus);
+// Waits for the device's open (nothing when it is taken already) and returns
+// the status.
+i32 FinishSoundSystemStart(SoundSystem* system);
 void DeleteSoundSystem(SoundSystem* system);  // releases the device, deletes device and system
 void SetAllSoundsPaused(int paused);
 

@@ -123,6 +123,10 @@ TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
       // device is only asked for on the real clock.
       {"no sound device", true, {}, "ja_JP.UTF-8", {"ALSOFT_DRIVERS=no-such-output", "KELTIVANE_FIXED_STEP="},
        "DirectSound初期化に失敗しました"},
+      // The output opens while the game starts; its failure is still the
+      // one told, as the step that comes first.
+      {"no sound device, locale not Japanese", true, {}, "en_US.UTF-8",
+       {"ALSOFT_DRIVERS=no-such-output", "KELTIVANE_FIXED_STEP="}, "DirectSound初期化に失敗しました"},
   };
   for (const Case& c : cases) {
     GameProcess game(c.installed);
@@ -135,6 +139,7 @@ TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
       EXPECT_EQ(err, "") << c.what;
     }
     EXPECT_EQ(err.find(kLoopStarted), std::string::npos) << c.what;
+    EXPECT_EQ(err.find("] "), err.rfind("] ")) << c.what << ": one message box only: " << err;
     if (!c.installed) {
       EXPECT_FALSE(Exists(game.ConfigDir() + "/software/Vantrel/Keltivane")) << "the settings key is never created";
     }

@@ -25,6 +25,8 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
 #include "support/display_fixture.h"
+#include "message/message_window.h"
+#include "screens/system_menu.h"
 #include "support/temp_xdg.h"
 
 namespace {
@@ -97,8 +99,9 @@ class GameStartup : public ::testing::Test {
     snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", dir.c_str());
     snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", dir.c_str());
   }
-  // A copy of the sample story's picture archive without one entry.
-  std::string InstallWithout(const char* missing) {
+  // A copy of the sample story's picture archive without one entry, or with
+  // the second half of the entry zeroed (its header whole, its pictures not).
+  std::string InstallWithout(const char* missing, bool damage = false) {
     std::vector<u8> arc;
     EXPECT_TRUE(HostReadFile(std::string(KELT_DEMO_DIR) + "/CHIP.ARC", &arc));
     std::vector<ArcListedEntry> listed;
@@ -106,10 +109,12 @@ class GameStartup : public ::testing::Test {
     EXPECT_TRUE(ArcReadDirectory(arc.data(), arc.size(), &listed, &error)) << error;
     std::vector<ArcInputEntry> kept;
     for (const ArcListedEntry& e : listed) {
-      if (HostCompareNoCase(e.name.c_str(), missing) == 0) continue;
+      const bool hit = HostCompareNoCase(e.name.c_str(), missing) == 0;
+      if (hit && !damage) continue;
       kept.push_back({e.name, std::vector<u8>(arc.begin() + e.offset, arc.begin() + e.offset + e.size)});
+      if (hit) std::fill(kept.back().data.begin() + e.size / 2, kept.back().data.end(), u8(0));
     }
-    EXPECT_EQ(kept.size() + 1, listed.size()) << missing;
+    EXPECT_EQ(kept.size() + (damage ? 0 : 1), listed.size()) << missing;
     std::vector<u8> out;
     EXPECT_TRUE(ArcBuild(kept, &out, &error)) << error;
     std::string dir = home_.root() + "/install";
@@ -164,6 +169,13 @@ TEST_F(GameStartup, MakesTheFixedSurfacesPicturesMasksAndObjects) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b->data) % 8, 0u);
   EXPECT_EQ(AdvTextLayer.data[kAdvTextLayerBytes - 1], 0);
 
+  // The skin and the system menu, whose pictures load on the workers, are
+  // complete once the start returns.
+  EXPECT_EQ(SystemMenuState.loaded, 1u);
+  EXPECT_EQ(SystemMenuState.variant, 1);
+  ASSERT_GT(WindowSkin.frameCount, 0);
+  ASSERT_NE(WindowSkin.hitMask.plane, nullptr);
+
   // The start script is loaded and the game state starts cleared.
   ASSERT_NE(ScriptState.buffer, nullptr);
   EXPECT_STREQ(ScriptState.name, "START");
@@ -206,6 +218,19 @@ TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
     EXPECT_TRUE(NothingOfTheStartLeft()) << name;
     ShutdownGame();
     EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000")) << "a failed start writes no system data";
+  }
+  // The skin's pictures (its frames, the choice rows) are decoded on the
+  // workers after their headers were read: damaged data still ends the
+  // start, naming the skin.
+  for (const char* name : {"WinBase0.zel", "SelWnd01.zel"}) {
+    UseInstallDir(InstallWithout(name, true));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitGame(nullptr, "START", 0), 0) << name;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("WinBase0"), std::string::npos) << name << ": " << err;
+    EXPECT_TRUE(NothingOfTheStartLeft()) << name;
+    EXPECT_EQ(WindowSkin.hitMask.raw, nullptr) << name;
+    ShutdownGame();
   }
 }
 

@@ -26,6 +26,16 @@ std::string MakeTree() {
   return dir;
 }
 
+// Descriptors open once the helper's file work is done.
+int OpenFilesOnceSettled() {
+  HostWaitForReplacedFiles();
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (d && readdir(d)) ++n;
+  if (d) closedir(d);
+  return n;
+}
+
 TEST(HostResolvePath, CaseInsensitiveAndConfined) {
   std::string base = MakeTree();
   struct Case {
@@ -210,15 +220,7 @@ TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
   std::string base = MakeTree();
   const std::string a = base + "/a.bin", b = base + "/b.bin";
   for (const std::string& p : {a, b}) ASSERT_TRUE(HostWriteFileAtomic(p, "old", 3));
-  auto openFiles = [] {
-    HostWaitForReplacedFiles();
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (d && readdir(d)) ++n;
-    if (d) closedir(d);
-    return n;
-  };
-  const int before = openFiles();
+  const int before = OpenFilesOnceSettled();
   for (int round = 0; round < 40; ++round) {
     const std::string text = std::to_string(round);
     HostStagedFile files[2];
@@ -229,7 +231,7 @@ TEST(HostWriteFileAtomic, FilesCommittedSideBySideLandAndLetGoOfTheOldOnes) {
   }
   EXPECT_EQ(ReadAll(a), "a39");
   EXPECT_EQ(ReadAll(b), "b39");
-  EXPECT_EQ(openFiles(), before);
+  EXPECT_EQ(OpenFilesOnceSettled(), before);
 }
 
 // A child forked from a process that has committed files commits its own:
@@ -255,6 +257,35 @@ TEST(HostWriteFileAtomic, AForkedChildCommitsFilesToo) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadAll(a), "two");
   EXPECT_EQ(ReadAll(b), "two");
+}
+
+// A file that replaces nothing worth keeping is in place as soon as the call
+// returns; its flush, left to the helper, ends with its descriptor let go. A
+// file too large to reach the disk whole takes the ordinary path, and a
+// failure still keeps the old file and says why.
+TEST(HostWriteReplaceableFile, IsInPlaceAtOnceAndFlushedBeside) {
+  std::string base = MakeTree();
+  const int before = OpenFilesOnceSettled();
+  const std::string key = base + "/key", big = base + "/big";
+  ASSERT_TRUE(HostWriteReplaceableFile(key, "empty", 5));
+  EXPECT_EQ(ReadAll(key), "empty");
+  ASSERT_TRUE(HostWriteReplaceableFile(key, "values", 6));
+  EXPECT_EQ(ReadAll(key), "values");
+  const std::string large(3 * 4096, 'L');
+  ASSERT_TRUE(HostWriteReplaceableFile(big, large.data(), large.size()));
+  EXPECT_EQ(ReadAll(big), large);
+  EXPECT_EQ(OpenFilesOnceSettled(), before);
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(HostWriteReplaceableFile(base + "/Data", "x", 1));
+  EXPECT_FALSE(HostWriteReplaceableFile(base + "/nofolder/key", "x", 1));
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot write " + base + "/Data"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot write " + base + "/nofolder/key"), std::string::npos) << said;
+  EXPECT_TRUE(HostDirExists(base + "/Data"));
+  std::vector<std::string> left = HostListDir(base);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"big", "key"})) << "no temporary is left";
 }
 
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {

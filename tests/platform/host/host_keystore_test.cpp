@@ -137,6 +137,26 @@ TEST(HostKeyStore, TwoOpenKeysKeepEachOthersWrites) {
   HostCloseKey(k);
 }
 
+// Settings saved as they already are (the start-up dialog's, every start)
+// leave the file as it is: not even its inode changes.
+TEST(HostKeyStore, UnchangedValuesAreNotWrittenAgain) {
+  TempXdgHome home;
+  const std::string file = home.config() + "/software/K";
+  // Sets one value and closes; the inode of the key's file afterwards.
+  auto setAndClose = [&](const char* name, u32 value) {
+    const u8 bytes[4] = {u8(value), 0, 0, 0};
+    HostKey* key = HostOpenKey("software\\K", true);
+    HostSetValue(key, name, kKeyTypeDword, bytes, 4);
+    EXPECT_TRUE(HostCloseKey(key));
+    struct stat st {};
+    EXPECT_EQ(stat(file.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const ino_t first = setAndClose("A", 1);
+  EXPECT_EQ(setAndClose("a", 1), first) << "the same value, by any case of its name";
+  EXPECT_NE(setAndClose("A", 2), first) << "a changed value is written";
+}
+
 TEST(HostKeyStore, FailedWriteLeavesTheOldFileWhole) {
   TempXdgHome home;
   const u8 one[] = {1, 0, 0, 0}, two[] = {2, 0, 0, 0};

@@ -7,6 +7,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_sound.h"
 #include "platform/sound/sound_device.h"
+#include "platform/sound/sound_system.h"
 
 namespace {
 struct OpenCase {
@@ -47,5 +48,28 @@ TEST(SoundDeviceOpen, TheSoundStepTakesOrReplacesTheEarlyOpen) {
   EXPECT_EQ(d.status, 0);
   ReleaseSoundDevice(&d);
   CancelSoundDeviceOpen();  // nothing pending: a no-op
+}
+
+// The program's start makes the sound system before its output is open. The
+// first sound asked for takes the open; a system released before anything
+// took it closes the open, so the output is free again.
+TEST(SoundDeviceOpen, TheStartsSoundSystemTakesTheOpenWhenFirstNeeded) {
+  BeginSoundDeviceOpen();
+  SoundSystemObject = StartSoundSystem(new SoundSystem(), nullptr, 0);
+  EXPECT_EQ(SoundSystemObject->device->opening, 1u);
+  EXPECT_FALSE(IsSoundSlotPlaying(0));
+  EXPECT_EQ(SoundSystemObject->device->opening, 0u);
+  ASSERT_NE(SoundSystemObject->device->host, nullptr);
+  EXPECT_EQ(FinishSoundSystemStart(SoundSystemObject), 0);
+  DeleteSoundSystem(SoundSystemObject);
+
+  BeginSoundDeviceOpen();
+  SoundSystemObject = StartSoundSystem(new SoundSystem(), nullptr, 0);
+  DeleteSoundSystem(SoundSystemObject);
+  EXPECT_EQ(SoundSystemObject, nullptr);
+  SoundDevice d;
+  InitSoundDevice(&d, nullptr, 0);
+  EXPECT_EQ(d.status, 0) << "the released system left its open behind";
+  ReleaseSoundDevice(&d);
 }
 }  // namespace
