@@ -502,10 +502,17 @@ bool ReadTargetRaw(const SDL_Rect* area, u32* pixels, int pitchBytes) {
   return SDL_RenderReadPixels(R.renderer, area, format, pixels, pitchBytes) == 0;
 }
 
-bool ReadCaptureRows(void*, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
+bool ReadCaptureRows(void* black, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
   i32 w = 0;
   if (SDL_Texture* target = SDL_GetRenderTarget(R.renderer)) SDL_QueryTexture(target, nullptr, nullptr, &w, nullptr);
   else HostRendererOutputSize(&w, nullptr);
+  // A back buffer known black is not read: memory nothing was drawn on may
+  // not even be there yet, and reading it would make the system zero it.
+  if (*static_cast<const bool*>(black)) {
+    for (i32 y = 0; y < rows; ++y)
+      memset(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes), 0, size_t(w) * 4);
+    return true;
+  }
   const SDL_Rect area{0, top, w, rows};
   return ReadTargetRaw(&area, pixels, pitchBytes);
 }
@@ -519,7 +526,8 @@ void CaptureFrame(SDL_Texture* back) {
   SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
   const bool fromBack = back && R.back->width == w && R.back->height == h;
   SDL_SetRenderTarget(R.renderer, fromBack ? back : nullptr);
-  HostCaptureWriteRows(R.frames, w, h, ReadCaptureRows, nullptr);
+  bool black = (fromBack || R.canvas) && BackBlack.load();
+  HostCaptureWriteRows(R.frames, w, h, ReadCaptureRows, &black);
   SDL_SetRenderTarget(R.renderer, target);
 }
 

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -399,6 +400,11 @@ TEST_P(OneToOnePresentTest, ABlankSlotCoversWhateverWasDrawnBeforeIt) {
     }
     ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
     EXPECT_TRUE(Capture() == black);
+    // Read back as it is, not as the renderer believes it to be.
+    std::vector<u32> back(size_t(kGameWidth) * kGameHeight, 1);
+    ASSERT_EQ(HostSetRenderTarget(nullptr), 1);
+    ASSERT_EQ(HostReadTargetPixels(nullptr, back.data(), kGameWidth * 4), 1);
+    EXPECT_EQ(std::count(back.begin(), back.end(), 0u), long(back.size()));
   }
 }
 
