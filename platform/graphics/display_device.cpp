@@ -49,12 +49,13 @@ struct QuadRecord {
   float corners[8];
   Rect source;
   float alpha;
+  bool direct;  // put in one to one from the slot's pixels, with no texture between
 };
 bool BackChanged = true;
 QuadRecord BackQuad{};
 
 bool SameQuad(const QuadRecord& a, const QuadRecord& b) {
-  if (!a.valid || !b.valid || a.slot != b.slot || a.alpha != b.alpha) return false;
+  if (!a.valid || !b.valid || a.slot != b.slot || a.alpha != b.alpha || a.direct != b.direct) return false;
   if (a.source.left != b.source.left || a.source.top != b.source.top || a.source.right != b.source.right ||
       a.source.bottom != b.source.bottom)
     return false;
@@ -206,11 +207,22 @@ int StartDisplay(HostWindow* hwnd, int bitsPerPixel, u32 vsync) {
   return 1;
 }
 
+// No display has started in this process yet: the slot records are still
+// the zeros the program started with, since only a slot with a surface gets
+// a record.
+bool FirstStart = true;
+
 int FinishStart(int reload) {
   if (!reload) {
-    // Only the records in use are cleared: at the first start the others
-    // are pages that nothing has written yet, and writing zeros into them
-    // would only make the system hand them out.
+    // At the first start the records are pages nothing has touched yet:
+    // even reading them would make the system map them, one by one.
+    if (FirstStart) {
+      FirstStart = false;
+      return 1;
+    }
+    // Only the records in use are cleared: the others are mostly pages that
+    // nothing has written yet, and writing zeros into them would only make
+    // the system hand them out.
     for (int slot = 0; slot < kSlotCount; ++slot) {
       if (!SlotInfos[slot].used && SlotSources[slot].file[0] == '\0') continue;
       SlotInfos[slot] = SlotInfo{};
@@ -249,8 +261,56 @@ bool CoversBackTarget(const HostTexture* t, const float c[8], const Rect* source
          c[5] + 0.5f >= float(Display.backHeight);
 }
 
+// Whether an opaque quad shows the slot one to one over the whole back
+// buffer. The software renderer then takes the slot's pixels straight into
+// the back buffer: a texture of the slot in between would be one more
+// full-screen picture to make, fill and draw.
+bool OneToOne(const HostSurface* s, const float c[8], const Rect* source, float alpha) {
+  if (!s || alpha < 1.0f || Display.hardwareBlitAdapter) return false;
+  const i32 w = Display.backWidth, h = Display.backHeight;
+  if (s->width < w || s->height < h || (!source && (s->width != w || s->height != h))) return false;
+  if (source && (source->left != 0 || source->top != 0 || source->right != w || source->bottom != h)) return false;
+  // Corners are on pixel centres: pixel 0 spans -0.5 to 0.5.
+  const float l = -0.5f, t = -0.5f, r = float(w) - 0.5f, b = float(h) - 0.5f;
+  return c[0] == l && c[1] == t && c[2] == r && c[3] == t && c[4] == r && c[5] == b && c[6] == l && c[7] == b;
+}
+
+// DrawQuad's one-to-one form. When the back buffer holds this very quad put
+// in the same way, only what changed in the slot since is put in again.
+bool DrawOneToOne(int slot, const QuadRecord& quad, const Rect* changed) {
+  HostSurface* s = GetSlotSurface(slot);
+  const Rect all{0, 0, Display.backWidth, Display.backHeight};
+  Rect r = all;
+  if (changed && SameQuad(quad, BackQuad)) {
+    r = Rect{std::max(changed->left, 0), std::max(changed->top, 0), std::min(changed->right, all.right),
+             std::min(changed->bottom, all.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) {
+      Display.backBufferWritten = 0;
+      Display.backBufferDrawn = 1;
+      return true;
+    }
+  }
+  // The slot's texture, if any, missed this picture.
+  SlotTextureCurrent[slot] = false;
+  if (!SelectBackTarget() || !HostUploadSurfaceToBack(s, &r)) {
+    NoteBackDrawn();
+    return false;
+  }
+  Display.backBufferWritten = 0;
+  Display.backBufferDrawn = 1;
+  BackChanged = true;
+  BackQuad = quad;
+  return true;
+}
+
 int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha, int clear, const Rect* changed) {
   if (!Display.ready || slot < 0 || slot >= kSlotCount || !cornersXY) return 0;
+  if (clear && OneToOne(GetSlotSurface(slot), cornersXY, source, alpha)) {
+    QuadRecord quad{true, slot, {}, source ? *source : Rect{-1, -1, -1, -1}, alpha, true};
+    memcpy(quad.corners, cornersXY, sizeof quad.corners);
+    // Where the back buffer cannot take it, the texture's way below still can.
+    if (DrawOneToOne(slot, quad, changed)) return 1;
+  }
   bool same = false;
   HostTexture* t = UploadSlotTexture(slot, changed, source, &same);
   if (!t || !SelectBackTarget()) return 0;

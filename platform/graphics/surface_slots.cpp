@@ -274,6 +274,9 @@ Rect SyncArea(const HostSurface* d, const HostSurface* s, int reader, int whole,
 }  // namespace
 
 Rect CopyBlockChanges(HostSurface* d, i32 dx, i32 dy, const HostSurface* s, i32 sx, i32 sy, i32 w, i32 h) {
+  // Two surfaces untouched since they were made black hold the same pixels:
+  // at the start the whole screen would be compared only to find that.
+  if (d && s && d->blank && s->blank && !d->lost && !s->lost) return Rect{0, 0, 0, 0};
   i32 dPitch = 0, sPitch = 0;
   // What is written is known only at the end: it is reported then.
   u8* dBase = HostLockSurfaceRect(d, &dPitch, Rect{0, 0, 0, 0});

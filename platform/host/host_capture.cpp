@@ -1,5 +1,6 @@
 #include "platform/host/host_capture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,14 +37,44 @@ bool ParseNumber(const char*& p, u32* out) {
   return true;
 }
 
+// Rows are read and written a band at a time: a band stays in the cache
+// between its reading, its conversion and its write, and no buffer of the
+// whole frame has to be faulted in for one file.
+constexpr i32 kBandRows = 16;
+
+void RowsToRgb(const u32* pixels, i32 pitchBytes, i32 width, i32 rows, u8* rgb) {
+  for (i32 y = 0; y < rows; ++y) {
+    const u32* row = reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(pixels) + size_t(y) * size_t(pitchBytes));
+    u8* dst = rgb + size_t(y) * size_t(width) * 3;
+    for (i32 x = 0; x < width; ++x) {
+      const u32 v = row[x];
+      dst[x * 3 + 0] = u8(v >> 16);
+      dst[x * 3 + 1] = u8(v >> 8);
+      dst[x * 3 + 2] = u8(v);
+    }
+  }
+}
+
 // Written beside its final name and renamed into place, as the PNG form is,
 // so that a watcher never reads half a file.
-int WritePpm(const char* path, const u8* rgb, i32 width, i32 height) {
+int WritePpm(const char* path, i32 width, i32 height, HostCaptureReadRows read, void* context) {
+  const size_t bandPixels = size_t(width) * size_t(kBandRows);
+  std::unique_ptr<u32[]> band(new (std::nothrow) u32[bandPixels]);
+  std::unique_ptr<u8[]> rgb(new (std::nothrow) u8[bandPixels * 3]);
+  if (!band || !rgb) return 0;
   const std::string temp = std::string(path) + ".part";
   FILE* f = fopen(temp.c_str(), "wb");
   if (!f) return 0;
-  const size_t bytes = size_t(width) * size_t(height) * 3;
-  bool ok = fprintf(f, "P6\n%d %d\n255\n", width, height) > 0 && fwrite(rgb, 1, bytes, f) == bytes;
+  bool ok = fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
+  for (i32 top = 0; ok && top < height; top += kBandRows) {
+    const i32 rows = std::min(kBandRows, height - top);
+    const size_t bytes = size_t(width) * size_t(rows) * 3;
+    ok = read(context, top, rows, band.get(), width * 4);
+    if (ok) {
+      RowsToRgb(band.get(), width * 4, width, rows, rgb.get());
+      ok = fwrite(rgb.get(), 1, bytes, f) == bytes;
+    }
+  }
   ok = fflush(f) == 0 && ok;
   ok = fclose(f) == 0 && ok;
   if (!ok || rename(temp.c_str(), path) != 0) {
@@ -51,6 +82,32 @@ int WritePpm(const char* path, const u8* rgb, i32 width, i32 height) {
     return 0;
   }
   return 1;
+}
+
+int WritePng(const char* path, i32 width, i32 height, HostCaptureReadRows read, void* context) {
+  std::unique_ptr<u32[]> band(new (std::nothrow) u32[size_t(width) * size_t(kBandRows)]);
+  std::unique_ptr<u8[]> rgb(new (std::nothrow) u8[size_t(width) * size_t(height) * 3]);
+  if (!band || !rgb) return 0;
+  for (i32 top = 0; top < height; top += kBandRows) {
+    const i32 rows = std::min(kBandRows, height - top);
+    if (!read(context, top, rows, band.get(), width * 4)) return 0;
+    RowsToRgb(band.get(), width * 4, width, rows, rgb.get() + size_t(top) * size_t(width) * 3);
+  }
+  return HostWritePngRgb(path, rgb.get(), width, height, width * 3);
+}
+
+struct MemoryFrame {
+  const u32* pixels;
+  i32 width;
+  i32 pitchBytes;
+};
+
+bool ReadMemoryRows(void* context, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
+  const auto* m = static_cast<const MemoryFrame*>(context);
+  for (i32 y = 0; y < rows; ++y)
+    memcpy(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes),
+           reinterpret_cast<const u8*>(m->pixels) + size_t(top + y) * size_t(m->pitchBytes), size_t(m->width) * 4);
+  return true;
 }
 
 }  // namespace
@@ -110,21 +167,16 @@ void HostCapturePath(u32 frame, char* out, int outBytes) {
 }
 
 int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes) {
-  if (Capture.folder.empty() || !pixels || width <= 0 || height <= 0) return 0;
+  if (!pixels || width <= 0 || width > (1 << 16) || pitchBytes < width * 4) return 0;
+  MemoryFrame m{pixels, width, pitchBytes};
+  return HostCaptureWriteRows(frame, width, height, ReadMemoryRows, &m);
+}
+
+int HostCaptureWriteRows(u32 frame, i32 width, i32 height, HostCaptureReadRows read, void* context) {
+  if (Capture.folder.empty() || !read || width <= 0 || height <= 0 || width > (1 << 16) || height > (1 << 16))
+    return 0;
   if (!HostMakeDirs(Capture.folder.c_str())) return 0;
-  std::unique_ptr<u8[]> rgb(new (std::nothrow) u8[size_t(width) * size_t(height) * 3]);
-  if (!rgb) return 0;
-  for (i32 y = 0; y < height; ++y) {
-    const u32* row = reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(pixels) + size_t(y) * size_t(pitchBytes));
-    u8* dst = rgb.get() + size_t(y) * size_t(width) * 3;
-    for (i32 x = 0; x < width; ++x) {
-      dst[x * 3 + 0] = u8(row[x] >> 16);
-      dst[x * 3 + 1] = u8(row[x] >> 8);
-      dst[x * 3 + 2] = u8(row[x]);
-    }
-  }
   char path[4096];
   HostCapturePath(frame, path, sizeof path);
-  if (Capture.ppm) return WritePpm(path, rgb.get(), width, height);
-  return HostWritePngRgb(path, rgb.get(), width, height, width * 3);
+  return Capture.ppm ? WritePpm(path, width, height, read, context) : WritePng(path, width, height, read, context);
 }

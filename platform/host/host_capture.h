@@ -21,5 +21,11 @@ void HostCaptureSetPpm(bool ppm);
 int HostCaptureWanted(u32 frame);
 // Writes the frame's XRGB8888 pixels to its file. 1/0.
 int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes);
+// The same for a frame read a band of rows at a time: read fills rows
+// [top, top + rows) as XRGB8888 pixels pitchBytes apart and says whether it
+// could. A PPM is written band by band, so no copy of the whole frame is
+// ever made.
+using HostCaptureReadRows = bool (*)(void* context, i32 top, i32 rows, u32* pixels, i32 pitchBytes);
+int HostCaptureWriteRows(u32 frame, i32 width, i32 height, HostCaptureReadRows read, void* context);
 // Path of a frame's file in the configured folder (empty when capture is off).
 void HostCapturePath(u32 frame, char* out, int outBytes);

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -16,6 +14,8 @@
 
 #include "platform/host/host_capture.h"
 #include "platform/host/host_sdl_internal.h"
+#include "platform/host/host_sdl_memory.h"
+#include "platform/host/host_window.h"
 
 struct HostTexture {
   SDL_Texture* texture;  // null while lost
@@ -38,14 +38,36 @@ struct RendererState {
   // the present copies it to the window. Null without render targets: then
   // drawing goes straight to the window.
   HostTexture* back = nullptr;
+  // In a headless run, the picture the renderer draws on in place of the
+  // window (see OpenCanvasRenderer); it keeps its content between presents,
+  // so it is the back buffer itself and back stays null.
+  SDL_Surface* canvas = nullptr;
+  void* canvasPixels = nullptr;
 } R;
 
 std::atomic<int> PendingReset{kHostResetNone};
+bool CanvasAllowed = true;
 // The window must be shown again even if the picture did not change: it was
 // (re)shown, exposed or resized, or the renderer started or was reset.
 std::atomic<bool> WindowNeedsPicture{true};
+// The back buffer is all black: nothing was drawn on it since it was made or
+// cleared black. Putting a blank surface into it then changes nothing.
+std::atomic<bool> BackBlack{false};
+
+bool TargetIsBack() {
+  if (!R.renderer) return false;
+  SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
+  return R.back ? R.back->texture && target == R.back->texture : R.canvas && !target;
+}
+
+// Anything drawn where the back buffer is the target.
+void NoteTargetDrawn() {
+  if (TargetIsBack()) BackBlack.store(false);
+}
 
 void RaiseReset(int kind) {
+  // Lost targets hold nothing known.
+  BackBlack.store(false);
   int now = PendingReset.load();
   while (kind > now && !PendingReset.compare_exchange_weak(now, kind)) {
   }
@@ -91,6 +113,7 @@ bool EnsureTexture(HostTexture* t) {
     SDL_SetRenderDrawColor(R.renderer, 0, 0, 0, 255);
     SDL_RenderClear(R.renderer);
     SDL_SetRenderTarget(R.renderer, was);
+    if (t == R.back) BackBlack.store(true);
   }
   return true;
 }
@@ -155,6 +178,35 @@ u8 HostVertexAlphaByte(float a) {
   return u8(a * 255.0f + 0.5f);
 }
 
+namespace {
+
+// Nobody sees the window of a headless run: the software renderer draws on a
+// picture of our own instead. Neither the window's buffer nor a back buffer
+// texture has to be made (SDL clears each as it makes it), and the picture's
+// memory stays the kernel's zero pages until something is drawn on it. It
+// has the back buffer texture's layout, so every blend onto it comes out as
+// it did there.
+SDL_Renderer* OpenCanvasRenderer(SDL_Window* window) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+  const size_t pitch = size_t(w) * 4;
+  void* pixels = HostMapLargeBlock(pitch * size_t(h));
+  if (!pixels) return nullptr;
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, int(pitch), SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
+  if (!renderer) {
+    SDL_FreeSurface(canvas);
+    HostUnmapLargeBlock(pixels);
+    return nullptr;
+  }
+  R.canvas = canvas;
+  R.canvasPixels = pixels;
+  return renderer;
+}
+
+}  // namespace
+
 int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_Window* window = HostSdlWindow(hostWindow);
   HostRendererClose();
@@ -171,7 +223,8 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   // costs more than the rest of a waiting pass together. The environment's
   // own setting of the hint still wins.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+  if (software && CanvasAllowed && HostVideoIsDummy()) R.renderer = OpenCanvasRenderer(window);
+  if (!R.renderer) R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
   if (!R.renderer && !software) {
     // No hardware device: the software renderer still shows the game.
     R.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -184,11 +237,14 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_AddEventWatch(ResetWatch, nullptr);
   SDL_SetRenderDrawBlendMode(R.renderer, SDL_BLENDMODE_NONE);
   i32 w = 0, h = 0;
-  if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
+  if (R.canvas) {
+    BackBlack.store(true);
+  } else if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
     R.back = HostCreateTexture(w, h, 1);
     if (R.back) {
       HostSetTextureFilter(R.back, 0);
       SDL_SetRenderTarget(R.renderer, R.back->texture);
+      BackBlack.store(true);
     }
   }
   return 1;
@@ -203,6 +259,10 @@ void HostRendererClose() {
   SDL_DestroyRenderer(R.renderer);
   R.renderer = nullptr;
   R.window = nullptr;
+  SDL_FreeSurface(R.canvas);
+  HostUnmapLargeBlock(R.canvasPixels);
+  R.canvas = nullptr;
+  R.canvasPixels = nullptr;
 }
 
 int HostRendererIsOpen() { return R.renderer ? 1 : 0; }
@@ -289,6 +349,7 @@ int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, in
       r.bottom > t->height || r.left >= r.right || r.top >= r.bottom)
     return 0;
   if (!EnsureTexture(t)) return 0;
+  if (t == R.back) BackBlack.store(false);
   std::vector<u32> staging;
   u32* dst = nullptr;
   int pitch = 0;
@@ -312,12 +373,43 @@ int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, in
   return SDL_UpdateTexture(t->texture, &area, dst, pitch) == 0 ? 1 : 0;
 }
 
+int HostUploadSurfaceToBack(const HostSurface* s, const Rect* rect) {
+  if (!s || !s->pixels || s->lost || !rect || (!R.back && !R.canvas)) return 0;
+  const Rect r = *rect;
+  const i32 backW = R.back ? R.back->width : R.canvas->w, backH = R.back ? R.back->height : R.canvas->h;
+  if (r.left < 0 || r.top < 0 || r.right > s->width || r.bottom > s->height || r.right > backW ||
+      r.bottom > backH || r.left >= r.right || r.top >= r.bottom)
+    return 0;
+  SDL_Texture* back = R.back ? BackTexture() : nullptr;
+  if (R.back && !back) return 0;
+  if (s->blank && BackBlack.load()) return 1;
+  BackBlack.store(false);
+  // Draws already queued for the back buffer come first.
+  SDL_RenderFlush(R.renderer);
+  if (R.canvas) {
+    HostSurface part = *s;
+    part.width = r.right - r.left;
+    const size_t leftBytes = size_t(r.left) * size_t(s->bitsPerPixel / 8);
+    for (i32 y = r.top; y < r.bottom; ++y)
+      RowToArgb(&part, s->pixels + size_t(y) * size_t(s->pitch) + leftBytes,
+                reinterpret_cast<u32*>(static_cast<u8*>(R.canvas->pixels) + size_t(y) * size_t(R.canvas->pitch)) +
+                    r.left,
+                1);
+    return 1;
+  }
+  if (s->bitsPerPixel != 32) return HostUploadSurface(R.back, s, rect, 1);
+  const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  const u8* first = s->pixels + size_t(r.top) * size_t(s->pitch) + size_t(r.left) * 4;
+  return SDL_UpdateTexture(back, &area, first, s->pitch) == 0 ? 1 : 0;
+}
+
 int HostUploadArgb(HostTexture* t, const Rect* rect, const u32* pixels, i32 pitchBytes) {
   if (!t || !rect || !pixels) return 0;
   if (rect->left < 0 || rect->top < 0 || rect->right > t->width || rect->bottom > t->height ||
       rect->right <= rect->left || rect->bottom <= rect->top)
     return 0;
   if (!EnsureTexture(t)) return 0;
+  if (t == R.back) BackBlack.store(false);
   SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
   return SDL_UpdateTexture(t->texture, &area, pixels, pitchBytes) == 0 ? 1 : 0;
 }
@@ -330,8 +422,17 @@ int HostSetRenderTarget(HostTexture* target) {
 
 int HostClearTarget(u32 colorBgr) {
   if (!R.renderer) return 0;
+  const bool back = TargetIsBack();
+  // Black over black changes no colour (the fourth byte of the back buffer
+  // is never shown), and the back buffer's memory may still be untouched.
+  if (back && (colorBgr & 0xFFFFFFu) == 0 && BackBlack.load()) return 1;
   SDL_SetRenderDrawColor(R.renderer, u8(colorBgr), u8(colorBgr >> 8), u8(colorBgr >> 16), 255);
-  return SDL_RenderClear(R.renderer) == 0 ? 1 : 0;
+  if (SDL_RenderClear(R.renderer) != 0) {
+    if (back) BackBlack.store(false);
+    return 0;
+  }
+  if (back) BackBlack.store((colorBgr & 0xFFFFFFu) == 0);
+  return 1;
 }
 
 int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vertexCount, const int* indices,
@@ -357,6 +458,7 @@ int HostDrawTriangles(HostTexture* texture, const HostVertex* vertices, int vert
     v[i].tex_coord = SDL_FPoint{vertices[i].u * invW, vertices[i].v * invH};
   }
   if (!tex) SDL_SetRenderDrawBlendMode(R.renderer, ToSdlBlend(blend));
+  NoteTargetDrawn();
   return SDL_RenderGeometry(R.renderer, tex, v.data(), vertexCount, indices, indices ? indexCount : 0) == 0 ? 1 : 0;
 }
 
@@ -380,15 +482,62 @@ int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height) {
   SDL_Rect src{0, 0, width, height};
   SDL_Rect dst{x, y, width, height};
   SDL_SetTextureBlendMode(texture->texture, SDL_BLENDMODE_NONE);
+  NoteTargetDrawn();
   return SDL_RenderCopy(R.renderer, texture->texture, &src, &dst) == 0 ? 1 : 0;
 }
+
+namespace {
+
+// Reads area of the current target as 32-bit pixels holding the colour in
+// their low three bytes (the fourth is left as the target has it). A target
+// already laid out so is copied row by row; asking SDL for another layout
+// would have it convert every pixel on its own slow path.
+bool ReadTargetRaw(const SDL_Rect* area, u32* pixels, int pitchBytes) {
+  Uint32 native = SDL_PIXELFORMAT_UNKNOWN;
+  if (SDL_Texture* target = SDL_GetRenderTarget(R.renderer)) SDL_QueryTexture(target, &native, nullptr, nullptr, nullptr);
+  else if (R.canvas) native = R.canvas->format->format;
+  else if (R.window) native = SDL_GetWindowPixelFormat(R.window);
+  const bool sameLayout = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
+  const Uint32 format = sameLayout ? native : Uint32(SDL_PIXELFORMAT_ARGB8888);
+  return SDL_RenderReadPixels(R.renderer, area, format, pixels, pitchBytes) == 0;
+}
+
+bool ReadCaptureRows(void* black, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
+  i32 w = 0;
+  if (SDL_Texture* target = SDL_GetRenderTarget(R.renderer)) SDL_QueryTexture(target, nullptr, nullptr, &w, nullptr);
+  else HostRendererOutputSize(&w, nullptr);
+  // A back buffer known black is not read: memory nothing was drawn on may
+  // not even be there yet, and reading it would make the system zero it.
+  if (*static_cast<const bool*>(black)) {
+    for (i32 y = 0; y < rows; ++y)
+      memset(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes), 0, size_t(w) * 4);
+    return true;
+  }
+  const SDL_Rect area{0, top, w, rows};
+  return ReadTargetRaw(&area, pixels, pitchBytes);
+}
+
+// Writes the frame about to be shown. The back buffer holds exactly what
+// the window is given, so it is read when it covers the window: it is in
+// the renderer's own layout, and the window of a software renderer is not.
+void CaptureFrame(SDL_Texture* back) {
+  i32 w = 0, h = 0;
+  if (!HostRendererOutputSize(&w, &h) || w <= 0 || h <= 0) return;
+  SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
+  const bool fromBack = back && R.back->width == w && R.back->height == h;
+  SDL_SetRenderTarget(R.renderer, fromBack ? back : nullptr);
+  bool black = (fromBack || R.canvas) && BackBlack.load();
+  HostCaptureWriteRows(R.frames, w, h, ReadCaptureRows, &black);
+  SDL_SetRenderTarget(R.renderer, target);
+}
+
+}  // namespace
 
 int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
   if (!R.renderer || !pixels) return 0;
   SDL_Rect area;
   if (rect) area = SDL_Rect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
-  if (SDL_RenderReadPixels(R.renderer, rect ? &area : nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitchBytes) != 0)
-    return 0;
+  if (!ReadTargetRaw(rect ? &area : nullptr, pixels, pitchBytes)) return 0;
   // The fourth byte means nothing in a picture on screen: keep it 0, as the
   // display's own 32-bit pixels have it.
   i32 w = 0, h = 0;
@@ -416,20 +565,13 @@ int HostRendererPresent(int changed) {
   WindowNeedsPicture.store(false);
   SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
   SDL_SetRenderTarget(R.renderer, nullptr);
-  if (SDL_Texture* back = BackTexture()) {
+  SDL_Texture* back = BackTexture();
+  if (back) {
     SDL_Rect area{0, 0, R.back->width, R.back->height};
     SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(R.renderer, back, &area, &area);
   }
-  if (HostCaptureWanted(R.frames)) {
-    i32 w = 0, h = 0;
-    if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
-      // Every pixel is read back over it: no need to clear it first.
-      std::unique_ptr<u32[]> pixels(new (std::nothrow) u32[size_t(w) * size_t(h)]);
-      if (pixels && HostReadTargetPixels(nullptr, pixels.get(), w * 4))
-        HostCaptureWrite(R.frames, pixels.get(), w, h, w * 4);
-    }
-  }
+  if (HostCaptureWanted(R.frames)) CaptureFrame(back);
   SDL_RenderPresent(R.renderer);
   SDL_SetRenderTarget(R.renderer, target ? target : BackTexture());
   return 1;
@@ -443,6 +585,8 @@ int HostRendererTakeReset() {
     for (HostTexture* t : R.textures) DropTexture(t);
   return kind;
 }
+
+void HostRendererAllowCanvas(bool allowed) { CanvasAllowed = allowed; }
 
 void HostRendererSimulateReset(int kind) {
   if (kind == kHostResetTargets || kind == kHostResetDevice) RaiseReset(kind);

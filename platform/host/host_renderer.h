@@ -61,6 +61,11 @@ void HostSetTextureFilter(HostTexture* texture, int linear);
 // lie inside the texture, which may be smaller than the surface. Opaque surfaces get alpha 255; otherwise the fourth byte
 // of 32-bit pixels is the alpha. 1/0.
 int HostUploadSurface(HostTexture* texture, const HostSurface* surface, const Rect* rect, int opaque);
+// Puts rect of the surface at the same place of the back buffer, as an
+// opaque one-to-one quad of it would; the rectangle must lie inside both.
+// The fourth byte of 32-bit pixels goes in as it stands: nothing shown from
+// the back buffer reads it. 0 when there is no back buffer to put it in.
+int HostUploadSurfaceToBack(const HostSurface* surface, const Rect* rect);
 // Copies ARGB8888 pixels into a rectangle of the texture. 1/0.
 int HostUploadArgb(HostTexture* texture, const Rect* rect, const u32* pixels, i32 pitchBytes);
 
@@ -93,6 +98,11 @@ int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes);
 int HostRendererPresent(int changed);
 // Presents counted so far (the first present is frame 1).
 u32 HostRendererFrameCount();
+
+// Test aid: a headless run draws on a picture of its own in place of the
+// window (the default) or, with false, as on a display, through a back
+// buffer texture copied to the window. Takes effect at the next open.
+void HostRendererAllowCanvas(bool allowed);
 
 // The lost-device signal: the renderer lost its render targets or its whole
 // device (textures must be uploaded again). Taking it clears it.

@@ -104,6 +104,7 @@ HostSurface* HostCreateSurface(i32 width, i32 height, i32 bitsPerPixel) {
   s->pitch = pitch;
   s->bitsPerPixel = bitsPerPixel;
   MarkAllWritten(s);
+  s->blank = 1;
   return s;
 }
 
@@ -140,6 +141,7 @@ bool HostReshapeSurface(HostSurface* s, i32 width, i32 height) {
   s->height = height;
   s->pitch = pitch;
   MarkAllWritten(s);
+  s->blank = 1;
   return true;
 }
 
@@ -170,6 +172,7 @@ void HostMarkSurfaceDamage(HostSurface* s, int reader, const Rect& area) {
   const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, s->width),
                std::min(area.bottom, s->height)};
   if (r.left >= r.right || r.top >= r.bottom) return;
+  s->blank = 0;
   Rect& d = s->damage[reader];
   d = d.left >= d.right ? r
                         : Rect{std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),

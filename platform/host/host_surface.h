@@ -20,6 +20,10 @@ struct HostSurface {
   // Per reader, the box holding every pixel written since that reader last
   // cleared it; empty when left >= right. Kept by the locks below.
   Rect damage[kHostDamageReaders];
+  // Every pixel is 0 and nothing was written since it was made so: the
+  // pixels of a new surface come zeroed, mostly as pages the kernel has not
+  // even handed out yet, and comparing against them would only fault them in.
+  u32 blank;
 };
 
 // Returns null when the size or depth is out of range or memory runs out.

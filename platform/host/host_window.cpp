@@ -10,6 +10,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_events.h"
 #include "platform/host/host_input_script.h"
+#include "platform/host/host_sdl_memory.h"
 #include "platform/host/host_sdl_internal.h"
 #include "platform/host/host_system.h"
 
@@ -56,6 +57,7 @@ SDL_Window* HostGetSdlWindow() { return g_sdl; }
 
 bool HostVideoInit() {
   if (g_videoUp) return true;
+  HostUseSdlLargeBlocks();
   // Our own handlers turn SIGINT/SIGTERM into a close of the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Leave the desktop's compositor alone: the game is an ordinary window.

@@ -13,17 +13,20 @@ constexpr u32 kUntouched = 0x00ABCDEF;
 // Every source pixel tells where it came from.
 u32 SourceValue(int x, int y) { return 0x00800000u | u32(x) | (u32(y) << 8); }
 
+// Written through a lock, as every drawer writes: a surface written behind
+// its back still counts as the blank one it was made as.
 void FillSourcePattern(int slot) {
   HostSurface* s = GetSlotSurface(slot);
+  u8* px = HostLockSurface(s, nullptr);
   for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x)
-      reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = SourceValue(x, y);
+    for (int x = 0; x < s->width; ++x) reinterpret_cast<u32*>(px + y * s->pitch)[x] = SourceValue(x, y);
 }
 
 void FillWith(int slot, u32 pixel) {
   HostSurface* s = GetSlotSurface(slot);
+  u8* px = HostLockSurface(s, nullptr);
   for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = pixel;
+    for (int x = 0; x < s->width; ++x) reinterpret_cast<u32*>(px + y * s->pitch)[x] = pixel;
 }
 
 struct ClipCase {

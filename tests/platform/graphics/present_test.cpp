@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ void DrawGridIntoSlot1() {
 class PresentTest : public DisplayTest {
  protected:
   void SetUp() override {
-    window_ = CreateTestWindow(kWindowW, kWindowH);
+    window_ = CreateTestWindow(windowW_, windowH_);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
     char dir[] = "/tmp/kelt_present_XXXXXX";
@@ -73,6 +74,7 @@ class PresentTest : public DisplayTest {
   }
   std::string dir_;
   std::vector<std::string> files_;
+  int windowW_ = kWindowW, windowH_ = kWindowH;
 };
 
 u32 RgbAt(const std::vector<u8>& rgb, int w, int x, int y) {
@@ -305,5 +307,129 @@ TEST_F(PresentTest, ASlotLargerThanItsPictureShowsTheSamePicture) {
   EXPECT_EQ(RgbAt(rgb, w, w - 1, h - 1), 0x00FF00u);
   EXPECT_TRUE(Near(RgbAt(rgb, w, 0, 0), CellColour(0, 0), 2));
 }
+
+}  // namespace
+
+namespace {
+
+// A window of the picture's own size: the screen fit is one to one, and the
+// software renderer takes slot 0's pixels straight into its back buffer, a
+// picture of its own in a headless run (true) or a texture as on a display.
+class OneToOnePresentTest : public PresentTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  OneToOnePresentTest() {
+    windowW_ = kGameWidth;
+    windowH_ = kGameHeight;
+  }
+  void SetUp() override {
+    HostRendererAllowCanvas(GetParam());
+    PresentTest::SetUp();
+  }
+  void TearDown() override {
+    PresentTest::TearDown();
+    HostRendererAllowCanvas(true);
+  }
+  std::vector<u8> Capture() {
+    int w = 0, h = 0;
+    std::vector<u8> rgb = PresentAndCapture(&w, &h);
+    EXPECT_EQ(w, kGameWidth);
+    EXPECT_EQ(h, kGameHeight);
+    return rgb;
+  }
+  // The grid exactly, with the rectangle black.
+  static std::vector<u8> GridWithHole(const Rect& hole) {
+    std::vector<u8> rgb(size_t(kGameWidth) * kGameHeight * 3);
+    for (int y = 0; y < kGameHeight; ++y)
+      for (int x = 0; x < kGameWidth; ++x) {
+        const bool black = x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom;
+        const u32 c = black ? 0 : CellColour(x / kCellW, y / kCellH);
+        u8* p = &rgb[(size_t(y) * kGameWidth + x) * 3];
+        p[0] = u8(c >> 16);
+        p[1] = u8(c >> 8);
+        p[2] = u8(c);
+      }
+    return rgb;
+  }
+};
+
+// Every pixel arrives as it is, and what the drawer reports as changed is
+// all that is put in again, as on the texture's way.
+TEST_P(OneToOnePresentTest, SlotZeroArrivesPixelForPixel) {
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
+  DrawGridIntoSlot(kSlotPresent);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+  EXPECT_TRUE(Capture() == GridWithHole(Rect{0, 0, 0, 0}));
+  const Rect told{100, 50, 420, 300}, untold{900, 500, 1000, 600};
+  FillSlotRectBlack(kSlotPresent, &told);
+  FillSlotRectBlack(kSlotPresent, &untold);
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, &told), 1);
+  EXPECT_TRUE(Capture() == GridWithHole(told));
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+  const std::vector<u8> both = Capture();
+  EXPECT_EQ(RgbAt(both, kGameWidth, 950, 550), 0u);
+  EXPECT_EQ(RgbAt(both, kGameWidth, 200, 100), 0u);
+  EXPECT_EQ(RgbAt(both, kGameWidth, 0, 0), CellColour(0, 0));
+}
+
+// What else drew on the back buffer (a chip frame draws there directly) is
+// covered by the next whole draw, even of a slot that is still blank, whose
+// copy is skipped only while the back buffer is known black.
+TEST_P(OneToOnePresentTest, ABlankSlotCoversWhateverWasDrawnBeforeIt) {
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
+  const struct {
+    const char* name;
+    void (*draw)();
+  } drawers[] = {
+      {"clear", [] { HostClearTarget(0x0000FF); }},
+      {"untextured triangles", [] {
+         const HostVertex v[3] = {{-1, -1, 0, 0, 1}, {3000, -1, 0, 0, 1}, {-1, 3000, 0, 0, 1}};
+         HostDrawTriangles(nullptr, v, 3, nullptr, 0, kHostBlendNone);
+       }},
+      {"reset targets", [] { HostRendererSimulateReset(kHostResetTargets); }},
+  };
+  const std::vector<u8> black(size_t(kGameWidth) * kGameHeight * 3, 0);
+  for (const auto& d : drawers) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(GetSlotSurface(kSlotPresent)->blank);
+    ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+    EXPECT_TRUE(Capture() == black);
+    ASSERT_EQ(HostSetRenderTarget(nullptr), 1);
+    d.draw();
+    if (HostRendererTakeReset() != kHostResetNone) {
+      ASSERT_EQ(RestoreLostSurfaces(), 1);
+    }
+    ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+    EXPECT_TRUE(Capture() == black);
+    // Read back as it is, not as the renderer believes it to be.
+    std::vector<u32> back(size_t(kGameWidth) * kGameHeight, 1);
+    ASSERT_EQ(HostSetRenderTarget(nullptr), 1);
+    ASSERT_EQ(HostReadTargetPixels(nullptr, back.data(), kGameWidth * 4), 1);
+    EXPECT_EQ(std::count(back.begin(), back.end(), 0u), long(back.size()));
+  }
+}
+
+// A draw through the slot's texture after a one-to-one draw makes the texture
+// again, even when the drawer reports no change: the texture missed what the
+// one-to-one draw showed. (A hardware renderer always takes the texture's
+// way; claiming one forces it here.)
+TEST_P(OneToOnePresentTest, TheTextureWayAfterwardsShowsTheNewPicture) {
+  ASSERT_EQ(CreateSlotSurface(kSlotPresent, kGameWidth, kGameHeight), 1);
+  FillSlotColor(kSlotPresent, 0x00000080);  // dark red
+  Display.hardwareBlitAdapter = 1;
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+  EXPECT_EQ(RgbAt(Capture(), kGameWidth, 100, 100), 0x800000u);
+  FillSlotColor(kSlotPresent, 0x00008000);  // green
+  Display.hardwareBlitAdapter = 0;
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, nullptr), 1);
+  EXPECT_EQ(RgbAt(Capture(), kGameWidth, 100, 100), 0x008000u);
+  Display.hardwareBlitAdapter = 1;
+  const Rect nothing{0, 0, 0, 0};
+  ASSERT_EQ(DrawSlotThroughScreenFit(kSlotPresent, &nothing), 1);
+  EXPECT_EQ(RgbAt(Capture(), kGameWidth, 100, 100), 0x008000u);
+  Display.hardwareBlitAdapter = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(BackBuffers, OneToOnePresentTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Canvas" : "Texture"; });
 
 }  // namespace

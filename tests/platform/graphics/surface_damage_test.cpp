@@ -141,6 +141,15 @@ TEST_F(SurfaceDamageTest, EveryDrawingPathRecordsWhatItWrites) {
             ADD_FAILURE() << "pixel " << x << "," << y << " changed unrecorded for reader " << r;
       }
     EXPECT_GT(changed, 0) << "the case draws nothing";
+    // Drawn into a new surface, the path must not leave it counted blank
+    // with a pixel set: the frame's copies skip comparing blank pairs.
+    ReleaseSlot(kDst);
+    ASSERT_EQ(CreateSlotSurface(kDst, kW, kH), 1);
+    ASSERT_TRUE(GetSlotSurface(kDst)->blank);
+    p.draw();
+    if (GetSlotSurface(kDst)->blank) {
+      EXPECT_EQ(Pixels(kDst), std::vector<u32>(size_t(kW) * kH, 0u)) << "written but still counted blank";
+    }
   }
 }
 

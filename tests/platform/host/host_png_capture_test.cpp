@@ -110,4 +110,59 @@ TEST_F(HostPictureFiles, CaptureWritesIntoANewFolder) {
   remove(path);
 }
 
+// Frames are read and written a band of rows at a time: every row lands in
+// its place whatever the bands' edges, and a frame that cannot be read whole
+// leaves no file behind, not even a partial one.
+TEST_F(HostPictureFiles, CaptureReadInBands) {
+  constexpr i32 kW = 3, kH = 37;  // bands of 16 rows: two whole and a part
+  std::vector<u32> frame(size_t(kW) * kH);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0xAB000000u | u32(i * 0x010305u);
+  struct Reader {
+    const std::vector<u32>* frame;
+    i32 failAt;  // the first row that cannot be read, or -1
+    static bool Read(void* context, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
+      const auto* r = static_cast<const Reader*>(context);
+      if (r->failAt >= top && r->failAt < top + rows) return false;
+      for (i32 y = 0; y < rows; ++y)
+        for (i32 x = 0; x < kW; ++x)
+          reinterpret_cast<u32*>(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes))[x] =
+              (*r->frame)[size_t(top + y) * kW + size_t(x)];
+      return true;
+    }
+  };
+  std::vector<u8> rgb;
+  for (u32 v : frame) rgb.insert(rgb.end(), {u8(v >> 16), u8(v >> 8), u8(v)});
+  const std::string spec = "7:" + dir_;
+  ASSERT_EQ(HostCaptureConfigure(spec.c_str()), 1);
+  char path[512];
+  for (bool ppm : {true, false}) {
+    SCOPED_TRACE(ppm ? "ppm" : "png");
+    HostCaptureSetPpm(ppm);
+    HostCapturePath(7, path, sizeof path);
+    Reader good{&frame, -1};
+    ASSERT_EQ(HostCaptureWriteRows(7, kW, kH, Reader::Read, &good), 1);
+    std::vector<u8> got;
+    if (ppm) {
+      ASSERT_TRUE(HostReadFile(path, &got));
+      const std::string head = "P6\n3 37\n255\n";
+      ASSERT_EQ(got.size(), head.size() + rgb.size());
+      got.erase(got.begin(), got.begin() + long(head.size()));
+    } else {
+      i32 w = 0, h = 0;
+      ASSERT_EQ(HostReadPngRgb(path, &got, &w, &h), 1);
+      EXPECT_TRUE(w == kW && h == kH);
+    }
+    EXPECT_EQ(got, rgb);
+    remove(path);
+    for (i32 failAt : {0, 20, 36}) {
+      Reader bad{&frame, failAt};
+      EXPECT_EQ(HostCaptureWriteRows(7, kW, kH, Reader::Read, &bad), 0) << failAt;
+      EXPECT_EQ(HostListDir(dir_).size(), 0u) << failAt;
+    }
+  }
+  HostCaptureSetPpm(false);
+  EXPECT_EQ(HostCaptureWriteRows(7, 0, kH, Reader::Read, nullptr), 0);
+  EXPECT_EQ(HostCaptureWriteRows(7, kW, kH, nullptr, nullptr), 0);
+}
+
 }  // namespace

@@ -30,8 +30,9 @@ class FinalPass : public ::testing::Test {
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
     ASSERT_EQ(CreateSlotSurface(kSlotScreenImage, 1280, 720), 1);
     HostSurface* s = GetSlotSurface(kSlotScreenImage);
+    u8* px = HostLockSurface(s, nullptr);
     for (int y = 0; y < 720; ++y)
-      for (int x = 0; x < 1280; ++x) reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = CellColour(x, y);
+      for (int x = 0; x < 1280; ++x) reinterpret_cast<u32*>(px + y * s->pitch)[x] = CellColour(x, y);
   }
   void TearDown() override {
     SafeMode = 0;
