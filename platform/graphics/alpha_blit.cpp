@@ -65,9 +65,10 @@ static i64 ClipAxis(i64 length, i64* d, i64* b, i64* o, i64 dLimit, i64 bLimit, 
   return length;
 }
 
-u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
-                     const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane,
-                     size_t maskBytes, u32 flags) {
+u32 BeginAlphaBlitRows(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+                       const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane, size_t maskBytes,
+                       u32 flags, AlphaBlitRows* rows) {
+  *rows = AlphaBlitRows{};
   opacity &= 0xFFFF;
   if (opacity > 255) opacity = 255;
   HostSurface* dst = GetSlotSurface(dstSlot);
@@ -102,29 +103,61 @@ u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, in
 
   if (dst != base || dx != bx || dy != by) flags &= ~kAlphaBlitSkipClear;
   const PixelFormat fmt = Display.bitDepth == depth ? Display.format : MakePixelFormat(depth);
-  const BlendChannels chans = MakeBlendChannels(fmt, depth);
-  const int bytes = depth / 8;
-  const bool vector = depth == 32 && !BlitterPlainCode;
-  BlendRow row{};
-  row.width = int(w);
-  row.alpha = opacity;
-  row.key = over->colorKey;
-  row.flags = flags;
-  for (i64 y = 0; y < h; ++y) {
-    row.dst = dPix + size_t(dy + y) * dPitch + size_t(dx) * bytes;
-    row.base = bPix + size_t(by + y) * bPitch + size_t(bx) * bytes;
-    row.over = oPix + size_t(oy + y) * oPitch + size_t(ox) * bytes;
-    row.mask = (flags & kAlphaBlitMask) ? maskPlane + size_t(oy + y) * over->width + size_t(ox) : nullptr;
-    if (vector)
-      BlendRow32Sse2(chans, row);
-    else
-      BlendRowPlain(chans, bytes, row);
-  }
-
-  HostUnlockSurface(dst);
-  HostUnlockSurface(over);
-  HostUnlockSurface(base);
+  AlphaBlitRows& r = *rows;
+  r.surfaces[0] = dst;
+  r.surfaces[1] = over;
+  r.surfaces[2] = base;
+  r.channels = MakeBlendChannels(fmt, depth);
+  r.bytes = depth / 8;
+  r.vector = depth == 32 && !BlitterPlainCode;
+  r.dst = dPix + size_t(dy) * dPitch + size_t(dx) * r.bytes;
+  r.base = bPix + size_t(by) * bPitch + size_t(bx) * r.bytes;
+  r.over = oPix + size_t(oy) * oPitch + size_t(ox) * r.bytes;
+  r.mask = (flags & kAlphaBlitMask) ? maskPlane + size_t(oy) * over->width + size_t(ox) : nullptr;
+  r.dPitch = dPitch;
+  r.bPitch = bPitch;
+  r.oPitch = oPitch;
+  r.maskPitch = size_t(over->width);
+  r.top = i32(dy);
+  r.height = i32(h);
+  r.row.width = int(w);
+  r.row.alpha = opacity;
+  r.row.key = over->colorKey;
+  r.row.flags = flags;
   return 1;
+}
+
+void DrawAlphaBlitRows(const AlphaBlitRows& rows, i32 first, i32 end) {
+  first = std::max(first, 0);
+  end = std::min(end, rows.height);
+  BlendRow row = rows.row;
+  for (i32 y = first; y < end; ++y) {
+    row.dst = rows.dst + size_t(y) * rows.dPitch;
+    row.base = rows.base + size_t(y) * rows.bPitch;
+    row.over = rows.over + size_t(y) * rows.oPitch;
+    row.mask = rows.mask ? rows.mask + size_t(y) * rows.maskPitch : nullptr;
+    if (rows.vector)
+      BlendRow32Sse2(rows.channels, row);
+    else
+      BlendRowPlain(rows.channels, rows.bytes, row);
+  }
+}
+
+void EndAlphaBlitRows(AlphaBlitRows* rows) {
+  for (HostSurface* s : rows->surfaces)
+    if (s) HostUnlockSurface(s);
+  *rows = AlphaBlitRows{};
+}
+
+u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+                     const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane,
+                     size_t maskBytes, u32 flags) {
+  AlphaBlitRows rows;
+  const u32 result = BeginAlphaBlitRows(size, overPos, dstSlot, baseSlot, overSlot, dstPos, basePos, opacity,
+                                        maskPlane, maskBytes, flags, &rows);
+  DrawAlphaBlitRows(rows, 0, rows.height);
+  EndAlphaBlitRows(&rows);
+  return result;
 }
 
 u32 AlphaBlit(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,

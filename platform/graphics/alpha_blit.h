@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/graphics/alpha_blit_rows.h"
+#include "platform/host/host_surface.h"
 #include "platform/host/kelt_types.h"
 
 // Bits of the last argument of AlphaBlit (plain numbers, so that callers can
@@ -37,6 +39,33 @@ u32 AlphaBlit(const BlitSize* size, const Point* overPos, int dstSlot, int baseS
 u32 AlphaBlitBounded(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
                      const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane,
                      size_t maskBytes, u32 flags);
+
+// One AlphaBlitBounded call checked, clipped and locked on the calling
+// thread (which also records what it writes), its rows then drawn by any
+// threads, each row by one, and unlocked on the calling thread again.
+struct AlphaBlitRows {
+  HostSurface* surfaces[3];  // destination, over, base; null when nothing is drawn
+  u8* dst;                   // the clipped rectangle's first row in each
+  const u8* base;
+  const u8* over;
+  const u8* mask;            // null without the mask flag
+  i32 dPitch, bPitch, oPitch;
+  size_t maskPitch;
+  i32 top;                   // the destination row of row 0
+  i32 height;                // rows to draw; 0: none
+  int bytes;
+  bool vector;
+  BlendChannels channels;
+  BlendRow row;              // width, alpha, key and flags of every row
+};
+// Returns what AlphaBlitBounded returns; rows->height is 0 when nothing is
+// to be drawn.
+u32 BeginAlphaBlitRows(const BlitSize* size, const Point* overPos, int dstSlot, int baseSlot, int overSlot,
+                       const Point* dstPos, const Point* basePos, u32 opacity, const u8* maskPlane, size_t maskBytes,
+                       u32 flags, AlphaBlitRows* rows);
+// Rows [first, end) of the clipped rectangle (cut to the rows it has).
+void DrawAlphaBlitRows(const AlphaBlitRows& rows, i32 first, i32 end);
+void EndAlphaBlitRows(AlphaBlitRows* rows);
 
 // Writes value count times (count at least 1).
 void FillU16(u16* dst, u16 value, u32 count);

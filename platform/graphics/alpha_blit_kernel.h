@@ -5,6 +5,7 @@
 #pragma once
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/alpha_blit.h"
@@ -183,6 +184,33 @@ template <int F = -1>
 __attribute__((always_inline)) inline void Run(const Kernel& k, const Rows& r, int x, int end) {
   for (; x + 4 <= end; x += 4) Group<F>(k, r, x);
   Tail<F>(k, r, x, end);
+}
+
+// Pixels x to end of a masked row whose clear pixels are left alone (skip
+// clear): sixteen clear mask bytes at once cost one compare and touch no
+// pixel, and each group of four blended starts at a set byte, so that a
+// short run of set bytes (a rain streak) takes one group wherever it lies.
+// Every pixel is still blended once at most, by the same kernel.
+template <int F = -1>
+__attribute__((always_inline)) inline void RunSparse(const Kernel& k, const Rows& r, int x, int end) {
+  int done = x;  // the pixels before done are drawn
+  for (; x + 16 <= end; x += 16) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + x));
+    u32 live = ~u32(_mm_movemask_epi8(_mm_cmpeq_epi8(m, k.zero))) & 0xFFFFu;
+    if (done > x) live &= ~0u << (done - x);  // the last group of the block before reached in
+    while (live) {
+      const int at = x + __builtin_ctz(live);
+      if (at + 4 > end) {
+        Tail<F>(k, r, at, end);
+        done = end;
+        break;
+      }
+      Group<F>(k, r, at);
+      done = at + 4;
+      live = done - x >= 16 ? 0 : live & (~0u << (done - x));
+    }
+  }
+  Run<F>(k, r, std::max(x, done), end);
 }
 
 }  // namespace blend_sse2

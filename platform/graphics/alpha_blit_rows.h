@@ -49,3 +49,11 @@ inline u32 BlendPixel(const BlendChannels& c, u32 b, u32 o, u32 a, u32 key, u32 
 void BlendRowPlain(const BlendChannels& c, int bytesPerPixel, const BlendRow& row);
 // Vector code for 32-bit rows; gives the pixels of BlendRowPlain.
 void BlendRow32Sse2(const BlendChannels& c, const BlendRow& row);
+// The same eight pixels at a time with the wider vector unit; only where the
+// processor has it, and never for a destination overlapping a source it is
+// not equal to.
+void BlendRow32Avx2(const BlendChannels& c, const BlendRow& row);
+// Whether BlendRow32Sse2 hands dense rows to BlendRow32Avx2: on when the
+// processor has the unit; tests turn it off to compare the two.
+void SetBlendRowsWide(bool on);
+bool BlendRowsWide();

@@ -1,25 +1,44 @@
-// The blender's rows in vector code (kernels in alpha_blit_kernel.h).
+// The blender's rows in vector code (kernels in alpha_blit_kernel.h), dense
+// rows eight pixels at a time where the processor has the wider unit.
+#include <cstdint>
+
 #include "platform/graphics/alpha_blit_kernel.h"
 
 using namespace blend_sse2;
+
+namespace {
+
+bool WideAvailable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+bool WideOn = WideAvailable();
+
+// The wide code reads and writes eight pixels at once where the four-pixel
+// code takes four: the same pixels unless the destination overlaps a source
+// it is not equal to (a picture blended onto itself a little aside).
+bool RowsApart(const BlendRow& row) {
+  const auto apart = [&](const u8* p) {
+    const uintptr_t a = uintptr_t(row.dst), b = uintptr_t(p), n = uintptr_t(row.width) * 4;
+    return p == row.dst || a + n <= b || b + n <= a;
+  };
+  return apart(row.base) && apart(row.over);
+}
+
+}  // namespace
+
+void SetBlendRowsWide(bool on) { WideOn = on && WideAvailable(); }
+
+bool BlendRowsWide() { return WideOn; }
 
 void BlendRow32Sse2(const BlendChannels& c, const BlendRow& row) {
   const Kernel k = MakeKernel(c, row);
   if (k.skipClear && !k.masked && row.alpha == 0) return;
   const Rows r{row.dst, row.base, row.over, row.mask};
-  const int width = row.width;
-  int x = 0;
-  if (k.skipClear && k.masked) {
-    // Sixteen clear mask bytes at once: the open spaces of a sparse picture
-    // cost one compare and touch no pixel.
-    for (; x + 16 <= width; x += 16) {
-      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + x));
-      const u32 clear = u32(_mm_movemask_epi8(_mm_cmpeq_epi8(m, k.zero)));
-      if (clear == 0xFFFF) continue;
-      for (int g = 0; g < 4; ++g)
-        if (((clear >> (4 * g)) & 0xF) != 0xF) Group(k, r, x + 4 * g);
-    }
-  }
-  for (; x + 4 <= width; x += 4) Group(k, r, x);
-  Tail(k, r, x, width);
+  // Rows that skip clear pixels are mostly clear (rain, sparkles): their
+  // groups of four go where the mask is set.
+  if (k.skipClear && k.masked) return RunSparse(k, r, 0, row.width);
+  if (WideOn && row.width >= 8 && RowsApart(row)) return BlendRow32Avx2(c, row);
+  Run(k, r, 0, row.width);
 }

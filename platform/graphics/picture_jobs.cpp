@@ -126,6 +126,28 @@ int StartPictureJob(std::function<void()> job) {
   return ticket;
 }
 
+void StartPictureJobs(int count, const std::function<void(int)>& job, int* tickets) {
+  Pool& pool = ThePool();
+  if (pool.threads.empty()) {
+    for (int i = 0; i < count; ++i) {
+      std::function<void()> one = [&job, i] { job(i); };
+      RunJob(one);
+      tickets[i] = 0;
+    }
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    for (int i = 0; i < count; ++i) {
+      tickets[i] = pool.nextTicket++;
+      if (pool.nextTicket <= 0) pool.nextTicket = 1;
+      pool.queue.emplace_back(tickets[i], [job, i] { job(i); });
+    }
+    pool.queued.store(int(pool.queue.size()), std::memory_order_relaxed);
+  }
+  pool.wake.notify_all();
+}
+
 namespace {
 
 void Wait(int ticket, bool help) {

@@ -9,6 +9,11 @@
 // Starts job on a worker and returns its ticket (1 or more); with no worker
 // to be had the job runs here and the ticket is 0.
 int StartPictureJob(std::function<void()> job);
+// Starts count jobs at once, job(i) for i in [0, count), their tickets into
+// tickets[0..count): queued together under one lock and the workers woken
+// by one call, so that the first worker to wake does not hold the queue
+// while the caller is still adding to it.
+void StartPictureJobs(int count, const std::function<void(int)>& job, int* tickets);
 // Returns once the job of ticket has run (at once for ticket 0); a job that
 // no worker has begun yet is run on the caller's thread.
 void WaitPictureJob(int ticket);

@@ -12,9 +12,11 @@ constexpr int kMaxThreads = 4;
 // Below this many rows a job costs less than waking the workers.
 constexpr i32 kMinRowsToSplit = 32;
 
+// Asked once: the library reads the count from a system file on every call,
+// which costs more than a small band of rows.
 int DefaultThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(int(n), 1, kMaxThreads);
+  static const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+  return threads;
 }
 
 int Threads = 0;
@@ -34,8 +36,7 @@ void RunRowBands(i32 rows, void (*band)(void* ctx, i32 first, i32 end), void* ct
   if (bands <= 1 || rows < kMinRowsToSplit) return band(ctx, 0, rows);
   auto edge = [&](int i) { return i32(i64(rows) * i / bands); };
   int tickets[kMaxThreads] = {};
-  for (int i = 1; i < bands; ++i)
-    tickets[i] = StartPictureJob([=] { band(ctx, edge(i), edge(i + 1)); });
+  StartPictureJobs(bands - 1, [=](int i) { band(ctx, edge(i + 1), edge(i + 2)); }, tickets + 1);
   band(ctx, 0, edge(1));
   for (int i = 1; i < bands; ++i) WaitPictureJob(tickets[i]);
 }

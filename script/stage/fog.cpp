@@ -22,6 +22,9 @@ namespace {
 std::vector<u8> DimmedMask;
 u32 DimmedOpacity = 0x100;  // none made yet
 
+// The pieces of the last draw, kept so that a running fog allocates nothing.
+std::vector<AlphaBlitRows> FogPieces;
+
 constexpr size_t kFogBytes = size_t(kFogWidth) * kFogHeight;
 
 void PutU32(u8* p, u32 v) {
@@ -78,6 +81,7 @@ void DestroyFogEffect() {
   delete FogEffectObject;
   FogEffectObject = nullptr;
   std::vector<u8>().swap(DimmedMask);
+  std::vector<AlphaBlitRows>().swap(FogPieces);
   DimmedOpacity = 0x100;
 }
 
@@ -156,11 +160,13 @@ void GetFogPlacement(i32* xOffset, i32* yOffset, u32* opacity) {
   *yOffset = Wrap(i64(std::trunc(Swing(f->swayYClock) * f->swayY)), kFogHeight);
 }
 
-void DrawFogEffect(int targetSlot) {
+void DrawFogEffect(int targetSlot) { DrawFogEffectOver(targetSlot, targetSlot, Point{0, 0}); }
+
+u32 DrawFogEffectOver(int targetSlot, int baseSlot, Point basePos) {
   FogEffect* f = FogEffectObject;
-  if (!f || !f->active || !MaskReady()) return;
+  if (!f || !f->active || !MaskReady()) return 0;
   int sw = 0, sh = 0;
-  if (!GetSlotSize(f->slot, &sw, &sh) || sw != kFogWidth || sh != kFogHeight) return;
+  if (!GetSlotSize(f->slot, &sw, &sh) || sw != kFogWidth || sh != kFogHeight) return 0;
   if (f->refill) {
     FillSlotColor(f->slot, u32(f->tintRed) | u32(f->tintGreen) << 8 | u32(f->tintBlue) << 16);
     f->refill = 0;
@@ -169,33 +175,38 @@ void DrawFogEffect(int targetSlot) {
   u32 opacity = 0;
   GetFogPlacement(&xOffset, &yOffset, &opacity);
   if (DimmedMask.size() != kFogBytes || DimmedOpacity != opacity) {
+    // On this thread: the mask is small beside the screen, and waking the
+    // row workers costs more than dimming it.
     DimmedMask.resize(kFogBytes);
-    ForSharedRowBands(kFogHeight, 64, [opacity](i32 first, i32 end) {
-      DimBytes(FogMask.plane + size_t(first) * kFogWidth, size_t(end - first) * kFogWidth, opacity,
-               DimmedMask.data() + size_t(first) * kFogWidth);
-    });
+    DimBytes(FogMask.plane, kFogBytes, opacity, DimmedMask.data());
     DimmedOpacity = opacity;
   }
   int tw = 0, th = 0;
-  if (!GetSlotSize(targetSlot, &tw, &th)) return;
+  if (!GetSlotSize(targetSlot, &tw, &th)) return 0;
   // Copies of the fog picture repeat over the target; each piece is the part
-  // of one copy inside the target. The rows are shared out between threads,
-  // each blending the pieces' rows of its band.
+  // of one copy inside the target. The pieces are checked and locked here,
+  // then their rows are shared out between threads, each blending the
+  // pieces' rows of its band.
+  std::vector<AlphaBlitRows>& pieces = FogPieces;
+  pieces.clear();
   const int fogSlot = f->slot;
-  ForSharedRowBands(th, 64, [=](i32 first, i32 end) {
-    for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
-      const i32 h = std::min(kFogHeight - fy, th - y);
-      const i32 top = std::max(y, first), bottom = std::min(y + h, end);
-      if (top >= bottom) continue;
-      for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
-        const i32 w = std::min(kFogWidth - fx, tw - x);
-        const BlitSize size{w, bottom - top};
-        const Point from{fx, fy + (top - y)}, at{x, top};
-        AlphaBlitBounded(&size, &from, targetSlot, targetSlot, fogSlot, &at, &at, 0, DimmedMask.data(), kFogBytes,
-                         kAlphaBlitMask);
-      }
+  for (i32 y = 0, fy = yOffset; y < th; y += kFogHeight - fy, fy = 0) {
+    const i32 h = std::min(kFogHeight - fy, th - y);
+    for (i32 x = 0, fx = xOffset; x < tw; x += kFogWidth - fx, fx = 0) {
+      const i32 w = std::min(kFogWidth - fx, tw - x);
+      const BlitSize size{w, h};
+      const Point from{fx, fy}, at{x, y}, baseAt{x + basePos.x, y + basePos.y};
+      AlphaBlitRows piece;
+      BeginAlphaBlitRows(&size, &from, targetSlot, baseSlot, fogSlot, &at, &baseAt, 0, DimmedMask.data(), kFogBytes,
+                         kAlphaBlitMask, &piece);
+      if (piece.height > 0) pieces.push_back(piece);
     }
+  }
+  ForSharedRowBands(th, 32, [&pieces](i32 first, i32 end) {
+    for (const AlphaBlitRows& piece : pieces) DrawAlphaBlitRows(piece, first - piece.top, end - piece.top);
   });
+  for (AlphaBlitRows& piece : pieces) EndAlphaBlitRows(&piece);
+  return 1;
 }
 
 void WriteFogBlock(u8* out) {

@@ -41,6 +41,11 @@ void StopFogEffect();
 u32 IsFogActive();
 void AdvanceFogEffect(u32 dtMs);
 void DrawFogEffect(int targetSlot);
+// The fog over the window of baseSlot's picture at basePos, written into
+// targetSlot: what a copy of that window into the target and DrawFogEffect
+// on it make, in one pass. Returns 0, having written nothing, when the fog
+// is not drawn.
+u32 DrawFogEffectOver(int targetSlot, int baseSlot, Point basePos);
 void InvalidateFogPicture();  // the tint surface is filled again before the next draw
 void StopFog();               // the active word and the three timing groups cleared
 

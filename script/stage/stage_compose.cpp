@@ -116,6 +116,21 @@ void ComposeBackground(int target, u32 now) {
   RunBlitList(list);
 }
 
+// The background is one copy of a 1280x720 window inside its picture onto
+// the whole of target: no fill, no frame of an animation, no transform. The
+// fog then blends straight over that window (DrawFogEffectOver), sparing the
+// copy's pass over the screen.
+bool IsPlainBackgroundCopy(int target) {
+  const StagePlane& bg = StagePlanes[0];
+  HostSurface* pic = GetSlotSurface(kSlotBackground);
+  const Rect& s = bg.srcRect;
+  int tw = 0, th = 0;
+  if (!pic || !GetSlotSize(target, &tw, &th) || tw != 1280 || th != 720 || bg.transformOn || bg.animated) return false;
+  return s.left >= 0 && s.top >= 0 && s.right <= pic->width && s.bottom <= pic->height && s.right - s.left == 1280 &&
+         s.bottom - s.top == 720 && bg.dstRect.left == 0 && bg.dstRect.top == 0 && bg.dstRect.right == 1280 &&
+         bg.dstRect.bottom == 720;
+}
+
 // The ".mos" mask of the background: white shows where it is set.
 void ApplyMosMask(int target) {
   StagePlane& bg = StagePlanes[0];
@@ -299,15 +314,22 @@ void ComposeStage(u32 applyMos) {
     return;
   }
 
-  if (bg.present)
-    ComposeBackground(target, now);
-  else
-    FillSlotColor(next, bg.fillColour);
-
   // Effect A fades the background against its crossfade partner.
-  if (PlaneMotionState.on && !PlaneMotionState.delayPending && bg.motionOn && bg.motionEndAction != 0 &&
-      !(PlaneTweenState.on && bg.tweenOn && bg.tweenEndAction != 0) &&
-      i64(ElapsedSince(now, PlaneMotionState.startTime)) > i64(bg.motionDelayMs))
+  const bool crossfade = PlaneMotionState.on && !PlaneMotionState.delayPending && bg.motionOn &&
+                         bg.motionEndAction != 0 && !(PlaneTweenState.on && bg.tweenOn && bg.tweenEndAction != 0) &&
+                         i64(ElapsedSince(now, PlaneMotionState.startTime)) > i64(bg.motionDelayMs);
+  const bool fogOver = IsFogActive() && GetScriptVar(kVarFogUnderStage) == 0;
+  bool fogDrawn = false;
+  if (bg.present && fogOver && !crossfade && !applyMos && IsPlainBackgroundCopy(next))
+    fogDrawn = DrawFogEffectOver(next, kSlotBackground, Point{bg.srcRect.left, bg.srcRect.top}) != 0;
+  if (!fogDrawn) {
+    if (bg.present)
+      ComposeBackground(target, now);
+    else
+      FillSlotColor(next, bg.fillColour);
+  }
+
+  if (crossfade)
     BlendScreen(target, kSlotCrossfade, target,
                 FadeAlpha(now, PlaneMotionState.startTime, bg.motionDelayMs, bg.motionFadeMs, bg.motionEndAction));
 
@@ -341,7 +363,7 @@ void ComposeStage(u32 applyMos) {
       CopySlot(next, kSlotPlane0Zoom, bg.dstRect, bg.dstRect);
   }
 
-  if (IsFogActive() && GetScriptVar(kVarFogUnderStage) == 0) DrawFogEffect(next);
+  if (fogOver && !fogDrawn) DrawFogEffect(next);
   DrawDepthPicture(next, -1);
   DrawSprites(next, now);
   FinishSpriteTransforms();

@@ -1,8 +1,6 @@
 // The frame's particles onto the screen image, each through its own alpha
 // (weather_mask.cpp): only where its mask holds something, band by band down
 // the screen, the bands shared with the row workers.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -93,73 +91,16 @@ void DrawThroughWorkPlane(Point at, const ParticleLook& look, int layer, const F
 // lies in one band and so still meets its particles in that order, and every
 // step of a particle's drawing depends on its pixel's position alone, so the
 // pixels are those of whole particles drawn one after another.
-constexpr i32 kBandRows = 64;
-
-// Columns [begin, end) of a row.
-struct ColumnSpan {
-  i32 begin;
-  i32 end;
-};
-
-// Per row of a mask, the runs of non-zero bytes: a rain streak's cell is
-// clear but for a few pixels of each row, and only those are worth a look.
-struct MaskRuns {
-  const u8* plane = nullptr;
-  u32 width = 0;
-  u32 height = 0;
-  std::vector<u32> first;  // index of each row's first run; height + 1 entries
-  std::vector<ColumnSpan> runs;
-};
-
-// Made again every frame, as masks may change in place (a picture loaded
-// anew); a scan sixteen bytes at a time, each run's edges found by bit.
-void BuildMaskRuns(const MaskBuffer& m, MaskRuns* r) {
-  r->plane = m.plane;
-  r->width = m.width;
-  r->height = m.height;
-  r->first.resize(size_t(m.height) + 1);
-  r->runs.clear();
-  const i32 w = i32(m.width);
-  const __m128i zero = _mm_setzero_si128();
-  for (u32 y = 0; y < m.height; ++y) {
-    r->first[y] = u32(r->runs.size());
-    const u8* row = m.plane + size_t(y) * m.width;
-    bool open = false;
-    i32 start = 0;
-    auto edges = [&](u32 bits, i32 x) {
-      while (bits) {
-        const i32 at = x + __builtin_ctz(bits);
-        bits &= bits - 1;
-        if (!open)
-          start = at;
-        else
-          r->runs.push_back(ColumnSpan{start, at});
-        open = !open;
-      }
-    };
-    i32 x = 0;
-    for (; x + 16 <= w; x += 16) {
-      const u32 set =
-          ~u32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), zero))) &
-          0xFFFFu;
-      edges((set ^ ((set << 1) | (open ? 1u : 0u))) & 0xFFFFu, x);
-    }
-    for (; x < w; ++x)
-      if ((row[x] != 0) != open) edges(1, x);
-    if (open) r->runs.push_back(ColumnSpan{start, w});
-  }
-  r->first[m.height] = u32(r->runs.size());
-}
+constexpr i32 kBandRows = 32;
 
 // One particle ready for the bands: its alpha, where its clipped cell lands,
-// the rows and columns of that cell the blend keeps, its mask's runs and
-// the picture it is blended from.
+// the rows and columns of that cell the blend keeps and the picture it is
+// blended from.
 struct PreparedParticle {
   ParticleAlpha alpha;
   Point dst;
   i32 rowFrom, rowTo;
   i32 colFrom, colTo;
-  const MaskRuns* runs;
   const AlphaSpanTarget* target;  // locked for the frame
 };
 
@@ -168,8 +109,6 @@ struct PreparedParticle {
 struct FrameParticles {
   std::vector<PreparedParticle> particles;  // the first count are this frame's
   size_t count = 0;
-  MaskRuns runs[kWeatherLayers];
-  int runCount = 0;
   AlphaSpanTarget targets[kWeatherLayers];
   int targetSlots[kWeatherLayers];
   u32 targetFlags[kWeatherLayers];
@@ -188,19 +127,10 @@ struct FrameParticles {
     targetReady[i] = BeginAlphaSpans(kSlotScreenImage, slot, flags, &targets[i]) != 0;
     return targetReady[i] ? &targets[i] : nullptr;
   }
-  const MaskRuns* Runs(const MaskBuffer& m) {
-    for (int i = 0; i < runCount; ++i)
-      if (runs[i].plane == m.plane && runs[i].width == m.width && runs[i].height == m.height) return &runs[i];
-    if (runCount == kWeatherLayers) return nullptr;
-    BuildMaskRuns(m, &runs[runCount]);
-    return &runs[runCount++];
-  }
   void EndFrame() {
     for (int i = 0; i < targetCount; ++i)
       if (targetReady[i]) EndAlphaSpans(&targets[i]);
     targetCount = 0;
-    for (int i = 0; i < runCount; ++i) runs[i].plane = nullptr;
-    runCount = 0;
   }
 };
 
@@ -229,8 +159,7 @@ bool PrepareParticle(const WeatherDraw& d, i32 screenHeight, u32 now, PreparedPa
     return false;
   p->dst = Point{at.x + (pa.cell.x - look.cell.x), at.y + (pa.cell.y - look.cell.y)};
   p->target = Frame.Target(look.slot, BlendFlags(look, Frame.fade));
-  p->runs = Frame.Runs(mask);
-  if (!p->target || !p->runs) return false;
+  if (!p->target) return false;
   const AlphaSpanTarget& t = *p->target;
   p->rowFrom = i32(std::max<i64>({0, -i64(p->dst.y), -i64(pa.cell.y)}));
   p->rowTo = i32(std::min<i64>({pa.size.y, i64(t.dstHeight) - p->dst.y, i64(t.overHeight) - pa.cell.y}));
@@ -239,68 +168,23 @@ bool PrepareParticle(const WeatherDraw& d, i32 screenHeight, u32 now, PreparedPa
   return p->rowFrom < p->rowTo && p->colFrom < p->colTo;
 }
 
-// A mask in front of one screen row: over columns [left, right), its bytes
-// at mask[x - maskLeft] (none: it hides all).
-struct RowCover {
-  i32 left, right;
-  const u8* mask;
-  i32 maskLeft;
-  u32 fade;
-};
-
-// The alpha of mask column c of the particle's row, as ParticleAlphaRow
-// makes it, then dimmed as the frame asks.
-inline u8 PixelAlpha(const PreparedParticle& p, const u8* maskLine, const u8* bits, const RowCover* covers,
-                     int coverCount, i32 c) {
-  const ParticleAlpha& pa = p.alpha;
-  u32 v = maskLine[c];
-  const i32 i = c - pa.cell.x;
-  if (bits) {
-    const i64 fx = i64(pa.pos.x) + i;
-    if (bits[fx >> 3] & (0x80 >> (fx & 7))) v = 0;
-  }
-  const i32 x = p.dst.x + i;
-  for (int k = 0; k < coverCount; ++k) {
-    const RowCover& cover = covers[k];
-    if (x < cover.left || x >= cover.right) continue;
-    if (!cover.mask) {
-      v = 0;
-      continue;
-    }
-    u32 m = cover.mask[x - cover.maskLeft];
-    if (!m) continue;
-    if (cover.fade < 256) m = (cover.fade * m) >> 8;
-    v = ((255 - m) * v) >> 8;
-  }
-  if (Frame.fade.dimmed) v = (v * Frame.fade.factor) >> 8;
-  return u8(v);
-}
-
-// Row j of a prepared particle: over each run of its mask row inside the
-// columns kept, the alpha and the blend (F: the target's flags where known,
-// see blend_sse2). Long runs (a cell with no clear pixel) take their alpha a
-// row stretch at a time.
+// Row j of a prepared particle over the columns kept: its alpha, then the
+// blend (F: the target's flags where known, see blend_sse2), which leaves
+// the pixels of alpha 0 alone and passes over sixteen of them at a time.
+// With nothing in front, no filter and no fade the mask is the alpha.
 template <int F>
-void DrawParticleRow(const PreparedParticle& p, i32 j) {
+void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
   constexpr i32 kChunk = 256;
-  constexpr i32 kLongRun = 24;
   u8 alpha[kChunk];
   const ParticleAlpha& pa = p.alpha;
   const AlphaSpanTarget& t = *p.target;
   const i32 y = p.dst.y + j, maskRow = pa.cell.y + j;
-  RowCover covers[std::size(ParticleAlpha{}.covers)];
-  int coverCount = 0;
-  for (int k = 0; k < pa.coverCount; ++k) {
-    const ParticleAlpha::Cover& c = pa.covers[k];
-    if (y < c.in.top || y >= c.in.bottom) continue;
-    covers[coverCount++] = RowCover{c.in.left, c.in.right,
-                                    c.mask ? c.mask + size_t(y - c.rect.top) * c.pitch : nullptr, c.rect.left, c.fade};
-  }
-  const u8* maskLine = pa.mask + size_t(maskRow) * pa.pitch;
-  const u8* bits = pa.filterRows ? pa.filterRows + size_t(pa.pos.y + j) * size_t(pa.filterStride) : nullptr;
-  if (bits) {
+  bool plain = !fade.dimmed;
+  for (int k = 0; k < pa.coverCount && plain; ++k) plain = y < pa.covers[k].in.top || y >= pa.covers[k].in.bottom;
+  if (pa.filterRows) {
     // The filter's bytes under the row: all set hides it, all clear leaves
     // it to the mask (the open sky and the roof are most of a filter).
+    const u8* bits = pa.filterRows + size_t(pa.pos.y + j) * size_t(pa.filterStride);
     const i64 first = (i64(pa.pos.x) + p.colFrom) >> 3, last = (i64(pa.pos.x) + p.colTo - 1) >> 3;
     bool set = true, clear = true;
     for (i64 b = first; b <= last && (set || clear); ++b) {
@@ -308,65 +192,60 @@ void DrawParticleRow(const PreparedParticle& p, i32 j) {
       clear = clear && bits[b] == 0;
     }
     if (set) return;
-    if (clear) bits = nullptr;
+    plain = plain && clear;
   }
-  // With nothing in front, no filter and no fade, the mask is the alpha.
-  const bool maskIsAlpha = coverCount == 0 && !bits && !Frame.fade.dimmed;
-  u8* dstLine = t.dst + size_t(y) * t.dstPitch;
-  const u8* overLine = t.over + size_t(maskRow) * t.overPitch;
+  const u8* const maskLine = pa.mask + size_t(maskRow) * pa.pitch;
+  u8* const dstLine = t.dst + size_t(y) * t.dstPitch;
+  const u8* const overLine = t.over + size_t(maskRow) * t.overPitch;
+  // Read once: the pixel stores may alias any global.
+  const blend_sse2::Kernel k = t.kernel;
+  const bool vector = t.vector;
   const int bytes = t.bytesPerPixel;
-  const i32 lo = pa.cell.x + p.colFrom, hi = pa.cell.x + p.colTo;
-  const ColumnSpan* run = p.runs->runs.data() + p.runs->first[size_t(maskRow)];
-  const ColumnSpan* end = p.runs->runs.data() + p.runs->first[size_t(maskRow) + 1];
-  run = std::lower_bound(run, end, lo, [](const ColumnSpan& r, i32 x) { return r.end <= x; });
-  for (; run != end && run->begin < hi; ++run) {
-    const i32 from = std::max(run->begin, lo), to = std::min(run->end, hi);
-    for (i32 c0 = from, n = 0; c0 < to; c0 += n) {
-      n = std::min(kChunk, to - c0);
-      const u8* a = alpha;
-      if (maskIsAlpha) {
-        a = maskLine + c0;
-      } else if (n >= kLongRun) {
-        ParticleAlphaRow(pa, j, c0 - pa.cell.x, c0 - pa.cell.x + n, alpha);
-        if (Frame.fade.dimmed)
-          for (i32 k = 0; k < n; ++k) alpha[k] = u8((u32(alpha[k]) * Frame.fade.factor) >> 8);
-      } else {
-        for (i32 k = 0; k < n; ++k) alpha[k] = PixelAlpha(p, maskLine, bits, covers, coverCount, c0 + k);
-      }
-      u8* d = dstLine + size_t(p.dst.x + (c0 - pa.cell.x)) * bytes;
-      const u8* o = overLine + size_t(c0) * bytes;
-      if (t.vector) {
-        blend_sse2::Run<F>(t.kernel, blend_sse2::Rows{d, d, o, a}, 0, n);
-      } else {
-        BlendRow row{};
-        row.dst = d;
-        row.base = d;
-        row.over = o;
-        row.mask = a;
-        row.width = n;
-        row.key = t.key;
-        row.flags = t.flags;
-        BlendRowPlain(t.channels, bytes, row);
-      }
+  const u32 factor = fade.factor;
+  for (i32 c0 = pa.cell.x + p.colFrom, hi = pa.cell.x + p.colTo, n = 0; c0 < hi; c0 += n) {
+    n = std::min(kChunk, hi - c0);
+    const u8* a = maskLine + c0;
+    if (!plain) {
+      ParticleAlphaRow(pa, j, c0 - pa.cell.x, c0 - pa.cell.x + n, alpha);
+      if (fade.dimmed)
+        for (i32 i = 0; i < n; ++i) alpha[i] = u8((u32(alpha[i]) * factor) >> 8);
+      a = alpha;
+    }
+    u8* d = dstLine + size_t(p.dst.x + (c0 - pa.cell.x)) * bytes;
+    const u8* o = overLine + size_t(c0) * bytes;
+    if (vector) {
+      blend_sse2::RunSparse<F>(k, blend_sse2::Rows{d, d, o, a}, 0, n);
+    } else {
+      BlendRow row{};
+      row.dst = d;
+      row.base = d;
+      row.over = o;
+      row.mask = a;
+      row.width = n;
+      row.key = t.key;
+      row.flags = t.flags;
+      BlendRowPlain(t.channels, bytes, row);
     }
   }
 }
 
 // Rows top to bottom: every particle crossing them, in the frame's order.
 void DrawBand(i32 top, i32 bottom) {
+  const FrameFade fade = Frame.fade;
   for (size_t i = 0; i < Frame.count; ++i) {
     const PreparedParticle& p = Frame.particles[i];
     const i32 from = std::max(p.rowFrom, top - p.dst.y), to = std::min(p.rowTo, bottom - p.dst.y);
     // The weather's two blends get kernels of their own.
     switch (p.target->vector ? p.target->flags : 0) {
       case kAlphaBlitMask | kAlphaBlitSkipClear:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitSkipClear>(p, j);
+        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitSkipClear>(p, j, fade);
         break;
       case kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear>(p, j);
+        for (i32 j = from; j < to; ++j)
+          DrawParticleRow<kAlphaBlitMask | kAlphaBlitAdditive | kAlphaBlitSkipClear>(p, j, fade);
         break;
       default:
-        for (i32 j = from; j < to; ++j) DrawParticleRow<-1>(p, j);
+        for (i32 j = from; j < to; ++j) DrawParticleRow<-1>(p, j, fade);
         break;
     }
   }

@@ -77,6 +77,9 @@ struct ParticleAlpha {
 bool ClipParticleAlpha(Point size, Point cell, Point position, const u8* filterRows, i32 boundsWidth,
                        i32 boundsHeight, i32 filterStride, const u8* maskPlane, u32 pitch, int layer,
                        int screenCoordinates, u32 now, ParticleAlpha* out);
+// n alpha bytes w under the n bytes m of a mask in front: under each
+// non-zero m (scaled by fade / 256 below 256) w becomes ((255 - m) w) >> 8.
+void ClearSpanBehind(const u8* m, i32 n, u32 fade, u8* w);
 // Alpha bytes of columns [from, to) of the clipped cell's row j into out[0..to - from).
 void ParticleAlphaRow(const ParticleAlpha& pa, i32 j, i32 from, i32 to, u8* out);
 // The filter that applies to a particle at screen point at (a zoomed

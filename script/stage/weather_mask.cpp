@@ -56,19 +56,36 @@ void ClearBytesBehind(const u8* m, i32 n, u32 fade, u8* w) {
   }
 }
 
+// Eight of them in 16-bit lanes (fade16: the fade in every lane, used when
+// faded): every product stays below 65536.
+inline __m128i ClearLanesBehind(__m128i m16, __m128i w16, __m128i fade16, bool faded) {
+  if (faded) m16 = _mm_srli_epi16(_mm_mullo_epi16(m16, fade16), 8);
+  return _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), m16), w16), 8);
+}
+
+}  // namespace
+
 void ClearSpanBehind(const u8* m, i32 n, u32 fade, u8* w) {
   i32 x = 0;
-  // Sixteen bytes at once where each alpha byte is clear already (most of
-  // a rain cell) or lies under a clear mask byte: nothing changes there.
-  const __m128i zero = _mm_setzero_si128();
+  // Sixteen bytes at once; where each alpha byte is clear already (most of
+  // a rain cell) or lies under a clear mask byte, nothing changes.
+  const __m128i zero = _mm_setzero_si128(), fade16 = _mm_set1_epi16(short(fade & 0xFF));
+  const bool faded = fade < 256;
   for (; x + 16 <= n; x += 16) {
     const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + x));
     const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(wv, zero), _mm_cmpeq_epi8(mv, zero))) == 0xFFFF) continue;
-    ClearBytesBehind(m + x, 16, fade, w + x);
+    const __m128i keep = _mm_cmpeq_epi8(mv, zero);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(wv, zero), keep)) == 0xFFFF) continue;
+    const __m128i lo = ClearLanesBehind(_mm_unpacklo_epi8(mv, zero), _mm_unpacklo_epi8(wv, zero), fade16, faded);
+    const __m128i hi = ClearLanesBehind(_mm_unpackhi_epi8(mv, zero), _mm_unpackhi_epi8(wv, zero), fade16, faded);
+    const __m128i cleared = _mm_packus_epi16(lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + x),
+                     _mm_or_si128(_mm_and_si128(keep, wv), _mm_andnot_si128(keep, cleared)));
   }
   ClearBytesBehind(m + x, n - x, fade, w + x);
 }
+
+namespace {
 
 // A mask over rect (rows of pitch bytes, maskBytes in all; none: everything
 // under rect is cleared) in front of the particle's screen rectangle r.

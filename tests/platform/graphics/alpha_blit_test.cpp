@@ -207,8 +207,9 @@ TEST(AlphaBlit, RefusesEmptySlotsAndSharedBaseAndOver) {
   EXPECT_EQ(0u, AlphaBlit(&size, &p, kDst, kBase, kOver, &p, &p, 0, nullptr, 0));
 }
 
-// The vector code must give the plain code's pixels for every blend mode,
-// alpha source and clipping case, on random pictures and masks.
+// The vector code, four and eight pixels at a time, must give the plain
+// code's pixels for every blend mode, alpha source and clipping case, on
+// random pictures and masks.
 TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
   std::mt19937 rng(1234);
   TestSlots slots(32);
@@ -245,15 +246,28 @@ TEST(AlphaBlit, VectorCodeMatchesPlainCode) {
     std::vector<u8> before(dst->pixels, dst->pixels + expect.size());
     std::vector<u8> baseBefore(base->pixels, base->pixels + size_t(base->pitch) * H);
     u32 opacity = rng() % 300;
-    BlitterPlainCode = 1;
-    ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &b, opacity, mask.data(), flags));
     HostSurface* out = GetSlotSurface(dstSlot);
-    memcpy(expect.data(), out->pixels, expect.size());
-    memcpy(dst->pixels, before.data(), before.size());
-    memcpy(base->pixels, baseBefore.data(), baseBefore.size());
-    BlitterPlainCode = 0;
-    ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &b, opacity, mask.data(), flags));
-    ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size())) << "round " << round << " flags " << flags;
+    auto compare = [&](Point at) {
+      BlitterPlainCode = 1;
+      ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &at, opacity, mask.data(), flags));
+      memcpy(expect.data(), out->pixels, expect.size());
+      memcpy(dst->pixels, before.data(), before.size());
+      memcpy(base->pixels, baseBefore.data(), baseBefore.size());
+      BlitterPlainCode = 0;
+      // Four pixels at a time, and eight where the processor can.
+      for (bool wide : {false, true}) {
+        SetBlendRowsWide(wide);
+        ASSERT_EQ(1u, AlphaBlit(&size, &o, dstSlot, kBase, kOver, &d, &at, opacity, mask.data(), flags));
+        SetBlendRowsWide(true);
+        ASSERT_EQ(0, memcmp(expect.data(), out->pixels, expect.size()))
+            << "round " << round << " flags " << flags << " wide " << wide;
+        memcpy(dst->pixels, before.data(), before.size());
+        memcpy(base->pixels, baseBefore.data(), baseBefore.size());
+      }
+    };
+    compare(b);
+    // Onto the base in place, where clear pixels are skipped when asked.
+    if (dstSlot == kBase) compare(d);
   }
 }
 

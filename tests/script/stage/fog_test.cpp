@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/row_workers.h"
 #include "platform/graphics/surface_slots.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kTarget = 9;
+constexpr Rect kWholeScreen{0, 0, 1280, 720};
 
 // A mask whose byte says where it was read: (x + 3y) mod 256, so a tile read
 // from the wrong place shows.
@@ -142,6 +145,49 @@ TEST_F(Fog, EveryPixelOnAnyThreadsIsTheMaskScaledByTheOpacity) {
         }
       EXPECT_EQ(wrong, 0) << "opacity " << int(opacity) << ", " << threads << " threads";
     }
+}
+
+// The fog over a window of a picture gives the bytes of that window copied
+// into the target and the fog drawn over it, on both blender codes and any
+// threads; a fog that is not drawn leaves the target as it was.
+TEST_F(Fog, OverAPictureWindowEqualsTheCopyThenTheFog) {
+  constexpr int kPicture = 10;
+  std::mt19937 rng(7);
+  auto noise = [&](int slot) {
+    HostSurface* s = GetSlotSurface(slot);
+    for (size_t i = 0; i < size_t(s->pitch) * s->height; ++i) s->pixels[i] = u8(rng());
+  };
+  auto pixels = [](int slot) {
+    HostSurface* s = GetSlotSurface(slot);
+    return std::vector<u8>(s->pixels, s->pixels + size_t(s->pitch) * s->height);
+  };
+  ASSERT_EQ(CreateSlotSurface(kPicture, 1600, 900), 1);
+  noise(kPicture);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) FogMask.plane[y * 800 + x] = u8(rng());
+  Start(90, 90, 0, 1000, 2000, 1000, 2000);
+  AdvanceFogEffect(500);
+  const Rect window{160, 90, 1440, 810};
+  const BlitCommand copy[2] = {{kTarget, kPicture, &window, &kWholeScreen, 0},
+                               {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  for (u32 plain : {0u, 1u})
+    for (int threads : {1, 3}) {
+      BlitterPlainCode = plain;
+      SetRowWorkerCount(threads);
+      noise(kTarget);
+      RunBlitList(copy);
+      DrawFogEffect(kTarget);
+      const std::vector<u8> expected = pixels(kTarget);
+      noise(kTarget);
+      EXPECT_EQ(DrawFogEffectOver(kTarget, kPicture, Point{160, 90}), 1u);
+      EXPECT_TRUE(pixels(kTarget) == expected) << "plain code " << plain << ", " << threads << " threads";
+      BlitterPlainCode = 0;
+      SetRowWorkerCount(0);
+    }
+  StopFogEffect();
+  const std::vector<u8> before = pixels(kTarget);
+  EXPECT_EQ(DrawFogEffectOver(kTarget, kPicture, Point{160, 90}), 0u);
+  EXPECT_TRUE(pixels(kTarget) == before);
 }
 
 // A mask that is not 800x600 draws nothing.

@@ -210,6 +210,38 @@ TEST_F(Weather, MismatchedPicturesMasksAndWorkPlanesDrawNothing) {
   }
 }
 
+// A mask in front clears the alpha under it: every alpha byte under every
+// mask byte, unfaded and at the fades of a sprite leaving, follows the
+// formula (sixteen bytes at a time and the few left at the end alike).
+TEST(WeatherCover, EveryAlphaUnderEveryMaskByteAtEachFade) {
+  std::vector<u8> m, w;
+  for (u32 mv = 0; mv < 256; ++mv)
+    for (u32 wv = 0; wv < 256; ++wv) {
+      m.push_back(u8(mv));
+      w.push_back(u8(wv));
+    }
+  // An odd tail after the whole sixteens.
+  for (u8 v : {255, 1, 128, 0, 77}) {
+    m.push_back(v);
+    w.push_back(u8(255 - v));
+  }
+  for (u32 fade : {256u, 255u, 128u, 1u, 0u}) {
+    std::vector<u8> got = w;
+    ClearSpanBehind(m.data(), i32(m.size()), fade, got.data());
+    int wrong = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
+      u32 mv = m[i];
+      u32 expected = w[i];
+      if (mv) {
+        if (fade < 256) mv = (fade * mv) >> 8;
+        expected = ((255 - mv) * expected) >> 8;
+      }
+      if (got[i] != expected) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "fade " << fade;
+  }
+}
+
 // Clipping moves the cell with the position and gives 0 when nothing is left.
 TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
   std::vector<u8> mask(16 * 16, 200), work(16 * 16, 0);
@@ -228,8 +260,9 @@ TEST_F(Weather, BitMaskClipsAtTheBoundsAndMovesTheCell) {
 // The frame's particles drawn row by row over their masks' runs, on any
 // number of threads, give the pixels of particles drawn one after another
 // through their work planes: across the screen's edges, through a filter of
-// mixed bits, behind sprites (one fading, one transformed), a plane extra
-// and the view, with and without a transition's fade.
+// mixed bits, behind sprites (one fading, one transformed), plane extras
+// and the view, where masks meet and where they do not, with and without a
+// transition's fade.
 TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   std::mt19937 rng(99);
   auto noise = [&](HostSurface* s) {
@@ -261,6 +294,12 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   PlaneExtras[0].xOffset = 40;
   PlaneExtras[0].yOffset = 60;
   pattern(&PlaneExtraMasks[0], 120, 80);
+  // A second extra over the view, below the filter's mixed band: two masks
+  // of partial bytes meet there.
+  PlaneExtras[1] = PlaneExtras[0];
+  PlaneExtras[1].xOffset = 500;
+  PlaneExtras[1].yOffset = 300;
+  pattern(&PlaneExtraMasks[1], 120, 80);
   // The filter: the top set, a band of random bytes, the rest clear.
   std::vector<u8> bits(200 * 900, 0);
   std::fill_n(bits.begin(), 200 * 150, u8(0xFF));
@@ -332,8 +371,9 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   ViewState = ViewStateBlock{};
   FreeMaskBuffer(&ViewMask);
   PlaneMotionState = PlaneEffectStateBlock{};
-  PlaneExtras[0] = PlaneExtra{};
+  PlaneExtras[0] = PlaneExtras[1] = PlaneExtra{};
   FreeMaskBuffer(&PlaneExtraMasks[0]);
+  FreeMaskBuffer(&PlaneExtraMasks[1]);
   FreeMaskBuffer(&PlaneTransformMasks[3]);
 }
 
