@@ -117,6 +117,10 @@ int ReportSkinFailure() {
   return ReportFixedFailure("message window skin", name);
 }
 
+// The game's menu is part of every start: without it the player could not
+// save, load or leave from the story.
+int ReportMenuFailure() { return ReportFixedFailure("system menu", "sysmnu1"); }
+
 // Every fixed mask of the start. They are decoded on the picture-job workers
 // while the main thread makes the surfaces and the window skin, and each is
 // taken at its own step: a damaged mask stops the start at the same step,
@@ -232,7 +236,7 @@ int MakeStartupBuffers() {
   if (!AllocAlignedBuffer(&NovelTextLayer, kFullPlaneBytes, true)) return 0;
 
   SystemMenuOpen = 0;
-  BeginSystemMenuLoad(1);
+  if (!BeginSystemMenuLoad(1)) return ReportMenuFailure();
   DialogBackdropReady = 0;
   if (!LoadFixedPicture("tdfilt.zel", kSlotDialogFilter) || !LoadFixedMask("tdfilt.msk", &DialogFilterMask))
     return 0;
@@ -444,7 +448,7 @@ int RunStartupSteps(HostWindow* window, const char* startName, int isSavePath) {
   MakeObjects(window);
   FinishStartupJobs();
   if (!EndWindowSkinLoad()) return ReportSkinFailure();
-  EndSystemMenuLoad();
+  if (!EndSystemMenuLoad()) return ReportMenuFailure();
   return StartGame(startName, isSavePath);
 }
 }  // namespace

@@ -205,29 +205,33 @@ TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
   // A missing system data file is the first run, not a failure.
   EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000"));
   const char* needed[] = {"clkwait.zel", "light.zel", "SaveEf.msk", "sakura_s.msk", "novel.zel",  "tdfilt.msk",
-                          "new.msk",     "chatns.zel", "fog.msk",   "chatwnd.msk",  "Winip0.msk"};
+                          "new.msk",     "chatns.zel", "fog.msk",   "chatwnd.msk",  "Winip0.msk",
+                          "sysmnu1.zel", "sysmnip1.msk"};
   for (const char* name : needed) {
     UseInstallDir(InstallWithout(name));
     testing::internal::CaptureStderr();
     EXPECT_EQ(InitGame(nullptr, "START", 0), 0) << name;
     std::string err = testing::internal::GetCapturedStderr();
-    // The message window skin is named by its number; the rest by their file.
-    const bool skin = strncmp(name, "Winip", 5) == 0;
-    EXPECT_NE(err.find(skin ? "WinBase0" : name), std::string::npos) << err;
+    // The message window skin is named by its number, the menu by its
+    // picture; the rest by their file.
+    const char* named = strncmp(name, "Winip", 5) == 0 ? "WinBase0" : strncmp(name, "sys", 3) == 0 ? "sysmnu1" : name;
+    EXPECT_NE(err.find(named), std::string::npos) << name << ": " << err;
     EXPECT_EQ(GameStartupDone, 0u) << name;
     EXPECT_TRUE(NothingOfTheStartLeft()) << name;
     ShutdownGame();
     EXPECT_FALSE(HostFileExists(std::string(SaveFolder) + "/save000")) << "a failed start writes no system data";
   }
-  // The skin's pictures (its frames, the choice rows) are decoded on the
-  // workers after their headers were read: damaged data still ends the
-  // start, naming the skin.
-  for (const char* name : {"WinBase0.zel", "SelWnd01.zel"}) {
+  // The skin's pictures (its frames, the choice rows) and the menu's are
+  // decoded on the workers after their headers were read: damaged data still
+  // ends the start, naming the skin or the menu.
+  const std::pair<const char*, const char*> damaged[] = {
+      {"WinBase0.zel", "WinBase0"}, {"SelWnd01.zel", "WinBase0"}, {"sysmnu1.zel", "sysmnu1"}};
+  for (const auto& [name, named] : damaged) {
     UseInstallDir(InstallWithout(name, true));
     testing::internal::CaptureStderr();
     EXPECT_EQ(InitGame(nullptr, "START", 0), 0) << name;
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("WinBase0"), std::string::npos) << name << ": " << err;
+    EXPECT_NE(err.find(named), std::string::npos) << name << ": " << err;
     EXPECT_TRUE(NothingOfTheStartLeft()) << name;
     EXPECT_EQ(WindowSkin.hitMask.raw, nullptr) << name;
     ShutdownGame();
