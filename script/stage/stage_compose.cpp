@@ -116,19 +116,11 @@ void ComposeBackground(int target, u32 now) {
   RunBlitList(list);
 }
 
-// The background is one copy of a 1280x720 window inside its picture onto
-// the whole of target: no fill, no frame of an animation, no transform. The
-// fog then blends straight over that window (DrawFogEffectOver), sparing the
-// copy's pass over the screen.
+// The fog then blends straight over the background's window
+// (DrawFogEffectOver), sparing the copy's pass over the screen.
 bool IsPlainBackgroundCopy(int target) {
-  const StagePlane& bg = StagePlanes[0];
-  HostSurface* pic = GetSlotSurface(kSlotBackground);
-  const Rect& s = bg.srcRect;
   int tw = 0, th = 0;
-  if (!pic || !GetSlotSize(target, &tw, &th) || tw != 1280 || th != 720 || bg.transformOn || bg.animated) return false;
-  return s.left >= 0 && s.top >= 0 && s.right <= pic->width && s.bottom <= pic->height && s.right - s.left == 1280 &&
-         s.bottom - s.top == 720 && bg.dstRect.left == 0 && bg.dstRect.top == 0 && bg.dstRect.right == 1280 &&
-         bg.dstRect.bottom == 720;
+  return GetSlotSize(target, &tw, &th) && tw == 1280 && th == 720 && BackgroundIsOneScreenWindow();
 }
 
 // The ".mos" mask of the background: white shows where it is set.

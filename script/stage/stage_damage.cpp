@@ -98,16 +98,10 @@ int CaptureIndex(int slot) {
 // tracked here). An animated sprite counts as changed in every composition.
 bool PlainStage(u32 applyMos) {
   const StagePlane& bg = StagePlanes[0];
-  if (applyMos || !bg.present || bg.animated || bg.transformOn || IsFogActive() || ViewState.on) return false;
+  if (applyMos || !BackgroundIsOneScreenWindow() || IsFogActive() || ViewState.on) return false;
   if (PlaneMotionState.on && bg.motionOn && bg.motionEndAction != 0) return false;
   const i32 filter = GetScriptVarSigned(kVarFilterMode);
   if ((filter >= 1 && filter <= 7) || GetScriptVarSigned(kVarZoom) > 1000) return false;
-  const HostSurface* pic = SlotSurfaceAsIs(kSlotBackground);
-  const Rect& s = bg.srcRect;
-  if (!pic || s.left < 0 || s.top < 0 || s.right > pic->width || s.bottom > pic->height ||
-      s.right - s.left != 1280 || s.bottom - s.top != 720 || bg.dstRect.left != 0 || bg.dstRect.top != 0 ||
-      bg.dstRect.right != 1280 || bg.dstRect.bottom != 720)
-    return false;
   for (int k = 0; k < kSpritePlaneCount; ++k) {
     const StagePlane& p = StagePlanes[k + 1];
     if (PlaneExtras[k].on) return false;
@@ -228,6 +222,16 @@ int StageDrawClipCount = 0;
 void SetStageDrawClip(const Rect* rects, int count) {
   StageDrawClip = count >= 0 ? rects : nullptr;
   StageDrawClipCount = StageDrawClip ? count : 0;
+}
+
+bool BackgroundIsOneScreenWindow() {
+  const StagePlane& bg = StagePlanes[0];
+  if (!bg.present || bg.animated || bg.transformOn) return false;
+  const HostSurface* pic = SlotSurfaceAsIs(kSlotBackground);
+  const Rect& s = bg.srcRect;
+  return pic && s.left >= 0 && s.top >= 0 && s.right <= pic->width && s.bottom <= pic->height &&
+         s.right - s.left == 1280 && s.bottom - s.top == 720 && bg.dstRect.left == 0 && bg.dstRect.top == 0 &&
+         bg.dstRect.right == 1280 && bg.dstRect.bottom == 720;
 }
 
 bool BeginStageComposition(int next, u32 applyMos, StageClip* clip) {

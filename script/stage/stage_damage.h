@@ -16,6 +16,10 @@ struct StageClip {
   Rect rects[kStageClipMax];
 };
 
+// The background is one 1280x720 window of its picture drawn onto the whole
+// screen: no fill, no frame of an animation, no transform.
+bool BackgroundIsOneScreenWindow();
+
 // Called by ComposeStage before anything is drawn or a transform started.
 // true when only clip's rectangles of slot next are to be drawn again (none
 // at all when count is 0); false when the whole picture is composed.
