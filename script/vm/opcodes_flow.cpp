@@ -15,9 +15,12 @@
 
 namespace {
 
+// dst holds one character more than a valid name: a longer name stays too
+// long, and the loader refuses it rather than load a shorter one.
 void CopyName(char* dst, const char* src) {
-  std::strncpy(dst, src, kScriptNameBytes + 1);
-  dst[kScriptNameBytes] = 0;
+  const size_t n = src ? strnlen(src, kScriptNameBytes) : 0;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = 0;
 }
 
 // The quit question of the end of the game and of the script's own request.

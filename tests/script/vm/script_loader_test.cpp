@@ -145,9 +145,13 @@ TEST_F(ScriptLoader, ReturnWithoutCallerAndFailedJumpAreFatal) {
   } cases[] = {
       {"  return\n", "不明なエラーが発生しました"},
       {"  goto_script \"nothere\"\n", "ファイル[nothere]がオープンできません"},
+      // One character too long for a name: refused, not cut to the script
+      // that does exist.
+      {"  goto_script \"abcdefghijklmnopqrst\"\n", "ファイル[abcdefghijklmnopqrst]がオープンできません"},
   };
   for (const Case& c : cases) {
     ResetScriptEngine();
+    WriteScript("abcdefghijklmnopqrs", "  yield\n");
     WriteScript("s", c.text);
     ASSERT_EQ(LoadScript("s"), 1);
     EXPECT_EQ(Run(), 0);
