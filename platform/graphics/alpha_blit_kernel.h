@@ -39,22 +39,14 @@ __attribute__((always_inline)) inline __m128i Mix(__m128i b16, __m128i o16, __m1
 // a caller that knows them, as the constant F (AlphaBlit's flag bits; the
 // mask bit then says whether there is a mask), so that the tests on them
 // drop out of the code.
-template <int F>
-__attribute__((always_inline)) inline bool Keyed(const Kernel& k) {
-  if constexpr (F < 0) return k.keyed; else return (F & kAlphaBlitColorKey) != 0;
+template <int F, int Bit>
+__attribute__((always_inline)) inline bool Flag(bool atRunTime) {
+  if constexpr (F < 0) return atRunTime; else return (F & Bit) != 0;
 }
-template <int F>
-__attribute__((always_inline)) inline bool Additive(const Kernel& k) {
-  if constexpr (F < 0) return k.additive; else return (F & kAlphaBlitAdditive) != 0;
-}
-template <int F>
-__attribute__((always_inline)) inline bool Masked(const Kernel& k) {
-  if constexpr (F < 0) return k.masked; else return (F & kAlphaBlitMask) != 0;
-}
-template <int F>
-__attribute__((always_inline)) inline bool SkipClear(const Kernel& k) {
-  if constexpr (F < 0) return k.skipClear; else return (F & kAlphaBlitSkipClear) != 0;
-}
+template <int F> inline bool Keyed(const Kernel& k) { return Flag<F, kAlphaBlitColorKey>(k.keyed); }
+template <int F> inline bool Additive(const Kernel& k) { return Flag<F, kAlphaBlitAdditive>(k.additive); }
+template <int F> inline bool Masked(const Kernel& k) { return Flag<F, kAlphaBlitMask>(k.masked); }
+template <int F> inline bool SkipClear(const Kernel& k) { return Flag<F, kAlphaBlitSkipClear>(k.skipClear); }
 
 // Four pixels of base and over through four mask bytes mm (ignored without a mask).
 template <int F = -1>

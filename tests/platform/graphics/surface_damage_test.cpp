@@ -46,6 +46,15 @@ class SurfaceDamageTest : public DisplayTest {
   }
 };
 
+// One blit through the blit list (or the scaling one).
+void BlitOnce(int dst, int src, Rect s, Rect d, u32 keyed = 0, bool scaled = false) {
+  BlitCommand l[2] = {{dst, src, &s, &d, keyed}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  if (scaled)
+    RunSoftBlitList(l);
+  else
+    RunBlitList(l);
+}
+
 TEST_F(SurfaceDamageTest, EveryDrawingPathRecordsWhatItWrites) {
   static std::vector<u8> mask(size_t(kW) * kH);
   for (size_t i = 0; i < mask.size(); ++i) mask[i] = u8(i * 7);
@@ -54,24 +63,16 @@ TEST_F(SurfaceDamageTest, EveryDrawingPathRecordsWhatItWrites) {
     void (*draw)();
   } paths[] = {
       {"blit list", [] {
-         const Rect s{4, 4, 40, 30}, d{50, 20, 86, 46};
-         BlitCommand l[2] = {{kDst, kSrc, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kDst, kSrc, Rect{4, 4, 40, 30}, Rect{50, 20, 86, 46});
        }},
       {"keyed blit list clipped at the edge", [] {
-         const Rect s{0, 0, 50, 50}, d{70, 40, 120, 90};
-         BlitCommand l[2] = {{kDst, kSrc, &s, &d, 1}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kDst, kSrc, Rect{0, 0, 50, 50}, Rect{70, 40, 120, 90}, 1);
        }},
       {"blit list within one slot", [] {
-         const Rect s{0, 0, 30, 30}, d{10, 12, 40, 42};
-         BlitCommand l[2] = {{kDst, kDst, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kDst, kDst, Rect{0, 0, 30, 30}, Rect{10, 12, 40, 42});
        }},
       {"scaled blit list", [] {
-         const Rect s{0, 0, 20, 20}, d{30, 5, 71, 33};
-         BlitCommand l[2] = {{kDst, kSrc, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunSoftBlitList(l);
+         BlitOnce(kDst, kSrc, Rect{0, 0, 20, 20}, Rect{30, 5, 71, 33}, 0, true);
        }},
       {"alpha blend", [] {
          const BlitSize size{30, 20};
@@ -213,30 +214,20 @@ TEST_F(SurfaceDamageTest, PutOffSyncEndsAsTheSyncAtOnce) {
     void (*next)();
   } nexts[] = {
       {"covering blit", [] {
-         const Rect s{0, 0, 90, 30}, d{5, 35, 95, 65};
-         BlitCommand l[2] = {{kDst, kOther, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kDst, kOther, Rect{0, 0, 90, 30}, Rect{5, 35, 95, 65});
        }},
       {"blit one row short", [] {
-         const Rect s{0, 0, 90, 30}, d{5, 41, 95, 71};
-         BlitCommand l[2] = {{kDst, kOther, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kDst, kOther, Rect{0, 0, 90, 30}, Rect{5, 41, 95, 71});
        }},
       {"keyed covering blit", [] {
          GetSlotSurface(kOther)->colorKey = PixelAt(kOther, 0, 0);
-         const Rect s{0, 0, 90, 30}, d{5, 35, 95, 65};
-         BlitCommand l[2] = {{kDst, kOther, &s, &d, 1}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kDst, kOther, Rect{0, 0, 90, 30}, Rect{5, 35, 95, 65}, 1);
        }},
       {"blit out of the copy", [] {
-         const Rect s{0, 30, 40, 64}, d{50, 0, 90, 34};
-         BlitCommand l[2] = {{kOther, kDst, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kOther, kDst, Rect{0, 30, 40, 64}, Rect{50, 0, 90, 34});
        }},
       {"blit into the source", [] {
-         const Rect s{0, 0, 96, 64}, d{0, 0, 96, 64};
-         BlitCommand l[2] = {{kSrc, kOther, &s, &d, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-         RunBlitList(l);
+         BlitOnce(kSrc, kOther, Rect{0, 0, 96, 64}, Rect{0, 0, 96, 64});
        }},
       {"blend over the copy", [] {
          const BlitSize size{30, 30};
