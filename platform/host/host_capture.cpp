@@ -96,20 +96,6 @@ int WritePng(const char* path, i32 width, i32 height, HostCaptureReadRows read, 
   return HostWritePngRgb(path, rgb.get(), width, height, width * 3);
 }
 
-struct MemoryFrame {
-  const u32* pixels;
-  i32 width;
-  i32 pitchBytes;
-};
-
-bool ReadMemoryRows(void* context, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
-  const auto* m = static_cast<const MemoryFrame*>(context);
-  for (i32 y = 0; y < rows; ++y)
-    memcpy(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes),
-           reinterpret_cast<const u8*>(m->pixels) + size_t(top + y) * size_t(m->pitchBytes), size_t(m->width) * 4);
-  return true;
-}
-
 }  // namespace
 
 int HostCaptureConfigure(const char* spec) {
@@ -164,12 +150,6 @@ void HostCapturePath(u32 frame, char* out, int outBytes) {
     return;
   }
   snprintf(out, size_t(outBytes), "%s/frame_%06u.%s", Capture.folder.c_str(), frame, Capture.ppm ? "ppm" : "png");
-}
-
-int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes) {
-  if (!pixels || width <= 0 || width > (1 << 16) || pitchBytes < width * 4) return 0;
-  MemoryFrame m{pixels, width, pitchBytes};
-  return HostCaptureWriteRows(frame, width, height, ReadMemoryRows, &m);
 }
 
 int HostCaptureWriteRows(u32 frame, i32 width, i32 height, HostCaptureReadRows read, void* context) {

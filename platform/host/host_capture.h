@@ -19,9 +19,7 @@ int HostCaptureConfigure(const char* spec);
 // Files in PNG (the default) or PPM form.
 void HostCaptureSetPpm(bool ppm);
 int HostCaptureWanted(u32 frame);
-// Writes the frame's XRGB8888 pixels to its file. 1/0.
-int HostCaptureWrite(u32 frame, const u32* pixels, i32 width, i32 height, i32 pitchBytes);
-// The same for a frame read a band of rows at a time: read fills rows
+// Writes a frame to its file, read a band of rows at a time (1/0): read fills rows
 // [top, top + rows) as XRGB8888 pixels pitchBytes apart and says whether it
 // could. A PPM is written band by band, so no copy of the whole frame is
 // ever made.

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,23 @@
 #include "platform/host/host_png.h"
 
 namespace {
+
+// A frame in memory, read a band of rows at a time; failAt: the first row
+// that cannot be read, or -1.
+struct Reader {
+  const u32* pixels;
+  i32 width;
+  i32 failAt;
+  static bool Read(void* context, i32 top, i32 rows, u32* out, i32 pitchBytes) {
+    const auto* r = static_cast<const Reader*>(context);
+    if (r->failAt >= top && r->failAt < top + rows) return false;
+    for (i32 y = 0; y < rows; ++y)
+      memcpy(reinterpret_cast<u8*>(out) + size_t(y) * size_t(pitchBytes), r->pixels + size_t(top + y) * size_t(r->width),
+             size_t(r->width) * 4);
+    return true;
+  }
+};
+
 
 class HostPictureFiles : public ::testing::Test {
  protected:
@@ -84,7 +102,8 @@ TEST_F(HostPictureFiles, CaptureWritesIntoANewFolder) {
   std::string spec = "3:" + dir_ + "/frames";
   ASSERT_EQ(HostCaptureConfigure(spec.c_str()), 1);
   const u32 pixels[2] = {0x00FF8000, 0x00010203};
-  ASSERT_EQ(HostCaptureWrite(3, pixels, 2, 1, 8), 1);
+  Reader two{pixels, 2, -1};
+  ASSERT_EQ(HostCaptureWriteRows(3, 2, 1, Reader::Read, &two), 1);
   char path[512];
   HostCapturePath(3, path, sizeof path);
   EXPECT_EQ(std::string(path), dir_ + "/frames/frame_000003.png");
@@ -96,7 +115,7 @@ TEST_F(HostPictureFiles, CaptureWritesIntoANewFolder) {
 
   // The uncompressed form holds the same pixels after its header.
   HostCaptureSetPpm(true);
-  ASSERT_EQ(HostCaptureWrite(3, pixels, 2, 1, 8), 1);
+  ASSERT_EQ(HostCaptureWriteRows(3, 2, 1, Reader::Read, &two), 1);
   HostCapturePath(3, path, sizeof path);
   HostCaptureSetPpm(false);
   EXPECT_EQ(std::string(path), dir_ + "/frames/frame_000003.ppm");
@@ -117,19 +136,6 @@ TEST_F(HostPictureFiles, CaptureReadInBands) {
   constexpr i32 kW = 3, kH = 37;  // bands of 16 rows: two whole and a part
   std::vector<u32> frame(size_t(kW) * kH);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0xAB000000u | u32(i * 0x010305u);
-  struct Reader {
-    const std::vector<u32>* frame;
-    i32 failAt;  // the first row that cannot be read, or -1
-    static bool Read(void* context, i32 top, i32 rows, u32* pixels, i32 pitchBytes) {
-      const auto* r = static_cast<const Reader*>(context);
-      if (r->failAt >= top && r->failAt < top + rows) return false;
-      for (i32 y = 0; y < rows; ++y)
-        for (i32 x = 0; x < kW; ++x)
-          reinterpret_cast<u32*>(reinterpret_cast<u8*>(pixels) + size_t(y) * size_t(pitchBytes))[x] =
-              (*r->frame)[size_t(top + y) * kW + size_t(x)];
-      return true;
-    }
-  };
   std::vector<u8> rgb;
   for (u32 v : frame) rgb.insert(rgb.end(), {u8(v >> 16), u8(v >> 8), u8(v)});
   const std::string spec = "7:" + dir_;
@@ -139,7 +145,7 @@ TEST_F(HostPictureFiles, CaptureReadInBands) {
     SCOPED_TRACE(ppm ? "ppm" : "png");
     HostCaptureSetPpm(ppm);
     HostCapturePath(7, path, sizeof path);
-    Reader good{&frame, -1};
+    Reader good{frame.data(), kW, -1};
     ASSERT_EQ(HostCaptureWriteRows(7, kW, kH, Reader::Read, &good), 1);
     std::vector<u8> got;
     if (ppm) {
@@ -155,7 +161,7 @@ TEST_F(HostPictureFiles, CaptureReadInBands) {
     EXPECT_EQ(got, rgb);
     remove(path);
     for (i32 failAt : {0, 20, 36}) {
-      Reader bad{&frame, failAt};
+      Reader bad{frame.data(), kW, failAt};
       EXPECT_EQ(HostCaptureWriteRows(7, kW, kH, Reader::Read, &bad), 0) << failAt;
       EXPECT_EQ(HostListDir(dir_).size(), 0u) << failAt;
     }
