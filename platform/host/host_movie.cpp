@@ -19,10 +19,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/host/host_clock.h"
-#include "platform/host/host_system.h"
-
 namespace {
+
+// The program's clock and file opener, given to the entry point. The module
+// calls nothing of the program's by name.
+const HostMovieImports* g_host = nullptr;
 
 constexpr i32 kMaxMovieSide = 8192;
 constexpr i64 kTicksPerSecond = 10000000;  // 100-ns units
@@ -437,13 +438,13 @@ void ResetStream(HostMovie* m, i64 target) {
   m->readErrors = 0;
   m->seekTarget = target;
   m->baseTime = m->lastTime = target;
-  m->baseMs = HostTimeMs();
+  m->baseMs = g_host->timeMs();
 }
 
 }  // namespace
 
 HostMovie* HostMovieOpen(const char* path, int withSound) {
-  if (!path || !path[0]) return nullptr;
+  if (!path || !path[0] || !g_host) return nullptr;
   // A damaged movie is the player's business, not a console message.
   av_log_set_level(AV_LOG_FATAL);
   HostMovie* m = new HostMovie;
@@ -513,12 +514,12 @@ void HostMovieGetInfo(const HostMovie* m, HostMovieInfo* info) {
 i64 HostMovieTime(HostMovie* m) {
   if (!m) return 0;
   if (!m->running) return m->baseTime;
-  const u32 nowMs = HostTimeMs();
+  const u32 nowMs = g_host->timeMs();
   i64 t = m->baseTime + i64(u32(nowMs - m->baseMs)) * 10000;
   // A playing sound device sets the pace. A driven host clock always does, and
   // so does the host clock of headless runs (whose sound device is silent), so
   // that those runs show the same frames every time.
-  if (m->source && m->soundStartKnown && !HostClockIsDriven() && (g_loopback.device || !HostIsHeadless())) {
+  if (m->source && m->soundStartKnown && !g_host->clockIsDriven() && (g_loopback.device || !g_host->isHeadless())) {
     AlScope scope(m->context);
     ALint state = 0;
     alGetSourcei(m->source, AL_SOURCE_STATE, &state);
@@ -535,7 +536,7 @@ i64 HostMovieTime(HostMovie* m) {
 
 void HostMovieRun(HostMovie* m) {
   if (!m || m->running) return;
-  m->baseMs = HostTimeMs();
+  m->baseMs = g_host->timeMs();
   m->running = true;
   PumpSound(m);
 }
@@ -637,7 +638,10 @@ void HostMovieLoopbackClose() {
 
 // This file is built as a module of its own (see host_module.h); the host
 // reaches the functions above through this table.
-extern "C" __attribute__((visibility("default"))) const HostMovieModule* KeltivaneMovieModule() {
+extern "C" __attribute__((visibility("default"))) const HostMovieModule* KeltivaneMovieModule(
+    const HostMovieImports* host) {
+  if (!host || !host->timeMs || !host->clockIsDriven || !host->isHeadless || !host->openRead) return nullptr;
+  g_host = host;
   static const HostMovieModule kTable = {
       HostMovieOpen,        HostMovieClose,        HostMovieGetInfo,   HostMovieRun,
       HostMovieStop,        HostMovieTime,         HostMovieSeek,      HostMovieUpdate,

@@ -22,6 +22,10 @@ struct HostMovieInfo {
 // frame size beyond 8192x8192, or its decoders cannot be opened; nothing
 // stays allocated then. The movie starts stopped at time 0.
 HostMovie* HostMovieOpen(const char* path, int withSound);
+// Why no movie can be opened at all: the movie decoders could not be loaded
+// (the loader's reason, naming the missing library or symbol); null when they
+// can. Loads them if that was not tried yet.
+const char* HostMovieLoadError();
 void HostMovieClose(HostMovie* movie);  // null is fine
 void HostMovieGetInfo(const HostMovie* movie, HostMovieInfo* info);
 
