@@ -17,9 +17,18 @@
 
 namespace {
 
-std::string MakeClip(const char* name, const TestMovieSpec& spec) {
+// The test movie, made once; "" with the reason in *why when it cannot be
+// made, or when no movie can be played at all (the loader's reason).
+std::string MakeClip(const char* name, const TestMovieSpec& spec, std::string* why) {
   const std::string path = std::string("/tmp/kelt_movie_bench_") + name + ".mpg";
-  if (access(path.c_str(), R_OK) != 0 && !MakeTestMovie(path, spec)) return "";
+  if (access(path.c_str(), R_OK) != 0 && !MakeTestMovie(path, spec)) {
+    *why = "ffmpeg could not make the test movie " + path;
+    return "";
+  }
+  if (const char* error = HostMovieLoadError()) {
+    *why = error;
+    return "";
+  }
   return path;
 }
 
@@ -29,10 +38,11 @@ void BM_MovieFrame1280x720(benchmark::State& state) {
   spec.height = 720;
   spec.frames = 100;
   spec.busy = true;
-  const std::string path = MakeClip("720p", spec);
+  std::string why;
+  const std::string path = MakeClip("720p", spec, &why);
   HostMovie* m = path.empty() ? nullptr : HostMovieOpen(path.c_str(), 0);
   if (!m) {
-    state.SkipWithError("no test movie (ffmpeg missing?)");
+    state.SkipWithError((path.empty() ? why : "the movie player refused " + path).c_str());
     return;
   }
   HostClockDrive(1000);
@@ -59,15 +69,19 @@ void BM_MovieDrift60s(benchmark::State& state) {
   spec.frames = 1500;
   spec.busy = true;
   spec.toneHz = 440;
-  const std::string path = MakeClip("60s", spec);
+  std::string why;
+  const std::string path = MakeClip("60s", spec, &why);
   if (path.empty() || !HostMovieLoopbackOpen(44100)) {
-    state.SkipWithError("no test movie or no in-memory sound device");
+    state.SkipWithError(path.empty() ? why.c_str() : "no in-memory sound device (OpenAL's loopback extension)");
     return;
   }
   double worstMs = 0;
   for (auto _ : state) {
     HostMovie* m = HostMovieOpen(path.c_str(), 1);
-    if (!m) break;
+    if (!m) {
+      state.SkipWithError(("the movie player refused " + path).c_str());
+      break;
+    }
     HostMovieRun(m);
     std::vector<i16> pcm(1764 * 2);
     i64 rendered = 0;

@@ -9,20 +9,33 @@
 #include "platform/host/host_movie.h"
 
 namespace {
-std::string Path() {
-  static std::string path = [] {
-    char tmpl[] = "/tmp/movie_fuzz_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    HostClockDrive(1000);
-    HostMovieLoopbackOpen(44100);
-    return std::string(d ? d : "/tmp") + "/f.mpg";
-  }();
-  return path;
-}
+std::string g_path;
 }  // namespace
 
+// Without the movie decoders every input would be refused unread: a run that
+// cannot load them fails, naming why, instead of passing having tested nothing.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* error = HostMovieLoadError()) {
+    fprintf(stderr, "movie_fuzz: no movie can be opened: %s\n", error);
+    exit(1);
+  }
+  if (!HostMovieLoopbackOpen(44100)) {
+    fprintf(stderr, "movie_fuzz: no in-memory sound device (OpenAL's loopback extension)\n");
+    exit(1);
+  }
+  char tmpl[] = "/tmp/movie_fuzz_XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  if (!dir) {
+    fprintf(stderr, "movie_fuzz: cannot make a folder in /tmp\n");
+    exit(1);
+  }
+  g_path = std::string(dir) + "/f.mpg";
+  HostClockDrive(1000);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
-  const std::string path = Path();
+  const std::string& path = g_path;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host/host_clock.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_system.h"
+
 namespace {
 
 // The folder of the running program, with its final "/".
@@ -22,12 +26,17 @@ std::string ProgramFolder() {
 struct ModuleSlot {
   bool tried;
   const void* api;
+  std::string failure;  // the loader's reason when api is null
 };
 
-// Loads a module once and asks it for its table. A module that is missing,
-// or that needs a library the system does not have, is reported and the
-// feature behaves as if its library were unusable.
-const void* LoadModule(ModuleSlot* slot, const char* file, const char* entry) {
+// Loads a module once and asks its entry point for its table. The entry is
+// called through the function type it is declared with (Entry, from the
+// declaration in host_module.h), with the arguments it takes: a call through
+// any other function type is undefined, however alike the two look. A module
+// that is missing, or that needs a library the system does not have, is
+// reported and the feature behaves as if its library were unusable.
+template <typename Entry, typename... Args>
+const void* LoadModule(ModuleSlot* slot, const char* file, const char* entry, Args... args) {
   if (slot->tried) return slot->api;
   slot->tried = true;
   std::string reasons;
@@ -45,15 +54,15 @@ const void* LoadModule(ModuleSlot* slot, const char* file, const char* entry) {
       reasons += std::string(" ") + (why ? why : path.c_str());
       continue;
     }
-    using Entry = const void* (*)();
-    auto get = reinterpret_cast<Entry>(dlsym(handle, entry));
-    slot->api = get ? get() : nullptr;
+    auto get = reinterpret_cast<Entry*>(dlsym(handle, entry));
+    slot->api = get ? get(args...) : nullptr;
     if (slot->api) return slot->api;
     reasons += " " + path + " has no " + entry;
     dlclose(handle);
   }
   if (reasons.empty()) reasons = " not found beside the program";
-  fprintf(stderr, "keltivane: cannot load %s:%s\n", file, reasons.c_str());
+  slot->failure = std::string("cannot load ") + file + ":" + reasons;
+  fprintf(stderr, "keltivane: %s\n", slot->failure.c_str());
   return nullptr;
 }
 
@@ -62,12 +71,18 @@ ModuleSlot MovieSlot{}, DialogSlot{};
 }  // namespace
 
 const HostMovieModule* HostMovieModuleApi() {
-  return static_cast<const HostMovieModule*>(LoadModule(&MovieSlot, kHostMovieModuleFile, "KeltivaneMovieModule"));
+  static const HostMovieImports kImports = {HostTimeMs, HostClockIsDriven, HostIsHeadless, HostOpenRead};
+  return static_cast<const HostMovieModule*>(LoadModule<decltype(KeltivaneMovieModule)>(
+      &MovieSlot, kHostMovieModuleFile, "KeltivaneMovieModule", &kImports));
 }
 
 const HostDialogModule* HostDialogModuleApi() {
   return static_cast<const HostDialogModule*>(
-      LoadModule(&DialogSlot, kHostDialogModuleFile, "KeltivaneDialogModule"));
+      LoadModule<decltype(KeltivaneDialogModule)>(&DialogSlot, kHostDialogModuleFile, "KeltivaneDialogModule"));
+}
+
+const char* HostMovieLoadError() {
+  return HostMovieModuleApi() ? nullptr : MovieSlot.failure.c_str();
 }
 
 // The public movie and dialog functions, each handed to its module. Without

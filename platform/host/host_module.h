@@ -8,6 +8,19 @@
 #include "platform/host/host_movie.h"
 #include "platform/host/host_startup_dialog.h"
 
+// What the movie module asks of the program. The clock and the file opener
+// hold the program's state (a driven clock, the one safe way to open a file),
+// so the module must use the program's own and keep no copies; they are
+// handed to its entry point rather than looked up among the program's
+// exported symbols, which a program linked from static libraries has only
+// when something else in it happens to call them.
+struct HostMovieImports {
+  u32 (*timeMs)();
+  bool (*clockIsDriven)();
+  bool (*isHeadless)();
+  int (*openRead)(const std::string& path, int* err);
+};
+
 // What the movie module provides, one entry per function of host_movie.h.
 struct HostMovieModule {
   HostMovie* (*open)(const char* path, int withSound);
@@ -36,8 +49,9 @@ struct HostDialogModule {
   std::string (*text)(int controlId);
 };
 
-// The entry point each module exports under this name.
-extern "C" const HostMovieModule* KeltivaneMovieModule();
+// The entry point each module exports under this name. The loader calls
+// each through its own type, as declared here.
+extern "C" const HostMovieModule* KeltivaneMovieModule(const HostMovieImports* host);
 extern "C" const HostDialogModule* KeltivaneDialogModule();
 
 // Module file names, looked for beside the running program and then in the

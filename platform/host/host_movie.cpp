@@ -1,6 +1,10 @@
 #include "platform/host/host_movie.h"
 #include "platform/host/host_module.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -19,10 +23,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/host/host_clock.h"
-#include "platform/host/host_system.h"
-
 namespace {
+
+// The program's clock and file opener, given to the entry point. The module
+// calls nothing of the program's by name.
+const HostMovieImports* g_host = nullptr;
 
 constexpr i32 kMaxMovieSide = 8192;
 constexpr i64 kTicksPerSecond = 10000000;  // 100-ns units
@@ -31,6 +36,20 @@ constexpr int kSoundBuffers = 24;
 constexpr int kSoundChunkFrames = 2048;
 constexpr size_t kMaxQueuedVideoPackets = 600;
 constexpr int kMaxReadErrors = 64;
+
+// Movies are MPEG program streams; no other container is opened, so no file
+// can make the decoder read a list of further files or addresses.
+constexpr const char* kMovieFormats = "mpeg";
+// What is looked at to learn a movie's streams.
+constexpr i64 kProbeBytes = i64(4) << 20;
+constexpr i64 kProbeMicroseconds = 5 * i64(AV_TIME_BASE);
+// What one call of the player may read of the file: a frame or a second of
+// sound needs a small part of it. A file that holds little movie and much
+// else (a real movie followed by gigabytes of zeros) would otherwise be
+// scanned to its end by one call while the window waits for it; past this the
+// stream has ended. Tens of milliseconds of reading.
+constexpr i64 kReadBudget = i64(32) << 20;
+constexpr int kReadBufferBytes = 64 * 1024;
 
 // The thread-context extension lets the movie keep its own sound context
 // without touching whatever context the rest of the program made current.
@@ -88,6 +107,10 @@ i64 ToTicks(int64_t value, AVRational base) {
 }  // namespace
 
 struct HostMovie {
+  int fd = -1;          // the movie file, read through io alone
+  i64 fileBytes = 0;
+  i64 readBudget = 0;   // bytes the current call may still read
+  AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
@@ -437,13 +460,68 @@ void ResetStream(HostMovie* m, i64 target) {
   m->readErrors = 0;
   m->seekTarget = target;
   m->baseTime = m->lastTime = target;
-  m->baseMs = HostTimeMs();
+  m->baseMs = g_host->timeMs();
+}
+
+// The movie file is read only here, within the call's budget.
+int ReadMovieFile(void* opaque, u8* buf, int size) {
+  HostMovie* m = static_cast<HostMovie*>(opaque);
+  if (m->readBudget <= 0 || size <= 0) return AVERROR_EOF;
+  const size_t want = size_t(std::min<i64>(size, m->readBudget));
+  ssize_t n;
+  do {
+    n = read(m->fd, buf, want);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return AVERROR(EIO);
+  if (n == 0) return AVERROR_EOF;
+  m->readBudget -= n;
+  return int(n);
+}
+
+int64_t SeekMovieFile(void* opaque, int64_t offset, int whence) {
+  HostMovie* m = static_cast<HostMovie*>(opaque);
+  if (whence & AVSEEK_SIZE) return m->fileBytes;
+  const off_t at = lseek(m->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(EINVAL) : int64_t(at);
+}
+
+// A container that names other files or addresses would have them opened
+// through this: nothing but the movie file itself is ever read.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Opens the file for reading through our own reader: only a regular file (a
+// FIFO or device would block the open or never end), only as an MPEG program
+// stream, and probed within bounds.
+bool OpenMovieFile(HostMovie* m, const char* path) {
+  m->fd = g_host->openRead(path, nullptr);
+  struct stat st;
+  if (m->fd < 0 || fstat(m->fd, &st) != 0) return false;
+  m->fileBytes = i64(st.st_size);
+  u8* buffer = static_cast<u8*>(av_malloc(kReadBufferBytes));
+  if (!buffer) return false;
+  m->io = avio_alloc_context(buffer, kReadBufferBytes, 0, m, ReadMovieFile, nullptr, SeekMovieFile);
+  if (!m->io) {
+    av_free(buffer);
+    return false;
+  }
+  m->format = avformat_alloc_context();
+  if (!m->format) return false;
+  m->format->pb = m->io;
+  m->format->io_open = RefuseNestedOpen;
+  m->format->probesize = kProbeBytes;
+  m->format->max_analyze_duration = kProbeMicroseconds;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
+  av_dict_set(&options, "protocol_whitelist", "", 0);
+  const int r = avformat_open_input(&m->format, "", nullptr, &options);  // frees the context on failure
+  av_dict_free(&options);
+  return r >= 0;
 }
 
 }  // namespace
 
 HostMovie* HostMovieOpen(const char* path, int withSound) {
-  if (!path || !path[0]) return nullptr;
+  if (!path || !path[0] || !g_host) return nullptr;
   // A damaged movie is the player's business, not a console message.
   av_log_set_level(AV_LOG_FATAL);
   HostMovie* m = new HostMovie;
@@ -451,10 +529,8 @@ HostMovie* HostMovieOpen(const char* path, int withSound) {
     HostMovieClose(m);
     return nullptr;
   };
-  if (avformat_open_input(&m->format, path, nullptr, nullptr) < 0) {
-    m->format = nullptr;
-    return fail();
-  }
+  m->readBudget = kReadBudget;
+  if (!OpenMovieFile(m, path)) return fail();
   if (avformat_find_stream_info(m->format, nullptr) < 0) return fail();
   m->videoIndex = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (m->videoIndex < 0) return fail();
@@ -501,7 +577,10 @@ void HostMovieClose(HostMovie* m) {
   av_frame_free(&m->soundFrame);
   av_packet_free(&m->packet);
   avcodec_free_context(&m->video);
-  if (m->format) avformat_close_input(&m->format);
+  if (m->format) avformat_close_input(&m->format);  // leaves our reader open
+  if (m->io) av_freep(&m->io->buffer);
+  avio_context_free(&m->io);
+  if (m->fd >= 0) close(m->fd);
   delete m;
 }
 
@@ -513,12 +592,12 @@ void HostMovieGetInfo(const HostMovie* m, HostMovieInfo* info) {
 i64 HostMovieTime(HostMovie* m) {
   if (!m) return 0;
   if (!m->running) return m->baseTime;
-  const u32 nowMs = HostTimeMs();
+  const u32 nowMs = g_host->timeMs();
   i64 t = m->baseTime + i64(u32(nowMs - m->baseMs)) * 10000;
   // A playing sound device sets the pace. A driven host clock always does, and
   // so does the host clock of headless runs (whose sound device is silent), so
   // that those runs show the same frames every time.
-  if (m->source && m->soundStartKnown && !HostClockIsDriven() && (g_loopback.device || !HostIsHeadless())) {
+  if (m->source && m->soundStartKnown && !g_host->clockIsDriven() && (g_loopback.device || !g_host->isHeadless())) {
     AlScope scope(m->context);
     ALint state = 0;
     alGetSourcei(m->source, AL_SOURCE_STATE, &state);
@@ -535,7 +614,7 @@ i64 HostMovieTime(HostMovie* m) {
 
 void HostMovieRun(HostMovie* m) {
   if (!m || m->running) return;
-  m->baseMs = HostTimeMs();
+  m->baseMs = g_host->timeMs();
   m->running = true;
   PumpSound(m);
 }
@@ -550,6 +629,7 @@ void HostMovieStop(HostMovie* m) {
 
 int HostMovieSeek(HostMovie* m, i64 time) {
   if (!m) return 0;
+  m->readBudget = kReadBudget;
   time = std::max<i64>(time, 0);
   if (m->info.duration > 0) time = std::min(time, m->info.duration);
   const i64 ts = av_rescale(time + m->startTicks, AV_TIME_BASE, kTicksPerSecond);
@@ -562,6 +642,7 @@ int HostMovieSeek(HostMovie* m, i64 time) {
 
 int HostMovieUpdate(HostMovie* m) {
   if (!m || m->failed) return 0;
+  m->readBudget = kReadBudget;
   const i64 now = HostMovieTime(m);
   FeedSound(m, now);
   bool advanced = false;
@@ -637,7 +718,10 @@ void HostMovieLoopbackClose() {
 
 // This file is built as a module of its own (see host_module.h); the host
 // reaches the functions above through this table.
-extern "C" __attribute__((visibility("default"))) const HostMovieModule* KeltivaneMovieModule() {
+extern "C" __attribute__((visibility("default"))) const HostMovieModule* KeltivaneMovieModule(
+    const HostMovieImports* host) {
+  if (!host || !host->timeMs || !host->clockIsDriven || !host->isHeadless || !host->openRead) return nullptr;
+  g_host = host;
   static const HostMovieModule kTable = {
       HostMovieOpen,        HostMovieClose,        HostMovieGetInfo,   HostMovieRun,
       HostMovieStop,        HostMovieTime,         HostMovieSeek,      HostMovieUpdate,

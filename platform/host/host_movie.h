@@ -17,11 +17,19 @@ struct HostMovieInfo {
   u32 hasSound;       // an audio stream is decoded and played
 };
 
-// Opens a movie file (a host path). withSound 0 leaves its sound out.
-// Null when the file is missing, is no movie, has no video stream, has a
-// frame size beyond 8192x8192, or its decoders cannot be opened; nothing
-// stays allocated then. The movie starts stopped at time 0.
+// Opens a movie file (a host path): an MPEG program stream. withSound 0
+// leaves its sound out. Null when the file is missing or not a regular file,
+// is no such stream, has no video stream, has a frame size beyond 8192x8192,
+// or its decoders cannot be opened; nothing stays allocated then. Only the
+// file itself is read, never a file or address it names. No call reads more
+// than a few tens of megabytes of it, so none keeps the caller waiting
+// whatever the file holds: the stream ends where a call's share runs out.
+// The movie starts stopped at time 0.
 HostMovie* HostMovieOpen(const char* path, int withSound);
+// Why no movie can be opened at all: the movie decoders could not be loaded
+// (the loader's reason, naming the missing library or symbol); null when they
+// can. Loads them if that was not tried yet.
+const char* HostMovieLoadError();
 void HostMovieClose(HostMovie* movie);  // null is fine
 void HostMovieGetInfo(const HostMovie* movie, HostMovieInfo* info);
 

@@ -11,6 +11,7 @@
 
 #include "support/temp_xdg.h"
 #include "support/game_process.h"
+#include "support/test_movie.h"
 
 namespace {
 
@@ -73,19 +74,58 @@ TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {
   EXPECT_EQ(first.Wait(), 0);
 }
 
-TEST(GameProcessShell, ScriptedCloseEndsTheGame) {
-  GameProcess game;
-  // With dialogs off the close is confirmed without the quit question.
-  std::string key = game.ConfigDir() + "/software/Vantrel/Keltivane";
-  std::string text = ReadTextFile(key);
-  size_t at = text.find("Dialog=dword:1");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 14, "Dialog=dword:0");
-  WriteTextFile(key, text);
-  std::string script = game.root() + "/input.txt";
-  std::ofstream(script) << "# close the window after a few frames\n100 close\n";
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
-  EXPECT_EQ(game.Wait(), 0) << game.StandardError();
+// The close button ends the game within a second of game time whatever the
+// start script is doing: idling, or opening a movie that is a FIFO, or a real
+// movie followed by gigabytes of zeros (a plain open waits on the first for
+// ever and reads the second to its end before its first frame).
+TEST(GameProcessShell, ScriptedCloseEndsTheGameWithinASecond) {
+  enum Movie { kNone, kFifo, kHuge };
+  const struct {
+    const char* what;
+    Movie movie;
+  } cases[] = {{"idle", kNone}, {"a FIFO movie", kFifo}, {"a movie followed by 4 GiB", kHuge}};
+  constexpr int kCloseMs = 1000;
+  for (const auto& c : cases) {
+    GameProcess game;
+    // With dialogs off the close is confirmed without the quit question.
+    std::string key = game.ConfigDir() + "/software/Vantrel/Keltivane";
+    std::string text = ReadTextFile(key);
+    size_t at = text.find("Dialog=dword:1");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "Dialog=dword:0");
+    WriteTextFile(key, text);
+    const std::string movie = game.InstallDir() + "/opening.mpg";
+    if (c.movie == kFifo) {
+      ASSERT_EQ(mkfifo(movie.c_str(), 0600), 0);
+    }
+    if (c.movie == kHuge) {
+      // Three seconds of movie, still playing at the close; the zeros take no disk.
+      TestMovieSpec spec;
+      spec.frames = 75;
+      spec.busy = true;
+      ASSERT_TRUE(MakeTestMovie(movie, spec)) << "ffmpeg could not make the test movie";
+      struct stat st;
+      ASSERT_EQ(stat(movie.c_str(), &st), 0);
+      ASSERT_EQ(truncate(movie.c_str(), st.st_size + (off_t(4) << 30)), 0);
+    }
+    if (c.movie != kNone) {
+      const std::string start = game.InstallDir() + "/START";
+      std::ofstream(start + ".kss") << "  movie 0, \"opening.mpg\"\nidle:\n  yield\n  jump @idle\n";
+      const std::string cmd = "'" KELT_ASSET_EXE "' script-asm '" + start + ".kss' '" + start + ".zsr'";
+      ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string script = game.root() + "/input.txt";
+    std::ofstream(script) << "# close the window after a few frames\n" << kCloseMs << " close\n";
+    game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script});
+    ASSERT_EQ(game.Wait(), 0) << c.what << "\n" << game.StandardError();
+    const std::string err = game.StandardError();
+    at = err.find("ended after ");
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << err;
+    EXPECT_LE(std::stoi(err.substr(at + 12)), (kCloseMs + 1000) / 15) << c.what << "\n" << err;
+    if (c.movie == kFifo) {
+      EXPECT_NE(err.find("opening.mpg"), std::string::npos) << "the refusal names the movie\n" << err;
+    }
+  }
 }
 
 TEST(GameProcessShell, AFailedWriteAtTheEndIsShownToThePlayer) {
