@@ -112,7 +112,7 @@ TEST_F(SoundCommands, EffectChannelsAndTheirWaits) {
     SCOPED_TRACE(wait);
     EXPECT_EQ(Frame(std::string(wait) + "  var 1, 7, 0, 2\n  yield\n"), 1);
     EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 0u);
-    EXPECT_EQ(GetScriptVarSigned(1), 0);
+    EXPECT_EQ(GetScriptVarSigned(7), 0);  // the line after the wait has not run
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(SoundCommands, SkippingStartsOnlyEndlessEffectsAndALoadStartsThemAgain) {
   EXPECT_EQ(Frame("  se 1, -1, 0, 0, 0, 8, 0, 50, 3, \"hum\"\n  se 0, 0, 1, 0, 0, 8, 0, 0, 0, \"beep\"\n"
                   "  var 1, 7, 0, 1\n  yield\n"),
             1);
-  EXPECT_EQ(GetScriptVarSigned(1), 0);  // the wait still ended the frame
+  EXPECT_EQ(GetScriptVarSigned(7), 0);  // the wait still ended the frame
   EXPECT_FALSE(IsSoundSlotPlaying(0));
   EXPECT_TRUE(IsSoundSlotPlaying(1));
   EXPECT_EQ(IsAwaitedSePlaying(), 0);  // a wait on a sound never started ends at once
