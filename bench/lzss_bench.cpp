@@ -1,5 +1,6 @@
-// LZSS decoding of a screen-sized picture against zlib's inflate of the same
-// planes, and the load of a ".zel" picture from an archive.
+// LZSS decoding and encoding of a screen-sized picture, decoding against
+// zlib's inflate of the same planes, and the load of a ".zel" picture from an
+// archive.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -77,6 +78,20 @@ void BM_LzssDecode(benchmark::State& state) {
   state.counters["ratio"] = double(stream.size()) / double(pic.size());
 }
 BENCHMARK(BM_LzssDecode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Argument 1: the noisy picture, 0: the flat one.
+void BM_LzssEncode(benchmark::State& state) {
+  const std::vector<u8>& pic = Picture(state.range(0) != 0);
+  std::vector<u8> stream;
+  for (auto _ : state) {
+    stream.clear();
+    LzssEncode(pic.data(), pic.size(), &stream);
+    benchmark::DoNotOptimize(stream.data());
+  }
+  state.SetBytesProcessed(i64(state.iterations()) * i64(pic.size()));
+  state.counters["ratio"] = double(stream.size()) / double(pic.size());
+}
+BENCHMARK(BM_LzssEncode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibInflate(benchmark::State& state) {
   const std::vector<u8>& pic = Picture();

@@ -222,7 +222,8 @@ void StepChoiceFade(int steps) {
 
 void DrawChoiceWindow(int steps, u32 redrawBox, u32 redrawMessage) {
   (void)redrawMessage;
-  if (ChoiceFadeState.active) {
+  const bool fadeRan = ChoiceFadeState.active != 0;
+  if (fadeRan) {
     StepChoiceFade(steps);
     const BacklogEntry* e = NewestBacklogEntry();
     if (!MessageWindowState.visible && ChoiceMenu.open && e && !e->isChoice) ShowMessageWindow();
@@ -239,6 +240,10 @@ void DrawChoiceWindow(int steps, u32 redrawBox, u32 redrawMessage) {
       GetMessageWindowPos(&wx, &wy);
       UpdateBarButtons(wx, wy);
     }
+    AdvanceBarButtonCounters(u32(std::max(steps, 0)) * 15);
+  } else if (fadeRan && !ChoiceMenu.open && !MessageState.active) {
+    // The rows fading out after a choice, with no message drawn that would
+    // move the bar on: its fades keep time here.
     AdvanceBarButtonCounters(u32(std::max(steps, 0)) * 15);
   }
 }

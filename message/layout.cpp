@@ -75,6 +75,26 @@ struct DescentCache {
   }
 };
 
+// Where a line that the width would end at b ends under the kinsoku rules: an
+// opening bracket moves down to open the next line, and a character that may
+// not start a line takes the last permitted character down with it. Returns b
+// when the rules are met or no earlier break leaves the line non-empty.
+int KinsokuBreak(const char* text, int start, int b) {
+  std::vector<int> starts = CharStarts(text, start, b);
+  int k = int(starts.size()) - 1;
+  while (k >= 0 && IsOpener(text + starts[size_t(k)])) --k;
+  if (k < int(starts.size()) - 1) return k < 0 ? b : starts[size_t(k + 1)];
+  if (!IsKinsokuChar(text + b)) return b;
+  while (k >= 0 && IsKinsokuChar(text + starts[size_t(k)])) --k;
+  return k <= 0 ? b : starts[size_t(k)];
+}
+
+u32 LargestSize(int start, int end) {
+  u32 m = 0;
+  for (int j = start; j < end && j < kMessageBytes; ++j) m = std::max(m, std::min(MessageState.layout[j], 511u));
+  return m;
+}
+
 void LayOutLine(int start, int end, u32 maxSize, u32 line, DescentCache& fonts) {
   MessageStateBlock& ms = MessageState;
   u32 lineHeight = u32(LineHeightOf(maxSize));
@@ -257,6 +277,18 @@ void LayoutMessageAttributes() {
   static DescentCache fonts;
   memset(&fonts, 0, sizeof fonts);
   fonts.face = MessageFace();
+  // The byte wrapper leaves lines alone where the author broke them later on;
+  // the breaks by width follow it.
+  int lastBreak = -1;
+  for (int i = 0; i < len; i += IsBreakAt(text + i) ? 2 : std::max(1, MessageCharLen(text + i)))
+    if (IsBreakAt(text + i)) lastBreak = i;
+  // A break by width, moved earlier where the kinsoku rules ask: when it moved,
+  // the line ends there and the walk starts again at the moved characters.
+  auto kinsokuMoved = [&](int start, int b, int* to) {
+    if (b >= len || b < lastBreak || IsBreakAt(text + b)) return false;
+    *to = KinsokuBreak(text, start, b);
+    return *to != b;
+  };
   int start = 0, width = 0;
   u32 maxSize = 0, line = 0;
   for (int i = 0; i < len;) {
@@ -278,7 +310,18 @@ void LayoutMessageAttributes() {
     int adv = Advance(size) * n;
     width += adv;
     int next = i + n;
-    if (width > kLineWidthPixels && i > start) {
+    int moved = 0;
+    bool overflow = width > kLineWidthPixels && i > start;
+    if ((overflow && kinsokuMoved(start, i, &moved)) ||
+        (!overflow && width >= kLineWidthPixels && kinsokuMoved(start, next, &moved))) {
+      LayOutLine(start, moved, LargestSize(start, moved), line, fonts);
+      ++line;
+      i = start = moved;
+      width = 0;
+      maxSize = 0;
+      continue;
+    }
+    if (overflow) {
       // The character overflows: the line ends before it, the next starts with it.
       LayOutLine(start, i, maxSize, line, fonts);
       ++line;

@@ -88,8 +88,7 @@ void TearDownScene() {
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   ClearLinkRects();
-  ClearChapterCaption();
-  ClearCaption(&Captions[kCaptionClock]);
+  StopCaptions();
   FreeWeatherFilter();
   ClearFairyEffect();
   // A screen effect may have moved the window; the loaded scene starts with it home.

@@ -347,17 +347,19 @@ void CarryOutSystemMenuItem(int byMouse) {
       if (!QuickSave()) fprintf(stderr, "keltivane: the quick save from the system menu was not written\n");
       CloseSystemMenu();
       break;
-    case kMenuItemQuickLoad:
+    case kMenuItemQuickLoad: {
       if (locked) break;
-      if (FindNewestQuickSaveSlot() > 0) {
-        QuickLoad(byMouse);
-        if (YesNoOpen || YesNoDone) {
-          SystemMenuOpen = 0;
-          break;
-        }
+      // The question stands over the backdrop the menu was opened on.
+      const i32 slot = FindNewestQuickSaveSlot();
+      if (slot <= 0) {
+        CloseSystemMenu();
+        break;
       }
-      CloseSystemMenu();
+      PlaySystemSound(kSoundDecide);
+      SystemUiFlags.RequestSlot = u32(slot);
+      AskFromMenu(&SystemUiFlags.Load, kYesNoLoad, byMouse);
       break;
+    }
     case kMenuItemSettings:
       SystemMenuOpen = 0;
       OpenSettingsFromGame();

@@ -112,131 +112,169 @@ i64 LzssDecode(const u8* src, size_t srcBytes, u8* dst, size_t dstBytes) {
 
 namespace {
 
-// A match may start no further back than this: the ring keeps the window and
-// the bytes being looked ahead at, and ring position 0 cannot be named.
-constexpr u32 kMaxDistance = kLzssRingBytes - kLzssMaxMatch;
-constexpr u32 kHashBits = 13;
-constexpr i32 kNone = -1;
+// The encoder's search tree over the ring: every position of the window is a
+// node keyed by the 17 bytes that start there. Walking down to a new position
+// meets the positions nearest to its bytes, and of equally long matches the
+// one met last on the walk is taken, so the same input always gives the same
+// stream as the engine's files have always held.
+constexpr u32 kN = kLzssRingBytes;
+constexpr u32 kF = kLzssMaxMatch;
+constexpr u16 kNil = 0;    // "no node"; ring position 0 is never a node
+constexpr u32 kRoot = kN;  // the node whose right link holds the tree root
 
-// Input byte k sits at ring index (k + 1) mod 4096; index 0 is the end item's
-// and never a match source.
-inline bool RingZero(size_t k) { return ((k + 1) & (kLzssRingBytes - 1)) == 0; }
-
-template <u32 N>
-inline u32 HashBytes(const u8* p) {
-  u64 v = 0;
-  std::memcpy(&v, p, N);
-  return u32((v * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
-}
-
-// Length of the common start of a and b, at most cap (<= 17).
-inline u32 CommonLength(const u8* a, const u8* b, u32 cap) {
-  u32 n = 0;
-  if (cap >= 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    u32 same = u32(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    if (same != 0xFFFF) return u32(__builtin_ctz(~same));
-    n = 16;
-  }
-  while (n < cap && a[n] == b[n]) ++n;
-  return n;
-}
-
-// Chains of the earlier positions in the window by a hash of their first 2, 3
-// and kLongKey bytes. The long chain is short even where the data has few
-// distinct bytes, and holds every position that can give a long match.
-constexpr u32 kLongKey = 8;
-struct LzssChain {
-  i32 head[1u << kHashBits];  // newest input index per hash
-  i32 prev[kLzssRingBytes];   // the one before it, by index mod 4096
-};
-struct LzssChains {
-  LzssChain pair, short3, longer;
+struct LzssNode {
+  u16 parent, left, right, unused;
 };
 
-inline void Link(LzssChain& c, u32 h, size_t j) {
-  c.prev[j & (kLzssRingBytes - 1)] = c.head[h];
-  c.head[h] = i32(j);
+struct LzssTree {
+  // The ring, its first 16 bytes repeated after its end so that a key reads
+  // straight on and a 16-byte load never wraps.
+  alignas(16) u8 ring[kN + 16 + 16];
+  LzssNode node[kN + 1];
+  u16 replacedBy[kN];  // the newer position that took a node's place, by key
+};
+
+inline void StoreRing(LzssTree& t, u32 i, u8 c) {
+  t.ring[i] = c;
+  if (i < kF - 1) t.ring[kN + i] = c;
 }
 
-// The longest match with src[k..] among the chain's positions from lowest on,
-// better than *best; stops at stopAt.
-inline void Search(const LzssChain& c, u32 h, const u8* src, size_t k, size_t lowest, u32 cap, u32 stopAt,
-                   u32* best, size_t* bestAt) {
-  for (i32 j = c.head[h]; j != kNone && size_t(j) >= lowest; j = c.prev[j & (kLzssRingBytes - 1)]) {
-    const u8* cand = src + j;
-    // Only a candidate that also matches the byte past the best so far can
-    // beat it.
-    if (*best >= 2 && cand[*best] != src[k + *best]) continue;
-    u32 n = CommonLength(cand, src + k, cap);
-    if (n > *best) {
-      *best = n;
-      *bestAt = size_t(j);
-      if (n >= stopAt) return;
+// Bytes the keys at r and p share (at most 17); *order < 0 when r's key sorts
+// before p's at the first difference.
+inline u32 CompareKeys(const u8* ring, u32 r, u32 p, int* order) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring + r));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring + p));
+  const u32 same = u32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  u32 i = same != 0xFFFF ? u32(__builtin_ctz(~same)) : 16;
+  if (i == 16 && ring[r + 16] == ring[p + 16]) return kF;
+  *order = int(ring[r + i]) - int(ring[p + i]);
+  return i;
+}
+
+inline u16& LinkTo(LzssTree& t, u32 p) {
+  LzssNode& up = t.node[t.node[p].parent];
+  return up.right == p ? up.right : up.left;
+}
+
+// Puts r where p stands (same parent, children and side); p leaves the tree.
+void ReplaceNode(LzssTree& t, u32 p, u32 r) {
+  LzssNode& np = t.node[p];
+  t.node[r] = {np.parent, np.left, np.right, 0};
+  if (np.left != kNil) t.node[np.left].parent = u16(r);
+  if (np.right != kNil) t.node[np.right].parent = u16(r);
+  LinkTo(t, p) = u16(r);
+  np.parent = kNil;
+  t.replacedBy[p] = u16(r);
+}
+
+// Inserts position r; returns the longest match length with its position.
+// guess is a position whose key may equal r's: the tree holds one node per
+// key, and the walk to r would end on it with a full match, so a guess that
+// proves right stands for the walk.
+u32 InsertNode(LzssTree& t, u32 r, u32 guess, u32* position) {
+  if (r == 0) return 0;
+  t.replacedBy[r] = kNil;
+  for (int hops = 0; guess != kNil && t.node[guess].parent == kNil && hops < 4; ++hops) guess = t.replacedBy[guess];
+  if (guess != kNil && guess != r && t.node[guess].parent != kNil) {
+    int order = 0;
+    if (CompareKeys(t.ring, r, guess, &order) == kF) {
+      *position = guess;
+      ReplaceNode(t, guess, r);
+      return kF;
     }
   }
+  u32 best = 0;
+  u32 p = t.node[kRoot].right;
+  if (p == kNil) {
+    t.node[kRoot].right = u16(r);
+    t.node[r] = {u16(kRoot), kNil, kNil, 0};
+    return 0;
+  }
+  for (;;) {
+    int order = 0;
+    const u32 i = CompareKeys(t.ring, r, p, &order);
+    if (i >= best) {
+      best = i;
+      *position = p;
+    }
+    if (i >= kF) {
+      ReplaceNode(t, p, r);
+      return best;
+    }
+    u16& child = order < 0 ? t.node[p].left : t.node[p].right;
+    if (child == kNil) {
+      child = u16(r);
+      t.node[r] = {u16(p), kNil, kNil, 0};
+      return best;
+    }
+    p = child;
+  }
+}
+
+void DeleteNode(LzssTree& t, u32 p) {
+  LzssNode& np = t.node[p];
+  if (np.parent == kNil) return;
+  u32 q;
+  if (np.right == kNil) {
+    q = np.left;
+  } else if (np.left == kNil) {
+    q = np.right;
+  } else {
+    q = np.left;
+    if (t.node[q].right != kNil) {
+      while (t.node[q].right != kNil) q = t.node[q].right;
+      // The predecessor leaves its place (it has no right child).
+      LzssNode& nq = t.node[q];
+      t.node[nq.parent].right = nq.left;
+      if (nq.left != kNil) t.node[nq.left].parent = nq.parent;
+      nq.left = np.left;
+      t.node[np.left].parent = u16(q);
+    }
+    t.node[q].right = np.right;
+    t.node[np.right].parent = u16(q);
+  }
+  if (q != kNil) t.node[q].parent = np.parent;
+  LinkTo(t, p) = u16(q);
+  np.parent = kNil;
 }
 
 }  // namespace
 
-// Greedy: at each byte the longest match within the window (ties go to the
-// nearest), a literal when no match of two bytes exists. The chains hold every
-// position, so the longest match is always found and the output is as small as
-// an exhaustive search makes it; a match of the full 17 bytes ends the search.
 void LzssEncode(const u8* src, size_t length, std::vector<u8>* out) {
   if (length == 0) {
     out->insert(out->end(), {0, 0, 0});
     return;
   }
-  // Kept for the thread's next call: fresh pages cost more than the search.
-  thread_local std::unique_ptr<LzssChains> chains;
-  if (!chains) chains = std::make_unique<LzssChains>();
-  LzssChains* c = chains.get();
-  for (LzssChain* chain : {&c->pair, &c->short3, &c->longer}) std::fill(std::begin(chain->head), std::end(chain->head), kNone);
-  size_t inserted = 0;  // positions before this are in the chains
-  auto insertUpTo = [&](size_t end) {
-    for (; inserted < end; ++inserted) {
-      size_t j = inserted;
-      if (RingZero(j) || j + 2 > length) continue;
-      Link(c->pair, HashBytes<2>(src + j), j);
-      if (j + 3 > length) continue;
-      Link(c->short3, HashBytes<3>(src + j), j);
-      if (j + kLongKey <= length) Link(c->longer, HashBytes<kLongKey>(src + j), j);
-    }
-  };
+  // Kept for the thread's next call: fresh pages cost more than clearing.
+  thread_local std::unique_ptr<LzssTree> tree;
+  if (!tree) tree = std::make_unique<LzssTree>();
+  LzssTree& t = *tree;
+  std::memset(&t, 0, sizeof t);
   out->reserve(out->size() + length + length / 8 + 8);
+  size_t next = 0;  // the next input byte
+  u32 r = 1;
+  u32 ahead = 0;
+  for (; ahead < kF && next < length; ++ahead) StoreRing(t, 1 + ahead, src[next++]);
+  t.node[kRoot].right = 1;
+  t.node[1].parent = u16(kRoot);
+  u32 matchLength = 0, matchPosition = 0;
   u8 group[1 + 8 * 2];
   u32 groupBytes = 1;
   u8 mask = 1;
   group[0] = 0;
-  size_t k = 0;
-  while (k < length) {
-    insertUpTo(k);
-    u32 cap = u32(std::min<size_t>(kLzssMaxMatch, length - k));
-    u32 best = 0;
-    size_t bestAt = 0;
-    // The byte at ring index 0 goes out as a literal, which keeps every
-    // stream the length the engine's files have always had.
-    if (cap >= 2 && !RingZero(k)) {
-      const size_t lowest = k > kMaxDistance ? k - kMaxDistance : 0;
-      // Every position that matches kLongKey bytes or more is in the long
-      // chain; only when none does can the best be a shorter match.
-      if (cap >= kLongKey) Search(c->longer, HashBytes<kLongKey>(src + k), src, k, lowest, cap, cap, &best, &bestAt);
-      if (cap >= 3 && best < kLongKey)
-        Search(c->short3, HashBytes<3>(src + k), src, k, lowest, cap, std::min(cap, kLongKey - 1), &best, &bestAt);
-      if (best < 2) Search(c->pair, HashBytes<2>(src + k), src, k, lowest, 2, 2, &best, &bestAt);
-    }
-    if (best < 2) {
+  do {
+    if (matchLength > ahead) matchLength = ahead;
+    u32 step;
+    if (matchLength <= 1) {
       group[0] |= mask;
-      group[groupBytes++] = src[k];
-      best = 1;
+      group[groupBytes++] = t.ring[r];
+      step = 1;
     } else {
-      u32 v = u32((bestAt + 1) & (kLzssRingBytes - 1)) << 4 | (best - 2);
+      const u32 v = (matchPosition << 4) | (matchLength - 2);
       group[groupBytes++] = u8(v >> 8);
       group[groupBytes++] = u8(v);
+      step = matchLength;
     }
-    k += best;
     mask = u8(mask << 1);
     if (mask == 0) {
       out->insert(out->end(), group, group + groupBytes);
@@ -244,7 +282,18 @@ void LzssEncode(const u8* src, size_t length, std::vector<u8>* out) {
       groupBytes = 1;
       mask = 1;
     }
-  }
+    for (u32 i = 0; i < step; ++i) {
+      const u32 s = (r + kF) & (kN - 1);
+      DeleteNode(t, s);
+      if (next < length) StoreRing(t, s, src[next++]);
+      else --ahead;
+      r = (r + 1) & (kN - 1);
+      if (ahead == 0) continue;
+      // After a full match at q the key at r most likely starts at q + 1.
+      const u32 guess = matchLength == kF ? (matchPosition + 1) & (kN - 1) : kNil;
+      matchLength = InsertNode(t, r, guess, &matchPosition);
+    }
+  } while (ahead != 0);
   group[groupBytes++] = 0;
   group[groupBytes++] = 0;
   out->insert(out->end(), group, group + groupBytes);

@@ -19,8 +19,9 @@ constexpr u32 kLzssMaxExpansion = 8;
 i64 LzssDecode(const u8* src, size_t srcBytes, u8* dst, size_t dstBytes);
 
 // Encodes length bytes and appends the end item. Greedy with the longest
-// match at every byte (the nearest of equally long ones), so the same input
-// always gives the same bytes, and as few of them as a greedy parse allows.
+// match at every byte, found through a search tree over the ring; of equally
+// long matches the one its walk meets last wins, so the same input always
+// gives the same bytes.
 void LzssEncode(const u8* src, size_t length, std::vector<u8>* out);
 
 // Encodes into a file at its current position. Returns the number of bytes

@@ -244,6 +244,9 @@ void FeedStreamBuffer(SoundStream* s) {
     s->playTotal += delta;
     if (state == kStreamPlaying || (state == kStreamDraining && !s->finished)) {
       s->playedBytes += delta;
+      // A track with a loop start and no loop length folds back to its loop
+      // start at its end, like one with both: the position stays inside the
+      // music that is heard.
       if (s->endSeen && s->loopJumps) {
         u64 end = LoopEnd(s);
         u64 span = end - u64(s->loopStart) * block;

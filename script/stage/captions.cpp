@@ -121,7 +121,8 @@ u32 DrawCaption(Caption* caption, u32 dtMs) {
     const BlitSize size{width, sh};
     const Point from{0, 0}, at{c.x - 4, c.y - 4};
     PlaneRegion region{};
-    const bool dim = FadeRunning(c) && c.fade.started;
+    // Also through the 2 s hold before the fade starts, at 255 / 256.
+    const bool dim = FadeRunning(c);
     if (dim) {
       const Rect whole{0, 0, sw, sh};
       DimPlaneRect(&whole, &region, u16((1.0 - GetCounterProgress(&c.fade)) * 255.0), c.plane.data, u32(sw),

@@ -82,12 +82,6 @@ void StartGlide(Crosshair& c, i32 x, i32 y) {
   c.glide.active = 1;
 }
 
-void Rest(Crosshair& c) {
-  c = Crosshair{};
-  c.x = 400;
-  c.y = 300;
-}
-
 }  // namespace
 
 int SetCrosshairTarget(i32 crosshair, i32 x, i32 y) {
@@ -163,7 +157,7 @@ u32 DrawCrosshairs(u32 dtMs) {
 }
 
 void ClearCrosshairs() {
-  for (Crosshair& c : Crosshairs) Rest(c);
+  for (int i = 0; i < kCrosshairCount; ++i) CrosshairOff(i);
 }
 
 void SaveCrosshairs(u8* out) {

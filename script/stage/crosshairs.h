@@ -24,7 +24,7 @@ int CrosshairOff(i32 crosshair);                  // off, ring and glide cleared
 
 u32 DrawCrosshair(int crosshair);  // 1 when it drew
 u32 DrawCrosshairs(u32 dtMs);      // the six in order, then their glides advance; 1 when any drew
-void ClearCrosshairs();            // all off, glides stopped, targets back at rest
+void ClearCrosshairs();            // all off, glides stopped; each keeps its target
 
 void SaveCrosshairs(u8* out);
 void LoadCrosshairs(const u8* in);  // glides stopped: each rests at its saved point

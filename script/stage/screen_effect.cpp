@@ -193,16 +193,18 @@ void DarkWave(int steps) {
   if (e.repeats > 0 && i64(e.counter) >= i64(e.repeats) * kScreenH) e.repeats = 0;
 }
 
+// A frame shows the opacity the frame before left (the saved one after a
+// load, 0 at the start), then the pulse moves on for the next.
 void Tint(int steps) {
   ScreenTintStateBlock& t = ScreenTintState;
-  AdvanceCounter(&ScreenTintCounter, u32(15 * steps));
-  const double v2 = 2.0 * GetCounterProgress(&ScreenTintCounter);
-  t.alpha = u32(v2 <= 1.0 ? t.amount * v2 : t.amount * (2.0 - v2));
   FillSlotColor(kEffectWorkSlot, t.colour);
   const BlitSize size{kScreenW, kScreenH};
   const Point at{0, 0};
   AlphaBlit(&size, &at, kScreenSlot, kScreenSlot, kEffectWorkSlot, &at, &at, t.alpha, nullptr,
             t.additive ? kAlphaBlitAdditive : 0);
+  AdvanceCounter(&ScreenTintCounter, u32(15 * steps));
+  const double v2 = 2.0 * GetCounterProgress(&ScreenTintCounter);
+  t.alpha = u32(v2 <= 1.0 ? t.amount * v2 : t.amount * (2.0 - v2));
 }
 
 }  // namespace
@@ -292,6 +294,7 @@ void StartScreenTint(u32 cycleTenths, u32 amount, u32 additive, u32 colour) {
   ScreenTintStateBlock& t = ScreenTintState;
   t.on = EffectSkipOn() ? 0 : 1;
   t.alpha = 0;
+  t.reserved1 = 0;
   t.cycle = cycleTenths;
   t.amount = u8(std::min<u32>(amount, 255));
   t.additive = additive;

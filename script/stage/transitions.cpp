@@ -486,6 +486,9 @@ int LoadTransitionRuleMask(const char* name) {
   MaskBuffer m{};
   if (!LoadMaskBuffer(ResolveImageArchive(file), file, 1, &m.raw, &m.plane, &m.width, &m.height)) return 0;
   if (!IsScreenMask(m)) {
+    // Refused like a file that cannot be opened; the author learns why.
+    fprintf(stderr, "keltivane: rule mask %s is %ux%u; a rule mask covers the screen, %dx%d\n", file, m.width, m.height,
+            kScreenW, kScreenH);
     FreeMaskBuffer(&m);
     return 0;
   }

@@ -131,8 +131,12 @@ ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext&) {
   StopSeSlot(c);
   char file[kSeNameBytes];
   if (!MakeSoundFileName(name, false, file, sizeof file)) {
+    // Refused like a sound that fails to play: its wait still ends the frame.
     ReportScriptError(2, name);
-    return NextRecord(rec);
+    ScriptState.ip = rec.end;
+    if (!wait || GameSettings.Mute[SoundGroupOf(name)]) return kFlowContinue;
+    HideWindowUnlessKept();
+    return kFlowYield;
   }
   if (loops < -1) loops = 0;
   r.playing = 1;
@@ -179,6 +183,7 @@ ScriptFlow OpSeVolume(const ScriptRecord& rec, const ScriptContext&) {
 ScriptFlow OpSeFade(const ScriptRecord& rec, const ScriptContext&) {
   const i32 c = rec.value[0];
   if (!IsSeChannel(c)) return NextRecord(rec);
+  // A fade of 0 ms is a fade already over: the sound stops with its flags.
   FadeOutSoundSlot(c, u32(rec.value[1]));
   ClearChannelFlags(ScriptSeChannels[c]);
   return NextRecord(rec);

@@ -36,6 +36,8 @@ i32 ScaleScriptVolume(i32 volume, int group) {
 
 int SoundGroupOf(const char* name) { return (name && strncasecmp(name, "SYSSE", 5) == 0) ? 2 : 1; }
 
+// A name that already has an extension keeps it; ".ogg" is added only to a
+// name without a dot, for music as for effects and voices.
 bool MakeSoundFileName(const char* name, bool forceOgg, char* out, size_t outSize) {
   if (!name || !outSize) return false;
   size_t n = strnlen(name, outSize);

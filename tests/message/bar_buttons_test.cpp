@@ -8,6 +8,7 @@
 
 #include "message/backlog.h"
 #include "message/bar_buttons.h"
+#include "message/choice_window.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "platform/input/input_dispatch.h"
@@ -90,6 +91,20 @@ TEST_F(BarTest, EachFrameDecidesTheStatesByTheRules) {
   BarHoverId = 3;
   UpdateBarButtons(0, 496);
   EXPECT_EQ(State(3), kBarDisabled);
+}
+
+// While the rows fade out after a choice, with no message under way, the
+// bar's fades keep time: 75 ms of a 150 ms cross-fade is half-way.
+TEST_F(BarTest, FadesGoOnWhileTheChoiceFadesOut) {
+  BarButton* b = BarButtons[2];
+  SetBarButtonState(b, kBarNormal, 1, 0);
+  SetBarButtonState(b, kBarHover, 0, 0);
+  ChoiceMenu.open = 0;
+  MessageState.active = 0;
+  ChoiceFadeState = ChoiceFadeStateBlock{1, 1, 0};  // fading out
+  DrawChoiceWindow(5, 0, 0);
+  EXPECT_NEAR(BarFrameAlpha(b->frames[kBarHover], b->state, kBarHover), 127u, 1u);
+  ChoiceFadeState = ChoiceFadeStateBlock{};
 }
 
 // Hovering from one button to another cross-fades over 150 ms; moving back

@@ -30,6 +30,14 @@ TEST(LayoutMessageAttributes, LineBreakingAtTheLineWidth) {
       {"kinsoku 2: half-width", Rep("a", 51) + "(b)", {Rep("a", 51), "(b)"}},
       {"explicit breaks are left alone", Rep("あ", 26) + "。\\nい", {Rep("あ", 26), "。", "い"}},
       {"mixed sizes", "%200" + Rep("あ", 13) + "%100い", {Rep("あ", 13), "い"}},
+      // A larger glyph moves the break by width away from the byte wrapper's.
+      {"kinsoku at a break by width: small kana",
+       "窓の外で、%150風%XEが木々を揺らしている。……少しだけ、待ってみよう。",
+       {"窓の外で、風が木々を揺らしている。……少しだけ、", "待ってみよう。"}},
+      {"kinsoku at a break by width: opening bracket", "%150あ%XE" + Rep("あ", 23) + "「いう",
+       {Rep("あ", 24), "「いう"}},
+      {"kinsoku at a break by width: exactly full", "%200あ%XE" + Rep("あ", 24) + "っ",
+       {Rep("あ", 24), "あっ"}},
       {"last line one byte", Rep("あ", 26) + "x", {Rep("あ", 26), "x"}},
       {"trail byte backslash", Rep("表", 27), {Rep("表", 26), "表"}},
   };

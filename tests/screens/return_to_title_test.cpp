@@ -26,6 +26,7 @@
 #include "screens/system_requests.h"
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
+#include "script/stage/crosshairs.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
@@ -82,11 +83,16 @@ TEST_F(Framework, TheTitleClearsThePlayThroughAndKeepsThePlayersOwn) {
       {"sprite transform", &StagePlanes[2].transformOn, 1, 0},
       {"background present", &StagePlanes[0].present, 1, 0},
       {"novel mode", &NovelPageState.novelMode, 1, 0},
+      {"crosshair", &Crosshairs[3].on, 1, 0},
+      {"crosshair ring", &Crosshairs[3].ring, 1, 0},
+      {"crosshair glide", &Crosshairs[3].glide.active, 1, 0},
       // Kept: the plane's placement lies outside what the return clears.
       {"sprite filter", &StagePlanes[2].filterKind, 1, 1},
   };
   for (const Word& w : words) *w.word = w.set;
   ScreenEffectState.kind = 3;
+  Crosshairs[3].x = 700;
+  Crosshairs[3].y = 90;
   StagePlanes[2].xScale = 2.0;
   std::strcpy(StagePlanes[2].name, "st_mina01");
   StagePlanes[2].srcRect = Rect{1, 2, 3, 4};
@@ -102,6 +108,9 @@ TEST_F(Framework, TheTitleClearsThePlayThroughAndKeepsThePlayersOwn) {
   ASSERT_EQ(GoToTitle(0), 1);
   for (const Word& w : words) EXPECT_EQ(*w.word, w.after) << w.what;
   EXPECT_EQ(ScreenEffectState.kind, 0);
+  // A crosshair switched off keeps its target: the next glide starts there.
+  EXPECT_EQ(Crosshairs[3].x, 700);
+  EXPECT_EQ(Crosshairs[3].y, 90);
   EXPECT_EQ(StagePlanes[2].xScale, 0.0) << "the scales stay 0 until a picture is loaded";
   EXPECT_EQ(StagePlanes[2].name[0], 0);
   EXPECT_EQ(StagePlanes[2].srcRect.right, 3);

@@ -10,14 +10,22 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_files.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/input_dispatch.h"
 #include "screens/save_files.h"
+#include "screens/input_routing.h"
+#include "screens/save_format.h"
 #include "screens/save_load_screen.h"
+#include "screens/system_requests.h"
 #include "screens/system_ui_flags.h"
+#include "script/vm/script_variables.h"
 #include "screens/yes_no_dialog.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 
 namespace {
+
+constexpr int kProbeVar = 1;
 
 class SaveLoadScreen : public ::testing::Test {
  protected:
@@ -94,7 +102,9 @@ TEST_F(SaveLoadScreen, ASaveIntoAnEmptySlotStoresThePictureTakenAtTheOpening) {
 TEST_F(SaveLoadScreen, ADamagedSaveShowsAsDamagedAndLoadsNothing) {
   std::vector<u8> file;
   std::vector<u8> planes(kThumbnailPixelBytes, 80);
+  SetScriptVar(kProbeVar, 1111);  // what a load of the save would bring back
   BuildSaveFile(planes.data(), 1, 1, &file);
+  SetScriptVar(kProbeVar, 4321);
   file[8] = 200;  // a thumbnail wider than any save writes
   ASSERT_TRUE(HostWriteFileAtomic(SaveFilePath(4, 0), file.data(), file.size()));
   AnySaveExists = 1;
@@ -105,9 +115,15 @@ TEST_F(SaveLoadScreen, ADamagedSaveShowsAsDamagedAndLoadsNothing) {
   EXPECT_EQ(GetSlotSurface(kSlotSaveThumbnails.first + 3), nullptr);
   SystemUiFlags.MenuFullRedraw = 1;
   DrawSaveLoadPage();
-  // An empty entry is no load at all; a damaged one is asked about and then
-  // refused by the load with its reason.
-  DecideSaveLoadItem(kItemFirstEntry + 0, 1);
+  // Deciding the damaged entry loads nothing: where a question comes up, a
+  // yes is refused by the load, and the running game stays as it was.
+  DecideSaveLoadItem(kItemFirstEntry + 3, 1);
+  if (YesNoOpen || SystemUiFlags.Load) {
+    YesNoDialogState.selection = kYesNoYes;
+    YesNoDone = 1;
+    RunSystemRequest(window_);
+  }
+  EXPECT_EQ(GetScriptVarSigned(kProbeVar), 4321);
   EXPECT_EQ(SystemUiFlags.Load, 0u);
 }
 
@@ -118,15 +134,30 @@ TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {
   EXPECT_NE(GetSlotSurface(kSlotScreenBase + 9 + 2), nullptr);
   EXPECT_EQ(GetSlotSurface(kSlotScreenBase + 9 + 10), nullptr);
   SaveLoadScreenState.focusItem = kItemFirstTab + 2;
-  SetSaveLoadPage(5, 1);
+  // The controller's page buttons, as the input routing hands them over.
+  MouseActive = 0;
+  KeyHoldTable[8].held = KeyHoldTable[9].held = 0;
+  auto press = [](int bit, int times) {
+    const InputRecord keyboard{}, pad{0, 0, PadBit(bit), PadBit(bit), 0};
+    for (int i = 0; i < times; ++i) SaveLoadKeyInput(&keyboard, &pad);
+  };
+  press(9, 4);
+  EXPECT_EQ(SaveLoadScreenState.page, 5);
   EXPECT_EQ(GetSlotSurface(kSlotScreenBase + 9 + 2), nullptr);
   EXPECT_NE(GetSlotSurface(kSlotScreenBase + 9 + 10), nullptr);
   EXPECT_NE(GetSlotSurface(kSlotScreenBase + 10 + 10), nullptr);
   EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab + 6);
   EXPECT_EQ(SaveLoadScreenState.focusCell.column, 6);
-  SetSaveLoadPage(9, 1);
+  press(9, 4);
+  EXPECT_EQ(SaveLoadScreenState.page, 9);
   EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab);
   EXPECT_EQ(SaveLoadScreenState.focusCell.column, 0);
+  press(9, 1);  // round to the first page and back
+  EXPECT_EQ(SaveLoadScreenState.page, 0);
+  EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab + 1);
+  press(8, 1);
+  EXPECT_EQ(SaveLoadScreenState.page, 9);
+  EXPECT_EQ(SaveLoadScreenState.focusItem, kItemFirstTab);
   // A click leaves the focus where the pointer is.
   SaveLoadScreenState.focusItem = kItemFirstTab + 3;
   SetSaveLoadPage(2, 0);

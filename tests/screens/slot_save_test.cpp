@@ -27,6 +27,7 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/captions.h"
 #include "script/stage/fog.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/plane_anim.h"
@@ -397,9 +398,11 @@ TEST_F(SlotSaves, WiredBlocksComeBackWithTheirPicturesAndSounds) {
   FreeDepthPicture();
   std::memset(&DepthPicture, 0, sizeof DepthPicture);
   ClearSoundRecords();
+  for (Caption& c : Captions) c.on = 1;  // the four captions of that other scene
   HostClockAdvance(3000);
 
   ASSERT_EQ(LoadGame(3, 0), 1);
+  for (int i = 0; i < kCaptionCount; ++i) EXPECT_EQ(Captions[i].on, 0u) << "caption " << i;
   const PlaneAnimBlock& anim = PlaneAnims[3];
   EXPECT_STREQ(anim.name, "lantern");
   EXPECT_EQ(StagePlanes[3].animated, 1u);

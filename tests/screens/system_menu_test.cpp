@@ -218,4 +218,34 @@ TEST_F(SystemMenu, QuickSaveFromTheMenu) {
   EXPECT_EQ(FindNewestQuickSaveSlot(), 101) << "the earlier quick save is still the newest";
 }
 
+// The quick load asks over the backdrop the menu was opened on: no capture
+// again and no crossfade into the question.
+TEST_F(SystemMenu, QuickLoadFromTheMenuAsksOverTheMenusBackdrop) {
+  ASSERT_EQ(LoadSystemMenu(1), 1);
+  ASSERT_EQ(OpenSystemMenu(), 1);
+  SystemMenuState.selection = kMenuItemQuickSave;
+  CarryOutSystemMenuItem(0);
+  ASSERT_EQ(QuickSaveExists, 1u);
+  for (int byMouse : {0, 1}) {
+    SCOPED_TRACE(byMouse);
+    ASSERT_EQ(OpenSystemMenu(), 1);
+    SystemMenuState.fading = 0;
+    TransitionState.on = 0;
+    SystemMenuState.selection = kMenuItemQuickLoad;
+    CarryOutSystemMenuItem(byMouse);
+    EXPECT_EQ(SystemUiFlags.Load, 1u);
+    EXPECT_EQ(SystemUiFlags.RequestSlot, 101u);
+    EXPECT_EQ(YesNoOpen, 1u);
+    EXPECT_EQ(YesNoDialogState.kind, kYesNoQuickLoad);
+    EXPECT_EQ(YesNoSelection(), byMouse ? kYesNoNone : kYesNoYes);
+    EXPECT_EQ(TransitionState.on, 0u) << "no crossfade into the question";
+    EXPECT_EQ(SystemMenuOpen, 0u);
+    EXPECT_EQ(GamePaused, 1u);
+    CloseYesNo();
+    YesNoOpen = 0;
+    SystemUiFlags.Load = 0;
+    ResumeGameClock(0);
+  }
+}
+
 }  // namespace

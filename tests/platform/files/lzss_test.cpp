@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,150 @@ TEST(Lzss, KnownStreams) {
     EXPECT_EQ(Encode(c.input), c.stream) << c.input;
     std::vector<u8> back = Decode(c.stream, c.input.size());
     EXPECT_EQ(std::string(back.begin(), back.end()), c.input);
+  }
+}
+
+// The encoder written out plainly from its description: a ring with its
+// indexes taken modulo 4,096, a search tree of parent and child links where 0
+// is "none" and node 4,096 holds the root, keys compared byte by byte.
+std::vector<u8> ReferenceEncode(const std::vector<u8>& in) {
+  const int N = 4096, F = 17, kHolder = N;
+  std::vector<int> ring(N, 0), parent(N + 1, 0), left(N + 1, 0), right(N + 1, 0);
+  int matchLength = 0, matchPosition = 0;
+  auto replaceChildOfParent = [&](int p, int with) {
+    int up = parent[p];
+    if (right[up] == p) right[up] = with;
+    else left[up] = with;
+  };
+  auto insert = [&](int r) {
+    matchLength = 0;
+    if (r == 0) return;
+    int p = right[kHolder];
+    if (p == 0) {
+      right[kHolder] = r;
+      parent[r] = kHolder;
+      left[r] = right[r] = 0;
+      return;
+    }
+    for (;;) {
+      int i = 0;
+      while (i < F && ring[(r + i) % N] == ring[(p + i) % N]) ++i;
+      if (i >= matchLength) {
+        matchLength = i;
+        matchPosition = p;
+      }
+      if (i == F) {
+        parent[r] = parent[p];
+        left[r] = left[p];
+        right[r] = right[p];
+        if (left[p]) parent[left[p]] = r;
+        if (right[p]) parent[right[p]] = r;
+        replaceChildOfParent(p, r);
+        parent[p] = 0;
+        return;
+      }
+      int& child = ring[(r + i) % N] < ring[(p + i) % N] ? left[p] : right[p];
+      if (child == 0) {
+        child = r;
+        parent[r] = p;
+        left[r] = right[r] = 0;
+        return;
+      }
+      p = child;
+    }
+  };
+  // Takes node p out; returns what stands in its place.
+  std::function<void(int)> remove = [&](int p) {
+    if (parent[p] == 0) return;
+    int q;
+    if (right[p] == 0) {
+      q = left[p];
+    } else if (left[p] == 0) {
+      q = right[p];
+    } else {
+      q = left[p];
+      while (right[q]) q = right[q];
+      if (q != left[p]) {
+        remove(q);  // the predecessor has no right child: its left one moves up
+        left[q] = left[p];
+        parent[left[p]] = q;
+      }
+      right[q] = right[p];
+      parent[right[p]] = q;
+    }
+    if (q) parent[q] = parent[p];
+    replaceChildOfParent(p, q);
+    parent[p] = 0;
+  };
+  std::vector<u8> out;
+  size_t next = 0;
+  int ahead = 0;
+  while (ahead < F && next < in.size()) ring[1 + ahead++] = in[next++];
+  if (ahead == 0) return {0, 0, 0};
+  int r = 1;
+  right[kHolder] = 1;
+  parent[1] = kHolder;
+  std::vector<u8> group{0};
+  int bit = 0;
+  while (ahead > 0) {
+    if (matchLength > ahead) matchLength = ahead;
+    int step = 1;
+    if (matchLength <= 1) {
+      group[0] = u8(group[0] | 1 << bit);
+      group.push_back(u8(ring[r]));
+    } else {
+      int v = matchPosition << 4 | (matchLength - 2);
+      group.push_back(u8(v >> 8));
+      group.push_back(u8(v));
+      step = matchLength;
+    }
+    if (++bit == 8) {
+      out.insert(out.end(), group.begin(), group.end());
+      group = {0};
+      bit = 0;
+    }
+    for (int k = 0; k < step; ++k) {
+      int s = (r + F) % N;
+      remove(s);
+      if (next < in.size()) ring[s] = in[next++];
+      else --ahead;
+      r = (r + 1) % N;
+      if (ahead > 0) insert(r);
+    }
+  }
+  group.push_back(0);
+  group.push_back(0);
+  out.insert(out.end(), group.begin(), group.end());
+  return out;
+}
+
+// Of two equally long matches the one the tree's walk meets last is taken,
+// which is not always the nearer one.
+TEST(Lzss, TiesGoToTheMatchTheTreeMeetsLast) {
+  const std::vector<u8> smallest = {0x00, 0x00, 0x00, 0x61, 0x00, 0x00};
+  std::vector<u8> stream;
+  LzssEncode(smallest.data(), smallest.size(), &stream);
+  EXPECT_EQ(stream, ReferenceEncode(smallest));
+  // Worked by hand: the last two zeros copy ring position 1 (the tree's
+  // root, whose key shares three bytes with theirs, the ring's zeros after
+  // the input counted), not the nearest two zeros at position 2.
+  EXPECT_EQ(stream, (std::vector<u8>{0x05, 0x00, 0x00, 0x10, 0x61, 0x00, 0x10, 0x00, 0x00}));
+  EXPECT_EQ(Decode(stream, smallest.size()), smallest);
+
+  std::mt19937 rng(11);
+  for (int n = 0; n < 300; ++n) {
+    // Few distinct bytes give many equally long matches; some inputs pass
+    // the ring's size, so that positions leave the tree as well.
+    const size_t len = n < 200 ? rng() % 200 : 4000 + rng() % 6000;
+    const u32 letters = 2 + rng() % 3;
+    std::vector<u8> in(len);
+    for (u8& b : in) b = u8(rng() % letters);
+    if (n % 3 == 0)
+      for (size_t i = 0; i + 40 < len; i += 37) in[i + rng() % 30] = u8(0x61 + rng() % 2);
+    std::vector<u8> mine;
+    LzssEncode(in.data(), in.size(), &mine);
+    ASSERT_EQ(mine, ReferenceEncode(in)) << "input " << n << ", " << len << " bytes";
+    ASSERT_EQ(Decode(mine, len), in) << "input " << n;
   }
 }
 

@@ -382,9 +382,8 @@ TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
   EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0x00FF00u) << "yes, not selected";
   SetYesNoSelection(0);
   UpdateChipEffects(15);
-  if (YesNoSelection() == 0) {  // once the dialog keeps a selection
-    EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0xFF0000u) << "yes, selected";
-  }
+  ASSERT_EQ(YesNoSelection(), 0);
+  EXPECT_EQ(ReadSurfacePixel(s0, yesX, yesY) & 0xFFFFFF, 0xFF0000u) << "yes, selected";
   StartYesNoChipFadeOut();
   for (int i = 0; i < 5; ++i) UpdateChipEffects(90);  // past the 320 ms fade-out
   for (int n = kChipSlotYesNoBox; n <= kChipSlotYesNoFilter; ++n) EXPECT_EQ(ChipManagerObject->slots[n], nullptr) << n;

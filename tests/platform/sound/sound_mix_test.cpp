@@ -20,6 +20,28 @@ struct LevelCase {
   i32 volume, pan;
 };
 
+// The curves the mix levels above are computed through, pinned by hand: a
+// tenth of the volume is 33.2 dB down, each side of the pan the same curve.
+TEST(SoundMix, VolumeAndPanCurvesInHundredthsOfADecibel) {
+  const struct {
+    i32 in, volume, pan;
+  } cases[] = {
+      {1000, 0, 10000},      {500, -999, 999},     {800, -321, 2320},         {250, -1998, 414},
+      {100, -3320, 151},     {10, -6640, 14},      {1, -9960, 1},             {0, -10000, 0},
+      {-5, -10000, -7},      {2000, 0, 10000},     {-200, -10000, -321},      {-1000, -10000, -10000},
+      {-1500, -10000, -10000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VolumeToAttenuation(c.in), c.volume) << c.in;
+    EXPECT_EQ(PanToAttenuation(c.in), c.pan) << c.in;
+  }
+  // 20 dB down is a tenth of the amplitude; the floor is silence.
+  EXPECT_NEAR(HostSoundGain(-2000), 0.1, 1e-6);
+  EXPECT_NEAR(HostSoundGain(-999), 0.31659, 1e-4);
+  EXPECT_EQ(HostSoundGain(-10000), 0.0f);
+  EXPECT_EQ(HostSoundGain(0), 1.0f);
+}
+
 TEST(SoundMix, EffectPlaysAtItsVolumeAndPan) {
   const LevelCase cases[] = {
       {"full, centred", 1000, 0},      {"half volume", 500, 0},       {"hard left", 1000, -1000},

@@ -6,6 +6,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
+#include "script/stage/transitions.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/screen_ops.h"
@@ -152,6 +153,17 @@ TEST_F(OverlayAndView, ViewFadesInThroughItsMask) {
   EXPECT_NEAR(double(level[1]), 128.0, 6.0);
   EXPECT_GE(level[2], 250u);
   EXPECT_EQ(ViewMask.plane[0], 255);  // the mask is put back after each frame
+}
+
+// A rule mask must cover the screen: a smaller one is refused as a file that
+// cannot be used, and the refusal names its size.
+TEST_F(OverlayAndView, ARuleMaskOfAnotherSizeIsRefusedWithItsSize) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadTransitionRuleMask("small"), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("small.msk is 20x20"), std::string::npos) << said;
+  EXPECT_EQ(TransitionRuleMask.loaded, 0u);
+  EXPECT_EQ(TransitionRuleMaskBuffer.raw, nullptr);
 }
 
 }  // namespace

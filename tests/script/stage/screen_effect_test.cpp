@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -141,6 +142,26 @@ TEST_F(ScreenEffects, TintRisesToItsAmountAtHalfCycleAndFallsBack) {
   StartScreenTint(0, 200, 1, 0x0000FF);  // a cycle of no length draws nothing
   UpdateScreenEffect(1);
   EXPECT_EQ(ScreenTintState.alpha, 0u);
+}
+
+// A frame is tinted by the opacity the frame before reached: the first frame
+// of a pulse is untouched, the second shows the 15 ms step (trunc(200 x 2 x
+// 15 / 1000) = 6 over black: red 255 x 6 / 256 = 5). The start also clears
+// the record's reserved word, which saves carry.
+TEST_F(ScreenEffects, TintShowsTheOpacityOfTheFrameBefore) {
+  ScreenTintState.reserved1 = 0xDEADBEEFu;
+  StartScreenTint(10, 200, 0, 0x0000FF);
+  EXPECT_EQ(ScreenTintState.reserved1, 0u);
+  const struct {
+    u32 alphaAfter, red;
+  } frames[] = {{6, 0}, {12, 5}, {18, 11}};
+  for (const auto& f : frames) {
+    FillSlotColor(kSlotScreenImage, 0);
+    UpdateScreenEffect(1);
+    EXPECT_NEAR(double(ScreenTintState.alpha), double(f.alphaAfter), 1.0);
+    const u32 px = At(kSlotScreenImage, 640, 360);
+    EXPECT_NEAR(double(std::max({px >> 16, (px >> 8) & 255, px & 255})), double(f.red), 1.0);
+  }
 }
 
 // Parameters a script can give that must neither hang nor read out of bounds.

@@ -88,6 +88,12 @@ TEST_F(ScreenOverlays, CaptionTypesHoldsAndFades) {
   runTo(2120);
   EXPECT_EQ(c->revealedBytes, 12u);
   EXPECT_TRUE(c->fade.active);
+  // Held complete, dimmed by 255 / 256 already: a mask byte 255 becomes 254,
+  // which blends white over black at 255 / 256.
+  runTo(3000);
+  Black();
+  DrawCaption(c, 0);
+  EXPECT_EQ(Grey(40, 20), 254);
   runTo(4100);
   EXPECT_EQ(c->on, 1u);
   runTo(4620);

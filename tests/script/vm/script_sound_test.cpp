@@ -9,6 +9,7 @@
 
 #include "message/message_state.h"
 #include "message/voices.h"
+#include "platform/sound/sound_device.h"
 #include "platform/sound/sound_system.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
@@ -105,10 +106,14 @@ TEST_F(SoundCommands, EffectChannelsAndTheirWaits) {
   ear_->Run(450);
   EXPECT_EQ(IsAwaitedSePlaying(), 0);
   EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 0u);
-  // A wait on a sound that has ended sets nothing but still ends the frame.
-  EXPECT_EQ(Frame("  se_wait 1\n  var 1, 7, 0, 2\n  yield\n"), 1);
-  EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 0u);
-  EXPECT_EQ(GetScriptVarSigned(1), 0);
+  // A wait on a sound that has ended, or on one whose name is refused, sets
+  // nothing but still ends the frame.
+  for (const char* wait : {"  se_wait 1\n", "  se 1, 0, 1, 0, 0, 10, 0, 0, 0, \"bbbbbbbbbbbbbbbbb\"\n"}) {
+    SCOPED_TRACE(wait);
+    EXPECT_EQ(Frame(std::string(wait) + "  var 1, 7, 0, 2\n  yield\n"), 1);
+    EXPECT_EQ(ScriptSeChannels[1].awaitEnd, 0u);
+    EXPECT_EQ(GetScriptVarSigned(7), 0);  // the line after the wait has not run
+  }
 }
 
 TEST_F(SoundCommands, SkippingStartsOnlyEndlessEffectsAndALoadStartsThemAgain) {
@@ -116,7 +121,7 @@ TEST_F(SoundCommands, SkippingStartsOnlyEndlessEffectsAndALoadStartsThemAgain) {
   EXPECT_EQ(Frame("  se 1, -1, 0, 0, 0, 8, 0, 50, 3, \"hum\"\n  se 0, 0, 1, 0, 0, 8, 0, 0, 0, \"beep\"\n"
                   "  var 1, 7, 0, 1\n  yield\n"),
             1);
-  EXPECT_EQ(GetScriptVarSigned(1), 0);  // the wait still ended the frame
+  EXPECT_EQ(GetScriptVarSigned(7), 0);  // the wait still ended the frame
   EXPECT_FALSE(IsSoundSlotPlaying(0));
   EXPECT_TRUE(IsSoundSlotPlaying(1));
   EXPECT_EQ(IsAwaitedSePlaying(), 0);  // a wait on a sound never started ends at once
@@ -147,7 +152,16 @@ TEST_F(SoundCommands, VoiceWithoutASpeakerOnStagePlaysCentred) {
   EXPECT_NEAR(ear_->Level(1, 100, 300), kRms, 0.01);
   // The second voice goes to the bank's second channel; a kind outside the
   // table plays nothing.
+  std::vector<bool> before;
+  for (int slot = 0; slot < kSoundSlots; ++slot) before.push_back(IsSoundSlotPlaying(slot));
+  LipSync[0].active = 0;
   Frame("  voice2 0, -1, 0, 0, -100, 0, \"MINA_01\"\n  voice 0, -1, 0, 7, 0, 0, \"MINA_01\"\n  yield\n");
-  EXPECT_TRUE(IsSoundSlotPlaying(10 + int(VoiceChannelTable[(VoiceBank ^ 1) * 4 + 2])));
+  const int second = 10 + int(VoiceChannelTable[(VoiceBank ^ 1) * 4 + 2]);
+  EXPECT_TRUE(IsSoundSlotPlaying(second));
+  EXPECT_EQ(LipSync[0].active, 0u);
+  for (int slot = 0; slot < kSoundSlots; ++slot) {
+    const bool started = IsSoundSlotPlaying(slot) && !before[size_t(slot)];
+    EXPECT_EQ(started, slot == second) << slot;
+  }
 }
 }  // namespace
