@@ -467,6 +467,10 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
     AdvTypeAccumulator = 0;
     ClearGlyphFades();
   }
+  // The composite starts again from the bare base, so text the window
+  // already shows (a stage composed anew beneath it, a screen or question
+  // closed over it) is blended back whole, as a novel page's is.
+  if (ms.newPage && !fresh && Smooth()) MessageRedrawPending = 1;
   if (ms.newPage || fresh || MessageRedrawPending) BuildAdvBase();
   if (fresh) {
     ms.linesTyped = ms.bytesInLine = 0;
