@@ -32,6 +32,10 @@ u32 MessageRedrawPending;
 
 namespace {
 
+// The links the story's novel page recorded as its text was typed: what the
+// list on screen is given back when the page is drawn again.
+std::vector<LinkRect> PageLinkRects;
+
 constexpr int kTextLeft = 323;
 constexpr int kAdvFirstLineTop = 84;
 constexpr int kLineGap = 9;
@@ -374,6 +378,11 @@ int CreateMessageSurfaces() {
 
 void ClearLinkRects() { LinkRectList.clear(); }
 
+void ClearPageLinkRects() {
+  PageLinkRects.clear();
+  LinkRectList.clear();
+}
+
 i32 LinkHitTest(i32 x, i32 y) {
   for (const LinkRect& l : LinkRectList)
     if (x >= l.rect.left && x < l.rect.right && y >= l.rect.top && y < l.rect.bottom) return i32(l.keywordId);
@@ -539,7 +548,9 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   const int wasTyped = int(ms.typed);
   const int from = int(ms.charsShown);
   TypeNovelFrame(steps, dtMs, now);
+  const size_t linksBefore = LinkRectList.size();
   DrawNovelPieces(from, int(ms.charsShown), true, FlushFades());
+  PageLinkRects.insert(PageLinkRects.end(), LinkRectList.begin() + std::ptrdiff_t(linksBefore), LinkRectList.end());
   if (ms.typed) EndTypedNovelMessage(wasTyped, now, QueueNovelPageEnd);
   if (!Smooth()) {
     KeyTextOnto(kSlotNovelBase, kSlotNovelText, 1280, 720);
@@ -619,13 +630,16 @@ void RedrawNovelPage() {
   if (!CreateMessageSurfaces()) return;
   FillSlotColor(kSlotNovelText, 0);
   memset(NovelLayer(), 0, kNovelLayerBytes);
-  ClearLinkRects();
+  // Every link the page showed works again, whatever screen showed its own
+  // links in between; the page's record already holds those drawn below.
+  LinkRectList = PageLinkRects;
   // Earlier messages of the page come back with the backlog; the current
   // message's revealed part is drawn again here.
   if (!ms.typed || (ms.mode == 3 && !ms.empty)) {
     const u32 lines = ms.linesTyped, inLine = ms.bytesInLine;
     ms.linesTyped = ms.bytesInLine = 0;
     DrawNovelPieces(0, int(ms.charsShown), false, false);
+    LinkRectList.resize(PageLinkRects.size());
     ms.linesTyped = lines;
     ms.bytesInLine = inLine;
   }

@@ -1,7 +1,7 @@
 // The story comes back whole when a screen, menu or question closes over it:
-// the message window after every way out is the window as it was before.
-// On the fixed-step clock of the process tests (frame n is n x 15 ms of the
-// input script).
+// the message window after every way out is the window as it was before,
+// and a keyword link works again after the glossary. On the fixed-step
+// clock of the process tests (frame n is n x 15 ms of the input script).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -87,6 +87,8 @@ void WriteEnd(std::ostream& out, int at) { out << at + 500 << " close\n" << at +
 // filter its glyphs stay above 100 (854 of them), the skin below.
 constexpr int kFirstMessageBright = 1000;
 constexpr int kFilteredLevel = 100, kFilteredBright = 500;
+// The novel page's two messages with the bell's link.
+constexpr int kNovelPageBright = 1000;
 
 // The right button opens the system menu (the installed setting hides the window).
 bool RightClickOpensSystemMenu(const GameProcess& game) {
@@ -193,6 +195,63 @@ TEST(ScreenReturn, TheWindowComesBackAsItWasAfterEveryWayOut) {
       EXPECT_GT(BrightPixels(backdrops[size_t(i)], kFilteredLevel), kFilteredBright) << "the backdrop's window is empty";
     }
   }
+}
+
+// The bell's link on the novel page opens its dictionary page, and opens it
+// again after every way back to the story. No click on it moves the story on.
+TEST(ScreenReturn, AKeywordLinkOpensTheDictionaryAgainAfterEveryReturn) {
+  struct WayBack {
+    const char* name;
+    std::vector<std::string> steps;  // times from the click on the link
+  };
+  const WayBack ways[] = {
+      {"the keyword list, then the story", {"1000 click 660 526 right", "2000 click 660 526 right"}},
+      {"the dictionary's back to the game", {"1000 click 312 628"}},
+      {"back to the game, then the backlog screen", {"1000 click 312 628", "1800 key PageUp", "2600 key Space"}},
+      {"back to the game once more", {"1000 click 312 628"}},
+  };
+  constexpr int kFirstMs = 6000, kPeriodMs = 3500;
+  const int count = int(sizeof ways / sizeof ways[0]);
+  GameProcess game;
+  ASSERT_TRUE(game.InstallSampleStory());
+  const std::string script = game.root() + "/input.txt";
+  std::vector<int> pages;
+  {
+    std::ofstream out(script);
+    for (int t = 1000; t <= 5000; t += 500) out << t << " click 640 600\n";  // to the link's message
+    for (int i = 0; i < count; ++i) {
+      const int start = kFirstMs + i * kPeriodMs;
+      out << start << " click 700 80   # the link: the bell's page\n";
+      WriteSteps(out, start, ways[i].steps);
+      pages.push_back((start + 600) / kStepMs);
+    }
+    WriteEnd(out, kFirstMs + count * kPeriodMs);
+  }
+  // The story after the first way back and after the last.
+  const int storyBefore = (kFirstMs + kPeriodMs - 100) / kStepMs, storyAfter = (kFirstMs + count * kPeriodMs) / kStepMs;
+  std::string frames = std::to_string(storyBefore) + "," + std::to_string(storyAfter);
+  for (int frame : pages) frames += "," + std::to_string(frame);
+  const std::string dir = game.root() + "/frames";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=" + frames + ":" + dir});
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i ? ways[i - 1].name : "the first click");
+    Picture p;
+    ASSERT_TRUE(ReadFrame(game, dir, pages[size_t(i)], &p)) << game.StandardError();
+    std::string why;
+    EXPECT_TRUE(ComparePngWithTolerance(p.rgb, p.w, p.h, "tests/e2e/ref/glossary_page.png", 6, &why)) << why;
+  }
+  Picture before, after;
+  ASSERT_TRUE(ReadFrame(game, dir, storyBefore, &before)) << game.StandardError();
+  ASSERT_TRUE(ReadFrame(game, dir, storyAfter, &after)) << game.StandardError();
+  EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
+  // The novel page is bright text over a dark picture: the same text, the
+  // same count of bright pixels, and no pixel apart (its click-wait icon
+  // hidden, at the end of the link's line).
+  HideSquare(&before.rgb, 870, 64, 916, 100);
+  HideSquare(&after.rgb, 870, 64, 916, 100);
+  EXPECT_GT(BrightPixels(before.rgb), kNovelPageBright);
+  EXPECT_EQ(BrightPixels(before.rgb), BrightPixels(after.rgb));
+  EXPECT_EQ(Differences(before.rgb, after.rgb, 6), 0);
 }
 
 }  // namespace
