@@ -1,7 +1,8 @@
 // The story comes back whole when a screen, menu or question closes over it:
 // the message window after every way out is the window as it was before,
-// and a keyword link works again after the glossary. On the fixed-step
-// clock of the process tests (frame n is n x 15 ms of the input script).
+// a keyword link works again after the glossary, and the first click after
+// a question answered by key lands. On the fixed-step clock of the process
+// tests (frame n is n x 15 ms of the input script).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,6 +48,16 @@ std::vector<u8> WindowBand(const Picture& p) {
   std::vector<u8> band(p.rgb.begin() + size_t(kBandTop) * kWidth * 3, p.rgb.begin() + size_t(kBandBottom) * kWidth * 3);
   HideSquare(&band, 1060, 148, 1100, 180);
   return band;
+}
+
+// The window's name and text, without the bar and the click-wait icon
+// (whose looks follow the cursor and the time).
+std::vector<u8> WindowText(const Picture& p) {
+  constexpr int kTop = kBandTop + 40, kBottom = kBandTop + 190, kRight = 1000;
+  std::vector<u8> text;
+  for (int y = kTop; y < kBottom; ++y)
+    text.insert(text.end(), p.rgb.begin() + size_t(y) * kWidth * 3, p.rgb.begin() + (size_t(y) * kWidth + kRight) * 3);
+  return text;
 }
 
 // Channels further apart than the tolerance.
@@ -252,6 +263,51 @@ TEST(ScreenReturn, AKeywordLinkOpensTheDictionaryAgainAfterEveryReturn) {
   EXPECT_GT(BrightPixels(before.rgb), kNovelPageBright);
   EXPECT_EQ(BrightPixels(before.rgb), BrightPixels(after.rgb));
   EXPECT_EQ(Differences(before.rgb, after.rgb, 6), 0);
+}
+
+// A question asked by a click glides the cursor onto its button; answered
+// by key (Space cancels, Right and Return say no), the first click after it
+// moves the story on.
+TEST(ScreenReturn, AClickRightAfterAQuestionAnsweredByKeyLands) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> answer;  // times from the question's opening
+  };
+  const Row rows[] = {{"Space", {"1000 key Space"}}, {"no by keys", {"1000 key Right", "1300 key Return"}}};
+  constexpr int kFirstMs = 8000, kPeriodMs = 5000;
+  GameProcess game;
+  game.InstallStory();
+  const std::string script = game.root() + "/input.txt";
+  const int count = int(sizeof rows / sizeof rows[0]);
+  std::string frames;
+  {
+    std::ofstream out(script);
+    out << "300 move 640 300\n6500 key F8   # a quick save, for the quick load's question\n";
+    for (int i = 0; i < count; ++i) {
+      const int start = kFirstMs + i * kPeriodMs;
+      out << start << " click 1041 699   # the bar's quick load: its question\n";
+      WriteSteps(out, start, rows[i].answer);
+      out << start + 1800 << " click 640 600   # the story goes on\n";
+      frames += std::to_string((start - 150) / kStepMs) + ",";
+    }
+    const int end = kFirstMs + count * kPeriodMs;
+    frames += std::to_string((end - 150) / kStepMs);
+    WriteEnd(out, end);
+  }
+  const std::string dir = game.root() + "/frames";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=" + frames + ":" + dir});
+  std::vector<std::vector<u8>> bands;
+  for (int i = 0; i <= count; ++i) {
+    Picture p;
+    ASSERT_TRUE(ReadFrame(game, dir, (kFirstMs + i * kPeriodMs - 150) / kStepMs, &p)) << game.StandardError();
+    bands.push_back(WindowText(p));
+  }
+  EXPECT_EQ(game.Wait(60000), 0) << game.StandardError();
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_GT(Differences(bands[i], bands[i + 1], 6), 1000) << "the click after the answer was lost";
+    EXPECT_NE(BrightPixels(bands[i]), BrightPixels(bands[i + 1]));
+  }
 }
 
 }  // namespace
