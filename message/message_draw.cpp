@@ -33,8 +33,10 @@ u32 MessageRedrawPending;
 namespace {
 
 // The links the story's novel page recorded as its text was typed: what the
-// list on screen is given back when the page is drawn again.
+// list on screen is given back when the page is drawn again. The current
+// message's own begin at MessageLinksFrom.
 std::vector<LinkRect> PageLinkRects;
+size_t MessageLinksFrom;
 
 constexpr int kTextLeft = 323;
 constexpr int kAdvFirstLineTop = 84;
@@ -381,6 +383,7 @@ void ClearLinkRects() { LinkRectList.clear(); }
 void ClearPageLinkRects() {
   PageLinkRects.clear();
   LinkRectList.clear();
+  MessageLinksFrom = 0;
 }
 
 i32 LinkHitTest(i32 x, i32 y) {
@@ -528,6 +531,7 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   if (fresh) {
     NovelTypeAccumulator = 0;
     if (!ms.pageEndClearsPage) ClearGlyphFades();
+    MessageLinksFrom = PageLinkRects.size();
   }
   if (ms.newPage) {
     CopyRect(kSlotNovelBase, kSlotScreenImage, Rect{0, 0, 1280, 720}, 0, 0);
@@ -631,15 +635,16 @@ void RedrawNovelPage() {
   FillSlotColor(kSlotNovelText, 0);
   memset(NovelLayer(), 0, kNovelLayerBytes);
   // Every link the page showed works again, whatever screen showed its own
-  // links in between; the page's record already holds those drawn below.
+  // links in between.
   LinkRectList = PageLinkRects;
   // Earlier messages of the page come back with the backlog; the current
-  // message's revealed part is drawn again here.
+  // message's revealed part is drawn again here, its links with it.
   if (!ms.typed || (ms.mode == 3 && !ms.empty)) {
     const u32 lines = ms.linesTyped, inLine = ms.bytesInLine;
     ms.linesTyped = ms.bytesInLine = 0;
+    LinkRectList.resize(std::min(MessageLinksFrom, LinkRectList.size()));
     DrawNovelPieces(0, int(ms.charsShown), false, false);
-    LinkRectList.resize(PageLinkRects.size());
+    PageLinkRects = LinkRectList;
     ms.linesTyped = lines;
     ms.bytesInLine = inLine;
   }
