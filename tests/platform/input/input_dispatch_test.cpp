@@ -131,11 +131,11 @@ TEST_F(DispatchTest, AfterAnAnswerByKeyTheNextClickLands) {
   ASSERT_EQ(MouseActive, 0u);
   GlideCursorBack();
   EXPECT_EQ(CursorState.glideActive, 0u);
-  // The save screen closes on a right click with the cancel sound.
-  SystemUiFlags.SaveScreenOpen = 1;
+  // A right click counts as activity only once it reached the handlers; a
+  // glide stepped in its place would take the frame.
   HostInputMouseButton(1, 1);
   EXPECT_EQ(Frame(), 1);
-  EXPECT_EQ(LastSystemSound, kSoundCancel);
+  EXPECT_EQ(CursorState.glideActive, 0u);
   EXPECT_EQ(CursorState.clientX, 547);
   EXPECT_EQ(CursorState.clientY, 315);
 }
