@@ -107,7 +107,7 @@ ScriptFlow RunMessage(const ScriptRecord& rec, const ScriptContext& ctx, bool wi
   memset(ms.align, 0, sizeof ms.align);
   ms.waitSourcePos = -1;
   ms.linkCount = 0;
-  if (np.pageMsgs == 0 || !np.novelMode) ClearLinkRects();
+  if (np.pageMsgs == 0 || !np.novelMode) ClearPageLinkRects();
   AutoModeState.clickWaitStarted = 0;
   AutoModeState.textLength = u32(strnlen(text ? text : "", kMessageBytes - 1));
   ms.waiting = 1;

@@ -32,6 +32,12 @@ u32 MessageRedrawPending;
 
 namespace {
 
+// The links the story's novel page recorded as its text was typed: what the
+// list on screen is given back when the page is drawn again. The current
+// message's own begin at MessageLinksFrom.
+std::vector<LinkRect> PageLinkRects;
+size_t MessageLinksFrom;
+
 constexpr int kTextLeft = 323;
 constexpr int kAdvFirstLineTop = 84;
 constexpr int kLineGap = 9;
@@ -374,6 +380,12 @@ int CreateMessageSurfaces() {
 
 void ClearLinkRects() { LinkRectList.clear(); }
 
+void ClearPageLinkRects() {
+  PageLinkRects.clear();
+  LinkRectList.clear();
+  MessageLinksFrom = 0;
+}
+
 i32 LinkHitTest(i32 x, i32 y) {
   for (const LinkRect& l : LinkRectList)
     if (x >= l.rect.left && x < l.rect.right && y >= l.rect.top && y < l.rect.bottom) return i32(l.keywordId);
@@ -467,6 +479,10 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
     AdvTypeAccumulator = 0;
     ClearGlyphFades();
   }
+  // The composite starts again from the bare base, so text the window
+  // already shows (a stage composed anew beneath it, a screen or question
+  // closed over it) is blended back whole, as a novel page's is.
+  if (ms.newPage && !fresh && Smooth()) MessageRedrawPending = 1;
   if (ms.newPage || fresh || MessageRedrawPending) BuildAdvBase();
   if (fresh) {
     ms.linesTyped = ms.bytesInLine = 0;
@@ -515,6 +531,7 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   if (fresh) {
     NovelTypeAccumulator = 0;
     if (!ms.pageEndClearsPage) ClearGlyphFades();
+    MessageLinksFrom = PageLinkRects.size();
   }
   if (ms.newPage) {
     CopyRect(kSlotNovelBase, kSlotScreenImage, Rect{0, 0, 1280, 720}, 0, 0);
@@ -535,7 +552,9 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
   const int wasTyped = int(ms.typed);
   const int from = int(ms.charsShown);
   TypeNovelFrame(steps, dtMs, now);
+  const size_t linksBefore = LinkRectList.size();
   DrawNovelPieces(from, int(ms.charsShown), true, FlushFades());
+  PageLinkRects.insert(PageLinkRects.end(), LinkRectList.begin() + std::ptrdiff_t(linksBefore), LinkRectList.end());
   if (ms.typed) EndTypedNovelMessage(wasTyped, now, QueueNovelPageEnd);
   if (!Smooth()) {
     KeyTextOnto(kSlotNovelBase, kSlotNovelText, 1280, 720);
@@ -615,13 +634,17 @@ void RedrawNovelPage() {
   if (!CreateMessageSurfaces()) return;
   FillSlotColor(kSlotNovelText, 0);
   memset(NovelLayer(), 0, kNovelLayerBytes);
-  ClearLinkRects();
+  // Every link the page showed works again, whatever screen showed its own
+  // links in between.
+  LinkRectList = PageLinkRects;
   // Earlier messages of the page come back with the backlog; the current
-  // message's revealed part is drawn again here.
+  // message's revealed part is drawn again here, its links with it.
   if (!ms.typed || (ms.mode == 3 && !ms.empty)) {
     const u32 lines = ms.linesTyped, inLine = ms.bytesInLine;
     ms.linesTyped = ms.bytesInLine = 0;
+    LinkRectList.resize(std::min(MessageLinksFrom, LinkRectList.size()));
     DrawNovelPieces(0, int(ms.charsShown), false, false);
+    PageLinkRects = LinkRectList;
     ms.linesTyped = lines;
     ms.bytesInLine = inLine;
   }

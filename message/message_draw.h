@@ -18,7 +18,13 @@ struct LinkRect {
   Rect rect;  // on screen
 };
 extern std::vector<LinkRect> LinkRectList;
+// Empties the list on screen. The screens that show links of their own (the
+// dictionary, the backlog screen) take the list over this way; the page's
+// links come back when the page is drawn again (RenderMessageText).
 void ClearLinkRects();
+// Forgets the page's links too: the story's text that made them is gone (a
+// new page or window message, a load, the return to the title).
+void ClearPageLinkRects();
 // Keyword id of the first rectangle holding the point (left/top inside,
 // right/bottom outside); -1 when none.
 i32 LinkHitTest(i32 x, i32 y);

@@ -169,7 +169,7 @@ int GoToTitle(int fromScreen) {
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
   AutoSaveRequested = 0;
   HideWindowForTitle(fromScreen);
-  ClearLinkRects();
+  ClearPageLinkRects();
   ResetCharPauseCounter();
   SetScriptVar(kVarTimedTyping, 0);
   SetCursorKind(0);

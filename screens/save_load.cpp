@@ -87,7 +87,7 @@ void TearDownScene() {
   ScreenTintCounter = TimeCounter{};
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);
-  ClearLinkRects();
+  ClearPageLinkRects();
   StopCaptions();
   FreeWeatherFilter();
   ClearFairyEffect();

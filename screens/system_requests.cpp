@@ -1,6 +1,5 @@
 #include "screens/system_requests.h"
 
-#include "message/message_draw.h"
 #include "message/message_input.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
@@ -100,8 +99,6 @@ void AskQuitForClose() {
   if (!YesNoOpen && !SystemMenuOpen) {
     if (!AnotherScreenOpen() && MoviePlayMode != 1 && MoviePlayMode != 2 && !IsChipTransitionRunning() &&
         GameSettings.Dialog) {
-      RenderMessageText(1);
-      MessageRedrawPending = 1;
       PauseGameClock();
       DialogBackdropReady = 0;
       CaptureDialogBackdrop();

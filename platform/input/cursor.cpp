@@ -110,7 +110,10 @@ void GlideCursorTo(i32 gameX, i32 gameY, u32 durationMs) {
 }
 
 void GlideCursorBack() {
-  if (!GlidesAllowed()) return;
+  // After an answer given by key the keys lead: the cursor stays where the
+  // question put it. A glide started now would only run once the mouse is
+  // used again, and would take that first click for itself.
+  if (!GlidesAllowed() || !MouseActive) return;
   // Without an earlier glide the start point is the zero point.
   StartGlide(CursorState.glideFromX, CursorState.glideFromY, 250);
 }

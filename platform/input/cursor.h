@@ -4,6 +4,7 @@
 #include "platform/input/input_dispatch.h"
 
 void GlideCursorTo(i32 gameX, i32 gameY, u32 durationMs);
+// Back to where the last glide started; nothing while the keys lead (MouseActive 0).
 void GlideCursorBack();
 void StepCursorGlide(u32 now);
 // Shows the cursor (the display counter raised until not negative).

@@ -163,6 +163,47 @@ TEST_F(StoryFrames, TheWindowAndTheNovelPageAfterTyping) {
 // The crossroads: the rows fade in over the message that the backlog keeps
 // behind the menu, the highlighted row stands out, and after the choice the
 // chosen row stays while the other fades out.
+// The bell's link on the novel page (message 5) is hit again after the page
+// is drawn again: after a screen took the list over for links of its own,
+// typed or still typing, and after the page's record was emptied (as a load
+// empties it) while the link was already revealed.
+TEST_F(StoryFrames, ThePagesLinksComeBackWhenThePageIsDrawnAgain) {
+  constexpr i32 kLinkX = 700, kLinkY = 80, kBell = 1;
+  for (int m = 0; m < 4; ++m) {
+    UntilClickWait();
+    Click();
+  }
+  for (int i = 0; i < 100 && MessageState.messageId != 5; ++i) Frame();
+  ASSERT_EQ(MessageState.messageId, 5u);
+  int linkEnd = 0;  // the byte after the link
+  for (int i = 0; MessageState.text[i]; ++i)
+    if (MessageState.linkId[i] == kBell) linkEnd = i + 1;
+  ASSERT_GT(linkEnd, 0);
+  for (int i = 0; i < 500 && MessageState.charsShown <= u32(linkEnd); ++i) Frame();
+  ASSERT_FALSE(MessageState.typed) << "the message typed whole before the check";
+  ASSERT_EQ(LinkHitTest(kLinkX, kLinkY), kBell);
+  struct Case {
+    const char* name;
+    void (*take)();
+  } const cases[] = {{"a screen's own links", ClearLinkRects}, {"the page's record emptied", ClearPageLinkRects}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.take();
+    EXPECT_EQ(LinkHitTest(kLinkX, kLinkY), -1);
+    RenderMessageText(0);
+    EXPECT_EQ(LinkHitTest(kLinkX, kLinkY), kBell);
+  }
+  UntilClickWait();
+  ClearLinkRects();
+  RenderMessageText(0);
+  EXPECT_EQ(LinkHitTest(kLinkX, kLinkY), kBell) << "typed";
+  Click();
+  UntilClickWait();
+  ClearLinkRects();
+  RenderMessageText(0);
+  EXPECT_EQ(LinkHitTest(kLinkX, kLinkY), kBell) << "an earlier message of the page";
+}
+
 TEST_F(StoryFrames, TheChoiceWindowFadesInShowsTheHighlightAndFadesOut) {
   ASSERT_EQ(LoadScript("crossroads"), 1);
   CursorState.gameY = 600;  // on the window: the bar is drawn

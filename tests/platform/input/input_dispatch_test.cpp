@@ -116,6 +116,30 @@ TEST_F(DispatchTest, GlideEndsOnItsTargetAndGoesBack) {
   EXPECT_EQ(CursorState.clientY, 100);
 }
 
+// A question asked by a click glides the cursor onto it; answered by a key,
+// the cursor stays there, and the first click after it reaches its handler.
+TEST_F(DispatchTest, AfterAnAnswerByKeyTheNextClickLands) {
+  HostInputSetCursor(100, 100);
+  Frame();
+  GlideCursorTo(547, 315, 250);
+  HostClockAdvance(300);
+  Frame();
+  HostInputKey(kReturnCode, 1);
+  Frame();
+  HostInputKey(kReturnCode, 0);
+  Frame();
+  ASSERT_EQ(MouseActive, 0u);
+  GlideCursorBack();
+  EXPECT_EQ(CursorState.glideActive, 0u);
+  // A right click counts as activity only once it reached the handlers; a
+  // glide stepped in its place would take the frame.
+  HostInputMouseButton(1, 1);
+  EXPECT_EQ(Frame(), 1);
+  EXPECT_EQ(CursorState.glideActive, 0u);
+  EXPECT_EQ(CursorState.clientX, 547);
+  EXPECT_EQ(CursorState.clientY, 315);
+}
+
 TEST_F(DispatchTest, NoGlideWithDialogsOff) {
   GameSettings.Dialog = 0;
   HostInputSetCursor(40, 50);
