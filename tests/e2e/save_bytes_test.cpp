@@ -49,37 +49,60 @@ bool AllZero(const std::vector<u8>& file, size_t at, size_t n) {
   return true;
 }
 
-// Music, a looping sound effect and a voice on the stage, then a quick save:
-// every name field is written whole, so two runs give the same file.
+// Two runs of the same play give the same quick save, byte for byte: every
+// field is written whole (a name with nothing of the buffer it was made in
+// after it). A scene of music, looping and single sound effects and a voice;
+// and the sample story clicked through to its chapter's quick save, past
+// effects, sparkles, a ticker, captions and weather.
 TEST(SaveBytes, TwoIdenticalRunsWriteTheSameQuickSave) {
-  const std::string start =
-      "  bg 0, 0, 0, 0, \"bg_porch\"\n"
-      "  sprite 0, 120, 160, 0, 0, 1, \"mina\"\n"
-      "  bgm 0, 0, 7, -1, 0, \"BGM01\"\n"
-      "  se 1, -1, 0, 0, 0, 4, 0, -60, 0, \"WIND\"\n"
-      "  se 2, 0, 0, 0, 0, 6, 0, 40, 8, \"CHIME\"\n"
-      "  voice 0, -1, 0, 0, 0, 0, \"MINA_0001\"\n"
-      "  pause 300\n"
-      "  quick_save\n"
-      "  pause 30000\n";
-  std::vector<u8> files[2];
-  for (std::vector<u8>& file : files) {
-    GameProcess game;
-    ASSERT_TRUE(game.InstallSampleStory());
-    InstallScript(game, "START", start);
-    file = QuickSaveOf(game);
-    ASSERT_GT(file.size(), kBodyBytes);
+  std::string clicks;
+  for (int t = 100; t < 40000; t += 600)
+    clicks += std::to_string(t) + " click 640 600\n" + std::to_string(t + 200) + " click 450 200\n";
+  struct Case {
+    const char* what;
+    const char* start;  // null: the story's own
+    std::string input;
+  } cases[] = {
+      {"a scene with sounds",
+       "  bg 0, 0, 0, 0, \"bg_porch\"\n"
+       "  sprite 0, 120, 160, 0, 0, 1, \"mina\"\n"
+       "  bgm 0, 0, 7, -1, 0, \"BGM01\"\n"
+       "  se 1, -1, 0, 0, 0, 4, 0, -60, 0, \"WIND\"\n"
+       "  se 2, 0, 0, 0, 0, 6, 0, 40, 8, \"CHIME\"\n"
+       "  voice 0, -1, 0, 0, 0, 0, \"MINA_0001\"\n"
+       "  pause 300\n"
+       "  quick_save\n"
+       "  pause 30000\n",
+       ""},
+      {"the sample story", nullptr, clicks},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> files[2];
+    for (std::vector<u8>& file : files) {
+      GameProcess game;
+      ASSERT_TRUE(game.InstallSampleStory());
+      std::vector<std::string> env;
+      if (c.start) InstallScript(game, "START", c.start);
+      if (!c.input.empty()) {
+        const std::string input = game.root() + "/input.txt";
+        std::ofstream(input) << c.input;
+        env.push_back("KELTIVANE_INPUT_SCRIPT=" + input);
+      }
+      file = QuickSaveOf(game, env);
+      ASSERT_GT(file.size(), kBodyBytes) << c.what;
+    }
+    ASSERT_EQ(files[0].size(), files[1].size()) << c.what;
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < files[0].size(); ++i)
+      if (files[0][i] != files[1][i]) differ.push_back(i);
+    EXPECT_TRUE(differ.empty()) << c.what << ": " << differ.size() << " bytes differ, the first at body offset "
+                                << i64(differ.empty() ? 0 : differ[0]) - i64(files[0].size() - kBodyBytes);
+    if (!c.start) continue;
+    // The music's name is in it, and nothing after it.
+    const size_t body = files[0].size() - kBodyBytes;
+    const std::string music(reinterpret_cast<const char*>(&files[0][body + 22225 + 12]), 260);
+    EXPECT_EQ(music, std::string("BGM01.ogg") + std::string(260 - 9, '\0'));
   }
-  ASSERT_EQ(files[0].size(), files[1].size());
-  std::vector<size_t> differ;
-  for (size_t i = 0; i < files[0].size(); ++i)
-    if (files[0][i] != files[1][i]) differ.push_back(i);
-  EXPECT_TRUE(differ.empty()) << differ.size() << " bytes differ, the first at body offset "
-                              << i64(differ.empty() ? 0 : differ[0]) - i64(files[0].size() - kBodyBytes);
-  // The names are in it, and nothing after them.
-  const size_t body = files[0].size() - kBodyBytes;
-  const std::string music(reinterpret_cast<const char*>(&files[0][body + 22225 + 12]), 260);
-  EXPECT_EQ(music, std::string("BGM01.ogg") + std::string(260 - 9, '\0'));
 }
 
 // A play-through with a looping sound effect and a toned sprite is left for
