@@ -9,6 +9,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
+#include "message/backlog.h"
 #include "message/message_state.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/display_device.h"
@@ -43,12 +44,14 @@
 #include "screens/yes_no_dialog.h"
 #include "screens/keyword_flags.h"
 #include "script/stage/captions.h"
+#include "script/stage/depth_picture.h"
 #include "script/stage/effect_manager.h"
 #include "screens/keyword_window.h"
 #include "screens/tips_file.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/ticker.h"
 #include "script/stage/screen_effect.h"
@@ -57,6 +60,7 @@
 #include "script/stage/transitions.h"
 #include "script/stage/weather.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
@@ -333,9 +337,12 @@ void ClearGameState() {
   TransitionState.shownSlot = kSlotCaptureFirst;
   TransitionState.nextSlot = kSlotCaptureSecond;
   ResetStagePlanes();
+  memset(PlaneAnims, 0, sizeof PlaneAnims);
   memset(KeyHoldTable, 0, sizeof(KeyHoldTable));
   ReleaseWeather();
   srand(unsigned(HostTimeMs()));
+  ClearBacklog();
+  ClearClickMap();
   memset(&TimedPause, 0, sizeof TimedPause);
   memset(&AutoModeState, 0, sizeof AutoModeState);
   memset(&ViewState, 0, sizeof ViewState);
@@ -346,6 +353,10 @@ void ClearGameState() {
   memset(&ScreenTintCounter, 0, sizeof ScreenTintCounter);
   memset(&TransitionPlaneHold, 0, sizeof TransitionPlaneHold);
   FreeTransitionRuleMask();
+  FreeFace();
+  memset(&FaceWindow, 0, sizeof FaceWindow);
+  ReleaseDepthPicture();
+  memset(&DepthPicture, 0, sizeof DepthPicture);
   memset(&NovelPageState, 0, sizeof NovelPageState);
   memset(&SystemUiFlags, 0, sizeof(SystemUiFlags));
   ClearConfigScreenState();

@@ -41,6 +41,8 @@
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/user_settings.h"
@@ -164,6 +166,12 @@ int GoToTitle(int fromScreen) {
   ClearBacklog();
   std::memset(&ScriptTimer, 0, sizeof ScriptTimer);
   std::memset(&AutoModeState, 0, sizeof AutoModeState);
+  // The play-through's mouths, sound-effect channels and tones go with it:
+  // a save made at the title must not bring back a loop or a tint of the
+  // story left behind.
+  std::memset(LipSync, 0, sizeof LipSync);
+  std::memset(ScriptSeChannels, 0, sizeof ScriptSeChannels);
+  std::memset(PlaneToneModes, 0, sizeof PlaneToneModes);
   ClearClickMap();
   FreeFace();
   std::memset(&FaceWindow, 0, sizeof FaceWindow);

@@ -519,6 +519,18 @@ constexpr u32 BlockAt(std::string_view name) {
 u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
 u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }
 const char* SaveBodyScriptName(const u8* body) { return reinterpret_cast<const char*>(body + BlockAt("ScriptName")); }
+namespace {
+const u8* SavedFrame(const u8* body, u32 frame) {
+  return body + BlockAt("ScriptCallStack") + offsetof(ScriptCallStackBlock, frame) + frame * sizeof(ScriptCallFrame);
+}
+}  // namespace
+u32 SaveBodyCallDepth(const u8* body) { return GetU32(body + BlockAt("ScriptCallStack")); }
+const char* SaveBodyCallerName(const u8* body, u32 frame) {
+  return reinterpret_cast<const char*>(SavedFrame(body, frame) + offsetof(ScriptCallFrame, name));
+}
+u32 SaveBodyCallReturn(const u8* body, u32 frame) {
+  return GetU32(SavedFrame(body, frame) + offsetof(ScriptCallFrame, offset));
+}
 i64 SaveBodyMoviePosition(const u8* body) {
   constexpr u32 at = BlockAt("MoviePosition");
   return i64(u64(GetU32(body + at)) | u64(GetU32(body + at + 4)) << 32);

@@ -48,6 +48,11 @@ u32 SaveBodyStamp(const u8* body);
 u32 SaveBodyScriptOffset(const u8* body);
 // The saved script name (NUL-terminated within its field after a check).
 const char* SaveBodyScriptName(const u8* body);
+// The saved call stack (after a check): its depth, and frame k's caller name
+// and return position in the caller's body.
+u32 SaveBodyCallDepth(const u8* body);
+const char* SaveBodyCallerName(const u8* body, u32 frame);
+u32 SaveBodyCallReturn(const u8* body, u32 frame);
 // The elapsed times of effects A and B the body holds; what the load uses to
 // restart them.
 u32 SaveBodyEffectElapsed(const u8* body, int effect);

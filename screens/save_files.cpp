@@ -49,7 +49,19 @@ const char* CheckSaveFile(const std::vector<u8>& file, size_t* thumbnailBytes, s
   if (const char* why = CheckSaveBody(body)) return why;
   const char* name = SaveBodyScriptName(body);
   if (!ReadScriptFile(name, script, fromPatch)) return "the script it names cannot be read";
-  if (SaveBodyScriptOffset(body) > script->size() - kScriptTrailerBytes) return "its script position lies outside the script";
+  // The interpreter resumes at these places: each must be where a record of
+  // its own script begins, or the game would run its bytes as something else.
+  if (!IsScriptFileRecordStart(*script, SaveBodyScriptOffset(body)))
+    return "its script position is not the start of a record of the script";
+  const u32 depth = SaveBodyCallDepth(body);
+  for (u32 k = 0; k < depth; ++k) {
+    std::vector<u8> caller;
+    u32 callerFromPatch = 0;
+    if (!ReadScriptFile(SaveBodyCallerName(body, k), &caller, &callerFromPatch))
+      return "a script it returns to cannot be read";
+    if (!IsScriptFileRecordStart(caller, SaveBodyCallReturn(body, k)))
+      return "a return position is not the start of a record of its script";
+  }
   return nullptr;
 }
 

@@ -44,8 +44,9 @@ int IsSaveSlot(int slot, int isAuto);
 std::string SaveFilePath(int slot, int isAuto);
 // The head of a slot's file; 0 (and a zeroed head) when it is missing or not a save.
 int ReadSaveHead(int slot, int isAuto, SaveHead* out);
-// Null when a whole file may be loaded: located, every block checked, and
-// the script it names readable with the saved position inside it. script
+// Null when a whole file may be loaded: located, every block checked, the
+// script it names readable with the saved position at the start of one of
+// its records, and so each call frame's return position in its caller. script
 // and fromPatch receive the script file for the load to install.
 const char* CheckSaveFile(const std::vector<u8>& file, size_t* thumbnailBytes, std::vector<u8>* script,
                           u32* fromPatch);

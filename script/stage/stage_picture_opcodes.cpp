@@ -119,7 +119,9 @@ ScriptFlow OpAnimStop(const ScriptRecord& rec, const ScriptContext&) {
   if (!PlaneOk(rec.value[0]) || !SequenceOk(rec.value[1])) return ReportCorruptScript();
   AnimSequenceState& st = PlaneAnims[rec.value[0]].states[rec.value[1]];
   st.stopRequested = 1;
-  st.running = rec.value[2] != 0;
+  // Only a sequence the tick still steps can end: a wait on one that has
+  // ended, or on a plane that is not shown, would never be released.
+  st.running = rec.value[2] != 0 && st.active && StagePlanes[rec.value[0]].present;
   return rec.value[2] != 0 ? NextRecordYield(rec) : NextRecord(rec);
 }
 

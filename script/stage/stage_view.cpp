@@ -154,6 +154,9 @@ void StartViewTween1(i32 x, i32 y, u32 durationMs) {
   v.tween1Y0 = v.src.top;
   v.tween1Dx = x - v.src.left;
   v.tween1Dy = y - v.src.top;
+  // A view that is off is not stepped: its pan lands at once, so that
+  // nothing waits on it.
+  if (!v.on) durationMs = 0;
   v.tween1DurationMs = durationMs;
   v.tween1StartTime = HostTimeMs();
   v.tween1On = durationMs != 0;
@@ -169,6 +172,7 @@ void StartViewTween2(i32 dx, i32 dy, u32 durationMs, i32 easing, u32 fastMode, i
     if (fastMode == 0 && GameSettings.EffectSkip == 1 && unlocked) durationMs /= 3;
     if (fastMode == 2) durationMs = 0;
   }
+  if (!v.on) durationMs = 0;  // as a pan: a view that is off is not stepped
   v.tween2X0 = v.dst.left;
   v.tween2Y0 = v.dst.top;
   v.tween2Dx = dx;

@@ -9,6 +9,7 @@
 #include "platform/host/host_files.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
+#include "script/vm/script_records.h"
 #include "message/voices.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/plane_anim.h"
@@ -84,6 +85,15 @@ int InstallScript(const char* name, const std::vector<u8>& file, u32 fromPatch) 
   for (const char* const* s = SkippableScripts; *s; ++s)
     if (HostCompareNoCase(*s, nameCopy) == 0) SkippableScriptRunning = 1;
   return 1;
+}
+
+int IsScriptFileRecordStart(const std::vector<u8>& file, u32 pos) {
+  if (file.size() < kScriptTrailerBytes) return 0;
+  const u32 size = u32(file.size() - kScriptTrailerBytes);
+  if (pos >= size) return 0;
+  std::vector<u8> body(size);
+  for (u32 i = 0; i < size; ++i) body[i] = UnscrambleScriptByte(file[i]);
+  return IsScriptRecordStart(body.data(), size, pos) ? 1 : 0;
 }
 
 int LoadScript(const char* name) {

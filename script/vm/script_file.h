@@ -69,6 +69,9 @@ int LoadScript(const char* name);
 // and the script made current from them.
 int ReadScriptFile(const char* name, std::vector<u8>* file, u32* fromPatch);
 int InstallScript(const char* name, const std::vector<u8>& file, u32 fromPatch);
+// 1 when a record of the script file (as ReadScriptFile gives it) starts at
+// pos of its body: a place the interpreter may resume from.
+int IsScriptFileRecordStart(const std::vector<u8>& file, u32 pos);
 int CallScript(const char* name);  // the caller has moved ip past the call record
 int ReturnScript();
 void SkipScript();

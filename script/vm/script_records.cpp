@@ -284,3 +284,12 @@ bool DecodeScriptRecord(const u8* body, u32 size, u32 pos, ScriptRecord* out) {
   out->end = r.pos;
   return true;
 }
+
+bool IsScriptRecordStart(const u8* body, u32 size, u32 pos) {
+  if (pos >= size) return false;
+  // Large (a choice's items): one per program, as the walk runs on the main thread.
+  static ScriptRecord rec;
+  u32 at = 0;
+  while (at < pos) at = DecodeScriptRecord(body, size, at, &rec) ? rec.end : at + 1;
+  return at == pos && DecodeScriptRecord(body, size, pos, &rec);
+}

@@ -75,3 +75,7 @@ struct ScriptRecord {
 // for the opcode or the record does not end inside the body (a string
 // without its NUL, operands cut off).
 bool DecodeScriptRecord(const u8* body, u32 size, u32 pos, ScriptRecord* out);
+// True when a record starts at pos: walking the body from its start record by
+// record (a byte that is no record counts as one byte) lands on pos, and a
+// whole record is there. The end of the body is no record.
+bool IsScriptRecordStart(const u8* body, u32 size, u32 pos);

@@ -46,7 +46,7 @@ bool MakeSoundFileName(const char* name, bool forceOgg, char* out, size_t outSiz
   if (n >= outSize || need > outSize) return false;
   std::memcpy(out, name, n);
   if (addOgg) std::memcpy(out + n, ".ogg", 4);
-  out[need - 1] = 0;
+  std::memset(out + need - 1, 0, outSize - need + 1);
   return true;
 }
 

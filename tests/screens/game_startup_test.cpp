@@ -18,7 +18,13 @@
 #include "screens/startup_save_name.h"
 #include "screens/system_data.h"
 #include "screens/system_pictures.h"
+#include "message/backlog.h"
+#include "script/stage/depth_picture.h"
 #include "script/stage/frame_composer.h"
+#include "script/stage/overlay_picture.h"
+#include "script/stage/plane_anim.h"
+#include "script/vm/click_map.h"
+#include "script/vm/script_se_channels.h"
 #include "message/message_state.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -236,6 +242,31 @@ TEST_F(GameStartup, MissingPiecesEndTheStartAndLeaveNothingBehind) {
     EXPECT_EQ(WindowSkin.hitMask.raw, nullptr) << name;
     ShutdownGame();
   }
+}
+
+// The start clears every record of play, whatever the memory held before
+// (a test that ran earlier in the same program, for one).
+TEST_F(GameStartup, AStartBeginsWithNothingOfAnEarlierGame) {
+  struct Word {
+    const char* what;
+    u32* word;
+  } words[] = {
+      {"depth picture", &DepthPicture.on},
+      {"face window", &FaceWindow.on},
+      {"animation sequence", &PlaneAnims[3].states[2].active},
+      {"animation redraw", &PlaneAnims[0].redraw},
+      {"backlog", &Backlog.count},
+      {"click map focus", &ClickMap.focusRow},
+      {"overlay", &OverlayPicture.on},
+      {"sound-effect channel", &ScriptSeChannels[2].endless},
+      {"sprite tone", &PlaneToneModes[4]},
+  };
+  for (const Word& w : words) *w.word = 7;
+  std::strcpy(PlaneAnims[5].name, "lamp");
+  ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
+  for (const Word& w : words) EXPECT_EQ(*w.word, 0u) << w.what;
+  EXPECT_EQ(PlaneAnims[5].name[0], 0);
+  ShutdownGame();
 }
 
 TEST_F(GameStartup, AMissingStartScriptEndsTheStart) {

@@ -31,6 +31,8 @@
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
+#include "script/vm/script_se_channels.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/shell_state.h"
@@ -86,6 +88,13 @@ TEST_F(Framework, TheTitleClearsThePlayThroughAndKeepsThePlayersOwn) {
       {"crosshair", &Crosshairs[3].on, 1, 0},
       {"crosshair ring", &Crosshairs[3].ring, 1, 0},
       {"crosshair glide", &Crosshairs[3].glide.active, 1, 0},
+      // The mouths, the effect channels (a save at the title would start an
+      // old loop again) and the tones the script gave the sprites.
+      {"mouth of voice 2", &LipSync[1].started, 1, 0},
+      {"voice 1 active", &LipSync[0].active, 1, 0},
+      {"sound-effect channel playing", &ScriptSeChannels[1].playing, 1, 0},
+      {"sound-effect channel looping", &ScriptSeChannels[1].endless, 1, 0},
+      {"sprite tone", &PlaneToneModes[3], 19, 0},
       // Kept: the plane's placement lies outside what the return clears.
       {"sprite filter", &StagePlanes[2].filterKind, 1, 1},
   };
@@ -105,8 +114,10 @@ TEST_F(Framework, TheTitleClearsThePlayThroughAndKeepsThePlayersOwn) {
   KeywordReadFlags[7] = 2;
   PlayTime.totalMs = 123456;
 
+  std::strcpy(ScriptSeChannels[1].name, "WIND.ogg");
   ASSERT_EQ(GoToTitle(0), 1);
   for (const Word& w : words) EXPECT_EQ(*w.word, w.after) << w.what;
+  EXPECT_EQ(ScriptSeChannels[1].name[0], 0);
   EXPECT_EQ(ScreenEffectState.kind, 0);
   // A crosshair switched off keeps its target: the next glide starts there.
   EXPECT_EQ(Crosshairs[3].x, 700);

@@ -105,7 +105,20 @@ std::vector<u8> MarkedFile(bool withThumbnail) {
   return file;
 }
 
+// The game state as a save body, put back when the test ends: the tests
+// here read bodies of markers into it, which no later test of the program
+// may find.
+class KeepGameState {
+ public:
+  KeepGameState() : body_(kSaveBodyBytes) { WriteSaveBody(body_.data(), 0, 0); }
+  ~KeepGameState() { ReadSaveBody(body_.data()); }
+
+ private:
+  std::vector<u8> body_;
+};
+
 TEST(SaveLayout, MarkersOfAFileLaidOutByHandLandInTheirRecords) {
+  KeepGameState keep;
   for (bool thumbnail : {false, true}) {
     SCOPED_TRACE(thumbnail ? "with thumbnail" : "without thumbnail");
     std::vector<u8> file = MarkedFile(thumbnail);
@@ -137,6 +150,7 @@ namespace {
 // time (the pause's start while a screen holds the game clock), so that it
 // does not jump on load.
 TEST(SaveLayout, RunningEffectsKeepTheTimeTheyRanUpToTheReference) {
+  KeepGameState keep;
   PlaneMotionState = PlaneEffectStateBlock{};
   PlaneTweenState = PlaneEffectStateBlock{};
   PlaneMotionState.on = 1;

@@ -22,6 +22,7 @@
 #include "screens/save_format.h"
 #include "screens/system_data.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/transitions.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
@@ -43,6 +44,9 @@ class SaveRings : public ::testing::Test {
     std::memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
     std::memset(&ChoiceFadeState, 0, sizeof ChoiceFadeState);
     AutoSaveRequested = AutoSaveDeferred = 0;
+    // No transition runs (an auto save waits for one to end): a game an
+    // earlier test of the program shut down may have left one on.
+    TransitionState.on = 0;
   }
   void TearDown() override { UnloadScript(); }
 

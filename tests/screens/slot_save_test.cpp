@@ -72,12 +72,24 @@ class SlotSaves : public ::testing::Test {
     DestroyTestWindow(window_);
   }
 
+  // The first record of a script at or after from that is longer than one
+  // byte (so that start + 1 lies inside it).
+  static u32 RecordAtOrAfter(const char* script, u32 from) {
+    std::vector<u8> file;
+    u32 fromPatch = 0;
+    EXPECT_EQ(ReadScriptFile(script, &file, &fromPatch), 1) << script;
+    for (u32 at = from; at + kScriptTrailerBytes < file.size(); ++at)
+      if (IsScriptFileRecordStart(file, at) && !IsScriptFileRecordStart(file, at + 1)) return at;
+    ADD_FAILURE() << "no record in " << script << " after " << from;
+    return 0;
+  }
+
   // A scene with something in most blocks this build keeps.
   static void MakeScene() {
-    ScriptState.ip = ScriptState.bodySize / 2;
+    ScriptState.ip = RecordAtOrAfter(ScriptState.name, ScriptState.bodySize / 2);
     ScriptCallStack.depth = 1;
     std::strcpy(ScriptCallStack.frame[0].name, "brand");
-    ScriptCallStack.frame[0].offset = 4;
+    ScriptCallStack.frame[0].offset = RecordAtOrAfter("brand", 4);
     MessageState.SceneNumber = 7;
     MessageState.active = 1;
     MessageState.typed = 1;
@@ -249,6 +261,12 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"script name without its end", [&](std::vector<u8>& f) { std::memset(&f[at("ScriptName")], 'A', 17); }},
       {"a script that does not exist", name(at("ScriptName"), "nowhere")},
       {"script offset past the script", word(at("ScriptOffset"), 0x7fffffff)},
+      // The interpreter resumes only where a record of the script begins.
+      {"script offset at the script's end", word(at("ScriptOffset"), ScriptState.bodySize)},
+      {"script offset inside a record", word(at("ScriptOffset"), ScriptState.ip + 1)},
+      {"a return position inside a record", word(at("ScriptCallStack", 4 + 4), ScriptCallStack.frame[0].offset + 1)},
+      {"a return position past its script", word(at("ScriptCallStack", 4 + 4), 0x7fffffff)},
+      {"a caller that does not exist", name(at("ScriptCallStack", 4 + 8), "nowhere")},
       {"call stack 9 deep", word(at("ScriptCallStack"), 9)},
       {"call stack naming a path", name(at("ScriptCallStack", 4 + 8), "a/b")},
       {"plane picture up a folder", name(at("StagePlane2", planeName), "..\\save000")},

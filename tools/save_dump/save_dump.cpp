@@ -1,6 +1,8 @@
 // kelt-save-dump: what a slot save holds, block by block, and whether the
 // game would load it. The checks are the game's own load checks, so this
 // program links the game; the asset tool stays on the file formats alone.
+// The scripts the save names are looked up in the current folder, as the
+// game looks them up in its own.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
 #include "screens/save_blocks.h"
+#include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "script/vm/script_file.h"
 
@@ -60,6 +63,16 @@ int SaveDump(const std::vector<std::string>& args) {
       ++bad;
     }
     printf("\n");
+  }
+  // The script positions are checked against the scripts as the game finds
+  // them: run the dump in the game's folder.
+  if (!bad) {
+    std::vector<u8> script;
+    u32 fromPatch = 0;
+    if (const char* why = CheckSaveFile(file, &thumbnail, &script, &fromPatch)) {
+      printf("\nscript positions  REFUSED: %s\n", why);
+      ++bad;
+    }
   }
   if (bad) printf("\nthe game would refuse this save\n");
   return bad ? 1 : 0;

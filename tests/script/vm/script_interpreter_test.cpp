@@ -1,10 +1,17 @@
 // The interpreter's frame: gates, conditionals, LastOpcode, error exits.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "message/message_state.h"
+#include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/plane_anim.h"
+#include "script/stage/screen_effect.h"
+#include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_assembler.h"
@@ -232,6 +239,80 @@ TEST_F(Interpreter, CorruptBodiesAndEndlessLoopsAreReportedNotRun) {
     EXPECT_EQ(Boxes()[0].text, "不明なエラーが発生しました");
     EXPECT_EQ(QuitRequested, 1u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Waits nothing could ever end are not started: a stop-and-wait on a
+// sequence that has ended or on a plane that is not shown, and a pan or a
+// move of a view that is off (which lands at its end at once), let the
+// script go on. Frames of the fixed-step clock: the tick, the view's step,
+// the interpreter.
+TEST_F(Interpreter, WaitsNothingCouldEndLetTheScriptGoOn) {
+  auto view = [] {
+    ViewState.on = 0;
+    ViewState.full = Rect{0, 0, 800, 600};
+    ViewState.src = ViewState.dst = Rect{0, 0, 400, 300};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> stage;
+    const char* record;
+    Rect viewSource, viewPlace;  // where the view ends (cases of the view)
+  } cases[] = {
+      {"stop of a sequence that has ended",
+       [] {
+         StagePlanes[2].present = 1;
+         PlaneAnims[2].states[3].heldAtEnd = 1;
+       },
+       "anim_stop 2, 3, 1", {}, {}},
+      {"stop of a sequence of a plane not shown", [] { PlaneAnims[4].states[1].active = 1; }, "anim_stop 4, 1, 1", {}, {}},
+      {"pan of a view that is off", view, "view_pan 300, 200, 3000", Rect{300, 200, 700, 500}, Rect{0, 0, 400, 300}},
+      {"move of a view that is off", view, "view_move 100, 50, 3000, 0, 0, 0, 0", Rect{0, 0, 400, 300},
+       Rect{100, 50, 500, 350}},
+  };
+  HostClockSetFixedStep(15);
+  for (const Case& c : cases) {
+    ResetScriptEngine();  // the pause the case before ended in
+    ScriptGateAnimProbe = IsPlaneAnimationRunning;
+    ResetStagePlanes();
+    std::memset(PlaneAnims, 0, sizeof PlaneAnims);
+    c.stage();
+    Load(std::string("  ") + c.record + "\n  var 1, 10, 0, 1\n  pause 30000\n");
+    for (int frame = 0; frame < 20 && Var(10) == 0; ++frame) {
+      const u32 now = HostTimeMs();
+      TickPlaneAnimations(0, now);
+      UpdateViewTweens();
+      RunScript(now, 0);
+      HostClockEndPass();
+    }
+    EXPECT_EQ(Var(10), 1) << c.what << ": the script holds";
+    EXPECT_FALSE(IsPlaneAnimationRunning()) << c.what;
+    EXPECT_EQ(ViewState.tween1On | ViewState.tween2On, 0u) << c.what;
+    if (c.viewSource.right) {
+      auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+      };
+      EXPECT_TRUE(same(ViewState.src, c.viewSource)) << c.what << ": the source lands at its end";
+      EXPECT_TRUE(same(ViewState.dst, c.viewPlace)) << c.what << ": the place lands at its end";
+    }
+  }
+  // A sequence the tick still steps is waited for.
+  ResetScriptEngine();
+  ScriptGateAnimProbe = IsPlaneAnimationRunning;
+  ResetStagePlanes();
+  std::memset(PlaneAnims, 0, sizeof PlaneAnims);
+  StagePlanes[1].present = 1;
+  PlaneAnims[1].states[0].active = 1;
+  Load("  anim_stop 1, 0, 1\n  var 1, 10, 0, 1\n");
+  RunScript(HostTimeMs(), 0);
+  EXPECT_EQ(PlaneAnims[1].states[0].running, 1u);
+  EXPECT_EQ(Var(10), 0);
+  ResetStagePlanes();
+  std::memset(PlaneAnims, 0, sizeof PlaneAnims);
+  HostClockSetFixedStep(0);
 }
 
 }  // namespace

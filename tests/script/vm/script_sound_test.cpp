@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "message/message_state.h"
 #include "message/voices.h"
@@ -87,6 +88,52 @@ TEST_F(SoundCommands, MutedMusicCountsAsPlayingAndNamesThatDoNotFitFail) {
   EXPECT_EQ(BgmState.playing, 0u);
   EXPECT_EQ(ScriptSeChannels[0].playing, 0u);
   EXPECT_EQ(Boxes().size(), 3u);  // each refused as a failed play, none cut short
+}
+
+// A stored name is the name and zeros to the end of its field: save files
+// copy the fields whole, so nothing of the buffer it was made in may follow.
+TEST(SoundFileNames, FillTheirFieldWithZerosAfterTheName) {
+  struct Case {
+    const char* name;
+    bool forceOgg;
+    size_t size;
+    const char* want;  // null: refused, the buffer untouched
+  } cases[] = {
+      {"song", false, 20, "song.ogg"},
+      {"song.wav", false, 20, "song.wav"},
+      {"song.sub", true, 20, "song.sub.ogg"},
+      {"fifteen_chars_x", false, 20, "fifteen_chars_x.ogg"},  // exactly fills the field
+      {"sixteen_chars_xx", false, 20, nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[32];
+    std::memset(out, 0xAA, sizeof out);
+    EXPECT_EQ(MakeSoundFileName(c.name, c.forceOgg, out, c.size), c.want != nullptr) << c.name;
+    const size_t n = c.want ? std::strlen(c.want) : 0;
+    EXPECT_EQ(std::string(out, n), c.want ? c.want : "");
+    for (size_t i = n; i < sizeof out; ++i) {
+      EXPECT_EQ(u8(out[i]), i < c.size && c.want ? 0 : 0xAA) << c.name << " byte " << i;
+    }
+  }
+}
+
+namespace {
+// Leaves bytes on the stack where the next handler's buffers will lie.
+[[gnu::noinline]] void DirtyTheStack() {
+  volatile char junk[8192];
+  for (volatile char& b : junk) b = char(0xAA);
+}
+}  // namespace
+
+TEST_F(SoundCommands, TheRecordsASaveHoldsHaveNothingAfterTheirNames) {
+  DirtyTheStack();
+  Frame("  bgm 0, 0, 8, -1, 0, \"song\"\n  se 2, -1, 0, 0, 0, 8, 0, 0, 0, \"hum\"\n  yield\n");
+  ASSERT_STREQ(BgmState.name, "song.ogg");
+  ASSERT_STREQ(ScriptSeChannels[2].name, "hum.ogg");
+  for (size_t i = std::strlen(BgmState.name); i < sizeof BgmState.name; ++i)
+    ASSERT_EQ(BgmState.name[i], 0) << "music name byte " << i;
+  for (size_t i = std::strlen(ScriptSeChannels[2].name); i < sizeof ScriptSeChannels[2].name; ++i)
+    ASSERT_EQ(ScriptSeChannels[2].name[i], 0) << "effect name byte " << i;
 }
 
 TEST_F(SoundCommands, EffectChannelsAndTheirWaits) {
