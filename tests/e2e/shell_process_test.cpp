@@ -116,8 +116,10 @@ TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
       {"no settings key", false, {}, "ja_JP.UTF-8", {}, "レジストリエラーです"},
       {"locale not Japanese", true, {}, "en_US.UTF-8", {}, "アプリケーション初期化エラーです"},
       {"C locale", true, {}, "C", {}, "アプリケーション初期化エラーです"},
-      {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, ""},
-      {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, ""},
+      {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, "アプリケーション初期化エラーです"},
+      {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, "アプリケーション初期化エラーです"},
+      {"save path longer than a path", true, {"/l" + std::string(300, 'a')}, "ja_JP.UTF-8", {},
+       "アプリケーション初期化エラーです"},
       {"bad input script", true, {}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=/nonexistent/script"}, "input script"},
       // On the fixed-step clock the mix is rendered in memory, so the output
       // device is only asked for on the real clock.
