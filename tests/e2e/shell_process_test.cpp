@@ -63,9 +63,11 @@ TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {
   GameProcess first;
   first.Start({});
   ASSERT_TRUE(first.WaitForError(kLoopStarted)) << first.StandardError();
-  // The second copy shares the runtime folder and so meets the lock.
+  // The second copy uses the same saves with no runtime folder of its own
+  // (the first has one): it still meets the lock, and still reaches the first.
   GameProcess second;
-  second.Start({}, "ja_JP.UTF-8", {"XDG_RUNTIME_DIR=" + first.RuntimeDir()});
+  second.Start({}, "ja_JP.UTF-8",
+               {"XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=" + first.ConfigDir(), "XDG_DATA_HOME=" + first.root() + "/data"});
   EXPECT_EQ(second.Wait(), 0) << second.StandardError();
   EXPECT_EQ(second.StandardError().find(kLoopStarted), std::string::npos) << "the second copy never starts a game";
   EXPECT_TRUE(first.WaitForError("brought to the front")) << first.StandardError();
