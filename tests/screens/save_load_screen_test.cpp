@@ -110,9 +110,10 @@ TEST_F(SaveLoadScreen, ADamagedSaveShowsAsDamagedAndLoadsNothing) {
   EXPECT_EQ(GetSlotSurface(kSlotSaveThumbnails.first + 3), nullptr);
   SystemUiFlags.MenuFullRedraw = 1;
   DrawSaveLoadPage();
-  // An empty entry is no load at all; a damaged one is asked about and then
-  // refused by the load with its reason.
+  // Neither an empty entry nor a damaged one asks the load question.
   DecideSaveLoadItem(kItemFirstEntry + 0, 1);
+  EXPECT_EQ(SystemUiFlags.Load, 0u);
+  DecideSaveLoadItem(kItemFirstEntry + 3, 1);
   EXPECT_EQ(SystemUiFlags.Load, 0u);
 }
 
