@@ -72,6 +72,15 @@ def main():
     put("lzss_decode_fuzz", "fil", b"\x40\x00" + fil[12:])
     tool("demo-clickmap", p("map"))
     put("clickmap_table_fuzz", "crossing.tbl", read("map/crossing.tbl"))
+    # An effect's step table that loops for ever, and one that plays once.
+    tool("mat-encode", p("loop.mat"), "-1", "3", "1", "0", "0,100 1,80 2,60 1,80")
+    tool("mat-encode", p("once.mat"), "2", "0", "0", "2", "5,40 29,0")
+    put("mat_file_fuzz", "loop.mat", read("loop.mat"))
+    put("mat_file_fuzz", "once.mat", read("once.mat"))
+    # A looping, crossfading sequence beside one that plays once and ends
+    # with a still entry.
+    tool("anm-encode", p("lamp.anm"), "lantern", "L1,100,50 2,100 3,100,20", "4,60 0,30")
+    put("anm_file_fuzz", "lamp.anm", read("lamp.anm"))
 
 
 if __name__ == "__main__":

@@ -392,7 +392,14 @@ int StartGame(const char* startName, int isSavePath) {
     if (!ParseStartSaveTitle(startName, &save)) return 0;
     return LoadGame(save.slot, int(save.isAuto));
   }
-  if (!LoadScript(startName)) return 0;
+  if (!LoadScript(startName)) {
+    // Where a script is looked for, so that the file at fault can be found.
+    fprintf(stderr,
+            "keltivane: the start script \"%s.zsr\" cannot be read: it is neither a loose file of the "
+            "installation folder nor an entry of QEV+.ARC or QEV.ARC, or the file that holds it is damaged\n",
+            startName);
+    return 0;
+  }
   MessageState.newPage = 1;
   return 1;
 }

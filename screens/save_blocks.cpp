@@ -231,7 +231,9 @@ void WritePlaneAnim(u8* out) {
   for (const LipSyncRecord& r : LipSync) {
     if (!r.active || !r.started || r.plane != u32(P) || r.sequence >= u32(kAnimSequences)) continue;
     u8* state = out + offsetof(PlaneAnimBlock, states) + r.sequence * sizeof(AnimSequenceState);
+    // A sequence saved still can end no wait either.
     PutU32(state + offsetof(AnimSequenceState, active), 0);
+    PutU32(state + offsetof(AnimSequenceState, running), 0);
   }
 }
 template <int P>
@@ -247,6 +249,10 @@ const char* CheckPlaneAnim(const u8* in) {
       return "animation entry out of range";
     // The crossfade becomes a blend level: it must be a fraction.
     if (!(st.fade >= 0.0 && st.fade <= 1.0)) return "animation fade out of range";
+    // The script waits while a sequence runs, and only the tick of an active
+    // sequence that is to end clears it: any other would hold the story for ever.
+    const u32 loops = GetU32(in + offsetof(PlaneAnimBlock, sequences) + s * sizeof(AnimSequence));
+    if (st.running && (!st.active || (loops && !st.stopRequested))) return "animation waited for that never ends";
   }
   return nullptr;
 }
@@ -478,6 +484,21 @@ static_assert(kCrosshairSaveBytes == 96 && kEffectSaveBytes == 1011 && kTickerSa
 static_assert(sizeof(ScriptVariables[0]) * kLocalVariableCount == 2000);
 }  // namespace
 
+namespace {
+constexpr u32 BlockAt(std::string_view name) {
+  for (const SaveBlock& b : kSaveBlocks)
+    if (name == b.name) return b.offset;
+  throw "no such block";
+}
+constexpr int BlockIndex(std::string_view name) {
+  for (int i = 0; i < kSaveBlockCount; ++i)
+    if (name == kSaveBlocks[i].name) return i;
+  throw "no such block";
+}
+static_assert(BlockAt("StagePlane0") + sizeof(StagePlane) == BlockAt("PlaneAnim0"));
+static_assert(BlockIndex("PlaneAnim0") + 2 == BlockIndex("PlaneAnim1"));
+}  // namespace
+
 const SaveBlock* FindSaveBlock(const char* name) {
   for (const SaveBlock& b : kSaveBlocks)
     if (std::strcmp(b.name, name) == 0) return &b;
@@ -492,6 +513,24 @@ void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs) {
     if (b.write) b.write(body + b.offset);
 }
 
+namespace {
+// Waits that one block holds for what another keeps: an animation ticks only
+// while its plane is present.
+const char* CheckWaitsAcrossBlocks(const u8* body, const char** failedBlock) {
+  for (int p = 0; p < kPlaneCount; ++p) {
+    const u8* row = body + BlockAt("StagePlane0") + u32(p) * kPlaneRowBytes;
+    if (GetU32(row + offsetof(StagePlane, present))) continue;
+    const u8* states = row + sizeof(StagePlane) + offsetof(PlaneAnimBlock, states);
+    for (int s = 0; s < kAnimSequences; ++s)
+      if (GetU32(states + s * sizeof(AnimSequenceState) + offsetof(AnimSequenceState, running))) {
+        if (failedBlock) *failedBlock = kSaveBlocks[BlockIndex("PlaneAnim0") + 2 * p].name;
+        return "animation waited for on a plane not shown";
+      }
+  }
+  return nullptr;
+}
+}  // namespace
+
 const char* CheckSaveBody(const u8* body, const char** failedBlock) {
   for (const SaveBlock& b : kSaveBlocks) {
     if (!b.check) continue;
@@ -500,7 +539,7 @@ const char* CheckSaveBody(const u8* body, const char** failedBlock) {
       return why;
     }
   }
-  return nullptr;
+  return CheckWaitsAcrossBlocks(body, failedBlock);
 }
 
 void ReadSaveBody(const u8* body) {
@@ -508,13 +547,6 @@ void ReadSaveBody(const u8* body) {
     if (b.read) b.read(body + b.offset);
 }
 
-namespace {
-constexpr u32 BlockAt(std::string_view name) {
-  for (const SaveBlock& b : kSaveBlocks)
-    if (name == b.name) return b.offset;
-  throw "no such block";
-}
-}  // namespace
 
 u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
 u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }

@@ -56,6 +56,8 @@ void DecideEntry(int entry, int fromKeys) {
     StartTransition(25, 300);
     return;
   }
+  // Only a save the load would take is offered: a damaged entry asks nothing.
+  if (S.entryState[entry] != kSaveEntryShown) return;
   u32 request = 0;
   if (S.page < kSaveLoadRingPage) {
     const int slot = S.page * 10 + entry + 1;

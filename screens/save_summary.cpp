@@ -1,9 +1,9 @@
 #include "screens/save_summary.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +11,10 @@
 
 #include "message/message_state.h"
 #include "platform/files/lzss.h"
+#include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
 #include "screens/save_blocks.h"
+#include "screens/save_files.h"
 #include "script/vm/choice_menu.h"
 
 namespace {
@@ -80,39 +82,95 @@ void SummariseSaveBlocks(const u8* message, const u8* choices, SlotSummary* out)
   out->hasSummary = 1;
 }
 
+namespace {
+
+// What the last reading of each entry's file decided, so that turning pages
+// and reopening the screen check a file once, not at every showing. A file
+// replaced or touched since has another identity and is checked anew.
+struct SaveVerdict {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool loadable = false;
+};
+constexpr size_t kVerdictsKept = 128;
+std::vector<SaveVerdict> Verdicts;
+
+bool SameFile(const SaveVerdict& v, const std::string& path, const struct stat& st) {
+  return v.path == path && v.dev == st.st_dev && v.ino == st.st_ino && v.size == st.st_size &&
+         v.mtime.tv_sec == st.st_mtim.tv_sec && v.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+         v.ctime.tv_sec == st.st_ctim.tv_sec && v.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+const SaveVerdict* FindVerdict(const std::string& path, const struct stat& st) {
+  for (const SaveVerdict& v : Verdicts)
+    if (SameFile(v, path, st)) return &v;
+  return nullptr;
+}
+
+void KeepVerdict(const std::string& path, const struct stat& st, bool loadable) {
+  for (size_t i = 0; i < Verdicts.size(); ++i)
+    if (Verdicts[i].path == path) Verdicts.erase(Verdicts.begin() + long(i));
+  if (Verdicts.size() >= kVerdictsKept) Verdicts.erase(Verdicts.begin());
+  Verdicts.push_back(SaveVerdict{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, loadable});
+}
+
+}  // namespace
+
 SaveEntryState ReadSaveEntry(const std::string& path, SlotSummary* summary, u8* thumbnail, u32* hasThumbnail) {
   std::memset(summary, 0, sizeof *summary);
   *hasThumbnail = 0;
-  const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kSaveEntryMissing;
-  SaveEntryState state = kSaveEntryDamaged;
+  // Only a regular file is opened, without waiting: a FIFO or a device in a
+  // slot's place would hold the page (and the game) until someone wrote to it.
+  int err = 0;
+  const int fd = HostOpenRead(path, &err);
+  if (fd < 0) return err == ENOENT || err == ENOTDIR ? kSaveEntryMissing : kSaveEntryDamaged;
   const SaveBlock* message = FindSaveBlock("MessageState");
   const SaveBlock* choices = FindSaveBlock("ChoiceMenu");
   struct stat st;
-  u8 head[kThumbnailHeadBytes] = {};
+  if (!message || !choices || choices->offset != message->offset + message->size || fstat(fd, &st) != 0 ||
+      u64(st.st_size) < kSaveBodyBytes || u64(st.st_size) > kSaveFileMaxBytes) {
+    close(fd);
+    return kSaveEntryDamaged;
+  }
+  // The entry is judged by the load's own check, so the page offers exactly
+  // the saves a load takes.
+  std::vector<u8> file;
   size_t thumbnailBytes = 0;
-  // The length alone says whether a thumbnail is there; the locator then
-  // holds its head to exactly the picture a save writes.
-  if (message && choices && choices->offset == message->offset + message->size && fstat(fd, &st) == 0 &&
-      S_ISREG(st.st_mode) && u64(st.st_size) >= kSaveBodyBytes && u64(st.st_size) <= kSaveFileMaxBytes &&
-      (u64(st.st_size) == kSaveBodyBytes || ReadAt(fd, head, sizeof head, 0)) &&
-      !LocateSaveBody(head, size_t(st.st_size), &thumbnailBytes)) {
-    std::vector<u8> blocks(message->size + choices->size);
-    bool ok = ReadAt(fd, blocks.data(), blocks.size(), off_t(thumbnailBytes + message->offset));
-    ok = ok && !message->check(blocks.data()) && !choices->check(blocks.data() + message->size);
-    if (ok && thumbnailBytes > 0) {
-      std::vector<u8> packed(thumbnailBytes - kThumbnailHeadBytes);
-      ok = ReadAt(fd, packed.data(), packed.size(), kThumbnailHeadBytes) &&
-           LzssDecode(packed.data(), packed.size(), thumbnail, kThumbnailPixelBytes) == i64(kThumbnailPixelBytes);
-      *hasThumbnail = ok ? 1 : 0;
-    }
-    if (ok) {
-      SummariseSaveBlocks(blocks.data(), blocks.data() + message->size, summary);
-      state = kSaveEntryShown;
-    }
+  bool loadable = false;
+  if (const SaveVerdict* v = FindVerdict(path, st)) {
+    loadable = v->loadable;
+    u8 head[kThumbnailHeadBytes] = {};
+    loadable = loadable && (u64(st.st_size) == kSaveBodyBytes || ReadAt(fd, head, sizeof head, 0)) &&
+               !LocateSaveBody(head, size_t(st.st_size), &thumbnailBytes);
+  } else {
+    file.resize(size_t(st.st_size));
+    std::vector<u8> script;
+    u32 fromPatch = 0;
+    loadable = ReadAt(fd, file.data(), file.size(), 0) && !CheckSaveFile(file, &thumbnailBytes, &script, &fromPatch);
+    KeepVerdict(path, st, loadable);
+  }
+  std::vector<u8> blocks(message->size + choices->size);
+  loadable = loadable && ReadAt(fd, blocks.data(), blocks.size(), off_t(thumbnailBytes + message->offset));
+  if (!loadable) {
+    close(fd);
+    return kSaveEntryDamaged;
+  }
+  SummariseSaveBlocks(blocks.data(), blocks.data() + message->size, summary);
+  // The load skips the thumbnail; a picture that does not decode leaves the
+  // entry's picture empty and the save as good as the load finds it.
+  if (thumbnailBytes > 0) {
+    std::vector<u8> packed(thumbnailBytes - kThumbnailHeadBytes);
+    *hasThumbnail = ReadAt(fd, packed.data(), packed.size(), kThumbnailHeadBytes) &&
+                            LzssDecode(packed.data(), packed.size(), thumbnail, kThumbnailPixelBytes) ==
+                                i64(kThumbnailPixelBytes)
+                        ? 1
+                        : 0;
   }
   close(fd);
-  return state;
+  return kSaveEntryShown;
 }
 
 void TruncateWithEllipsis(char* text) {

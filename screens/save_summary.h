@@ -29,7 +29,7 @@ static_assert(sizeof(SlotSummary) == 364);
 enum SaveEntryState : u32 {
   kSaveEntryMissing = 0,  // no file: an empty entry
   kSaveEntryShown = 1,    // read; the summary and thumbnail (if any) are good
-  kSaveEntryDamaged = 2,  // the file is there but is no sound save
+  kSaveEntryDamaged = 2,  // the file is there but a load would refuse it
 };
 
 // The summary from a save body's message and choice blocks (each already
@@ -38,8 +38,12 @@ void SummariseSaveBlocks(const u8* message, const u8* choices, SlotSummary* out)
 
 // Reads a save file's summary and, when it has one, its thumbnail as the
 // B, G, R planes of kThumbnailWidth x kThumbnailHeight into thumbnail
-// (kThumbnailPixelBytes), setting *hasThumbnail. The thumbnail must be the
-// picture a save writes and decode to exactly its size.
+// (kThumbnailPixelBytes), setting *hasThumbnail. The file is judged by the
+// load's own check (CheckSaveFile): shown when a load would take it, damaged
+// when a load would refuse it or it is no regular file. A thumbnail that
+// does not decode to exactly its size leaves *hasThumbnail 0 and the entry
+// shown, since the load never reads it. Each file's verdict is kept while the
+// file stays the same, so a page shown again costs no second check.
 SaveEntryState ReadSaveEntry(const std::string& path, SlotSummary* summary, u8* thumbnail, u32* hasThumbnail);
 
 // Shortens a display line in place: a text of more than 32 bytes keeps its

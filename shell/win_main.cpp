@@ -201,7 +201,12 @@ int RunProgram(void* instance, const char* commandLine) {
   }
 
   u32 savePathFlag = 0;
-  if (ParseCommandLine(commandLine ? commandLine : "", startName, &savePathFlag) != 0) return kExitStartFailed;
+  // A command line that cannot be read is told like any other start that
+  // cannot go on, never a silent end.
+  if (ParseCommandLine(commandLine ? commandLine : "", startName, &savePathFlag) != 0) {
+    ShowStartMessage(nullptr, 10);
+    return kExitStartFailed;
+  }
 
   AppInstance = instance;
   DetectCpuFeatures(&CpuFeatureSet);

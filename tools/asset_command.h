@@ -1,6 +1,7 @@
 // Sub-commands of kelt-asset. Each tools/*.cpp registers its own with
 // KELT_ASSET_COMMAND; main lists and dispatches them.
 #pragma once
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct AssetCommand {
 // A whole decimal number within [lo, hi] ("abc", "3x", "" and overflow are
 // refused, never read as 0).
 bool ParseStrictInt(const std::string& text, long lo, long hi, long* out);
+
+// Why a file could not be read or made, from the error number the host's
+// file calls report (or errno).
+std::string FileErrorText(int err);
 
 // Registers a command at start-up; returns its index (unused).
 int RegisterAssetCommand(const AssetCommand& cmd);

@@ -229,7 +229,7 @@ int DemoPictures(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-pictures: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-pictures: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   Written out;

@@ -64,7 +64,7 @@ int DemoClickMap(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-clickmap: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-clickmap: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   std::vector<u8> rgb(size_t(kW) * kH * 3), ids(size_t(kW) * kH);

@@ -409,7 +409,7 @@ int DemoConfig(const std::vector<std::string>& args) {
   }
   const std::string dir = args[0];
   if (!HostMakeDirs(dir)) {
-    fprintf(stderr, "demo-config: cannot make %s\n", dir.c_str());
+    fprintf(stderr, "demo-config: cannot make %s: %s\n", dir.c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   const std::vector<Frame> frames = AllFrames();

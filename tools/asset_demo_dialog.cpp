@@ -90,7 +90,7 @@ int DemoDialogs(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-dialogs: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-dialogs: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   for (int kind = 1; kind <= 7; ++kind)

@@ -67,7 +67,7 @@ int DemoEffects(const std::vector<std::string>& args) {
   }
   const std::string& dir = args[0];
   if (!HostMakeDirs(dir)) {
-    fprintf(stderr, "demo-effects: cannot make %s\n", dir.c_str());
+    fprintf(stderr, "demo-effects: cannot make %s: %s\n", dir.c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   bool ok = true;

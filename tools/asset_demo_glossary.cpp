@@ -219,7 +219,7 @@ int DemoGlossary(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-glossary: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-glossary: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   return KeywordWindow(args[0]) && Dictionary(args[0]) ? 0 : 1;

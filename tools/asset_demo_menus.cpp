@@ -173,7 +173,7 @@ int DemoMenus(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-menus: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-menus: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   const bool ok = WriteSystemMenu(args[0], 1) && WriteSystemMenu(args[0], 2) && WriteShortcut(args[0]) &&

@@ -230,7 +230,7 @@ int DemoSaveLoad(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-saveload: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-saveload: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   return WriteMode(args[0], false) && WriteMode(args[0], true) ? 0 : 1;

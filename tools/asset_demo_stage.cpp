@@ -162,7 +162,7 @@ int DemoStage(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-stage: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-stage: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   const std::string& dir = args[0];
@@ -231,13 +231,12 @@ int AnmEncode(const std::vector<std::string>& args) {
     }
   }
   const std::vector<u8> bytes = EncodeAnm(block);
-  FILE* f = fopen(args[0].c_str(), "wb");
-  if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-    if (f) fclose(f);
+  // The host's writer says why on standard error when it cannot.
+  if (!HostWriteFileAtomic(args[0], bytes.data(), bytes.size())) {
     fprintf(stderr, "anm-encode: cannot write %s\n", args[0].c_str());
     return 1;
   }
-  return fclose(f) == 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ int DemoWindow(const std::vector<std::string>& args) {
     return 2;
   }
   if (!HostMakeDirs(args[0])) {
-    fprintf(stderr, "demo-window: cannot make %s\n", args[0].c_str());
+    fprintf(stderr, "demo-window: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   for (int style : {0, 1})

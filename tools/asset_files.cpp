@@ -1,5 +1,6 @@
 // Archive sub-commands of kelt-asset: pack files into an ARC archive, list it,
 // extract it.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,8 +50,9 @@ bool WriteWhole(const std::string& path, const std::vector<u8>& bytes) {
 
 bool ReadArchive(const std::string& path, std::vector<u8>* bytes, std::vector<ArcListedEntry>* entries) {
   std::string error;
-  if (!HostReadFile(path, bytes, size_t(0xFFFFFFFFu))) {
-    fprintf(stderr, "cannot read %s\n", path.c_str());
+  int err = 0;
+  if (!HostReadFile(path, bytes, size_t(0xFFFFFFFFu), &err)) {
+    fprintf(stderr, "cannot read %s: %s\n", path.c_str(), FileErrorText(err).c_str());
     return false;
   }
   if (!ArcReadDirectory(bytes->data(), bytes->size(), entries, &error)) {
@@ -74,8 +76,9 @@ int ArcPack(const std::vector<std::string>& args) {
   std::vector<ArcInputEntry> entries;
   for (size_t i = 1; i < args.size(); ++i) {
     ArcInputEntry e{BaseName(args[i]), {}};
-    if (!HostReadFile(args[i], &e.data, size_t(0xFFFFFFFFu))) {
-      fprintf(stderr, "cannot read %s\n", args[i].c_str());
+    int err = 0;
+    if (!HostReadFile(args[i], &e.data, size_t(0xFFFFFFFFu), &err)) {
+      fprintf(stderr, "cannot read %s: %s\n", args[i].c_str(), FileErrorText(err).c_str());
       return 1;
     }
     entries.push_back(std::move(e));
@@ -104,7 +107,7 @@ int ArcExtract(const std::vector<std::string>& args) {
   std::vector<ArcListedEntry> entries;
   if (!ReadArchive(args[0], &bytes, &entries)) return 1;
   if (!HostMakeDirs(args[1])) {
-    fprintf(stderr, "cannot make %s\n", args[1].c_str());
+    fprintf(stderr, "cannot make %s: %s\n", args[1].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   int wanted = int(args.size()) - 2, found = 0, skipped = 0;

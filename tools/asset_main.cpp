@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,16 @@ int Usage() {
   return 2;
 }
 }  // namespace
+
+std::string FileErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "no such file or folder";
+    case EINVAL: return "not a regular file";
+    case EISDIR: return "a folder, not a file";
+    case EFBIG: return "too large";
+    default: return err ? strerror(err) : "unknown error";
+  }
+}
 
 bool ParseStrictInt(const std::string& text, long lo, long hi, long* out) {
   if (text.empty() || text.size() > 20) return false;

@@ -1,5 +1,6 @@
 // Picture sub-commands of kelt-asset: PNG to ".zel", ".msk", ".zom" and
 // ".fil", and any frame back to PNG.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -185,11 +186,16 @@ int FilEncode(const std::vector<std::string>& args) {
 
 bool OpenHostFile(const std::string& path, ArcStream* s) {
   *s = ArcStream{0, nullptr, 0};
-  FILE* f = HostOpenReadStream(path);
-  if (!f) return false;
+  int err = 0;
+  FILE* f = HostOpenReadStream(path, &err);
+  if (!f) {
+    fprintf(stderr, "cannot open %s: %s\n", path.c_str(), FileErrorText(err).c_str());
+    return false;
+  }
   fseeko(f, 0, SEEK_END);
   off_t size = ftello(f);
   if (size < 0 || u64(size) > 0xFFFFFFFFu) {
+    fprintf(stderr, "cannot open %s: %s\n", path.c_str(), FileErrorText(size < 0 ? errno : EFBIG).c_str());
     fclose(f);
     return false;
   }
@@ -210,10 +216,7 @@ int PicDecode(const std::vector<std::string>& args) {
   }
   int frame = int(frameNumber);
   ArcStream s;
-  if (!OpenHostFile(args[a], &s)) {
-    fprintf(stderr, "cannot open %s\n", args[a].c_str());
-    return 1;
-  }
+  if (!OpenHostFile(args[a], &s)) return 1;
   ZelHeader h;
   if (!ZelReadHeader(&s, &h)) {
     ArcCloseEntry(&s);
@@ -268,10 +271,7 @@ int PicDecode(const std::vector<std::string>& args) {
 int FilDecode(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage("fil-decode IN.fil OUT.png");
   ArcStream s;
-  if (!OpenHostFile(args[0], &s)) {
-    fprintf(stderr, "cannot open %s\n", args[0].c_str());
-    return 1;
-  }
+  if (!OpenHostFile(args[0], &s)) return 1;
   u8 head[8] = {0};
   ArcReadAt(&s, 0, head, sizeof head);
   u32 w = u32(head[0] | head[1] << 8 | head[2] << 16) | u32(head[3]) << 24;

@@ -14,15 +14,15 @@ int ScriptAsm(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: kelt-asset script-asm <in.kss> <out.zsr>\n");
     return 2;
   }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "script-asm: cannot read %s\n", args[0].c_str());
+  std::vector<u8> source;
+  int err = 0;
+  if (!HostReadFile(args[0], &source, size_t(1) << 30, &err)) {
+    std::fprintf(stderr, "script-asm: cannot read %s: %s\n", args[0].c_str(), FileErrorText(err).c_str());
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::vector<std::string> errors, warnings;
-  std::vector<u8> file = AssembleScriptFile(text.str(), &errors, &warnings);
+  std::vector<u8> file =
+      AssembleScriptFile(std::string(source.begin(), source.end()), &errors, &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "%s: warning: %s\n", args[0].c_str(), w.c_str());
   for (const std::string& e : errors) std::fprintf(stderr, "%s: error: %s\n", args[0].c_str(), e.c_str());
   if (!errors.empty()) return 1;
@@ -40,8 +40,14 @@ int ScriptDis(const std::vector<std::string>& args) {
   }
   std::vector<u8> file;
   std::string text;
-  if (!HostReadFile(args[0], &file) || !DisassembleScriptFile(file, &text)) {
-    std::fprintf(stderr, "script-dis: cannot read a script from %s\n", args[0].c_str());
+  int err = 0;
+  if (!HostReadFile(args[0], &file, size_t(1) << 30, &err)) {
+    std::fprintf(stderr, "script-dis: cannot read %s: %s\n", args[0].c_str(), FileErrorText(err).c_str());
+    return 1;
+  }
+  if (!DisassembleScriptFile(file, &text)) {
+    std::fprintf(stderr, "script-dis: %s is not a script file (too short, or a record that does not decode)\n",
+                 args[0].c_str());
     return 1;
   }
   if (args.size() == 1) {

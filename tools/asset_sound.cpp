@@ -1,5 +1,6 @@
 // Sound files of the story: "pan.dat" from a text list, and short test
 // tones in Ogg Vorbis (fuzz seeds and checks of the decoder).
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ int PanTableCommand(const std::vector<std::string>& args) {
   }
   std::ifstream in(args[1]);
   if (!in) {
-    fprintf(stderr, "pan-table: cannot read %s\n", args[1].c_str());
+    fprintf(stderr, "pan-table: cannot read %s: %s\n", args[1].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   std::vector<u8> out(4, 0);

@@ -36,7 +36,7 @@ int TipsBuild(const std::vector<std::string>& args) {
   }
   std::ifstream in(args[1]);
   if (!in) {
-    fprintf(stderr, "tips-build: cannot read %s\n", args[1].c_str());
+    fprintf(stderr, "tips-build: cannot read %s: %s\n", args[1].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
   std::vector<TipsKeyword> keywords;

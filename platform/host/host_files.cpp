@@ -284,6 +284,46 @@ void ReleaseReplaced(std::vector<int> fds) {
 void WaitForReleases() { Helper().Wait(LastRelease.load()); }
 
 int FlushStaged(const HostStagedFile& f) { return f.fd < 0 || fsync(f.fd) == 0 ? 0 : errno; }
+
+// When name is "<stem>.tmp<pid>" (the last ".tmp", digits only after it) of
+// a writer that is gone: the length of its stem; 0 otherwise. A writer that
+// still runs (this process, or another copy's) keeps its file.
+size_t StaleTemporaryStem(const char* name) {
+  const char* mark = strstr(name, kTempMark);
+  for (const char* m = mark; m; m = strstr(m + 1, kTempMark)) mark = m;
+  if (!mark || mark == name) return 0;
+  const char* digits = mark + strlen(kTempMark);
+  if (!*digits || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 9) return 0;
+  const long pid = strtol(digits, nullptr, 10);
+  if (pid <= 0 || pid == getpid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH) return 0;
+  return size_t(mark - name);
+}
+
+// Only a plain file is removed: never a link or a folder of the same name.
+bool RemovePlainFile(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0;
+}
+
+// The temporaries a killed writer left beside one file. A link's target may
+// lie in a folder no start-up sweeps, so its writes clean up after
+// themselves; only "<file>.tmp<pid>" of a writer that is gone goes, never
+// another file of that folder.
+int RemoveStaleTemporariesOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* d = base.empty() ? nullptr : opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, base.c_str(), base.size()) != 0 || StaleTemporaryStem(e->d_name) != base.size())
+      continue;
+    if (RemovePlainFile(dir + "/" + e->d_name)) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
 }  // namespace
 
 namespace {
@@ -312,6 +352,7 @@ bool StageFile(const std::string& path, const void* data, size_t size, HostStage
       size_t slash = path.rfind('/');
       target = (link[0] == '/' || slash == std::string::npos) ? std::string(link) : path.substr(0, slash + 1) + link;
     }
+    RemoveStaleTemporariesOf(target);
   }
   bool existed = false;
   mode_t mode = 0;
@@ -420,10 +461,12 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
     folders[i] = slash == std::string::npos ? "." : slash == 0 ? "/" : f.target.substr(0, slash);
   }
   // The renames themselves reach the disk only with their folders: one flush
-  // for each folder serves every file renamed in it. A flush that fails
-  // leaves those renames open to a crash, so their files are not reported as
-  // committed, though they are in place; a file system that cannot flush
-  // folders at all (EINVAL) has nothing more to give.
+  // for each folder serves every file renamed in it. A folder that cannot be
+  // flushed (one the player may write but not list cannot even be opened for
+  // it) leaves its renames to the system's own write-back: the files are in
+  // place, whole, and are reported as written, the flush failure on standard
+  // error only. A file system that cannot flush folders at all (EINVAL) has
+  // nothing more to give.
   for (size_t i = 0; i < count; ++i) {
     if (folders[i].empty()) continue;
     const std::string dir = folders[i];
@@ -432,11 +475,8 @@ bool HostCommitStagedFiles(HostStagedFile* files, size_t count) {
     if (dirFd >= 0) close(dirFd);
     if (e == EINVAL) e = 0;
     if (e != 0) fprintf(stderr, "keltivane: cannot flush the folder %s (%s)\n", dir.c_str(), strerror(e));
-    for (size_t j = i; j < count; ++j) {
-      if (folders[j] != dir) continue;
-      folders[j].clear();
-      if (e != 0) files[j].committed = false, all = false;
-    }
+    for (size_t j = i; j < count; ++j)
+      if (folders[j] == dir) folders[j].clear();
   }
   ReleaseReplaced(std::move(replaced));
   return all;
@@ -489,21 +529,13 @@ int HostRemoveStaleTemporaries(const std::string& dir) {
   if (!d) return 0;
   int removed = 0;
   while (dirent* e = readdir(d)) {
-    const char* name = e->d_name;
-    const char* mark = strstr(name, kTempMark);
-    // The last ".tmp" followed by digits only: the pid of the writer.
-    for (const char* m = mark; m; m = strstr(m + 1, kTempMark)) mark = m;
-    if (!mark || mark == name) continue;
-    const char* digits = mark + strlen(kTempMark);
-    if (!*digits || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 9) continue;
-    long pid = strtol(digits, nullptr, 10);
-    if (pid <= 0) continue;
-    // A writer that still runs (this process, or another copy's) keeps its file.
-    if (pid == getpid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-    std::string full = dir + "/" + name;
+    const std::string full = dir + "/" + e->d_name;
     struct stat st;
-    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (unlink(full.c_str()) == 0) ++removed;
+    // A file of the folder that links elsewhere was written beside its target.
+    char real[PATH_MAX];
+    if (lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(full.c_str(), real))
+      removed += RemoveStaleTemporariesOf(real);
+    if (StaleTemporaryStem(e->d_name) > 0 && RemovePlainFile(full)) ++removed;
   }
   closedir(d);
   return removed;

@@ -43,11 +43,14 @@ bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes
 // Writes a file so that a reader sees either the old or the new content, never
 // a mix: the data goes to a temporary file in the same folder, is flushed and
 // checked, then renamed over the target and the folder flushed. On any
-// failure the old file is left
-// whole, the reason is written to standard error and false is returned. The
+// failure before the rename the old file is left whole, the reason is
+// written to standard error and false is returned. Once the new file is in
+// place the write has succeeded: a folder that cannot then be flushed is
+// reported on standard error only. The
 // new file keeps the old one's permissions; a target that is a symbolic link
 // is written through to the file it names (the link stays). A temporary file
-// left by a killed run is removed by HostRemoveStaleTemporaries.
+// left by a killed run is removed by HostRemoveStaleTemporaries, and one
+// left beside a link's target by the next write through that link.
 bool HostWriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 // The same in two steps, for files that are saved together and should share
@@ -90,7 +93,8 @@ void HostWaitForReplacedFiles();
 bool HostWriteReplaceableFile(const std::string& path, const void* data, size_t size);
 
 // Removes the temporary files HostWriteFileAtomic left in dir when its
-// process died mid-write ("<name>.tmp<pid>" of a process that is gone).
+// process died mid-write ("<name>.tmp<pid>" of a process that is gone), and
+// those left beside the targets of dir's links ("<target>.tmp<pid>" only).
 // Returns how many were removed.
 int HostRemoveStaleTemporaries(const std::string& dir);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/host/host_clock.h"
@@ -22,7 +23,7 @@ namespace {
 int g_lockFd = -1;
 int g_listenFd = -1;
 std::string g_socketPath;
-std::string g_lockFolder;  // where the lock was found or made
+std::string g_lockPath;  // the lock file found or made
 
 const char kRaiseRequest[] = "raise\n";
 
@@ -47,31 +48,52 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
 }
 }  // namespace
 
+namespace {
+// The socket's path, as the copy holding the lock wrote it into the lock
+// file; "" while it has written none (or wrote no usable path).
+std::string ReadSocketPath(const std::string& lockPath) {
+  const int fd = open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return "";
+  char buf[sizeof(sockaddr_un::sun_path) + 2] = {};
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 1 || buf[n - 1] != '\n') return "";
+  const std::string path(buf, size_t(n - 1));
+  sockaddr_un addr;
+  return path[0] == '/' && path.find('\0') == std::string::npos && MakeAddress(path, &addr) ? path : "";
+}
+}  // namespace
+
 int HostAcquireInstance(const char* title) {
-  // Without a usable runtime folder the lock goes beside the settings: the
-  // game must never run twice over the same files for want of a lock.
+  // The lock lies beside the saves it protects, in one place for every copy
+  // that uses them, whatever runtime folder each was given; the settings'
+  // folder holds it when the data folder cannot be made.
   int fd = -1;
-  std::string dir;
-  for (const std::string& candidate : {RuntimeFolder(), HostConfigDir()}) {
-    if (candidate.empty()) continue;
-    if (candidate != RuntimeFolder()) HostMakeDirs(candidate);
-    fd = open((candidate + "/" + title + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      dir = candidate;
-      break;
-    }
+  std::string lockPath;
+  for (const std::string& candidate : {HostDataDir(), HostConfigDir()}) {
+    if (candidate.empty() || !HostMakeDirs(candidate)) continue;
+    lockPath = candidate + "/" + title + ".lock";
+    fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) break;
   }
   if (fd < 0) {
     fprintf(stderr, "keltivane: no folder can hold the single-instance lock\n");
     return kInstanceError;
   }
-  g_lockFolder = dir;
+  g_lockPath = lockPath;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return kInstanceOther;
   }
   g_lockFd = fd;
-  g_socketPath = dir + "/" + title + ".sock";
+  // The socket lives in this copy's runtime folder (a data folder's path may
+  // be too long for a socket's name); the lock file tells later copies where.
+  // Named for the lock too, so that copies over other saves that share the
+  // runtime folder keep sockets of their own.
+  const std::string runtime = RuntimeFolder();
+  char tag[24];
+  std::snprintf(tag, sizeof tag, ".%016zx.sock", std::hash<std::string>{}(lockPath));
+  g_socketPath = runtime.empty() ? "" : runtime + "/" + title + tag;
   sockaddr_un addr;
   if (MakeAddress(g_socketPath, &addr)) {
     unlink(g_socketPath.c_str());  // left behind by a copy that died; we hold the lock
@@ -82,24 +104,30 @@ int HostAcquireInstance(const char* title) {
       close(s);
     }
   }
+  const std::string line = g_listenFd >= 0 ? g_socketPath + "\n" : "";
+  if (ftruncate(fd, 0) != 0 ||
+      (!line.empty() && pwrite(fd, line.data(), line.size(), 0) != ssize_t(line.size())))
+    fprintf(stderr, "keltivane: cannot note the raise socket in %s\n", lockPath.c_str());
   // Without the socket the game still runs; only the raise is lost.
   return kInstanceFirst;
 }
 
 bool HostAskOtherInstanceToRaise(const char* title) {
-  std::string dir = g_lockFolder.empty() ? RuntimeFolder() : g_lockFolder;
-  sockaddr_un addr;
-  if (dir.empty() || !MakeAddress(dir + "/" + title + ".sock", &addr)) return false;
+  (void)title;
   // The first copy may still be between taking the lock and listening.
   for (int attempt = 0; attempt < 20; ++attempt) {
-    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return false;
-    if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-      bool ok = write(s, kRaiseRequest, sizeof(kRaiseRequest) - 1) == ssize_t(sizeof(kRaiseRequest) - 1);
+    sockaddr_un addr;
+    const std::string path = g_lockPath.empty() ? "" : ReadSocketPath(g_lockPath);
+    if (!path.empty() && MakeAddress(path, &addr)) {
+      int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (s < 0) return false;
+      if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+        bool ok = write(s, kRaiseRequest, sizeof(kRaiseRequest) - 1) == ssize_t(sizeof(kRaiseRequest) - 1);
+        close(s);
+        return ok;
+      }
       close(s);
-      return ok;
     }
-    close(s);
     usleep(50 * 1000);
   }
   return false;
@@ -112,6 +140,9 @@ void HostReleaseInstance() {
     unlink(g_socketPath.c_str());
   }
   if (g_lockFd >= 0) {
+    if (ftruncate(g_lockFd, 0) != 0) {
+      // The socket's name stays in the file; a later start finds nothing there.
+    }
     close(g_lockFd);
     g_lockFd = -1;
   }

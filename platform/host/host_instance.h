@@ -1,7 +1,10 @@
-// One copy of the program per user: a lock file named from the product's
-// title in the runtime folder ($XDG_RUNTIME_DIR, else a private folder under
-// /tmp). A later start finds the lock held, asks the running copy over a local
-// socket beside the lock to bring its window to the front, and ends.
+// One copy of the program over one set of saves: a lock file named from the
+// product's title in the user's data folder, beside the saves (the settings'
+// folder when that cannot be made), the same for every copy whatever runtime
+// folder it has. The copy holding it listens on a local socket in its runtime
+// folder ($XDG_RUNTIME_DIR, else a private folder under /tmp) and writes that
+// socket's path into the lock file; a later start finds the lock held, asks
+// the running copy there to bring its window to the front, and ends.
 #pragma once
 
 enum HostInstanceResult { kInstanceFirst = 1, kInstanceOther = 0, kInstanceError = -1 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,13 +34,23 @@ TEST(SampleStory, StartRunsToTheEndOfTheGameAndTheProgramEnds) {
   EXPECT_EQ(err.find("スクリプト"), std::string::npos) << err;
 }
 
-// Without a start script the start-up fails and the program ends with 1.
+// Without a start script the start-up fails, names where the script is
+// looked for, and the program ends with 1.
 TEST(SampleStory, MissingStartScriptEndsTheStart) {
-  GameProcess bare;
-  std::string cmd = "rm -f '" + bare.root() + "/install/START.zsr'";
-  ASSERT_EQ(system(cmd.c_str()), 0);
-  bare.Start({});
-  EXPECT_EQ(bare.Wait(15000), 1) << bare.StandardError();
+  for (const bool damagedArchive : {false, true}) {
+    GameProcess game;
+    if (damagedArchive) {
+      game.InstallStory();
+      ASSERT_EQ(truncate((game.InstallDir() + "/QEV.ARC").c_str(), 100), 0);
+    }
+    std::string cmd = "rm -f '" + game.root() + "/install/START.zsr'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    game.Start({});
+    EXPECT_EQ(game.Wait(15000), 1) << game.StandardError();
+    const std::string err = game.StandardError();
+    EXPECT_NE(err.find("QEV.ARC"), std::string::npos) << damagedArchive << ": " << err;
+    EXPECT_NE(err.find("START.zsr"), std::string::npos) << err;
+  }
 }
 
 }  // namespace

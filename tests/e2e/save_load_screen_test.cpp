@@ -3,6 +3,9 @@
 // that save brings the story back to the same picture. On the fixed-step
 // clock of the process tests (frame n is n x 15 ms of the input script).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +77,34 @@ TEST(SaveLoadScreen, ASaveFromTheScreenLoadsBackToTheSamePicture) {
   HideClickWait(&after, w);
   EXPECT_GT(Differences(before, moved, 6), 1000) << "the story did not move on";
   EXPECT_EQ(Differences(before, after, 6), 0) << "the load did not bring the first message back";
+}
+
+// A FIFO and a folder in slots' places: the save and the load screen open
+// over them without waiting for a writer, and the close button still ends
+// the game.
+TEST(SaveLoadScreen, SlotsThatAreNoFilesHoldNeitherTheScreensNorTheClose) {
+  GameProcess game;
+  game.InstallStory();
+  const std::string ext = ".DovraniqueSave-Vantrel";
+  ASSERT_EQ(system(("mkdir -p '" + game.SaveDir() + "/save008" + ext + "'").c_str()), 0);
+  ASSERT_EQ(mkfifo((game.SaveDir() + "/save009" + ext).c_str(), 0600), 0);
+  const std::string script = game.root() + "/input.txt";
+  std::ofstream(script) << "6500 key F2            # the save screen at the first message\n"
+                           "7500 click 380 380 right  # back to the story\n"
+                           "8500 key F3            # the load screen\n"
+                           "9500 close\n"
+                           "11000 click 547 315    # yes: the game ends\n";
+  const std::string dir = game.root() + "/frames";
+  // 600: the load screen open.
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=600:" + dir});
+  EXPECT_TRUE(game.WaitForFile(dir + "/frame_000600.png", 30000)) << game.StandardError();
+  const int code = game.Wait(30000);
+  if (code == -1) {
+    // Lets a reader stuck on the FIFO go before the process is reaped.
+    const int w = open((game.SaveDir() + "/save009" + ext).c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) close(w);
+  }
+  EXPECT_EQ(code, 0) << game.StandardError();
 }
 
 }  // namespace

@@ -64,9 +64,11 @@ TEST(GameProcessShell, SecondStartRaisesTheFirstAndEndsWithZero) {
   GameProcess first;
   first.Start({});
   ASSERT_TRUE(first.WaitForError(kLoopStarted)) << first.StandardError();
-  // The second copy shares the runtime folder and so meets the lock.
+  // The second copy uses the same saves with no runtime folder of its own
+  // (the first has one): it still meets the lock, and still reaches the first.
   GameProcess second;
-  second.Start({}, "ja_JP.UTF-8", {"XDG_RUNTIME_DIR=" + first.RuntimeDir()});
+  second.Start({}, "ja_JP.UTF-8",
+               {"XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=" + first.ConfigDir(), "XDG_DATA_HOME=" + first.root() + "/data"});
   EXPECT_EQ(second.Wait(), 0) << second.StandardError();
   EXPECT_EQ(second.StandardError().find(kLoopStarted), std::string::npos) << "the second copy never starts a game";
   EXPECT_TRUE(first.WaitForError("brought to the front")) << first.StandardError();
@@ -156,8 +158,10 @@ TEST(GameProcessShell, FailedStartsSayWhyAndEndNonZero) {
       {"no settings key", false, {}, "ja_JP.UTF-8", {}, "レジストリエラーです"},
       {"locale not Japanese", true, {}, "en_US.UTF-8", {}, "アプリケーション初期化エラーです"},
       {"C locale", true, {}, "C", {}, "アプリケーション初期化エラーです"},
-      {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, ""},
-      {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, ""},
+      {"malformed command line", true, {"/l"}, "ja_JP.UTF-8", {}, "アプリケーション初期化エラーです"},
+      {"lone slash", true, {"/"}, "ja_JP.UTF-8", {}, "アプリケーション初期化エラーです"},
+      {"save path longer than a path", true, {"/l" + std::string(300, 'a')}, "ja_JP.UTF-8", {},
+       "アプリケーション初期化エラーです"},
       {"bad input script", true, {}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=/nonexistent/script"}, "input script"},
       // On the fixed-step clock the mix is rendered in memory, so the output
       // device is only asked for on the real clock.

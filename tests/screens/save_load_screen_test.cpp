@@ -3,17 +3,21 @@
 // the tab focus across pages.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/files/lzss.h"
 #include "platform/host/host_files.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_dispatch.h"
-#include "screens/save_files.h"
 #include "screens/input_routing.h"
+#include "screens/save_blocks.h"
+#include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_requests.h"
@@ -115,16 +119,70 @@ TEST_F(SaveLoadScreen, ADamagedSaveShowsAsDamagedAndLoadsNothing) {
   EXPECT_EQ(GetSlotSurface(kSlotSaveThumbnails.first + 3), nullptr);
   SystemUiFlags.MenuFullRedraw = 1;
   DrawSaveLoadPage();
-  // Deciding the damaged entry loads nothing: where a question comes up, a
-  // yes is refused by the load, and the running game stays as it was.
-  DecideSaveLoadItem(kItemFirstEntry + 3, 1);
-  if (YesNoOpen || SystemUiFlags.Load) {
-    YesNoDialogState.selection = kYesNoYes;
-    YesNoDone = 1;
-    RunSystemRequest(window_);
-  }
-  EXPECT_EQ(GetScriptVarSigned(kProbeVar), 4321);
+  // Neither an empty entry nor a damaged one asks the load question, and
+  // deciding the damaged one leaves the running game as it was.
+  DecideSaveLoadItem(kItemFirstEntry + 0, 1);
   EXPECT_EQ(SystemUiFlags.Load, 0u);
+  DecideSaveLoadItem(kItemFirstEntry + 3, 1);
+  EXPECT_EQ(SystemUiFlags.Load, 0u);
+  EXPECT_FALSE(YesNoOpen);
+  EXPECT_EQ(GetScriptVarSigned(kProbeVar), 4321);
+}
+
+// The page and the load judge each save by one check: what the page lists
+// as good loads, what it marks as damaged asks no load question and is
+// refused by the load as well.
+TEST_F(SaveLoadScreen, ThePageOffersExactlyTheSavesTheLoadTakes) {
+  std::vector<u8> good;
+  std::vector<u8> planes(kThumbnailPixelBytes, 80);
+  BuildSaveFile(planes.data(), 1, 1, &good);
+  const size_t body = good.size() - kSaveBodyBytes;
+  // A thumbnail whose head is right but whose pixels are too few for it.
+  std::vector<u8> badPicture(good.begin(), good.begin() + kThumbnailHeadBytes);
+  std::vector<u8> few(1000, 9);
+  LzssEncode(few.data(), few.size(), &badPicture);
+  const u32 packed = u32(badPicture.size() - kThumbnailHeadBytes);
+  for (int i = 0; i < 4; ++i) badPicture[28 + i] = u8(packed >> (8 * i));
+  badPicture.insert(badPicture.end(), good.begin() + long(body), good.end());
+  std::vector<u8> badBlock = good, noScript = good;
+  badBlock[body + FindSaveBlock("Backlog")->offset + 6] = 1;  // 65,536 entries
+  std::memcpy(&noScript[body + 4], "gone", 5);
+  struct Case {
+    const char* what;
+    const std::vector<u8>* file;  // null: a FIFO
+    SaveEntryState state;
+    u32 thumbnail;
+  } cases[] = {
+      {"good", &good, kSaveEntryShown, 1},
+      {"thumbnail pixels damaged", &badPicture, kSaveEntryShown, 0},
+      {"a block the load refuses", &badBlock, kSaveEntryDamaged, 0},
+      {"its script missing", &noScript, kSaveEntryDamaged, 0},
+      {"a FIFO", nullptr, kSaveEntryDamaged, 0},
+  };
+  const int n = int(sizeof cases / sizeof cases[0]);
+  for (int i = 0; i < n; ++i) {
+    const std::string path = SaveFilePath(i + 1, 0);
+    if (cases[i].file)
+      ASSERT_TRUE(HostWriteFileAtomic(path, cases[i].file->data(), cases[i].file->size()));
+    else
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  }
+  AnySaveExists = 1;
+  SetSaveLoadStartPage(0);
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  for (int i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(SaveLoadScreenState.entryState[i], u32(c.state)) << c.what;
+    EXPECT_EQ(SaveLoadScreenState.entryThumbnail[i], c.thumbnail) << c.what;
+    SystemUiFlags.Load = 0;
+    DecideSaveLoadItem(kItemFirstEntry + i, 1);
+    EXPECT_EQ(SystemUiFlags.Load, c.state == kSaveEntryShown ? 1u : 0u) << c.what;
+    CloseYesNo();
+    YesNoOpen = YesNoDone = 0;
+  }
+  SystemUiFlags.Load = 0;
+  CloseSaveLoad(0);
+  for (int i = n - 1; i >= 0; --i) EXPECT_EQ(LoadGame(i + 1, 0), cases[i].state == kSaveEntryShown) << cases[i].what;
 }
 
 TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {

@@ -3,18 +3,27 @@
 // page 9's ring lists.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "message/message_state.h"
+#include "platform/files/arc_archive.h"
 #include "platform/files/lzss.h"
 #include "platform/files/png_file.h"
 #include "platform/host/host_files.h"
+#include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/save_load_screen.h"
 #include "screens/save_summary.h"
 #include "script/vm/choice_menu.h"
+#include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "support/temp_xdg.h"
 
@@ -87,9 +96,17 @@ class SaveEntries : public ::testing::Test {
     std::memset(&MessageState, 0, sizeof MessageState);
     std::memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
     std::strcpy(ScriptState.name, "morning");
+    ScriptState.ip = 0;
     path_ = home_.data() + "/save003.x";
     ASSERT_TRUE(HostMakeDirs(home_.data()));
+    // The script the saves name, where a load would look for it.
+    std::vector<std::string> errors, warnings;
+    const std::vector<u8> script = AssembleScriptFile("  msg 1, 0, 0, \"morning%K\"\n", &errors, &warnings);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_TRUE(HostWriteFileAtomic(home_.data() + "/morning.zsr", script.data(), script.size()));
+    SetCurrentFolder(home_.data().c_str());
   }
+  void TearDown() override { SetCurrentFolder(nullptr); }
   std::vector<u8> Build(bool thumbnail) {
     std::vector<u8> planes(kThumbnailPixelBytes);
     for (size_t i = 0; i < planes.size(); ++i) planes[i] = u8(i * 7);
@@ -158,7 +175,7 @@ TEST_F(SaveEntries, CopiesStopAtTheirFields) {
   EXPECT_EQ(summary_.hasSummary, 0u);
 }
 
-TEST_F(SaveEntries, ADamagedThumbnailIsRefused) {
+TEST_F(SaveEntries, AThumbnailHeadThatNoSaveWritesIsRefused) {
   const std::vector<u8> good = Build(true);
   struct Case {
     const char* what;
@@ -182,8 +199,62 @@ TEST_F(SaveEntries, ADamagedThumbnailIsRefused) {
   const u32 packed = u32(file.size() - kThumbnailHeadBytes);
   for (int i = 0; i < 4; ++i) file[28 + i] = u8(packed >> (8 * i));
   file.insert(file.end(), good.end() - kSaveBodyBytes, good.end());
-  EXPECT_EQ(Read(file), kSaveEntryDamaged);
+  // The load never decodes the picture, so the save is as good as the load
+  // finds it: shown, with an empty place for its picture.
+  EXPECT_EQ(Read(file), kSaveEntryShown);
   EXPECT_EQ(hasThumbnail_, 0u);
+}
+
+// The page judges a file as the load does: what the load refuses is damaged,
+// whatever the page itself would need of it.
+TEST_F(SaveEntries, TheLoadsOwnCheckDecides) {
+  const std::vector<u8> good = Build(false);
+  const size_t body = good.size() - kSaveBodyBytes;
+  struct Case {
+    const char* what;
+    size_t offset;
+    std::vector<u8> bytes;
+    SaveEntryState state;
+  } cases[] = {
+      {"good", 0, {}, kSaveEntryShown},
+      {"a block the load refuses", body + FindSaveBlock("Backlog")->offset + 6, {1}, kSaveEntryDamaged},
+      {"a script that is not there", body + 4, {'n', 'o', 'o', 'n', 0}, kSaveEntryDamaged},
+      {"a position outside the script", body + 21, {0xff, 0xff, 0, 0}, kSaveEntryDamaged},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> file = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + long(c.offset));
+    EXPECT_EQ(Read(file), c.state) << c.what;
+    size_t thumbnail = 0;
+    std::vector<u8> script;
+    u32 fromPatch = 0;
+    EXPECT_EQ(CheckSaveFile(file, &thumbnail, &script, &fromPatch) == nullptr, c.state == kSaveEntryShown) << c.what;
+  }
+}
+
+// A FIFO or a folder in a slot's place is read without waiting and shown as
+// damaged; nothing at all is an empty entry.
+TEST_F(SaveEntries, ASlotThatIsNoFileIsDamagedAndNeverWaitedFor) {
+  const std::string fifo = home_.data() + "/save004.x", dir = home_.data() + "/save005.x";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(HostMakeDir(dir));
+  for (const std::string& path : {fifo, dir}) {
+    auto read = std::async(std::launch::async, [&] {
+      SlotSummary summary{};
+      std::vector<u8> thumbnail(kThumbnailPixelBytes);
+      u32 has = 0;
+      return ReadSaveEntry(path, &summary, thumbnail.data(), &has);
+    });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Lets a reader stuck on the FIFO go, so that the test ends and fails.
+      const int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) close(w);
+      ADD_FAILURE() << path << " held the reader";
+    }
+    EXPECT_EQ(read.get(), kSaveEntryDamaged) << path;
+  }
+  EXPECT_EQ(ReadSaveEntry(home_.data() + "/save006.x", &summary_, thumbnail_.data(), &hasThumbnail_),
+            kSaveEntryMissing);
 }
 
 TEST_F(SaveEntries, APictureBesideTheSaveNeverStandsInForItsThumbnail) {

@@ -305,6 +305,20 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
       {"animation entry 100", word(at("PlaneAnim6", animState + 40 * 99 + 4), 100)},
       {"animation fade not a number", fade(at("PlaneAnim2", animState + 40 * 7 + 8), std::nan(""))},
       {"animation fade above one", fade(at("PlaneAnim5", animState + 8), 1.5)},
+      // A sequence the script waits for must be one whose tick can end the wait.
+      {"animation waited for but not started", word(at("PlaneAnim1", animState + 40 * 3 + 24), 1)},
+      {"looping animation waited for without a stop",
+       [&](std::vector<u8>& f) {
+         Put32(&f[at("PlaneAnim0", u32(offsetof(PlaneAnimBlock, sequences)) + 1204 * 5)], 1);  // loop
+         Put32(&f[at("PlaneAnim0", animState + 40 * 5 + 20)], 1);                                  // active
+         Put32(&f[at("PlaneAnim0", animState + 40 * 5 + 24)], 1);                                  // running
+       }},
+      {"animation waited for on a plane not shown",
+       [&](std::vector<u8>& f) {
+         Put32(&f[at("StagePlane3", u32(offsetof(StagePlane, present)))], 0);
+         Put32(&f[at("PlaneAnim3", animState + 20)], 1);
+         Put32(&f[at("PlaneAnim3", animState + 24)], 1);
+       }},
       {"depth 7", word(at("DepthPicture", 4), 7)},
       {"depth -2", word(at("DepthPicture", 4), u32(-2))},
       {"depth picture up a folder", name(at("DepthPicture", 16), "..\\branches")},

@@ -30,6 +30,14 @@ class AssetTool : public ::testing::Test {
     std::string cmd = std::string(KELT_ASSET_EXE) + " " + args + " 2>/dev/null";
     return system(cmd.c_str());
   }
+  // The exit status and what the command said on standard error.
+  int RunSaying(const std::string& args, std::string* said) {
+    const int status = system((std::string(KELT_ASSET_EXE) + " " + args + " 2>" + P("said.txt") + " >/dev/null").c_str());
+    std::vector<u8> text;
+    HostReadFile(P("said.txt"), &text);
+    said->assign(text.begin(), text.end());
+    return status;
+  }
   std::string P(const std::string& name) { return dir_ + "/" + name; }
   // Reads a file by a name of any letter case (an archive keeps one spelling
   // of each extension).
@@ -207,6 +215,33 @@ TEST_F(AssetTool, ArchiveNamesAreShownSafelyAndBadOnesSkipped) {
   EXPECT_NE(Run("arc-extract " + P("B.ARC") + " " + P("out")), 0) << "skipped entries are an error";
   EXPECT_EQ(Read("out/good.ZEL"), std::vector<u8>{2}) << "the good entry is written all the same";
   EXPECT_EQ(HostListDir(P("out")).size(), 1u);
+}
+
+// Every command that cannot read or make a file says which and why.
+TEST_F(AssetTool, FailuresSayWhy) {
+  ASSERT_TRUE(HostWriteFileAtomic(P("short.zsr"), "zs", 2));
+  ASSERT_TRUE(HostMakeDir(P("folder")));
+  const struct {
+    std::string args;
+    const char* reason;
+  } cases[] = {
+      {"arc-list " + P("missing.arc"), "no such file"},
+      {"arc-pack " + P("o.arc") + " " + P("folder"), "a folder"},
+      {"pic-decode " + P("missing.zel") + " 1 " + P("o.png"), "no such file"},
+      {"fil-decode " + P("folder") + " " + P("o.png"), "a folder"},
+      {"script-asm " + P("missing.kss") + " " + P("o.zsr"), "no such file"},
+      {"script-dis " + P("missing.zsr"), "no such file"},
+      {"script-dis " + P("short.zsr"), "not a script file"},
+      {"pan-table " + P("pan.dat") + " " + P("missing.txt"), "no such file"},
+      {"tips-build " + P("tips.dat") + " " + P("missing.txt"), "no such file"},
+      {"anm-encode " + P("none/o.anm") + " lamp 1,100", "No such file"},
+      {"demo-window /proc/no-such/folder", "no such file"},
+  };
+  for (const auto& c : cases) {
+    std::string said;
+    EXPECT_NE(RunSaying(c.args, &said), 0) << c.args;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << c.args << ": " << said;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -39,11 +40,18 @@ TEST(SaveDump, ListsTheBlocksAndRefusesWhatALoadWould) {
   BuildSaveFile(thumbnail.data(), 1234, 0, &file);
   const size_t body = file.size() - kSaveBodyBytes;
   const std::string good = home.root() + "/save003.x", bad = home.root() + "/save004.x";
+  const std::string noScript = home.root() + "/save005.x", outside = home.root() + "/save006.x";
   ASSERT_TRUE(HostWriteFileAtomic(good, file.data(), file.size()));
+  std::vector<u8> edited = file;
+  std::memcpy(&edited[body + 4], "evening", 8);
+  ASSERT_TRUE(HostWriteFileAtomic(noScript, edited.data(), edited.size()));
+  edited = file;
+  edited[body + 22] = 0x7f;  // the position far past the script's end
+  ASSERT_TRUE(HostWriteFileAtomic(outside, edited.data(), edited.size()));
 
   auto run = [&](const std::string& path, int* status) {
     std::string out;
-    FILE* p = popen(("cd '" + home.root() + "' && '" KELT_SAVE_DUMP_EXE "' '" + path + "' 2>&1").c_str(), "r");
+    FILE* p = popen(("'" KELT_SAVE_DUMP_EXE "' '" + path + "' '" + home.root() + "' 2>&1").c_str(), "r");
     char buf[4096];
     while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     *status = pclose(p);
@@ -91,6 +99,13 @@ TEST(SaveDump, ListsTheBlocksAndRefusesWhatALoadWould) {
   }
   out = run(home.root() + "/missing", &status);
   EXPECT_NE(status, 0);
+  // The rest of the load's check: the script the save names, and its place in it.
+  for (const auto& [path, why] : {std::pair{noScript, "script it names cannot be read"},
+                                  std::pair{outside, "position lies outside the script"}}) {
+    out = run(path, &status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find(why), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -1,27 +1,38 @@
 // kelt-save-dump: what a slot save holds, block by block, and whether the
 // game would load it. The checks are the game's own load checks, so this
 // program links the game; the asset tool stays on the file formats alone.
-// The scripts the save names are looked up in the current folder, as the
-// game looks them up in its own.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/files/arc_archive.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "script/vm/script_file.h"
+#include "shell/user_settings.h"
 
 namespace {
 
 int SaveDump(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    fprintf(stderr, "usage: kelt-save-dump SAVEFILE\n");
+  if (args.empty() || args.size() > 2) {
+    fprintf(stderr, "usage: kelt-save-dump SAVEFILE [GAMEFOLDER]\n"
+                    "  GAMEFOLDER: where the game's scripts are (default: the current folder)\n");
     return 2;
   }
+  // The scripts are looked for as the game looks for them: loose in its
+  // folder, then in its script archives.
+  const std::string folder = args.size() == 2 ? args[1] : ".";
+  if (folder.size() >= sizeof GameSettings.InstallDir) {
+    fprintf(stderr, "save-dump: the game folder's name is too long\n");
+    return 2;
+  }
+  std::snprintf(GameSettings.InstallDir, sizeof GameSettings.InstallDir, "%s", folder.c_str());
+  std::snprintf(GameSettings.InstallSrc, sizeof GameSettings.InstallSrc, "%s", folder.c_str());
+  SetCurrentFolder(folder.c_str());
   std::vector<u8> file;
   if (!HostReadFile(args[0], &file, kSaveFileMaxBytes)) {
     fprintf(stderr, "save-dump: cannot read %s (missing, unreadable or too large for a save)\n", args[0].c_str());
@@ -64,15 +75,14 @@ int SaveDump(const std::vector<std::string>& args) {
     }
     printf("\n");
   }
-  // The script positions are checked against the scripts as the game finds
-  // them: run the dump in the game's folder.
-  if (!bad) {
-    std::vector<u8> script;
-    u32 fromPatch = 0;
-    if (const char* why = CheckSaveFile(file, &thumbnail, &script, &fromPatch)) {
-      printf("\nscript positions  REFUSED: %s\n", why);
-      ++bad;
-    }
+  // Then the rest of the load's own check: the script it names and the
+  // position in it.
+  std::vector<u8> script;
+  u32 fromPatch = 0;
+  const char* why = CheckSaveFile(file, &thumbnail, &script, &fromPatch);
+  if (why && !bad) {
+    printf("\nREFUSED: %s\n", why);
+    ++bad;
   }
   if (bad) printf("\nthe game would refuse this save\n");
   return bad ? 1 : 0;

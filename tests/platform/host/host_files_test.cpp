@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -288,6 +289,37 @@ TEST(HostWriteReplaceableFile, IsInPlaceAtOnceAndFlushedBeside) {
   EXPECT_EQ(left, (std::vector<std::string>{"big", "key"})) << "no temporary is left";
 }
 
+// A folder the player may write into but not list (mode 0300): the file
+// lands whole and is reported as written; only the folder's flush, which
+// needs the folder opened for reading, fails, on standard error. The writer
+// is a child that has given up root, for which the mode bits hold.
+TEST(HostWriteFileAtomic, AFolderThatCannotBeListedStillTakesTheFile) {
+  constexpr uid_t kNobody = 65534;
+  const std::string base = MakeTree(), dir = base + "/unlisted", err = base + "/stderr";
+  ASSERT_TRUE(HostMakeDir(dir));
+  ASSERT_TRUE(HostWriteFileAtomic(dir + "/save001", "old", 3));
+  ASSERT_EQ(chown(base.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((dir + "/save001").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0300), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || dup2(fd, 2) < 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+    if (opendir(dir.c_str())) _exit(4);  // the mode must bind the writer
+    _exit(HostWriteFileAtomic(dir + "/save001", "new", 3) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(err);
+  chmod(dir.c_str(), 0700);
+  EXPECT_EQ(ReadAll(dir + "/save001"), "new");
+  EXPECT_NE(ReadAll(err).find("cannot flush the folder " + dir), std::string::npos) << ReadAll(err);
+  EXPECT_EQ(HostListDir(dir), std::vector<std::string>{"save001"});
+}
+
 TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {
   std::string base = MakeTree();
   // A pid that cannot be running: above the kernel's largest.
@@ -302,6 +334,32 @@ TEST(HostRemoveStaleTemporaries, RemovesOnlyWhatADeadWriterLeft) {
   EXPECT_TRUE(HostFileExists(base + "/" + mine));
   EXPECT_TRUE(HostFileExists(base + "/save000"));
   EXPECT_TRUE(HostFileExists(base + "/a.tmpx1"));
+}
+
+// A save linked into another folder is written beside its target: what a
+// killed writer left there goes at the next write through the link and at
+// the start-up sweep of the link's folder, and nothing else of that folder.
+TEST(HostRemoveStaleTemporaries, ClearsWhatAKilledWriterLeftBesideALinksTarget) {
+  const std::string base = MakeTree(), saves = base + "/saves", elsewhere = base + "/elsewhere";
+  ASSERT_TRUE(HostMakeDir(saves));
+  ASSERT_TRUE(HostMakeDir(elsewhere));
+  ASSERT_TRUE(HostWriteFileAtomic(elsewhere + "/save001", "old", 3));
+  ASSERT_EQ(symlink((elsewhere + "/save001").c_str(), (saves + "/save001").c_str()), 0);
+  // Process 1 always runs: its writer's file is kept.
+  const std::string dead = elsewhere + "/save001.tmp999999999", running = elsewhere + "/save001.tmp1";
+  const std::vector<std::string> kept = {running, elsewhere + "/notes.tmp999999999",
+                                         elsewhere + "/save0011.tmp999999999"};
+  for (const std::string& f : kept) ASSERT_TRUE(HostWriteFileAtomic(f, "k", 1));
+  // At the next write through the link.
+  ASSERT_TRUE(HostWriteFileAtomic(dead, "partial", 7));
+  ASSERT_TRUE(HostWriteFileAtomic(saves + "/save001", "new", 3));
+  EXPECT_FALSE(HostFileExists(dead));
+  // At the start-up sweep of the save folder.
+  ASSERT_TRUE(HostWriteFileAtomic(dead, "partial", 7));
+  EXPECT_EQ(HostRemoveStaleTemporaries(saves), 1);
+  EXPECT_FALSE(HostFileExists(dead));
+  for (const std::string& f : kept) EXPECT_TRUE(HostFileExists(f)) << f;
+  EXPECT_EQ(ReadAll(elsewhere + "/save001"), "new");
 }
 
 TEST(Sjis, CopyCutsOnCharacterBoundary) {
