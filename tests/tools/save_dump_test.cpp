@@ -99,9 +99,10 @@ TEST(SaveDump, ListsTheBlocksAndRefusesWhatALoadWould) {
   }
   out = run(home.root() + "/missing", &status);
   EXPECT_NE(status, 0);
-  // The rest of the load's check: the script the save names, and its place in it.
+  // The rest of the load's check: the script the save names, and a position
+  // far past its end.
   for (const auto& [path, why] : {std::pair{noScript, "script it names cannot be read"},
-                                  std::pair{outside, "position lies outside the script"}}) {
+                                  std::pair{outside, "not the start of a record"}}) {
     out = run(path, &status);
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find(why), std::string::npos) << out;
