@@ -177,7 +177,9 @@ ScriptFlow OpBg(const ScriptRecord& rec, const ScriptContext&) {
     }
     p.filterStrength = 0;
     p.pictureChanged = 1;
-    ClearChapterCaption();
+    // A new place: neither the chapter title nor the time of the old one stays.
+    ClearCaption(&Captions[kCaptionChapter]);
+    ClearCaption(&Captions[kCaptionClock]);
   }
   p.xScale = p.yScale = 1.0;
   p.angle = 0.0;
