@@ -196,6 +196,7 @@ ScriptFlow OpBgMode(const ScriptRecord& rec, const ScriptContext&) {
     MessageWindowState.visible = 0;
     MessageWindowState.animating = 0;
     ChoiceFadeState.active = 0;
+    ModeIconsHeld = 1;
   } else {
     StagePlanes[0].present = mode != 0;
     StagePlanes[0].fillColour = 0;
