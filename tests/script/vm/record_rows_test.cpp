@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "message/backlog.h"
+#include "message/glyph_fade.h"
 #include "message/message_state.h"
 #include "message/voices.h"
 #include "platform/files/arc_writer.h"
@@ -31,11 +32,13 @@
 #include "screens/game_startup.h"
 #include "screens/input_routing_actions.h"
 #include "screens/save_files.h"
+#include "screens/screen_framework.h"
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/overlay_picture.h"
+#include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
@@ -105,6 +108,10 @@ class RecordRows : public ::testing::Test {
   // own save folder, on a clock of 15 ms passes.
   void StartGame() {
     home_ = std::make_unique<TempXdgHome>();
+    settings_ = GameSettings;
+    // The gates the program runs with, whatever an earlier test put there.
+    ScriptGateSeProbe = IsAwaitedSePlaying;
+    ScriptGateAnimProbe = IsPlaneAnimationRunning;
     window_ = CreateTestWindow(1280, 720);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(InitDisplayWindowed(window_, 0), 1);
@@ -119,6 +126,8 @@ class RecordRows : public ::testing::Test {
     QuitRequested = 0;
   }
   void StopGame() {
+    // A screen a row opened holds the game clock: it runs again for whatever comes next.
+    ResumeGameClock(0);
     ShutdownGame();
     DeleteSoundSystem(SoundSystemObject);
     SoundSystemObject = nullptr;
@@ -128,6 +137,10 @@ class RecordRows : public ::testing::Test {
     DestroyTestWindow(window_);
     window_ = nullptr;
     QuitRequested = 0;
+    // What the process keeps beyond one start goes back for the tests after these.
+    GameSettings = settings_;
+    ModeIconsHeld = 0;
+    ClearGlyphFades();
     home_.reset();
   }
   // Assembles the record's lines, the mark and the pause, and loads them.
@@ -178,6 +191,7 @@ class RecordRows : public ::testing::Test {
   }
 
   std::unique_ptr<TempXdgHome> home_;
+  GameSettingsBlock settings_;  // the process's settings, put back after each row
   std::string dir_;
   HostWindow* window_ = nullptr;
 };
