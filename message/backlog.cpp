@@ -176,16 +176,19 @@ int PlayVoice(const BacklogVoice& v, int voice, u32 kind) {
 }
 
 // An extra voice record: its voice on the first-voice channel of the entry's
-// voice-1 kind, then its copy of the second voice.
-int PlayExtra(const BacklogExtraVoice& x, u32 kind) {
+// voice-1 kind, then its copy of the second voice. With muteTest each of the
+// two is left out by its own mute setting; a record without a voice plays
+// nothing.
+int PlayExtra(const BacklogExtraVoice& x, u32 kind, bool muteTest) {
   if (!x.hasVoice) return 1;
   char file[kBacklogVoiceFileBytes];
   std::memcpy(file, x.file, sizeof file);
   file[sizeof file - 1] = 0;
-  if (!PlayRecorded(file, x.pan, x.param, 0, kind)) return 0;
+  if (!(muteTest && Muted(file, kind)) && !PlayRecorded(file, x.pan, x.param, 0, kind)) return 0;
   if (!x.voice2Has) return 1;
   std::memcpy(file, x.voice2File, sizeof file);
   file[sizeof file - 1] = 0;
+  if (muteTest && Muted(file, x.voice2Kind)) return 1;
   return PlayRecorded(file, x.voice2Pan, x.voice2Param, 1, x.voice2Kind);
 }
 
@@ -281,7 +284,7 @@ int ReplayVoice(int which, int fromBar) {
     const BacklogExtraVoice* last = nullptr;
     for (u32 k = 0; k < std::min<u32>(e->extraVoiceCount, kBacklogExtraVoices); ++k)
       if (e->extraVoice[k].startLine <= line) last = &e->extraVoice[k];
-    if (last) return PlayExtra(*last, e->voice1Kind);
+    if (last) return PlayExtra(*last, e->voice1Kind, false);
     if (e->voice1.has && !PlayVoice(e->voice1, 0, e->voice1Kind)) return 0;
     if (e->voice2.has && !PlayVoice(e->voice2, 1, e->voice2Kind)) return 0;
     return 1;
@@ -296,9 +299,7 @@ int ReplayVoice(int which, int fromBar) {
     return 1;
   }
   if (extras == 0) return 1;
-  const BacklogExtraVoice& x = e->extraVoice[extras - 1];
-  if (!x.hasVoice || Muted(x.file, e->voice1Kind)) return 1;
-  return PlayExtra(x, e->voice1Kind);
+  return PlayExtra(e->extraVoice[extras - 1], e->voice1Kind, true);
 }
 
 void OpenBacklogIfAny() {

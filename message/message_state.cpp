@@ -3,4 +3,5 @@
 MessageStateBlock MessageState;
 NovelPageStateBlock NovelPageState;
 MessageWindowStateBlock MessageWindowState;
+u32 ModeIconsHeld;
 ChoiceFadeStateBlock ChoiceFadeState;

@@ -122,4 +122,8 @@ extern MessageStateBlock MessageState;
 extern NovelPageStateBlock NovelPageState;
 extern MessageWindowStateBlock MessageWindowState;
 extern ChoiceFadeStateBlock ChoiceFadeState;
+// Raised when the stage is reset with its capture kept on screen (background
+// mode 2): the capture may hold a mode icon, so the live icons go off and stay
+// undrawn until the transition that follows has ended. Not saved.
+extern u32 ModeIconsHeld;
 

@@ -6,6 +6,7 @@
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "shell/user_settings.h"
+#include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -50,6 +51,11 @@ void StepFade(ModeIconState& s, u32 ms) {
 void UpdateModeIcons(u32 elapsedMs, i32 skipKeyHeld) {
   const MessageStateBlock& ms = MessageState;
   if (ms.hiddenByUser) return;
+  if (ModeIconsHeld) {
+    if (TransitionState.on) return;
+    ModeIconsHeld = 0;
+    Icons[0] = Icons[1] = ModeIconState{};
+  }
   const bool keep = GetScriptVar(kVarKeepWindow) && MessageWindowState.visible;
   const bool looking = ChoiceMenu.open || ms.active || keep;
   const bool wanted[2] = {ms.skip || ms.readSkip || (ms.skipToggle && ChoiceMenu.open), AutoModeState.autoMode != 0};

@@ -1,5 +1,6 @@
 #include "screens/save_blocks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -282,6 +283,14 @@ const char* CheckScreenEffect(const u8* in) {
   i32 kind = i32(GetU32(in + offsetof(ScreenEffectStateBlock, kind)));
   return kind < 0 || kind > 8 ? "screen effect kind out of range" : nullptr;
 }
+void ReadScreenEffect(const u8* in) {
+  std::memcpy(&ScreenEffectState, in, sizeof ScreenEffectState);
+  CheckScreenEffectState();
+}
+void ReadScreenTint(const u8* in) {
+  std::memcpy(&ScreenTintState, in, sizeof ScreenTintState);
+  ScreenTintState.alpha = std::min<u32>(ScreenTintState.alpha, 255);
+}
 
 void WriteScaleAnchor(u8* out) { PutU32(out, PlaneScaleAnchor); }
 void ReadScaleAnchor(const u8* in) { PlaneScaleAnchor = GetU32(in); }
@@ -444,9 +453,9 @@ constexpr SaveBlock kSaveBlocks[] = {
   Record<ClickMap, 1476>("ClickMap", 2044813, &CheckClickMap, &ReadClickMap),
   Record<OverlayPicture, 76>("OverlayPicture", 2046289, &CheckOverlay, &ReadOverlay),
   Record<FaceWindow, 32>("FaceWindow", 2046365, &CheckFace, &ReadFace),
-  Record<ScreenEffectState, 1060>("ScreenEffectState", 2046397, &CheckScreenEffect),
+  Record<ScreenEffectState, 1060>("ScreenEffectState", 2046397, &CheckScreenEffect, &ReadScreenEffect),
   {"PlaneScaleAnchor",   2047457, 4,   &WriteScaleAnchor,  nullptr,           &ReadScaleAnchor},
-  Record<ScreenTintState, 28>("ScreenTintState", 2047461),
+  Record<ScreenTintState, 28>("ScreenTintState", 2047461, nullptr, &ReadScreenTint),
   {"Centres",            2047489, 24,  &WriteCentres,      nullptr,           &ReadCentres},
   Record<NovelPageState, 32>("NovelPageState", 2047513),
   {"MoviePlayMode",      2047545, 4,   &WriteMovieMode,    &CheckMovieMode,   &ReadMovieMode},

@@ -95,7 +95,9 @@ ScriptFlow OpTintOff(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow OpOverlayLoad(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[3];
-  if (!LoadOverlayPicture(rec.value[1], rec.value[2], name)) ReportScriptError(2, name);
+  const u32 flags = u32(rec.value[0]);
+  const i32 x = StageCoordinate(rec.value[1], flags, 1), y = StageCoordinate(rec.value[2], flags, 2);
+  if (!LoadOverlayPicture(x, y, name)) ReportScriptError(2, name);
   OverlayPicture.reserved = 0;
   return NextRecord(rec);
 }

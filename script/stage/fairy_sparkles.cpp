@@ -1,5 +1,6 @@
 #include "script/stage/fairy_sparkles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -75,8 +76,9 @@ int StartFairyEffect(i32 cell, u32 flightMs, u32 intervalMs, const i32 points[8]
   // The cell's square must lie inside the picture and its mask.
   if (cell < 0 || i64(cell) * kFairyCellSize + kFairyCellSize > i64(f->mask.width)) return 0;
   if (intervalMs == 0) intervalMs = 15;
-  const u32 count = flightMs / intervalMs;
-  if (count > kMaxFairyParticles) return 0;
+  // A flight longer than the list holds keeps its first sparkles, each where
+  // the whole flight would have placed it; the curve's end is not reached.
+  const u32 count = std::min(flightMs / intervalMs, kMaxFairyParticles);
   ClearFairyEffect();
   f->cell = u32(cell);
   f->lifeMs = kFairyLifeMs;

@@ -10,8 +10,8 @@
 #include "platform/host/kelt_types.h"
 #include "platform/time/time_counter.h"
 
-// More sparkles than this in one flight are not made: a flight that would
-// need more is refused.
+// More sparkles than this in one flight are not made: a longer flight keeps
+// its first ones.
 constexpr u32 kMaxFairyParticles = 4096;
 constexpr u32 kFairyLifeMs = 2000;
 constexpr int kFairyCellSize = 8;
@@ -41,8 +41,9 @@ extern FairyEffect* FairyEffectObject;  // null until the start-up makes it
 void CreateFairyEffect();
 void DestroyFairyEffect();
 
-// 1, or 0 when the effect is not ready, the cell lies outside the picture
-// or the flight would need more than kMaxFairyParticles sparkles.
+// 1, or 0 when the effect is not ready or the cell lies outside the picture.
+// A flight that would need more than kMaxFairyParticles sparkles keeps the
+// first kMaxFairyParticles of them.
 int StartFairyEffect(i32 cell, u32 flightMs, u32 intervalMs, const i32 points[8], u32 mirror);
 void ClearFairyEffect();
 

@@ -133,7 +133,7 @@ void RowJitter(int steps) {
   if (e.counter < 0 || e.counter > 255) e.counter = 0;
   if (const u32 amount = e.table[e.counter]) ShakeScreenEffect(i32(std::min<u32>(amount, 255)), kScreenSlot, kScreenSlot, kScreenSlot);
   e.counter += steps;
-  if (e.counter > 255) {
+  if (e.counter >= 255) {
     e.counter = 0;
     UseRepeat();
   }
@@ -285,9 +285,6 @@ void CheckScreenEffectState() {
   if (e.kind == 5 && e.counter > 255) e.counter = 0;
   if (e.kind == 6 && e.counter > 11) e.counter = 0;
   for (u32& v : e.table) v = std::min<u32>(v, 255);
-  ScreenTintStateBlock& t = ScreenTintState;
-  t.alpha = std::min<u32>(t.alpha, 255);
-  if (t.on) RestartTintCounter();
 }
 
 void StartScreenTint(u32 cycleTenths, u32 amount, u32 additive, u32 colour) {

@@ -51,7 +51,8 @@ void ScrollPictureByWheel(i32 wheel);
 // endless (-1) effect stops the running one instead. Returns 1 when it
 // started, 0 when it did not (also for kinds outside 1-8).
 int StartScreenEffect(i32 kind, i32 repeats, i32 p0, i32 p1, i32 p4, i32 p2, i32 p3);
-// Puts the effect and tint records from a loaded save back in range.
+// Puts the effect record from a loaded save back in range (the load calls
+// it as soon as the record is read).
 void CheckScreenEffectState();
 
 // The tint: started (not with the effect skip on and input free), changed

@@ -179,7 +179,9 @@ ScriptFlow OpBg(const ScriptRecord& rec, const ScriptContext&) {
     }
     p.filterStrength = 0;
     p.pictureChanged = 1;
-    ClearChapterCaption();
+    // A new place: neither the chapter title nor the time of the old one stays.
+    ClearCaption(&Captions[kCaptionChapter]);
+    ClearCaption(&Captions[kCaptionClock]);
   }
   p.xScale = p.yScale = 1.0;
   p.angle = 0.0;
@@ -196,6 +198,7 @@ ScriptFlow OpBgMode(const ScriptRecord& rec, const ScriptContext&) {
     MessageWindowState.visible = 0;
     MessageWindowState.animating = 0;
     ChoiceFadeState.active = 0;
+    ModeIconsHeld = 1;
   } else {
     StagePlanes[0].present = mode != 0;
     StagePlanes[0].fillColour = 0;

@@ -362,8 +362,8 @@ void DrawLightSpots(int steps) {
       s.speedIndex = GameRand() % 2;
       s.startX = s.x;
       s.startY = s.y;
-      s.x = GetScriptVarSigned(kVarWeatherPointFirst + 1 + 3 * k) + 3 * k + GameRand() % 200 - 100;
-      s.y = GetScriptVarSigned(kVarWeatherPointFirst + 2 + 3 * k) + 3 * k + GameRand() % 200 - 100;
+      s.x = GetScriptVarSigned(kVarWeatherPointFirst + 1 + 3 * k) + GameRand() % 200 - 100;
+      s.y = GetScriptVarSigned(kVarWeatherPointFirst + 2 + 3 * k) + GameRand() % 200 - 100;
     }
   }
   WeatherState.spawnTime[0] = counter;
@@ -501,7 +501,9 @@ void StartWeather(i32 kind, i32 variant, u32 prefill) {
       }
   } else {
     if ((w.on || prefill) && k != w.kind && !KeepsParticles(w.kind, k)) std::memset(w.particles, 0, sizeof w.particles);
-    if (prefill && kind != 0) SeedParticles(k, variant > 1 ? 1 : variant < 0 ? 0 : u32(variant));
+    // The layer counts go by the variant as the script gave it, before a
+    // variant above 1 turns into spawns per tick.
+    if (prefill && kind != 0) SeedParticles(k, u32(variant) & 1);
   }
   const u32 wasOn = w.on;
   w.on = kind != 0;

@@ -113,13 +113,41 @@ struct Assembler {
       Warn("script name \"" + SjisToUtf8(sjis) + "\" is longer than 16 bytes: a save made in it cannot keep it");
   }
 
-  bool ParseTarget(const std::string& tok, int bytes, i64* value, std::string* label) {
-    if (!tok.empty() && tok[0] == '@') {
-      *label = tok.substr(1);
-      if (label->empty()) { Error("empty label"); return false; }
-      return true;
+  // A record's operand as the engine reads it back: a value outside its type
+  // would come back as another number, so it is refused rather than wrapped.
+  bool ParseOperand(const std::string& tok, const ScriptRecordLayout* layout, size_t k, i64* out) {
+    const char t = layout->operands[k];
+    const int bits = (t == 'B' || t == 'b') ? 8 : (t == 'W' || t == 'w') ? 16 : 32;
+    const bool isSigned = t == 'b' || t == 'w' || t == 'd';
+    const i64 lo = isSigned ? -(i64(1) << (bits - 1)) : 0;
+    const i64 hi = isSigned ? (i64(1) << (bits - 1)) - 1 : (i64(1) << bits) - 1;
+    if (!ParseNumber(tok, bits / 8, out)) return false;
+    if (*out < lo || *out > hi) {
+      Error(std::string(layout->name) + " operand " + std::to_string(k + 1) + " (" + (isSigned ? "i" : "u") +
+            std::to_string(bits) + ") out of range " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + tok);
+      return false;
     }
-    return ParseNumber(tok, bytes, value);
+    return true;
+  }
+
+  // A label (true, *label set), or false with *label empty for a number.
+  bool ParseLabel(const std::string& tok, std::string* label, bool* ok) {
+    if (tok.empty() || tok[0] != '@') return false;
+    *label = tok.substr(1);
+    *ok = !label->empty();
+    if (!*ok) Error("empty label");
+    return true;
+  }
+
+  bool ParseTarget(const std::string& tok, int bytes, i64* value, std::string* label) {
+    bool ok = false;
+    return ParseLabel(tok, label, &ok) ? ok : ParseNumber(tok, bytes, value);
+  }
+
+  bool ParseTarget(const std::string& tok, const ScriptRecordLayout* layout, size_t k, i64* value,
+                   std::string* label) {
+    bool ok = false;
+    return ParseLabel(tok, label, &ok) ? ok : ParseOperand(tok, layout, k, value);
   }
 
   void Record(const ScriptRecordLayout* layout, const std::vector<std::string>& ops) {
@@ -141,11 +169,10 @@ struct Assembler {
     for (size_t k = 0; k < n; ++k) {
       char t = layout->operands[k];
       const std::string& tok = ops[k];
-      int bytes = (t == 'B' || t == 'b') ? 1 : (t == 'W' || t == 'w') ? 2 : 4;
       if (t == 's') {
         if (!ParseString(tok, &st.strs[k])) return;
       } else if (layout->targetKind != kJumpTargetNone && int(k) == layout->targetOperand) {
-        if (!ParseTarget(tok, bytes, &st.values[k], &st.targetLabel)) return;
+        if (!ParseTarget(tok, layout, k, &st.values[k], &st.targetLabel)) return;
       } else if (layout->opcode == kOpIf && k == 0 && !tok.empty() && std::isalpha(u8(tok[0]))) {
         std::string name = tok;
         i64 flag = 0;
@@ -158,7 +185,7 @@ struct Assembler {
           if (name == kCompareNames[c]) kind = c;
         if (!kind) { Error("unknown comparison: " + tok); return; }
         st.values[k] = flag | kind;
-      } else if (!ParseNumber(tok, bytes, &st.values[k])) {
+      } else if (!ParseOperand(tok, layout, k, &st.values[k])) {
         return;
       }
     }

@@ -11,7 +11,8 @@ constexpr u8 N = 0;
 
 const ScriptRecordLayout kLayouts[] = {
     // flow, variables, timers and system
-    {0x01, "if", "BwWd", P, 0, 3, kJumpTargetRelative},
+    // The operand is compared as a signed 16-bit number: read as one.
+    {0x01, "if", "Bwwd", P, 0, 3, kJumpTargetRelative},
     {0x02, "choice", "", N, 0, 0, kJumpTargetNone},  // items follow; see DecodeChoice
     {0x03, "var", "BwBw", P, 0, 0, kJumpTargetNone},
     {0x04, "end_game", "", N, 0, 0, kJumpTargetNone},  // one byte: "no" to the quit question resumes after it

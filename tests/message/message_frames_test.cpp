@@ -3,6 +3,7 @@
 // reference pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
 #include "script/stage/frame_composer.h"
+#include "script/stage/stage_opcodes.h"
 #include "script/stage/stage_waits.h"
 #include "platform/input/input_dispatch.h"
 #include "script/vm/choice_menu.h"
@@ -284,6 +286,43 @@ TEST_F(StoryFrames, NovelPageEndsNeverHoldTheStory) {
     }
   }
   GameSettings.MsgSpeed = 3;
+}
+
+// Background mode 2 puts the stage's capture on screen, which may hold a mode
+// icon: the live icons go off, stay undrawn while the transition after it
+// runs, and fade in again from nothing once it has ended.
+TEST_F(StoryFrames, ResettingTheStageHoldsTheModeIconsThroughItsTransition) {
+  ASSERT_GE(WindowSkin.frameCount, 37);
+  const ZelFrameRecord& f = WindowSkin.frames[36];  // the auto icon
+  auto level = [&](u32 elapsedMs) {
+    FillSlotColor(kSlotScreenImage, 0);
+    UpdateModeIcons(elapsedMs, 0);
+    HostSurface* s = GetSlotSurface(kSlotScreenImage);
+    u32 most = 0;
+    for (u32 y = 0; y < f.height; ++y)
+      for (u32 x = 0; x < f.width; ++x)
+        most = std::max(most, ReadSurfacePixel(s, MsgPosDefault[0] + f.x + i32(x), MsgPosDefault[1] + f.y + i32(y)) & 0xFF);
+    return most;
+  };
+  GameSettings.SkipIcon = 1;
+  MessageState.active = 1;
+  AutoModeState.autoMode = 1;
+  level(0);
+  const u32 full = level(300);
+  ASSERT_GT(full, 40u);
+  ScriptRecord rec{};
+  rec.value[0] = 2;
+  rec.end = 3;
+  ASSERT_EQ(OpBgMode(rec, ScriptContext{now_, 0}), kFlowContinue);
+  TransitionState.on = 1;
+  EXPECT_EQ(level(15), 0u) << "nothing is drawn while the transition runs";
+  EXPECT_EQ(level(300), 0u);
+  TransitionState.on = 0;
+  EXPECT_LT(level(15), full / 4) << "the icon starts again from nothing";
+  EXPECT_EQ(level(300), full);
+  AutoModeState.autoMode = 0;
+  MessageState.active = 0;
+  level(0);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "message/backlog.h"
+#include "message/message_state.h"
 #include "message/voices.h"
 #include "shell/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/stage_planes.h"
+#include "script/vm/choice_menu.h"
 #include "script/vm/script_sound.h"
 #include "support/sound_fixture.h"
 
@@ -185,4 +188,106 @@ TEST_F(Voices, PendingVoiceLengthTimesTheTextUnlessMutedOrCleared) {
   EXPECT_EQ(GetPendingVoiceLength(), -1);
   ClearBacklog();
 }
+
+// A backlog holding one entry, with Mina's voice as its voice 1.
+BacklogEntry& OneVoicedEntry() {
+  ClearBacklog();
+  Backlog.count = Backlog.writeIndex = 1;
+  BacklogEntry& e = Backlog.entries[0];
+  e.voice1 = BacklogVoice{.has = 1};
+  std::strcpy(e.voice1.file, "MINA_01.OGG");
+  return e;
+}
+
+// The newest backlog entry's voices played again with the backlog screen
+// closed: voice 1 and voice 2, or from the bar the last extra record's voice
+// and its voice-2 copy; each is left out by its own mute setting. The new
+// bank's slots tell which played: 14 first voice, 15 second voice (character
+// voices), 17 a general second voice.
+TEST_F(Voices, ReplayLeavesOutEachMutedVoiceOnItsOwn) {
+  SoundListener ear;
+  const auto tone = ToneOgg({.ms = 2000, .channels = 1, .rate = 22050});
+  ear.Archive("voice.arc", {{"MINA_01.OGG", tone}, {"MINA_02.OGG", tone}, {"TOUY_01.OGG", tone}, {"TOUY_02.OGG", tone}});
+  const int mina = 5 + FindVoiceCharacter("MINA_01.OGG"), touya = 5 + FindVoiceCharacter("TOUY_01.OGG");
+  ASSERT_NE(mina, touya);
+  struct Case {
+    const char* what;
+    int fromBar;
+    void (*edit)(BacklogEntry*);
+    std::vector<int> muted;
+    std::vector<int> playing;
+  };
+  const Case cases[] = {
+      {"both voices", 0, nullptr, {}, {14, 15}},
+      {"voice 1's speaker muted", 0, nullptr, {mina}, {15}},
+      {"the extra record and its copy", 1, nullptr, {}, {14, 15}},
+      {"the extra voice's speaker muted: its copy still plays", 1, nullptr, {mina}, {15}},
+      {"the copy's speaker muted: the extra voice alone", 1, nullptr, {touya}, {14}},
+      {"a general copy under the general entry", 1, [](BacklogEntry* e) { e->extraVoice[0].voice2Kind = 1; }, {4},
+       {14}},
+      {"a general copy, only its speaker muted", 1, [](BacklogEntry* e) { e->extraVoice[0].voice2Kind = 1; },
+       {touya}, {14, 17}},
+      {"a record without a voice plays nothing", 1, [](BacklogEntry* e) { e->extraVoice[0].hasVoice = 0; }, {}, {}},
+      {"no extra record: the bar plays voices 1 and 2", 1, [](BacklogEntry* e) { e->extraVoiceCount = 0; }, {},
+       {14, 15}},
+  };
+  for (const Case& c : cases) {
+    BacklogEntry& e = OneVoicedEntry();
+    e.voice2 = BacklogVoice{.has = 1};
+    std::strcpy(e.voice2.file, "TOUY_01.OGG");
+    e.extraVoiceCount = 1;
+    BacklogExtraVoice& x = e.extraVoice[0];
+    x.hasVoice = x.voice2Has = 1;
+    std::strcpy(x.file, "MINA_02.OGG");
+    std::strcpy(x.voice2File, "TOUY_02.OGG");
+    if (c.edit) c.edit(&e);
+    for (int slot = 10; slot < 18; ++slot) StopSoundSlot(slot);
+    VoiceBank = 0;
+    std::memset(GameSettings.Mute, 0, sizeof GameSettings.Mute);
+    for (int m : c.muted) GameSettings.Mute[m] = 1;
+    EXPECT_EQ(ReplayVoice(0, c.fromBar), 1) << c.what;
+    std::vector<int> playing;
+    for (int slot = 10; slot < 18; ++slot)
+      if (IsSoundSlotPlaying(slot)) playing.push_back(slot);
+    EXPECT_EQ(playing, c.playing) << c.what;
+  }
+  for (int slot = 10; slot < 18; ++slot) StopSoundSlot(slot);
+  ClearBacklog();
+}
+
+// The bar's voice button: the newest entry's voice 1, unless a choice menu
+// is open, timed typing runs or that voice is muted by its own entry.
+TEST_F(Voices, PageVoiceCanBeReplayedUnlessMutedOrBusy) {
+  const int mina = 5 + FindVoiceCharacter("MINA_01.OGG");
+  struct Case {
+    const char* what;
+    void (*edit)(BacklogEntry*);
+    int mute;  // -1 none
+    int expected;
+  };
+  const Case cases[] = {
+      {"a voice", nullptr, -1, 1},
+      {"no entry", [](BacklogEntry*) { Backlog.count = Backlog.writeIndex = 0; }, -1, 0},
+      {"no voice 1", [](BacklogEntry* e) { e->voice1.has = 0; }, -1, 0},
+      {"a choice menu open", [](BacklogEntry*) { ChoiceMenu.open = 1; }, -1, 0},
+      {"timed typing", [](BacklogEntry*) { MessageState.timedOn = 1; }, -1, 0},
+      {"its speaker muted", nullptr, mina, 0},
+      {"a general voice under the general entry", [](BacklogEntry* e) { e->voice1Kind = 1; }, 4, 0},
+      {"a general voice, only its speaker muted", [](BacklogEntry* e) { e->voice1Kind = 1; }, mina, 1},
+      {"a character voice, the general entry muted", nullptr, 4, 1},
+  };
+  for (const Case& c : cases) {
+    BacklogEntry& e = OneVoicedEntry();
+    ChoiceMenu.open = 0;
+    MessageState.timedOn = 0;
+    std::memset(GameSettings.Mute, 0, sizeof GameSettings.Mute);
+    if (c.mute >= 0) GameSettings.Mute[c.mute] = 1;
+    if (c.edit) c.edit(&e);
+    EXPECT_EQ(CanReplayPageVoice(), c.expected) << c.what;
+  }
+  ChoiceMenu.open = 0;
+  MessageState.timedOn = 0;
+  ClearBacklog();
+}
+
 }  // namespace

@@ -348,6 +348,28 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
   EXPECT_EQ(ScriptVariables[3], 0);
 }
 
+// Values of the screen effect and tint records that no running game makes
+// (a row-jitter counter past its table, table entries and a tint opacity
+// above 255) are brought back in range as the save loads.
+TEST_F(SlotSaves, AScreenEffectOutOfItsRangeLoadsInRange) {
+  MakeScene();
+  ASSERT_EQ(SaveGame(5, 0), 1);
+  std::vector<u8> file = FileOf(5);
+  const u32 effect = FindSaveBlock("ScreenEffectState")->offset, tint = FindSaveBlock("ScreenTintState")->offset;
+  Put32(&file[effect + offsetof(ScreenEffectStateBlock, kind)], 5);
+  Put32(&file[effect + offsetof(ScreenEffectStateBlock, counter)], 100000);
+  Put32(&file[effect + offsetof(ScreenEffectStateBlock, table) + 4 * 3], 999);
+  Put32(&file[tint + offsetof(ScreenTintStateBlock, alpha)], 4000);
+  WriteSlot(6, file);
+  ASSERT_EQ(LoadGame(6, 0), 1);
+  EXPECT_EQ(ScreenEffectState.kind, 5);
+  EXPECT_EQ(ScreenEffectState.counter, 0);
+  EXPECT_EQ(ScreenEffectState.table[3], 255u);
+  EXPECT_EQ(ScreenTintState.alpha, 255u);
+  UpdateScreenEffect(1);
+  EXPECT_EQ(ScreenEffectState.counter, 1);
+}
+
 TEST_F(SlotSaves, SlotsOutsideTheirKindAreNeitherWrittenNorRead) {
   MakeScene();
   for (auto [slot, isAuto] : {std::pair{0, 0}, {91, 0}, {100, 0}, {106, 0}, {-1, 0}, {0, 1}, {6, 1}}) {

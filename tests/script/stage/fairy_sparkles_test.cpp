@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/display_device.h"
@@ -91,8 +93,30 @@ TEST_F(FairySparkles, ASparkleDriftsFadesAndIsMirrored) {
   EXPECT_EQ(At(p.x + 4, p.y + 4), 0u);
 }
 
+// A flight of more sparkles than the list holds keeps its first 4096, each
+// spawned at its own time and placed on the curve of the whole flight.
+TEST_F(FairySparkles, ALongFlightKeepsItsFirstSparklesWhereTheWholeFlightPutsThem) {
+  const u32 flightMs = 3 * 4096, intervalMs = 1;
+  srand(11);
+  ASSERT_EQ(StartFairyEffect(0, flightMs, intervalMs, kLine, 0), 1);
+  const FairyEffect& f = *FairyEffectObject;
+  ASSERT_EQ(f.particles.size(), size_t(kMaxFairyParticles));
+  EXPECT_EQ(f.particleCount, i32(kMaxFairyParticles));
+  srand(11);
+  for (u32 i = 0; i < kMaxFairyParticles; ++i) {
+    const double t = double(i) / flightMs;  // the last one a third of the way
+    const i32 x = i32(std::trunc(InterpolateLagrange4(t, 100, 300, 700, 1000))) + (std::rand() & 0x7FFF) % 50;
+    const i32 y = i32(std::trunc(InterpolateLagrange4(t, 300, 300, 300, 300))) + (std::rand() & 0x7FFF) % 50 - 25;
+    const FairyParticle& p = f.particles[i];
+    ASSERT_EQ(p.x, x) << i;
+    ASSERT_EQ(p.y, y) << i;
+    ASSERT_EQ(p.life.delay, i) << i;
+  }
+}
+
 // The flight's numbers from the script, one row each: a cell outside the
-// picture and a flight of too many sparkles are refused and change nothing.
+// picture is refused and changes nothing; a flight of too many sparkles
+// keeps what the list holds.
 TEST_F(FairySparkles, CellsAndCountsFromTheScriptAreChecked) {
   struct Case {
     const char* what;
@@ -101,12 +125,13 @@ TEST_F(FairySparkles, CellsAndCountsFromTheScriptAreChecked) {
     int started;
   };
   const Case cases[] = {{"negative cell", -1, 300, 15, 0},   {"cell past the picture", 4, 300, 15, 0},
-                        {"last cell", 3, 300, 15, 1},        {"four billion sparkles", 0, 0xFFFFFFFFu, 1, 0},
+                        {"last cell", 3, 300, 15, 1},        {"four billion sparkles", 0, 0xFFFFFFFFu, 1, 1},
                         {"the most sparkles", 0, 4096, 1, 1}};
   for (const Case& c : cases) {
     ClearFairyEffect();
     EXPECT_EQ(StartFairyEffect(c.cell, c.flightMs, c.intervalMs, kLine, 0), c.started) << c.what;
     EXPECT_EQ(IsFairyEffectActive(), u32(c.started)) << c.what;
+    EXPECT_LE(FairyEffectObject->particles.size(), size_t(kMaxFairyParticles)) << c.what;
   }
   // The record takes its points from variables 960-967 and goes on either way.
   for (int i = 0; i < 8; ++i) SetScriptVar(kVarSparklePointFirst + i, u16(kLine[i]));

@@ -164,6 +164,23 @@ TEST_F(ScreenEffects, TintShowsTheOpacityOfTheFrameBefore) {
   }
 }
 
+// Row jitter runs its table from 0; the counter restarts at 0 once it reaches
+// 255, each restart using a repeat, and the last repeat ends the effect.
+TEST_F(ScreenEffects, RowJitterRestartsItsTableAt255) {
+  ASSERT_EQ(StartScreenEffect(5, 2, 0, 0, 0, 0, 0), 1);
+  for (int i = 0; i < 254; ++i) UpdateScreenEffect(1);
+  EXPECT_EQ(ScreenEffectState.counter, 254);
+  EXPECT_EQ(ScreenEffectState.repeats, 2);
+  UpdateScreenEffect(1);
+  EXPECT_EQ(ScreenEffectState.counter, 0);
+  EXPECT_EQ(ScreenEffectState.repeats, 1);
+  for (int i = 0; i < 127; ++i) UpdateScreenEffect(2);
+  EXPECT_EQ(ScreenEffectState.counter, 254);
+  EXPECT_EQ(ScreenEffectState.kind, 5);
+  UpdateScreenEffect(2);  // 256 is past 255: the second restart
+  EXPECT_EQ(ScreenEffectState.kind, 0);
+}
+
 // Parameters a script can give that must neither hang nor read out of bounds.
 TEST_F(ScreenEffects, OutOfRangeParametersAreRefusedOrKeptInRange) {
   EXPECT_EQ(StartScreenEffect(9, 3, 0, 0, 0, 0, 0), 0);

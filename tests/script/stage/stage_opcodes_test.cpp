@@ -16,6 +16,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "script/stage/captions.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_motion.h"
@@ -277,6 +278,24 @@ TEST_F(StageOpcodes, ExchangeAndInstantTransition) {
   EXPECT_EQ(Op(OpTransition, {25, 0, 0}), kFlowYield);
   EXPECT_EQ(TransitionState.kind, 0u);
   EXPECT_EQ(TransitionPlaneHold.on, 1u);
+}
+
+// A new background clears both the chapter-title and the clock captions; the
+// same background again keeps them.
+TEST_F(StageOpcodes, ANewBackgroundClearsBothCaptions) {
+  auto show = [] {
+    SetCaption(&Captions[kCaptionChapter], kSlotChapterCaption, 32, 16, "Chapter");
+    SetCaption(&Captions[kCaptionClock], kSlotClockCaption, 482, 48, "AM09:30");
+  };
+  show();
+  ASSERT_EQ(Captions[kCaptionChapter].on + Captions[kCaptionClock].on, 2u);
+  ASSERT_EQ(Op(OpBg, {0, 0, 0, 0}, "sky", 4), kFlowContinue);
+  EXPECT_EQ(Captions[kCaptionChapter].on, 0u);
+  EXPECT_EQ(Captions[kCaptionClock].on, 0u);
+  show();
+  ASSERT_EQ(Op(OpBg, {0, 0, 0, 0}, "sky", 4), kFlowContinue);
+  EXPECT_EQ(Captions[kCaptionChapter].on + Captions[kCaptionClock].on, 2u) << "the same picture stays, and so do they";
+  StopCaptions();
 }
 
 // Levels above 15 count as 15 rather than spilling into the next channel;

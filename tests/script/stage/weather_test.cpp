@@ -464,6 +464,108 @@ TEST_F(Weather, TheWeatherRecordKeepsOrClearsParticles) {
   EXPECT_EQ(WeatherState.on, 0u);
 }
 
+// The prefill's layer counts go by the parity of the variant as the record
+// gives it: a variant above 1 becomes spawns per tick only afterwards.
+TEST_F(Weather, PrefillCountsFollowTheVariantAsGiven) {
+  const struct {
+    i32 kind, variant;
+    int counts[3];
+  } cases[] = {{3, 0, {17, 11, 8}}, {2, 4, {17, 11, 8}}, {2, 1, {11, 8, 7}},
+               {2, 3, {11, 8, 7}},  {1, -1, {11, 8, 7}}, {1, 2, {17, 11, 8}}};
+  for (const auto& c : cases) {
+    ReleaseWeather();
+    StartWeather(c.kind, c.variant, 1);
+    for (int l = 0; l < 3; ++l) {
+      int seeded = 0;
+      for (const WeatherParticle& p : WeatherState.particles[l]) seeded += int(p.active);
+      EXPECT_EQ(seeded, c.counts[l]) << "kind " << c.kind << " variant " << c.variant << " layer " << l;
+    }
+  }
+}
+
+// Petals fall by their layer's speed; once their fall passes 20 they take the
+// next frame and drift by that frame's table value, divided by the layer + 1
+// and by 3, each toward zero; at the bottom they end.
+TEST_F(Weather, PetalsStepThroughTheirFramesAndDrift) {
+  WeatherState.on = 1;
+  WeatherState.kind = 14;
+  for (u32& t : WeatherState.spawnTime) t = kT0;  // nothing new
+  WeatherParticle& near = WeatherState.particles[0][0];
+  near = WeatherParticle{.shape = 4, .frame = 0, .active = 1, .x = 600, .y = 100};
+  WeatherParticle& mid = WeatherState.particles[1][0];
+  mid = WeatherParticle{.shape = 3, .frame = 1, .active = 1, .x = 300, .y = 0};
+  WeatherParticle& last = WeatherState.particles[0][1];
+  last = WeatherParticle{.shape = 0, .frame = 0, .active = 1, .x = 100, .y = 710};
+  DrawWeather(1);  // layer 0 falls 24, layer 1 10
+  EXPECT_EQ(near.y, 124);
+  EXPECT_EQ(near.frame, 1);
+  EXPECT_EQ(near.x, 600 - 100 / 3);
+  EXPECT_EQ(near.fallCounter, 4);
+  EXPECT_EQ(mid.y, 10);
+  EXPECT_EQ(mid.frame, 1);
+  EXPECT_EQ(last.active, 0u);
+  DrawWeather(0);
+  EXPECT_EQ(near.y, 124);
+  EXPECT_EQ(near.x, 567);
+  DrawWeather(1);
+  EXPECT_EQ(near.frame, 2);
+  EXPECT_EQ(near.x, 567 - 41 / 3);
+  EXPECT_EQ(near.fallCounter, 8);
+  EXPECT_EQ(mid.fallCounter, 20) << "20 is not past 20";
+  EXPECT_EQ(mid.frame, 1);
+  DrawWeather(1);
+  EXPECT_EQ(mid.frame, 2);
+  EXPECT_EQ(mid.x, 302) << "-17 / 2 / 3 is -2";
+  EXPECT_EQ(mid.fallCounter, 10);
+}
+
+// Light spots circle their points: with the counter at 600 ms, t = 0.3 and
+// the angle 108 degrees; spot k turns by another 45k degrees. At 2000 ms each
+// spot's start becomes its old target and its new target lies within 100 of
+// its point.
+TEST_F(Weather, LightSpotsCircleTheirPointsAndMoveOnEveryTwoSeconds) {
+  CreateSlotSurface(kSlotWeatherLight, 128, 128);
+  FillSlotColor(kSlotWeatherLight, 0xFFFFFF);
+  const i32 points[4][2] = {{400, 300}, {0, 0}, {0, 0}, {600, 200}};
+  for (int k = 0; k < 4; ++k) {
+    SetScriptVar(kVarWeatherPointFirst + 3 * k, k == 0 || k == 3);
+    SetScriptVar(kVarWeatherPointFirst + 3 * k + 1, u16(points[k][0]));
+    SetScriptVar(kVarWeatherPointFirst + 3 * k + 2, u16(points[k][1]));
+  }
+  StartWeather(10, 0, 0);
+  WeatherState.spawnTime[0] = 600 - 8 * 15;
+  DrawWeather(8);
+  // Spot 0 (direction 0): 360 - 108 = 252 degrees; 50 sin and 50 cos of it
+  // are -47.55 and -15.45. Spot 3: 252 + 135 = 387, that is 27 degrees:
+  // 22.70 and 44.55.
+  const struct {
+    int x, y;
+  } corners[] = {{352, 284}, {622, 244}};
+  for (const auto& c : corners) {
+    EXPECT_NEAR(double(At(c.x, c.y) & 0xFF), 153.0, 2.0) << c.x;
+    EXPECT_EQ(At(c.x - 1, c.y), 0u) << c.x;
+    EXPECT_EQ(At(c.x, c.y - 1), 0u) << c.x;
+  }
+  // The turn of the counter: the random draws the spots take, in their order.
+  const unsigned seed = 99;
+  srand(seed);
+  i32 want[4][3];
+  for (auto& w : want)
+    for (int i = 0; i < 3; ++i) w[i] = (std::rand() & 0x7FFF) % (i == 0 ? 2 : 200);
+  srand(seed);
+  WeatherState.spawnTime[0] = 1985;
+  DrawWeather(1);
+  EXPECT_EQ(WeatherState.spawnTime[0], 0u);
+  for (int k = 0; k < 4; ++k) {
+    const WeatherParticle& s = WeatherState.particles[0][k];
+    EXPECT_EQ(s.speedIndex, want[k][0]) << k;
+    EXPECT_EQ(s.startX, points[k][0]) << k;
+    EXPECT_EQ(s.startY, points[k][1]) << k;
+    EXPECT_EQ(s.x, points[k][0] + want[k][1] - 100) << k;
+    EXPECT_EQ(s.y, points[k][1] + want[k][2] - 100) << k;
+  }
+}
+
 // A ".fil" file is refused, leaving no filter, when its header or data do
 // not hold together; sizes are checked before anything is allocated.
 TEST_F(Weather, DamagedFilterFilesAreRefused) {

@@ -136,6 +136,39 @@ TEST(ScriptAssembler, ReportsErrorsAndWarnsAboutNames) {
   }
 }
 
+// An operand is refused outside the values the engine reads back from its
+// field, naming the line, the command and the operand: a wrapped value would
+// run as another number.
+TEST(ScriptAssembler, OperandsOutsideTheirTypeAreRefused) {
+  struct Case {
+    const char* record;
+    const char* error;  // null: assembles
+  } cases[] = {
+      {"transition 142, 500, 0", "line 2: transition operand 1 (i8) out of range -128 to 127: 142"},
+      {"transition 127, 500, 0", nullptr},
+      {"transition -128, 500, 0", nullptr},
+      {"motion_define 216, 1, 1, 100, 0, 0, 0", nullptr},
+      {"motion_define -1, 1, 1, 100, 0, 0, 0", "line 2: motion_define operand 1 (u8) out of range 0 to 255: -1"},
+      {"bgm_stop 0, 65535", nullptr},
+      {"bgm_stop 0, -1", "line 2: bgm_stop operand 2 (u16) out of range 0 to 65535: -1"},
+      {"sprite_transform 0, 40000, 100, 0", "line 2: sprite_transform operand 2 (i16) out of range -32768 to 32767"},
+      {"sprite_transform 0, -32768, 100, 0", nullptr},
+      {"fairy_start 0, 0xFFFFFFFF, 15", nullptr},
+      {"fairy_start 0, -1, 15", "line 2: fairy_start operand 2 (u32) out of range 0 to 4294967295: -1"},
+      {"jump 0x80000000", nullptr},
+      {"if lt, 5, 0, 2147483648", "line 2: if operand 4 (i32) out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    ScriptAsmResult r = AssembleScript(std::string("  yield\n  ") + c.record + "\n");
+    EXPECT_EQ(r.ok, c.error == nullptr);
+    if (c.error) {
+      ASSERT_FALSE(r.errors.empty());
+      EXPECT_EQ(r.errors[0].rfind(c.error, 0), 0u) << r.errors[0];
+    }
+  }
+}
+
 TEST(ScriptAssembler, FileIsScrambledAndEndsWithItsTrailer) {
   std::vector<std::string> errors;
   std::vector<u8> file = AssembleScriptFile(".trailer 1, 2\n  yield\n", &errors);
