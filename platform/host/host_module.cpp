@@ -26,9 +26,11 @@ struct ModuleSlot {
 
 // Loads a module once and asks it for its table. A module that is missing,
 // or that needs a library the system does not have, is reported and the
-// feature behaves as if its library were unusable.
-const void* LoadModule(ModuleSlot* slot, const char* file, const char* entry) {
-  if (slot->tried) return slot->api;
+// feature behaves as if its library were unusable. The entry point is
+// called through its own type, the one the module defines it with.
+template <typename Table>
+const Table* LoadModule(ModuleSlot* slot, const char* file, const char* entry) {
+  if (slot->tried) return static_cast<const Table*>(slot->api);
   slot->tried = true;
   std::string reasons;
   std::string folders[2] = {ProgramFolder(), ""};
@@ -45,10 +47,11 @@ const void* LoadModule(ModuleSlot* slot, const char* file, const char* entry) {
       reasons += std::string(" ") + (why ? why : path.c_str());
       continue;
     }
-    using Entry = const void* (*)();
+    using Entry = const Table* (*)();
     auto get = reinterpret_cast<Entry>(dlsym(handle, entry));
-    slot->api = get ? get() : nullptr;
-    if (slot->api) return slot->api;
+    const Table* table = get ? get() : nullptr;
+    slot->api = table;
+    if (table) return table;
     reasons += " " + path + " has no " + entry;
     dlclose(handle);
   }
@@ -62,12 +65,11 @@ ModuleSlot MovieSlot{}, DialogSlot{};
 }  // namespace
 
 const HostMovieModule* HostMovieModuleApi() {
-  return static_cast<const HostMovieModule*>(LoadModule(&MovieSlot, kHostMovieModuleFile, "KeltivaneMovieModule"));
+  return LoadModule<HostMovieModule>(&MovieSlot, kHostMovieModuleFile, "KeltivaneMovieModule");
 }
 
 const HostDialogModule* HostDialogModuleApi() {
-  return static_cast<const HostDialogModule*>(
-      LoadModule(&DialogSlot, kHostDialogModuleFile, "KeltivaneDialogModule"));
+  return LoadModule<HostDialogModule>(&DialogSlot, kHostDialogModuleFile, "KeltivaneDialogModule");
 }
 
 // The public movie and dialog functions, each handed to its module. Without
@@ -131,4 +133,18 @@ void HostDialogClick(int controlId) {
 }
 std::string HostDialogText(int controlId) {
   return DialogSlot.api ? static_cast<const HostDialogModule*>(DialogSlot.api)->text(controlId) : std::string();
+}
+
+int HostShowToolkitMessageBox(u32 type, const char* caption, const char* text) {
+  const HostDialogModule* m = HostDialogModuleApi();
+  return m ? m->messageBox(type, caption, text) : 0;
+}
+void HostSetMessageBoxScript(HostMessageBoxScript script) {
+  if (const HostDialogModule* m = HostDialogModuleApi()) m->setMessageBoxScript(script);
+}
+std::string HostMessageBoxText() {
+  return DialogSlot.api ? static_cast<const HostDialogModule*>(DialogSlot.api)->messageBoxText() : std::string();
+}
+void HostAnswerMessageBox() {
+  if (DialogSlot.api) static_cast<const HostDialogModule*>(DialogSlot.api)->answerMessageBox();
 }
