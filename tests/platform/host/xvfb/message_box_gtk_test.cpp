@@ -63,7 +63,9 @@ TEST_F(MessageBoxOnDisplay, TheToolkitBoxShowsTheJapaneseTextAndStandardErrorHas
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Answered, 1) << "the toolkit's box was shown";
     EXPECT_EQ(Seen, c.shownUtf8);
-    EXPECT_EQ(err, std::string("[") + c.captionUtf8 + "] " + c.shownUtf8 + "\n");
+    // The toolkit may add warnings of its own (a locale it lacks) after the line.
+    const std::string line = std::string("[") + c.captionUtf8 + "] " + c.shownUtf8 + "\n";
+    EXPECT_EQ(err.substr(0, line.size()), line) << err;
   }
 }
 
