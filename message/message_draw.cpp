@@ -427,7 +427,8 @@ Rect* DrawRubyText(int baseUnits, Rect* out, int slot, int colour, int x, int y,
     before += n * 4;
     p += n;
   }
-  *out = Rect{x + gap, top, x + gap + before + i * gap, top + 8};
+  // From the first character to the end of the last: i gaps lie before it.
+  *out = Rect{x + gap, top, x + i * gap + before, top + 8};
   return out;
 }
 

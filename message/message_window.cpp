@@ -18,6 +18,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/picture_jobs.h"
+#include "platform/graphics/soft_blit.h"
 #include "platform/host/host_surface.h"
 #include "screens/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
@@ -231,26 +232,23 @@ int DrawMessageWindowTransition(int steps) {
   GetMessageWindowPos(&wx, &wy);
   if (h > 0 && WindowSkin.frameCount >= 1 && WindowSkin.masks[0].plane) {
     if (!CreateSlotSurface(kSlotWindowWork, kWindowWidth, h)) return 0;
-    HostSurface* dst = GetSlotSurface(kSlotWindowWork);
-    HostSurface* src = GetSlotSurface(kSlotSkinFrames.first);
+    const HostSurface* src = GetSlotSurface(kSlotSkinFrames.first);
     const MaskBuffer& m = WindowSkin.masks[0];
-    HostMarkSurfaceWritten(dst, Rect{0, 0, kWindowWidth, h});
-    std::vector<u8> mask(size_t(kWindowWidth) * h, 0);
-    const u32 opacity = GetWindowOpacity();
-    if (src && dst && src->bitsPerPixel == dst->bitsPerPixel && m.width >= u32(kWindowWidth)) {
-      const int bpp = (src->bitsPerPixel + 7) / 8;
-      for (int j = 0; j < h; ++j) {
-        const int sj = std::min<int>(int(j * 224 / h), std::min<int>(src->height, int(m.height)) - 1);
-        if (sj < 0) continue;
-        memcpy(dst->pixels + size_t(j) * dst->pitch, src->pixels + size_t(sj) * src->pitch,
-               size_t(std::min(src->width, kWindowWidth)) * bpp);
-        for (int i = 0; i < kWindowWidth; ++i)
-          mask[size_t(j) * kWindowWidth + i] = u8(m.plane[size_t(sj) * m.width + i] * opacity / 255 * p);
+    // The base and its mask are scaled together into the band, averaged
+    // over the rows each band row covers; a mask that is not its picture's
+    // size cannot be read alongside it.
+    if (src && m.width == u32(src->width) && m.height == u32(src->height)) {
+      std::vector<u8> mask(size_t(kWindowWidth) * h, 0);
+      const Rect from{0, 0, kWindowWidth, kWindowHeight}, to{0, 0, kWindowWidth, h};
+      if (SoftBlitSlots(kSlotWindowWork, kSlotSkinFrames.first, &to, &from, mask.data(), m.plane,
+                        int(GameSettings.UseFilt))) {
+        const u32 opacity = GetWindowOpacity();
+        for (u8& a : mask) a = u8(a * opacity / 255 * p);
+        BlitSize size{kWindowWidth, h};
+        Point over{0, 0}, at{wx, wy + (kWindowHeight - h) / 2};
+        AlphaBlitBounded(&size, &over, kSlotScreenImage, kSlotScreenImage, kSlotWindowWork, &at, &at, 0,
+                         mask.data(), mask.size(), kAlphaBlitMask);
       }
-      BlitSize size{kWindowWidth, h};
-      Point over{0, 0}, at{wx, wy + (224 - h) / 2};
-      AlphaBlitBounded(&size, &over, kSlotScreenImage, kSlotScreenImage, kSlotWindowWork, &at, &at, 0,
-                       mask.data(), mask.size(), kAlphaBlitMask);
     }
     ReleaseSlot(kSlotWindowWork);
     if (WindowSkin.frameCount >= 35) {

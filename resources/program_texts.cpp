@@ -50,7 +50,7 @@ const StartupDialogCaptions kStartupDialogCaptionsUtf8 = {
 };
 
 const char* const kSaveWriteErrorUtf8 = "セーブデータ[%s]を書き込めませんでした。以前のデータはそのまま残っています";
-const char* const kSaveLoadErrorUtf8 = "セーブデータ[%s]を読み込めません\n(%s)";
+const char* const kSaveLoadErrorUtf8 = "セーブデータ[%s]を読み込めません";
 const char* const kSaveDamagedUtf8 = "このセーブデータは壊れています";
 const char* const kChipStatusTextsUtf8[kChipStatusTextCount] = {
     "成功",

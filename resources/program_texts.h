@@ -41,9 +41,9 @@ struct StartupDialogCaptions {
 };
 extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;
 
-// Messages of the slot saves: a save that could not be written (with the
-// file's title), and one that could not be loaded (with the file's title and
-// what is wrong with it).
+// Messages of the slot saves: a save that could not be written and one that
+// could not be loaded, each with the file's title (what is wrong with a
+// refused file goes to standard error, not into the box).
 extern const char* const kSaveWriteErrorUtf8;
 extern const char* const kSaveLoadErrorUtf8;
 // The save and load page's summary line of a save file it cannot read.

@@ -61,9 +61,13 @@ constexpr u32 kAnimRestartDelayMs = 500;
 
 std::string FileTitle(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// The box speaks the player's language; the reason, in the program's own
+// words, is for whoever reads standard error.
 void ReportRefusedSave(const std::string& path, const char* why) {
+  fprintf(stderr, "keltivane: save %s refused: %s\n", path.c_str(), why ? why : "unknown reason");
+  fflush(stderr);
   std::string text = Utf8ToSjis(kSaveLoadErrorUtf8);
-  ShowMessage(nullptr, kBoxIconStop, kProductFullTitle, text.c_str(), FileTitle(path).c_str(), why);
+  ShowMessage(nullptr, kBoxIconStop, kProductFullTitle, text.c_str(), FileTitle(path).c_str());
 }
 
 // A file the loaded scene names and that is gone: the game goes on without

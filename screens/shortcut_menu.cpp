@@ -45,7 +45,9 @@ void FreeShortcutPictures() {
 }
 
 bool LoadShortcutPictures() {
-  if (!LoadMenuPicture("shortcut.zel") || !LoadMenuFrames("shortcut.msk", 1, 255)) return false;
+  // Every tile is composed through its mask over the base once, here, so
+  // that drawing the menu is one copy per tile.
+  if (!LoadMenuPicture("shortcut.zel") || !LoadMenuFrames("shortcut.msk", 0, 255)) return false;
   MaskBuffer& h = ShortcutMenuState.hitMap;
   if (!LoadMaskBuffer(ResolveImageArchive("shortip.msk"), "shortip.msk", 1, &h.raw, &h.plane, &h.width, &h.height)) {
     fprintf(stderr, "keltivane: shortip.msk cannot be read\n");

@@ -145,8 +145,9 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
     return 0;
   }
   const bool valid = kind >= kYesNoOverwrite && kind <= kYesNoResetSettings;
-  // Over the chip transition the box is made of chips; a story without the
-  // chip pictures gets the flat box instead of no question at all.
+  // Over the chip transition the box is made of chips. A chip that cannot be
+  // loaded has already been reported and the game is ending; the flat box
+  // asks meanwhile, so that the question is not lost before the quit.
   const bool chips = valid && IsChipTransitionRunning() && LoadChipBox(kind);
   YesNoDialogState.chipForm = chips ? 1 : 0;
   if (!valid || !(chips || LoadPictures(kind)) || !LoadHitMap()) {
@@ -162,11 +163,13 @@ int OpenYesNo(i32 defaultSelection, i32 kind) {
   YesNoOpen = 1;
   YesNoDialogState.keySelected = 1;
   // The chip box fades by itself (or not at all when effects are skipped).
-  if (EffectsSkipped() || chips) return 1;
-  YesNoDialogState.fadeActive = 1;
-  YesNoDialogState.fadeIn = 1;
-  YesNoDialogState.fadeCounter = 1;
-  // A question asked while the script holds the input stops the scene's sound with it.
+  if (!EffectsSkipped() && !chips) {
+    YesNoDialogState.fadeActive = 1;
+    YesNoDialogState.fadeIn = 1;
+    YesNoDialogState.fadeCounter = 1;
+  }
+  // A question asked while the script holds the input stops the scene's
+  // sound with it, whichever form the box takes.
   if (SystemUiFlags.InputLocked && SoundSystemObject) SetAllSoundsPaused(1);
   return 1;
 }

@@ -125,7 +125,7 @@ bool WriteShortcut(const std::string& dir) {
   int x = 0, y = 0;
   ShortcutTilePlace(5, &x, &y);
   frames.push_back(Bar(kTileW, kTileH, x, y, tints[5], kGrey, 5));  // back to the game, at the title
-  // Only the base is blended over the scene; the tiles are copied whole.
+  // The base is blended over the scene and each tile over the base, through their masks.
   return WriteDemoFrames(dir, "shortcut", frames, kWho) && WriteDemoHitMap(dir + "/shortip.msk", 1280, 720, hit, kWho);
 }
 

@@ -147,3 +147,17 @@ void HostDialogClick(int controlId) {
 std::string HostDialogText(int controlId) {
   return DialogSlot.api ? static_cast<const HostDialogModule*>(DialogSlot.api)->text(controlId) : std::string();
 }
+
+int HostShowToolkitMessageBox(u32 type, const char* caption, const char* text) {
+  const HostDialogModule* m = HostDialogModuleApi();
+  return m ? m->messageBox(type, caption, text) : 0;
+}
+void HostSetMessageBoxScript(HostMessageBoxScript script) {
+  if (const HostDialogModule* m = HostDialogModuleApi()) m->setMessageBoxScript(script);
+}
+std::string HostMessageBoxText() {
+  return DialogSlot.api ? static_cast<const HostDialogModule*>(DialogSlot.api)->messageBoxText() : std::string();
+}
+void HostAnswerMessageBox() {
+  if (DialogSlot.api) static_cast<const HostDialogModule*>(DialogSlot.api)->answerMessageBox();
+}

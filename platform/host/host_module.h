@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "platform/host/host_message_box.h"
 #include "platform/host/host_movie.h"
 #include "platform/host/host_startup_dialog.h"
 
@@ -39,14 +40,20 @@ struct HostMovieModule {
   void (*loopbackClose)();
 };
 
-// What the dialog module provides, one entry per function of
-// host_startup_dialog.h.
+// What the dialog module provides: one entry per function of
+// host_startup_dialog.h, then the message box and its test aids
+// (host_message_box.h). messageBox takes UTF-8 texts and gives 0 when the
+// toolkit cannot show a window.
 struct HostDialogModule {
   bool (*run)(StartupDialog* dlg);
   void (*setScript)(HostDialogScript script);
   void (*setValue)(int controlId, int value);
   void (*click)(int controlId);
   std::string (*text)(int controlId);
+  int (*messageBox)(u32 type, const char* caption, const char* text);
+  void (*setMessageBoxScript)(HostMessageBoxScript script);
+  std::string (*messageBoxText)();
+  void (*answerMessageBox)();
 };
 
 // The entry point each module exports under this name. The loader calls

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/host/host_events.h"
+#include "platform/host/host_message_box_gtk.h"
 #include "platform/host/host_module.h"
 #include "platform/host/host_startup_dialog.h"
 #include "platform/host/sjis.h"
@@ -289,10 +290,11 @@ std::string HostDialogText(int controlId) {
   return GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : "";
 }
 
-// This file is built as a module of its own (see host_module.h); the host
-// reaches the functions above through this table.
+// This file and the message box are built as a module of their own (see
+// host_module.h); the host reaches their functions through this table.
 extern "C" __attribute__((visibility("default"))) const HostDialogModule* KeltivaneDialogModule() {
-  static const HostDialogModule kTable = {HostRunStartupDialog, HostSetStartupDialogScript, HostDialogSetValue,
-                                          HostDialogClick, HostDialogText};
+  static const HostDialogModule kTable = {HostRunStartupDialog,   HostSetStartupDialogScript, HostDialogSetValue,
+                                          HostDialogClick,        HostDialogText,             GtkShowMessageBox,
+                                          GtkSetMessageBoxScript, GtkMessageBoxText,          GtkAnswerMessageBox};
   return &kTable;
 }

@@ -2,7 +2,9 @@
 
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,27 @@ TEST(StoryInput, ASaveNamedOnTheCommandLineThatCannotBeLoadedEndsTheStart) {
     EXPECT_NE(err.find(kInitError), std::string::npos) << title << ": " << err;
     EXPECT_EQ(err.find(kLoopStarted), std::string::npos) << title;
   }
+}
+
+// A damaged save named on the command line is refused in the player's
+// language; the reason, in the program's words, is a line of its own on
+// standard error, never inside the box.
+TEST(StoryInput, ADamagedSaveNamedOnTheCommandLineIsRefusedInJapanese) {
+  GameProcess game;
+  game.InstallStory();
+  const std::string path = game.SaveDir() + "/save003.DovraniqueSave-Vantrel";
+  std::filesystem::create_directories(game.SaveDir());
+  std::ofstream(path, std::ios::binary) << std::string(4000, 'x');
+  game.Start({"/l" + path});
+  game.Wait(60000);
+  const std::string err = game.StandardError();
+  const std::string box = "] セーブデータ[save003.DovraniqueSave-Vantrel]を読み込めません\n";
+  const size_t at = err.find(box);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_NE(err.substr(at + box.size(), 1), "(") << err;
+  EXPECT_NE(err.find("keltivane: save " + path + " refused: "), std::string::npos) << err;
+  std::ifstream kept(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(4000, 'x')) << "the file is left as it was";
 }
 
 // The story keeps a quick save and an auto save of its chapter's start (and

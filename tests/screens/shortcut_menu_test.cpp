@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/files/image_loading.h"
+#include "platform/files/image_routing.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/input/cursor.h"
 #include "screens/input_routing.h"
@@ -130,6 +134,58 @@ TEST_F(ShortcutMenu, CloseHandsOverOrReturnsToTheGame) {
   EXPECT_EQ(SystemUiFlags.ShortcutOpen, 0u);
   EXPECT_EQ(LastSystemSound, kSoundNone);
   EXPECT_EQ(ReturningToGame, 0u);
+}
+
+// A tile's rounded corner is clear in its mask: there the menu shows the
+// base laid over the scene, worked out here from the files' own bytes.
+TEST_F(ShortcutMenu, TileCornersShowTheBaseOverTheScene) {
+  PauseGameClock();
+  CaptureSceneForMenu(0, 0);
+  ResumeGameClock(0);
+  std::vector<u32> scene(size_t(1280) * 720);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) scene[size_t(y) * 1280 + x] = ReadSurfacePixel(GetSlotSurface(kSlotScreenImage), x, y);
+  ASSERT_EQ(OpenShortcutMenu(), 1);
+  TransitionState.on = 0;
+  const char* pictures = ResolveImageArchive("shortcut.zel");
+  const char* masks = ResolveImageArchive("shortcut.msk");
+  ZelFrameRecord baseRec{};
+  u32 bits = 0;
+  u8* planes = nullptr;
+  u8* base = DecodeFramePlanes("shortcut.zel", pictures, 1, 0, &baseRec, &bits, &planes);
+  ASSERT_NE(base, nullptr);
+  ASSERT_EQ(baseRec.width, 1280u);
+  ASSERT_EQ(baseRec.height, 720u);
+  u8 *baseMaskRaw = nullptr, *baseMask = nullptr;
+  ASSERT_EQ(LoadMaskBuffer(masks, "shortcut.msk", 1, &baseMaskRaw, &baseMask, nullptr, nullptr), 1);
+  DrawShortcutMenu();
+  HostSurface* menu = GetSlotSurface(int(TransitionState.nextSlot));
+  ASSERT_NE(menu, nullptr);
+  const size_t plane = size_t(1280) * 720;
+  for (i32 item = kShortcutSettings1; item <= kShortcutQuit; ++item) {
+    const ZelFrameRecord& r = MenuFrames.records[2 * item - 1];
+    u8 *tileRaw = nullptr, *tileMask = nullptr;
+    ASSERT_EQ(LoadMaskBuffer(masks, "shortcut.msk", 2 * item, &tileRaw, &tileMask, nullptr, nullptr), 1);
+    const struct {
+      i32 x, y;
+    } corners[] = {{0, 0}, {i32(r.width) - 1, 0}, {0, i32(r.height) - 1}, {i32(r.width) - 1, i32(r.height) - 1}};
+    for (const auto& c : corners) {
+      SCOPED_TRACE(testing::Message() << "item " << item << " corner " << c.x << "," << c.y);
+      ASSERT_EQ(tileMask[size_t(c.y) * r.width + size_t(c.x)], 0) << "the tile's corner is clear";
+      const i32 x = r.x + c.x, y = r.y + c.y;
+      const size_t at = size_t(y) * 1280 + size_t(x);
+      const u32 a = baseMask[at], under = scene[at], shown = ReadSurfacePixel(menu, x, y);
+      for (int ch = 0; ch < 3; ++ch) {
+        const int b = planes[plane * size_t(ch) + at];  // blue, green, red planes
+        const int s = int((under >> (8 * ch)) & 0xFF);
+        const int want = (b * int(a) + s * int(255 - a)) / 255;
+        EXPECT_NEAR(int((shown >> (8 * ch)) & 0xFF), want, 2) << "channel " << ch;
+      }
+    }
+    free(tileRaw);
+  }
+  free(baseMaskRaw);
+  free(base);
 }
 
 // Without its pictures the menu does not open and the game goes on.

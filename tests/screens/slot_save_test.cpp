@@ -334,7 +334,20 @@ TEST_F(SlotSaves, RefusedFilesLeaveTheRunningGameUntouched) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadGame(6, 0), 0) << c.what;
     std::string shown = testing::internal::GetCapturedStderr();
-    EXPECT_NE(shown.find("save006"), std::string::npos) << c.what << ": the player is told";
+    // The box says it in Japanese alone; the reason goes on a line of its own.
+    EXPECT_NE(shown.find("セーブデータ[save006"), std::string::npos) << c.what << ": the player is told\n" << shown;
+    const std::string end = "]を読み込めません\n";
+    const size_t at = shown.find(end);
+    EXPECT_NE(at, std::string::npos) << c.what;
+    if (at != std::string::npos) {
+      EXPECT_NE(shown.substr(at + end.size(), 1), "(") << c.what << ": no reason inside the box";
+    }
+    const size_t reason = shown.find("keltivane: save ");
+    EXPECT_NE(reason, std::string::npos) << c.what << ": the reason is on standard error";
+    if (reason != std::string::npos) {
+      EXPECT_NE(shown.find("save006", reason), std::string::npos) << c.what;
+    }
+    EXPECT_NE(shown.find(" refused: "), std::string::npos) << c.what;
     EXPECT_TRUE(GameStateNow() == before) << c.what << ": the running game changed";
   }
   // A missing file is no error to show, and changes nothing either.

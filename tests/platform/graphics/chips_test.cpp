@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,14 @@
 #include "platform/graphics/chips.h"
 #include "platform/host/host_renderer.h"
 #include "platform/host/host_surface.h"
+#include "platform/sound/sound_system.h"
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/stage_waits.h"
 #include "shell/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/png_compare.h"
+#include "support/sound_fixture.h"
 #include "support/test_slots.h"
 
 namespace {
@@ -418,6 +422,38 @@ TEST_F(ChipTest, AQuestionOverTheChipTransitionIsTheChipBox) {
   for (int n = kChipSlotYesNoBox; n <= kChipSlotYesNoFilter; ++n) EXPECT_EQ(ChipManagerObject->slots[n], nullptr) << n;
   YesNoDone = 0;
   CloseYesNo();
+}
+
+// A question over the chip transition while the script holds the input
+// stops the scene's sound until it is answered, as the flat box does; with
+// the input free the sound plays on.
+TEST_F(ChipTest, AChipQuestionWithTheInputLockedPausesTheSound) {
+  HostSurface* s = FlatSurface(1280, 720, 32, 0x000000);
+  StartChipTransition(0, 100000, s, s, 32);
+  HostDestroySurface(s);
+  for (u32 locked : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << "input locked " << locked);
+    SoundListener ear;
+    ear.Archive("se.arc", {{"TONE.OGG", ToneOgg({.ms = 8000})}});
+    std::filesystem::copy_file(dir_ + "/CHIP.ARC", ear.Folder() + "/CHIP.ARC");  // the hit map
+    GameSettings.Dialog = 1;
+    GameSettings.EffectSkip = 0;
+    ASSERT_EQ(PlaySeOrVoice(0, "tone.ogg", 0, 1000, 0, 0, 0, 0, 0, 0), 1);
+    ear.Run(300);
+    SystemUiFlags.InputLocked = locked;
+    ASSERT_EQ(OpenYesNo(0, 1), 1);
+    EXPECT_EQ(YesNoDialogState.chipForm, 1u);
+    const u32 asked = ear.Now();
+    ear.Run(600);
+    EXPECT_NEAR(ear.Level(0, asked + 100, asked + 600), locked ? 0.0 : 0.25 / M_SQRT2, 0.01);
+    BeginYesNoClose();
+    const u32 answered = ear.Now();
+    ear.Run(600);
+    EXPECT_NEAR(ear.Level(0, answered + 100, answered + 600), 0.25 / M_SQRT2, 0.01) << "the sound goes on";
+    YesNoDone = 0;
+    CloseYesNo();
+    SystemUiFlags.InputLocked = 0;
+  }
 }
 
 }  // namespace
