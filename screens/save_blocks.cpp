@@ -490,6 +490,9 @@ void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs) {
   std::memset(body, 0, kSaveBodyBytes);
   for (const SaveBlock& b : kSaveBlocks)
     if (b.write) b.write(body + b.offset);
+  // Saved from a screen that holds the game clock: the time it has been open
+  // does not count as time gone by.
+  MoveSavedStartTimes(body, stamp - referenceMs);
 }
 
 const char* CheckSaveBody(const u8* body, const char** failedBlock) {
@@ -531,6 +534,37 @@ Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame) {
                      u32(frame) * sizeof(ZelFrameRecord);
   return Point{i32(GetU32(record + offsetof(ZelFrameRecord, x))), i32(GetU32(record + offsetof(ZelFrameRecord, y)))};
 }
+namespace {
+// A start word that moves only while its on word is set.
+void MoveStartIf(u8* body, u32 onAt, u32 startAt, u32 deltaMs) {
+  if (GetU32(body + onAt)) PutU32(body + startAt, GetU32(body + startAt) + deltaMs);
+}
+}  // namespace
+
+// The same starts that a pause moves; effects A and B and the effect
+// animations hold elapsed times, measured at the save's reference time.
+void MoveSavedStartTimes(u8* body, u32 deltaMs) {
+  constexpr u32 view = BlockAt("ViewState");
+  MoveStartIf(body, view + offsetof(ViewStateBlock, tween1On), view + offsetof(ViewStateBlock, tween1StartTime), deltaMs);
+  MoveStartIf(body, view + offsetof(ViewStateBlock, tween2On), view + offsetof(ViewStateBlock, tween2StartTime), deltaMs);
+  constexpr u32 overlay = BlockAt("OverlayPicture");
+  constexpr u32 slide = overlay + offsetof(OverlayPictureBlock, slide);
+  if (GetU32(body + overlay + offsetof(OverlayPictureBlock, on)))
+    MoveStartIf(body, slide + offsetof(OverlaySlide, moving), slide + offsetof(OverlaySlide, startTime), deltaMs);
+  constexpr u32 anim0 = BlockAt("PlaneAnim0");
+  for (int p = 0; p < kPlaneCount; ++p)
+    for (int q = 0; q < kAnimSequences; ++q) {
+      const u32 state = anim0 + u32(p) * kPlaneRowBytes + offsetof(PlaneAnimBlock, states) + u32(q) * sizeof(AnimSequenceState);
+      MoveStartIf(body, state + offsetof(AnimSequenceState, active), state + offsetof(AnimSequenceState, startTime), deltaMs);
+    }
+  // Sun glare and its kin keep a frame-step phase counter in the first word, not a clock value.
+  constexpr u32 weather = BlockAt("WeatherState");
+  const u32 kind = GetU32(body + weather + offsetof(WeatherStateBlock, kind));
+  for (int layer = IsWeatherPhaseKind(kind) ? 1 : 0; layer < kWeatherLayers; ++layer)
+    MoveStartIf(body, weather + offsetof(WeatherStateBlock, on),
+                weather + offsetof(WeatherStateBlock, spawnTime) + 4 * u32(layer), deltaMs);
+}
+
 u32 SaveBodyEffectElapsed(const u8* body, int effect) {
   constexpr u32 a = BlockAt("EffectA") + 20, b = BlockAt("EffectB") + 20;
   return GetU32(body + (effect == 0 ? a : b));

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_keys.h"
 
@@ -46,7 +47,7 @@ bool ParseButton(const std::string& s, u8* out) {
 bool NextOfClass(u32 nowMs, bool window, size_t* cursor, HostScriptEvent* out) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (!g_active || !g_started) return false;
-  u32 elapsed = nowMs - g_startMs;
+  u32 elapsed = TimeSince(nowMs, g_startMs);
   while (*cursor < g_events.size()) {
     const HostScriptEvent& e = g_events[*cursor];
     if (e.atMs > elapsed) return false;
