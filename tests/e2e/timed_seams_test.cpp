@@ -214,6 +214,20 @@ void RunRow(const SeamRow& row) {
   ExpectMatch(afterScreen, seen, "after the screen");
 }
 
+// The lantern with two sequences of its flame, 60 ms an entry: sequence 0
+// plays 90 entries once, sequence 1 loops over three.
+void InstallQuickLantern(GameProcess& game) {
+  std::string once;
+  for (int k = 0; k < 90; ++k) once += (k ? " " : "") + std::to_string(2 + k % 3) + ",60";
+  const std::string dir = game.root() + "/lantern", arc = std::string(KELT_DEMO_DIR) + "/Chip_l.arc";
+  const std::string cmd = "mkdir -p '" + dir + "' && " + Asset("arc-extract '" + arc + "' '" + dir + "'") +
+                          " >/dev/null && " + Asset("anm-encode '" + dir + "/lantern.anm' lantern '" + once +
+                                                    "' 'L2,60 3,60 4,60'") +
+                          " && cd '" + dir + "' && " + Asset("arc-pack '" + game.InstallDir() + "/Chip_l.arc' *") +
+                          " >/dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
 const SeamRow kRows[] = {
     {"view pan",
      "  view_load 100, 100, 0, 0, \"bg_dusk\"\n"
@@ -240,6 +254,20 @@ const SeamRow kRows[] = {
      "  pause 1700\n"
      "  auto_save\n",
      &InstallSlowEffect, false, true},
+    // A load starts running animations again from their first entry as its
+    // transition ends: the rows check that restart.
+    {"plane animation played once",
+     "  anim_load 3, 560, 200, 0, \"lantern\"\n"
+     "  anim_start 3, 0, 0\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     &InstallQuickLantern, true, true},
+    {"looping plane animation",
+     "  anim_load 3, 560, 200, 0, \"lantern\"\n"
+     "  anim_start 3, 1, 0\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     &InstallQuickLantern, true, true},
 };
 
 TEST(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) {
