@@ -535,9 +535,11 @@ Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame) {
   return Point{i32(GetU32(record + offsetof(ZelFrameRecord, x))), i32(GetU32(record + offsetof(ZelFrameRecord, y)))};
 }
 namespace {
-// A start word that moves only while its on word is set.
-void MoveStartIf(u8* body, u32 onAt, u32 startAt, u32 deltaMs) {
-  if (GetU32(body + onAt)) PutU32(body + startAt, GetU32(body + startAt) + deltaMs);
+// The start word of a record at offset start moves only while its word at
+// offset on is set.
+void MoveRecordStart(u8* body, u32 record, size_t on, size_t start, u32 deltaMs) {
+  u8* at = body + record + start;
+  if (GetU32(body + record + on)) PutU32(at, GetU32(at) + deltaMs);
 }
 }  // namespace
 
@@ -545,24 +547,26 @@ void MoveStartIf(u8* body, u32 onAt, u32 startAt, u32 deltaMs) {
 // animations hold elapsed times, measured at the save's reference time.
 void MoveSavedStartTimes(u8* body, u32 deltaMs) {
   constexpr u32 view = BlockAt("ViewState");
-  MoveStartIf(body, view + offsetof(ViewStateBlock, tween1On), view + offsetof(ViewStateBlock, tween1StartTime), deltaMs);
-  MoveStartIf(body, view + offsetof(ViewStateBlock, tween2On), view + offsetof(ViewStateBlock, tween2StartTime), deltaMs);
+  MoveRecordStart(body, view, offsetof(ViewStateBlock, tween1On), offsetof(ViewStateBlock, tween1StartTime), deltaMs);
+  MoveRecordStart(body, view, offsetof(ViewStateBlock, tween2On), offsetof(ViewStateBlock, tween2StartTime), deltaMs);
   constexpr u32 overlay = BlockAt("OverlayPicture");
   constexpr u32 slide = overlay + offsetof(OverlayPictureBlock, slide);
   if (GetU32(body + overlay + offsetof(OverlayPictureBlock, on)))
-    MoveStartIf(body, slide + offsetof(OverlaySlide, moving), slide + offsetof(OverlaySlide, startTime), deltaMs);
+    MoveRecordStart(body, slide, offsetof(OverlaySlide, moving), offsetof(OverlaySlide, startTime), deltaMs);
   constexpr u32 anim0 = BlockAt("PlaneAnim0");
   for (int p = 0; p < kPlaneCount; ++p)
     for (int q = 0; q < kAnimSequences; ++q) {
-      const u32 state = anim0 + u32(p) * kPlaneRowBytes + offsetof(PlaneAnimBlock, states) + u32(q) * sizeof(AnimSequenceState);
-      MoveStartIf(body, state + offsetof(AnimSequenceState, active), state + offsetof(AnimSequenceState, startTime), deltaMs);
+      const u32 state =
+          anim0 + u32(p) * kPlaneRowBytes + u32(offsetof(PlaneAnimBlock, states) + q * sizeof(AnimSequenceState));
+      using Seq = AnimSequenceState;
+      MoveRecordStart(body, state, offsetof(Seq, active), offsetof(Seq, startTime), deltaMs);
     }
   // Sun glare and its kin keep a frame-step phase counter in the first word, not a clock value.
   constexpr u32 weather = BlockAt("WeatherState");
   const u32 kind = GetU32(body + weather + offsetof(WeatherStateBlock, kind));
   for (int layer = IsWeatherPhaseKind(kind) ? 1 : 0; layer < kWeatherLayers; ++layer)
-    MoveStartIf(body, weather + offsetof(WeatherStateBlock, on),
-                weather + offsetof(WeatherStateBlock, spawnTime) + 4 * u32(layer), deltaMs);
+    MoveRecordStart(body, weather, offsetof(WeatherStateBlock, on), offsetof(WeatherStateBlock, spawnTime) + 4 * layer,
+                    deltaMs);
 }
 
 u32 SaveBodyEffectElapsed(const u8* body, int effect) {

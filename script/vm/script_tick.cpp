@@ -89,7 +89,8 @@ void TickGameState(u32 dtMs, u32 now) {
 
   if (MessageState.timedOn && MessageState.typed && MessageState.waiting) MessageState.timedOn = 0;
 
-  if (TimedPause.on && TimedPause.length != 0 && TimeSince(now, TimedPause.start) >= TimedPause.length) TimedPause.on = 0;
+  if (TimedPause.on && TimedPause.length != 0 && TimeSince(now, TimedPause.start) >= TimedPause.length)
+    TimedPause.on = 0;
 
   ExpireKeyHold(now);
 }

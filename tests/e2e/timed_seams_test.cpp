@@ -190,7 +190,8 @@ void RunRow(const SeamRow& row) {
     GameProcess loaded;
     Install(loaded, row);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(system(("mkdir -p '" + loaded.SaveDir() + "' && cp '" + save + "' '" + loaded.SaveDir() + "/'").c_str()), 0);
+    const std::string copy = "mkdir -p '" + loaded.SaveDir() + "' && cp '" + save + "' '" + loaded.SaveDir() + "/'";
+    ASSERT_EQ(system(copy.c_str()), 0);
     std::vector<u8> seen;
     ASSERT_TRUE(Play(loaded, row, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), {}, &seen))
         << loaded.StandardError();
