@@ -1,4 +1,5 @@
 #include "message/typewriter.h"
+#include "platform/host/host_clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,7 +127,7 @@ int AdvanceChars(const char* text, int n) {
 int CountCharsShownAt(const char* text, u32 durationMs, u32 startTime, u32 elapsedMs, u32 now) {
   const int len = int(strnlen(text, kMessageBytes - 1));
   if (durationMs == 0) return len;
-  const u32 t = std::min(now - startTime, durationMs);
+  const u32 t = std::min(TimeSince(now, startTime), durationMs);
   const int n = std::min(len, int(double(t) / durationMs * len) + 1);
   // The duration alone times the reveal: per-character pauses would restart
   // on every walk from the start and never run out, and reading them at

@@ -1,6 +1,7 @@
 // Direction repeat: a held direction acts on its first frame, then from half
 // a second on every frame.
 #include "platform/input/cursor.h"
+#include "platform/host/host_clock.h"
 #include "screens/input_routing.h"
 
 KeyHoldEntry KeyHoldTable[kKeyHoldEntries];
@@ -23,7 +24,7 @@ void UpdateKeyHold(const InputRecord* keyboard, const InputRecord* pad, u32 now)
 
 void ExpireKeyHold(u32 now) {
   for (KeyHoldEntry& e : KeyHoldTable)
-    if (e.held && now - e.time > kRepeatDelayMs) e = {0, 0};
+    if (e.held && TimeSince(now, e.time) > kRepeatDelayMs) e = {0, 0};
 }
 
 u32 RepeatedDirections(const InputRecord* keyboard, const InputRecord* pad) {

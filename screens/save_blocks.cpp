@@ -520,6 +520,9 @@ void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs) {
   std::memset(body, 0, kSaveBodyBytes);
   for (const SaveBlock& b : kSaveBlocks)
     if (b.write) b.write(body + b.offset);
+  // Saved from a screen that holds the game clock: the time it has been open
+  // does not count as time gone by.
+  MoveSavedStartTimes(body, stamp - referenceMs);
 }
 
 namespace {
@@ -584,6 +587,41 @@ Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame) {
                      u32(frame) * sizeof(ZelFrameRecord);
   return Point{i32(GetU32(record + offsetof(ZelFrameRecord, x))), i32(GetU32(record + offsetof(ZelFrameRecord, y)))};
 }
+namespace {
+// The start word of a record at offset start moves only while its word at
+// offset on is set.
+void MoveRecordStart(u8* body, u32 record, size_t on, size_t start, u32 deltaMs) {
+  u8* at = body + record + start;
+  if (GetU32(body + record + on)) PutU32(at, GetU32(at) + deltaMs);
+}
+}  // namespace
+
+// The same starts that a pause moves; effects A and B and the effect
+// animations hold elapsed times, measured at the save's reference time.
+void MoveSavedStartTimes(u8* body, u32 deltaMs) {
+  constexpr u32 view = BlockAt("ViewState");
+  MoveRecordStart(body, view, offsetof(ViewStateBlock, tween1On), offsetof(ViewStateBlock, tween1StartTime), deltaMs);
+  MoveRecordStart(body, view, offsetof(ViewStateBlock, tween2On), offsetof(ViewStateBlock, tween2StartTime), deltaMs);
+  constexpr u32 overlay = BlockAt("OverlayPicture");
+  constexpr u32 slide = overlay + offsetof(OverlayPictureBlock, slide);
+  if (GetU32(body + overlay + offsetof(OverlayPictureBlock, on)))
+    MoveRecordStart(body, slide, offsetof(OverlaySlide, moving), offsetof(OverlaySlide, startTime), deltaMs);
+  constexpr u32 anim0 = BlockAt("PlaneAnim0");
+  for (int p = 0; p < kPlaneCount; ++p)
+    for (int q = 0; q < kAnimSequences; ++q) {
+      const u32 state =
+          anim0 + u32(p) * kPlaneRowBytes + u32(offsetof(PlaneAnimBlock, states) + q * sizeof(AnimSequenceState));
+      using Seq = AnimSequenceState;
+      MoveRecordStart(body, state, offsetof(Seq, active), offsetof(Seq, startTime), deltaMs);
+    }
+  // Sun glare and its kin keep a frame-step phase counter in the first word, not a clock value.
+  constexpr u32 weather = BlockAt("WeatherState");
+  const u32 kind = GetU32(body + weather + offsetof(WeatherStateBlock, kind));
+  for (int layer = IsWeatherPhaseKind(kind) ? 1 : 0; layer < kWeatherLayers; ++layer)
+    MoveRecordStart(body, weather, offsetof(WeatherStateBlock, on), offsetof(WeatherStateBlock, spawnTime) + 4 * layer,
+                    deltaMs);
+}
+
 u32 SaveBodyEffectElapsed(const u8* body, int effect) {
   constexpr u32 a = BlockAt("EffectA") + 20, b = BlockAt("EffectB") + 20;
   return GetU32(body + (effect == 0 ? a : b));

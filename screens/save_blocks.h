@@ -43,6 +43,12 @@ const char* CheckSaveBody(const u8* body, const char** failedBlock = nullptr);
 // The body into the game state; the caller has checked it.
 void ReadSaveBody(const u8* body);
 
+// Adds deltaMs to the start time of every running timed thing the body holds
+// as a clock value: at a save made while the game clock stands still, the
+// time since the pause (so that it does not count); at a load, the distance
+// from the saving process's clock (the stamp) to this one's.
+void MoveSavedStartTimes(u8* body, u32 deltaMs);
+
 // Fields of the body that the load uses before it reads the blocks.
 u32 SaveBodyStamp(const u8* body);
 u32 SaveBodyScriptOffset(const u8* body);

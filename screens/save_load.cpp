@@ -34,6 +34,7 @@
 #include "script/stage/depth_picture.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_anim.h"
+#include "script/stage/plane_motion.h"
 #include "script/stage/plane_pictures.h"
 #include "script/stage/plane_filters.h"
 #include "script/stage/screen_frame.h"
@@ -234,6 +235,13 @@ bool RebuildScene(const u8* body, std::string* missing) {
   // The loaded frame style fades in with the load's transition.
   SetScreenFrame(GetScriptVar(kVarScreenFrame));
   ComposeStage(0);
+  // A background fading under effect A or B fades against the partner its
+  // start prepared. The picture shown at that start is not in the save: for a
+  // fade-in the loaded scene, as just composed, stands in for it.
+  if (const u32 effects = PlaneEffectsOn()) {
+    PrimeCrossfadeSlot(effects, int(TransitionState.nextSlot));
+    ComposeStage(0);
+  }
   StartTransition(kLoadTransitionKind, kLoadTransitionMs);
   if (MessageState.active) {
     MessageWindowState.visible = 1;
@@ -269,8 +277,10 @@ int LoadGame(int slot, int isAuto) {
     return 0;
   }
 
-  // From here on the save replaces the running game.
-  const u8* body = file.data() + thumbnail;
+  // From here on the save replaces the running game. Its start times are on
+  // the saving process's clock; the stamp says where that clock stood.
+  u8* body = file.data() + thumbnail;
+  MoveSavedStartTimes(body, HostTimeMs() - SaveBodyStamp(body));
   TearDownScene();
   ReadSaveBody(body);
   SanitizeSoundRecords();

@@ -38,10 +38,18 @@ void ShowCursorFully() {
   CursorState.idle = 0;
 }
 
+// Makes up for the time the game stood still while the window was away. A
+// system screen that holds the game clock makes up for the whole of its time
+// when it closes, so a stop inside it moves nothing now: moved twice, every
+// start would run ahead of the clock by the stop's length.
+void ShiftTimersAfterWindowPause(u32 now) {
+  if (!GameClockPaused()) ShiftTimers(now - PauseStartTime, 0);
+}
+
 void EndMenuOrSizeLoop(HostWindow* window) {
   // The window counts as active again unless it was minimised meanwhile.
   WindowActive = HostIsWindowMinimised(window) ? 0 : 1;
-  ShiftTimers(HostTimeMs() - PauseStartTime, 0);
+  ShiftTimersAfterWindowPause(HostTimeMs());
   InMenuOrSizeLoop = 0;
 }
 
@@ -91,7 +99,7 @@ void OnActivate(HostWindow* window, u64 wParam) {
     // Only a pause that really happened is made up for: an activation of a
     // window that was active already (the first focus event after start-up)
     // must not move every start time by the whole clock.
-    if (!oldBackground && !wasActive) ShiftTimers(now - PauseStartTime, 0);
+    if (!oldBackground && !wasActive) ShiftTimersAfterWindowPause(now);
     if (BorderlessFullScreen()) HostSetWindowTopMost(window, true);
     RestoreLostSurfaces();
     if (!soundMayRun) ResumeAllSound();

@@ -7,6 +7,13 @@
 
 // Milliseconds since an arbitrary start; wraps.
 u32 HostTimeMs();
+// Milliseconds from start to now for everything timed by a start time. A
+// start still ahead of the clock (moved on by a pause, or set for a restart
+// after a load) is no time yet, never a wrapped huge one.
+inline u32 TimeSince(u32 now, u32 start) {
+  const i32 elapsed = i32(now - start);
+  return elapsed > 0 ? u32(elapsed) : 0;
+}
 // Sleeps the calling thread.
 void HostSleepMs(u32 ms);
 

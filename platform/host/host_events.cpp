@@ -37,24 +37,27 @@ i64 ModifierBits(Uint16 mod) {
   return bits;
 }
 
+// The sound output learns of the focus at once, as the window does: rings
+// without global focus fall silent while another program has it.
+void PostFocus(HostWindow* w, bool gained) {
+  HostSoundSetFocus(gained);
+  if (gained) {
+    HostPostMessage(w, kWmActivateApp, 1, 0);
+    HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0);
+  } else {
+    HostPostMessage(w, kWmActivate, ActivateParam(0, HostIsWindowMinimised(w)), 0);
+    HostPostMessage(w, kWmActivateApp, 0, 0);
+  }
+}
+
 void TranslateSdlEvent(const SDL_Event& e) {
   HostWindow* w = HostCurrentWindow();
   if (!w) return;
   if (e.type == SDL_WINDOWEVENT) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_CLOSE: HostPostMessage(w, kWmClose, 0, 0); break;
-      // The sound output learns of the focus at once, as the window does:
-      // rings without global focus fall silent while another program has it.
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        HostSoundSetFocus(true);
-        HostPostMessage(w, kWmActivateApp, 1, 0);
-        HostPostMessage(w, kWmActivate, ActivateParam(1, false), 0);
-        break;
-      case SDL_WINDOWEVENT_FOCUS_LOST:
-        HostSoundSetFocus(false);
-        HostPostMessage(w, kWmActivate, ActivateParam(0, HostIsWindowMinimised(w)), 0);
-        HostPostMessage(w, kWmActivateApp, 0, 0);
-        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: PostFocus(w, true); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: PostFocus(w, false); break;
       case SDL_WINDOWEVENT_MINIMIZED:
         HostSoundSetFocus(false);
         HostPostMessage(w, kWmActivate, ActivateParam(0, true), 0);
@@ -103,7 +106,9 @@ void Gather() {
   }
   HostScriptEvent se;
   while (HostInputScriptNextWindowEvent(HostTimeMs(), &se)) {
-    if (se.kind == kScriptClose && w) HostPostMessage(w, kWmClose, 0, 0);
+    if (!w) continue;
+    if (se.kind == kScriptClose) HostPostMessage(w, kWmClose, 0, 0);
+    else PostFocus(w, se.kind == kScriptFocusIn);
   }
 }
 }  // namespace

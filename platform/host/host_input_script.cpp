@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_keys.h"
 
@@ -46,12 +47,12 @@ bool ParseButton(const std::string& s, u8* out) {
 bool NextOfClass(u32 nowMs, bool window, size_t* cursor, HostScriptEvent* out) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (!g_active || !g_started) return false;
-  u32 elapsed = nowMs - g_startMs;
+  u32 elapsed = TimeSince(nowMs, g_startMs);
   while (*cursor < g_events.size()) {
     const HostScriptEvent& e = g_events[*cursor];
     if (e.atMs > elapsed) return false;
     ++*cursor;
-    if ((e.kind == kScriptClose) != window) continue;
+    if (IsScriptWindowEvent(e.kind) != window) continue;
     *out = e;
     if (e.kind == kScriptMouseMove || e.kind == kScriptButtonDown || e.kind == kScriptButtonUp) {
       g_pointerX = e.x;
@@ -127,9 +128,9 @@ bool HostParseInputScript(const std::string& text, std::vector<HostScriptEvent>*
       e.kind = kScriptWheel;
       e.wheel = i32(n);
       out->push_back(e);
-    } else if (cmd == "close") {
-      if (w.size() != 2) return fail("close takes nothing");
-      e.kind = kScriptClose;
+    } else if (cmd == "close" || cmd == "focusout" || cmd == "focusin") {
+      if (w.size() != 2) return fail((cmd + " takes nothing").c_str());
+      e.kind = cmd == "close" ? kScriptClose : cmd == "focusout" ? kScriptFocusOut : kScriptFocusIn;
       out->push_back(e);
     } else {
       return fail("unknown command");

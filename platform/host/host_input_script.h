@@ -16,7 +16,13 @@ enum HostScriptEventKind : u32 {
   kScriptButtonUp,      // button, x, y
   kScriptWheel,         // wheel (steps; positive away from the player)
   kScriptClose,         // the window's close button
+  kScriptFocusOut,      // the window loses the focus (another program's window is activated)
+  kScriptFocusIn,       // the window gets the focus back
 };
+// The kinds the message pump takes; the rest go to the input layer.
+inline bool IsScriptWindowEvent(u32 kind) {
+  return kind == kScriptClose || kind == kScriptFocusOut || kind == kScriptFocusIn;
+}
 
 struct HostScriptEvent {
   u32 atMs;      // since HostInputScriptStart
@@ -37,7 +43,7 @@ bool HostInputScriptActive();
 // Starts the script's clock.
 void HostInputScriptStart(u32 nowMs);
 
-// Takes the next input event (not kScriptClose) that is due at nowMs; false
+// Takes the next input event (not a window event) that is due at nowMs; false
 // when none is due. The input layer calls this in place of reading devices
 // while HostInputScriptActive.
 bool HostInputScriptNextInput(u32 nowMs, HostScriptEvent* out);

@@ -1,5 +1,6 @@
 #include "platform/host/host_movie.h"
 #include "platform/host/host_module.h"
+#include "platform/host/host_clock.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -593,7 +594,7 @@ i64 HostMovieTime(HostMovie* m) {
   if (!m) return 0;
   if (!m->running) return m->baseTime;
   const u32 nowMs = g_host->timeMs();
-  i64 t = m->baseTime + i64(u32(nowMs - m->baseMs)) * 10000;
+  i64 t = m->baseTime + i64(TimeSince(nowMs, m->baseMs)) * 10000;
   // A playing sound device sets the pace. A driven host clock always does, and
   // so does the host clock of headless runs (whose sound device is silent), so
   // that those runs show the same frames every time.

@@ -188,7 +188,7 @@ void HostSoundReleaseIdleReverb(HostSoundDevice* d) {
   std::lock_guard<std::mutex> g(d->reverbLock);
   const u32 now = HostTimeMs();
   for (int i = 1; i < kHostReverbPresets; ++i) {
-    if (d->reverbSlot[i] && !d->reverbUsers[i] && now - d->reverbIdleSince[i] >= TailMs(i)) DropSlot(d, i);
+    if (d->reverbSlot[i] && !d->reverbUsers[i] && TimeSince(now, d->reverbIdleSince[i]) >= TailMs(i)) DropSlot(d, i);
   }
 }
 

@@ -119,7 +119,7 @@ void GlideCursorBack() {
 }
 
 void StepCursorGlide(u32 now) {
-  const u32 elapsed = now - CursorState.glideStart;
+  const u32 elapsed = TimeSince(now, CursorState.glideStart);
   if (elapsed >= CursorState.glideDuration) {
     CursorState.clientX = CursorState.glideToX;
     CursorState.clientY = CursorState.glideToY;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/host_clock.h"
 #include "platform/host/host_sound.h"
 
 namespace {
@@ -307,7 +308,7 @@ void ApplyLevels(SoundStream* s) {
       s->volume = s->tweenTarget;
       s->volumeChangeRequested = s->tweenActive = 0;
     } else if (s->tweenActive && s->tweenTime) {
-      u32 elapsed = std::min(now - s->tweenStart, s->tweenTime);
+      u32 elapsed = std::min(TimeSince(now, s->tweenStart), s->tweenTime);
       i64 level = s->volume + i64(s->tweenTarget - s->volume) * elapsed / s->tweenTime;
       SetBufferVolume(s, i32(level));
       if (elapsed >= s->tweenTime) {
@@ -321,7 +322,7 @@ void ApplyLevels(SoundStream* s) {
     }
   }
   if (s->fade) {
-    u32 elapsed = std::min(now - s->fadeStart, s->fadeTime);
+    u32 elapsed = std::min(TimeSince(now, s->fadeStart), s->fadeTime);
     i64 level;
     if (s->fadeTime == 0) level = s->fade < 0 ? 0 : s->volume;  // a zero fade is already over
     else if (s->fade < 0) level = s->volume - i64(s->volume) * elapsed / s->fadeTime;
@@ -340,13 +341,13 @@ void ApplyLevels(SoundStream* s) {
 bool StartDelayOver(SoundStream* s) {
   std::lock_guard<std::mutex> g(s->lock);
   u32 now = SoundClockNow();
-  return !s->paused && now - s->createdAt - s->delayShift >= s->startDelayMs;
+  return !s->paused && TimeSince(now, s->createdAt + s->delayShift) >= s->startDelayMs;
 }
 
 // Ended while still waiting: a stop request or a finished fade-out.
 bool EndedInDelay(SoundStream* s) {
   std::lock_guard<std::mutex> g(s->lock);
-  return s->stopRequest || (s->fade < 0 && SoundClockNow() - s->fadeStart >= s->fadeTime);
+  return s->stopRequest || (s->fade < 0 && TimeSince(SoundClockNow(), s->fadeStart) >= s->fadeTime);
 }
 
 // One tick; false ends the thread.

@@ -134,20 +134,18 @@ const EffectDefinition* DefinitionOf(const EffectInstance& in) {
   return def && def->status == 0 ? def : nullptr;
 }
 
-i32 Since(u32 now, u32 start) { return i32(now - start); }
-
 // One update of a playing instance; false when nothing is to be drawn.
 bool UpdateEffectFrame(EffectInstance& in, EffectDefinition& def, u32 now) {
   MatFile& mat = def.mat;
   const i32 last = i32(mat.stepCount) - 1;
   if (in.delayPending) {
-    if (Since(now, in.startTime) < i32(in.delayMs)) return false;
+    if (TimeSince(now, in.startTime) < in.delayMs) return false;
     in.startTime += in.delayMs;
     in.delayPending = 0;
   }
   if (!in.hold) {
     if (!in.active) return false;
-    const u32 elapsed = u32(std::max(Since(now, in.startTime), 0));
+    const u32 elapsed = TimeSince(now, in.startTime);
     in.elapsedMs = elapsed;
     in.alpha = 0.0;
     u64 start = 0;
@@ -184,7 +182,7 @@ bool UpdateEffectFrame(EffectInstance& in, EffectDefinition& def, u32 now) {
       }
     }
   } else if (in.fadingOut) {
-    const i32 e = std::max(Since(now, in.startTime), 0);
+    const i32 e = i32(TimeSince(now, in.startTime));
     if (in.fadeOutMs != 0 && u32(e) < in.fadeOutMs) {
       in.alpha = std::max(0.0, 1.0 - double(e) / double(in.fadeOutMs));
     } else {
@@ -389,7 +387,7 @@ void SaveEffects(u8* out, u32 referenceMs) {
     u8* rec = out + kDefinitionRecordBytes * kEffectDefinitionSlots + kInstanceRecordBytes * i;
     // A running pass is measured at the save's reference time, so a load resumes it there.
     u32 elapsed = in.elapsedMs;
-    if (in.active && !in.hold && !in.delayPending) elapsed = u32(std::max(Since(referenceMs, in.startTime), 0));
+    if (in.active && !in.hold && !in.delayPending) elapsed = TimeSince(referenceMs, in.startTime);
     const u32 words[9] = {in.definitionSlot, u32(in.passesLeft), in.active, u32(in.x), u32(in.y),
                           in.delayPending, in.delayMs, in.hold, u32(in.step)};
     for (int w = 0; w < 9; ++w) Put32(rec + 4 * w, words[w]);

@@ -1,6 +1,7 @@
 // The overlay picture: one masked picture over everything on the screen
 // image, which the script can slide to another place.
 #include "script/stage/overlay_picture.h"
+#include "platform/host/host_clock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -85,8 +86,8 @@ void DrawOverlayPicture(u32 nowMs) {
   OverlayPictureBlock& o = OverlayPicture;
   if (SystemUiFlags.LoadScreenOpen || SystemUiFlags.SaveScreenOpen || ConfigOpen) return;
   if (o.slide.moving) {
-    const i32 elapsed = i32(nowMs - o.slide.startTime);
-    if (elapsed >= 0 && u32(elapsed) >= o.slide.durationMs) {
+    const u32 elapsed = TimeSince(nowMs, o.slide.startTime);
+    if (elapsed >= o.slide.durationMs) {
       o.x = o.slide.toX;
       o.y = o.slide.toY;
       o.slide.moving = 0;

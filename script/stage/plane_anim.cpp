@@ -1,4 +1,5 @@
 #include "script/stage/plane_anim.h"
+#include "platform/host/host_clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,7 +119,7 @@ u32 TickPlaneAnimations(int firstPlane, u32 nowMs) {
         AnimSequenceState& st = b.states[s];
         if (!st.active) continue;
         double fade = 1.0;
-        const i32 f = GetAnimFrameAt(s, p, nowMs - st.startTime, &fade);
+        const i32 f = GetAnimFrameAt(s, p, TimeSince(nowMs, st.startTime), &fade);
         st.fade = fade;
         if (f != i32(st.currentFrame)) {
           if (f != -1) {

@@ -53,7 +53,7 @@ void RecomputeTransform(int plane, bool alwaysDirty) {
 // Step 1 of both effects: 0 while the global delay runs.
 bool PastGlobalDelay(PlaneEffectStateBlock& st, u32 now, bool motion) {
   if (!st.delayPending) return true;
-  const u32 elapsed = now - st.startTime;
+  const u32 elapsed = TimeSince(now, st.startTime);
   if (elapsed < st.delayMs) return false;
   st.delayPending = 0;
   for (StagePlane& p : StagePlanes)
@@ -62,9 +62,11 @@ bool PastGlobalDelay(PlaneEffectStateBlock& st, u32 now, bool motion) {
   return true;
 }
 
-// Slot 2015, the background's crossfade partner: the shown picture when it
-// fades in, else the colour it fades to.
-void PrimeCrossfadeSlot(u32 flags) {
+}  // namespace
+
+// Slot 2015, the background's crossfade partner: the picture in copySlot when
+// it fades in, else the colour it fades to.
+void PrimeCrossfadeSlot(u32 flags, int copySlot) {
   const StagePlane& bg = StagePlanes[0];
   bool copy = false;
   u32 colour = kWhite;
@@ -81,13 +83,19 @@ void PrimeCrossfadeSlot(u32 flags) {
   if (!GetSlotSurface(kSlotCrossfade)) return;
   if (copy) {
     const Rect full{0, 0, 1280, 720};
-    BlitCommand list[2] = {{kSlotCrossfade, int(TransitionState.shownSlot), &full, &full, 0},
+    BlitCommand list[2] = {{kSlotCrossfade, copySlot, &full, &full, 0},
                            {kEndOfBlitList, 0, nullptr, nullptr, 0}};
     RunBlitList(list);
   } else {
     FillSlotColor(kSlotCrossfade, colour);
   }
 }
+
+u32 PlaneEffectsOn() {
+  return (PlaneMotionState.on ? kEffectMotionBit : 0) | (PlaneTweenState.on ? kEffectTweenBit : 0);
+}
+
+namespace {
 
 void StartEffects(u32 flags, u32 keepWindow, u32 easing, i32 fastMode, u32 delayMs, u32 now) {
   for (u32 bit : {kEffectMotionBit, kEffectTweenBit}) {
@@ -102,7 +110,7 @@ void StartEffects(u32 flags, u32 keepWindow, u32 easing, i32 fastMode, u32 delay
   }
   if (MessageState.skip || MessageState.readSkip || (!SystemUiFlags.InputLocked && GameSettings.EffectSkip))
     FastForwardPlaneTweens(flags, fastMode);
-  PrimeCrossfadeSlot(flags);
+  PrimeCrossfadeSlot(flags, int(TransitionState.shownSlot));
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
   for (StagePlane& p : StagePlanes) p.pictureChanged = 0;
 }
@@ -205,7 +213,7 @@ u32 UpdatePlaneTweens() { return UpdatePlaneTweensAt(HostTimeMs()); }
 u32 TickPlaneMotionAt(u32 now) {
   PlaneEffectStateBlock& st = PlaneMotionState;
   if (!PastGlobalDelay(st, now, true)) return 0;
-  const u32 elapsed = now - st.startTime;
+  const u32 elapsed = TimeSince(now, st.startTime);
   for (int i = 0; i < kPlaneCount; ++i) {
     StagePlane& p = StagePlanes[i];
     if (!p.motionOn) continue;
@@ -254,7 +262,7 @@ u32 TickPlaneMotionAt(u32 now) {
 u32 UpdatePlaneTweensAt(u32 now) {
   PlaneEffectStateBlock& st = PlaneTweenState;
   if (!PastGlobalDelay(st, now, false)) return 0;
-  const u32 elapsed = now - st.startTime;
+  const u32 elapsed = TimeSince(now, st.startTime);
   for (int i = 0; i < kPlaneCount; ++i) {
     StagePlane& p = StagePlanes[i];
     if (!p.present) p.tweenOn = 0;
@@ -340,6 +348,6 @@ void StartWaitMarkMotion() {
     st = PlaneEffectStateBlock{easing, 0, 1, 1, 0, now};
   }
   FastForwardPlaneTweens(flags, GetScriptVarSigned(kVarWaitEffectFast));
-  PrimeCrossfadeSlot(flags);
+  PrimeCrossfadeSlot(flags, int(TransitionState.shownSlot));
   for (StagePlane& p : StagePlanes) p.pictureChanged = 0;
 }

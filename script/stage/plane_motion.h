@@ -33,6 +33,12 @@ u32 UpdatePlaneTweens();  // 1 when the stage must be composed again
 u32 TickPlaneMotionAt(u32 nowMs);
 u32 UpdatePlaneTweensAt(u32 nowMs);
 
+// Slot 2015, the background's crossfade partner, for the effects of flags as
+// their start prepares it: the colour the background fades to, or a copy of
+// copySlot when it fades in over what was shown.
+void PrimeCrossfadeSlot(u32 flags, int copySlot);
+u32 PlaneEffectsOn();  // the bits of effects A and B that are on
+
 int PlaneEffectStoppable();  // effect A or B runs as the decide key may stop
 void StopAllPlaneMotion();
 void StartWaitMarkMotion();  // the stage motion of the text wait mark

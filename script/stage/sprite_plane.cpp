@@ -1,4 +1,5 @@
 #include "script/stage/sprite_plane.h"
+#include "platform/host/host_clock.h"
 
 #include <algorithm>
 #include <functional>
@@ -20,7 +21,7 @@ namespace {
 
 bool MotionFading(const StagePlane& p, u32 now) {
   return PlaneMotionState.on && !PlaneMotionState.delayPending && p.motionOn && p.motionEndAction != 0 &&
-         p.motionFadeMs != 0 && i64(i32(now - PlaneMotionState.startTime)) > i64(p.motionDelayMs);
+         p.motionFadeMs != 0 && TimeSince(now, PlaneMotionState.startTime) > p.motionDelayMs;
 }
 
 // Makes a slot exactly width x height; 0 when that fails.
@@ -79,7 +80,7 @@ void LayNoise(int slot, const Rect& rect) {
 u32 PlaneMotionFadeAlpha(int plane, u32 now) {
   if (plane < 0 || plane >= kPlaneCount) return 255;
   const StagePlane& p = StagePlanes[plane];
-  const i64 e = i64(i32(now - PlaneMotionState.startTime)) - i64(p.motionDelayMs);
+  const i64 e = i64(TimeSince(now, PlaneMotionState.startTime)) - i64(p.motionDelayMs);
   i64 a = p.motionFadeMs ? i64(double(e) / p.motionFadeMs * 255.0) : 255;
   a = std::clamp<i64>(a, 0, 255);
   return u32(p.motionEndAction < 0 ? 255 - a : a);

@@ -44,11 +44,10 @@ void BlendScreen(int target, int base, int over, u32 alpha) {
   AlphaBlit(&size, &o, target, base, over, &o, &o, alpha, nullptr, 0);
 }
 
-i32 ElapsedSince(u32 now, u32 start) { return i32(now - start); }
 
 // Opacity of a fade of fadeMs that starts delayMs after start; 255 when it has no length.
 u32 FadeAlpha(u32 now, u32 start, u32 delayMs, u32 fadeMs, i32 endAction) {
-  const i64 e = i64(ElapsedSince(now, start)) - i64(delayMs);
+  const i64 e = i64(TimeSince(now, start)) - i64(delayMs);
   i64 a = fadeMs ? i64(double(e) / fadeMs * 255.0) : 255;
   a = std::clamp<i64>(a, 0, 255);
   return u32(endAction < 0 ? 255 - a : a);
@@ -309,7 +308,7 @@ void ComposeStage(u32 applyMos) {
   // Effect A fades the background against its crossfade partner.
   const bool crossfade = PlaneMotionState.on && !PlaneMotionState.delayPending && bg.motionOn &&
                          bg.motionEndAction != 0 && !(PlaneTweenState.on && bg.tweenOn && bg.tweenEndAction != 0) &&
-                         i64(ElapsedSince(now, PlaneMotionState.startTime)) > i64(bg.motionDelayMs);
+                         TimeSince(now, PlaneMotionState.startTime) > bg.motionDelayMs;
   const bool fogOver = IsFogActive() && GetScriptVar(kVarFogUnderStage) == 0;
   bool fogDrawn = false;
   if (bg.present && fogOver && !crossfade && !applyMos && IsPlainBackgroundCopy(next))
@@ -348,7 +347,7 @@ void ComposeStage(u32 applyMos) {
 
   if (bg.present && bg.transformOn) {
     if (PlaneTweenState.on && !PlaneTweenState.delayPending && bg.tweenOn && bg.tweenEndAction != 0 &&
-        i64(ElapsedSince(now, PlaneTweenState.startTime)) > i64(bg.tweenDelayMs))
+        TimeSince(now, PlaneTweenState.startTime) > bg.tweenDelayMs)
       BlendScreen(next, kSlotCrossfade, kSlotPlane0Zoom,
                   FadeAlpha(now, PlaneTweenState.startTime, bg.tweenDelayMs, bg.tweenFadeMs, bg.tweenEndAction));
     else

@@ -26,9 +26,7 @@ constexpr int kViewSlot = kSlotView;
 // Share of a tween's time gone by, 0-1; a tween of no length is done.
 double TweenShare(u32 now, u32 start, u32 durationMs) {
   if (!durationMs) return 1.0;
-  const i32 elapsed = i32(now - start);
-  if (elapsed <= 0) return 0.0;
-  return std::min(1.0, double(elapsed) / double(durationMs));
+  return std::min(1.0, double(TimeSince(now, start)) / double(durationMs));
 }
 
 double Ease(i32 easing, double t) {

@@ -1,6 +1,5 @@
 #include "script/stage/timer_shift.h"
 
-#include "screens/screen_framework.h"
 #include "script/stage/effect_manager.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
@@ -21,8 +20,9 @@ void ShiftTimers(u32 ms, u32 extraMs) {
   if (ViewState.tween2On) ViewState.tween2StartTime += shift;
   if (OverlayPicture.on && OverlayPicture.slide.moving) OverlayPicture.slide.startTime += shift;
   if (TransitionState.on) TransitionState.startTime += shift;
-  // While the game clock is paused the effect manager keeps its own pause.
-  if (!GameClockPaused() && EffectManagerExists()) ShiftEffectClocks(shift);
+  // The effect manager's own pause only freezes what it draws; its clocks
+  // move with everything else, or a closed screen would leave them ahead.
+  if (EffectManagerExists()) ShiftEffectClocks(shift);
   if (AutoModeState.autoMode && AutoModeState.clickWaitStarted) AutoModeState.clickWaitStart += shift;
   ShiftWeatherClocks(shift);
 }

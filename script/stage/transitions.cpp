@@ -401,9 +401,8 @@ u32 GetTransitionStepCount(u32 kind) {
 
 u32 GetTransitionProgressAt(u32 maxSteps, u32 nowMs) {
   const TransitionStateBlock& t = TransitionState;
-  // A start moved ahead of the clock by a pause counts as no time yet.
-  const i32 elapsed = i32(nowMs - t.startTime);
-  if (!maxSteps || elapsed <= 0 || !t.durationMs) return 0;
+  const u32 elapsed = TimeSince(nowMs, t.startTime);
+  if (!maxSteps || !elapsed || !t.durationMs) return 0;
   const double v = std::trunc(double(elapsed) / double(t.durationMs) * double(maxSteps));
   return v >= 4294967295.0 ? 0xFFFFFFFFu : u32(std::fabs(v));
 }
@@ -459,7 +458,7 @@ void StepTransition(u32 now) {
   // A kind that draws but has no time left is a cut.
   bool ended = t.kind == 0 || t.durationMs == 0 || DrawKind(now, first);
   const bool drawingEnded = ended;
-  if (!ended && t.timeLimitMs && i32(now - t.startTime) >= 0 && now - t.startTime >= t.timeLimitMs) ended = true;
+  if (!ended && t.timeLimitMs && TimeSince(now, t.startTime) >= t.timeLimitMs) ended = true;
   if (ended) {
     t.on = 0;
     ExchangeCaptureSlots();

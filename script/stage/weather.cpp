@@ -119,7 +119,7 @@ void Spawn(u32 kind, u32 now) {
       const i32 v = GetScriptVarSigned(kVarWeatherRate);
       if (v > 0) interval = u32(std::trunc(double(interval) * (1.0 + v * 0.001)));
     }
-    if (now - WeatherState.spawnTime[layer] <= interval) continue;
+    if (TimeSince(now, WeatherState.spawnTime[layer]) <= interval) continue;
     const u32 count = rain ? std::min<u32>(WeatherState.spawnsPerTick, kWeatherParticlesPerLayer) : 1;
     int at = 0;
     bool spawned = false;
@@ -490,7 +490,7 @@ void ReleaseWeather() {
 void StartWeather(i32 kind, i32 variant, u32 prefill) {
   WeatherStateBlock& w = WeatherState;
   const u32 k = u32(kind);
-  if (kind == 9 || kind == 10) {
+  if (IsWeatherPhaseKind(k)) {
     std::memset(w.particles, 0, sizeof w.particles);
     w.spawnTime[0] = 0;
     if (kind == 10)

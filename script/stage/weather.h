@@ -70,6 +70,8 @@ u32 IsWeatherOn();
 void TurnWeatherOff();
 // Moves the three spawn times of running weather by shiftMs (a pause).
 void ShiftWeatherClocks(u32 shiftMs);
+// The kinds whose first spawn word is a frame-step phase counter, not a clock value.
+inline bool IsWeatherPhaseKind(u32 kind) { return kind == 9 || kind == 10; }
 void ReleaseWeather();  // the ".fil" buffers freed and the record cleared
 
 // "name.fil" of archive as the filter; 0 when it cannot be loaded (then no

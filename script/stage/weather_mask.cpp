@@ -107,7 +107,7 @@ void AddCover(ParticleAlpha* pa, const Rect& rect, const u8* mask, size_t maskBy
 // The effect-A share of a sprite's mask while it fades: 256 when it does not.
 u32 SpriteFade(const StagePlane& p, u32 now) {
   if (!PlaneMotionState.on || !p.motionOn || p.motionEndAction == 0 || p.motionFadeMs == 0) return 256;
-  const i64 e = i64(u32(now - PlaneMotionState.startTime));
+  const i64 e = i64(TimeSince(now, PlaneMotionState.startTime));
   if (e <= i64(p.motionDelayMs)) return 256;
   i64 f = i64(std::trunc(double(e - p.motionDelayMs) / double(p.motionFadeMs) * 255.0));
   if (p.motionEndAction == 1) f -= 255;

@@ -1,4 +1,5 @@
 #include "script/vm/script_tick.h"
+#include "platform/host/host_clock.h"
 
 #include "message/message_state.h"
 #include "shell/user_settings.h"
@@ -41,7 +42,7 @@ void RunAutoMode(u32 now) {
   if (!AutoModeState.autoMode || IsMainWindowMinimised() || !AutoModeState.clickWaitStarted || AutoModeBlocked())
     return;
   u32 step = GameSettings.AutoMsg <= 10 ? GameSettings.AutoMsg : 10;
-  u32 elapsed = now - AutoModeState.clickWaitStart;
+  u32 elapsed = TimeSince(now, AutoModeState.clickWaitStart);
   if (!TimedPause.on) {
     // In 64 bits: the slowest step's wait per byte times a long text passes
     // 32 bits, and wrapped it would end a message the player meant to keep.
@@ -79,7 +80,7 @@ void TickGameState(u32 dtMs, u32 now) {
   }
   if (ScriptTimer.waiting && ScriptTimer.expired) ScriptTimer.waiting = 0;
 
-  if (!YesNoOpen && !SystemMenuOpen && now - ClickWaitIcon.lastStep > 300) {
+  if (!YesNoOpen && !SystemMenuOpen && TimeSince(now, ClickWaitIcon.lastStep) > 300) {
     ClickWaitIcon.lastStep = now;
     ClickWaitIcon.frame = ClickWaitIcon.frame >= 7 ? 0 : ClickWaitIcon.frame + 1;
   }
@@ -88,7 +89,8 @@ void TickGameState(u32 dtMs, u32 now) {
 
   if (MessageState.timedOn && MessageState.typed && MessageState.waiting) MessageState.timedOn = 0;
 
-  if (TimedPause.on && TimedPause.length != 0 && now - TimedPause.start >= TimedPause.length) TimedPause.on = 0;
+  if (TimedPause.on && TimedPause.length != 0 && TimeSince(now, TimedPause.start) >= TimedPause.length)
+    TimedPause.on = 0;
 
   ExpireKeyHold(now);
 }

@@ -25,17 +25,6 @@ std::vector<u8> Crop(const std::vector<u8>& rgb, int w) {
   return out;
 }
 
-// A 1280x720 frame the capture wrote as binary PPM.
-bool ReadCapturedPpm(const std::string& path, std::vector<u8>* rgb) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxValue = 0;
-  if (!(in >> magic >> w >> h >> maxValue) || magic != "P6" || w != 1280 || h != 720 || maxValue != 255) return false;
-  in.get();  // the one white-space character before the pixels
-  rgb->resize(size_t(w) * h * 3);
-  return bool(in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size())));
-}
-
 // True when one of the captured frames shows the reference's text. The
 // frames that show a message depend on how fast the clicks came, so every
 // other frame of the stretch is captured and any may hold it. They are

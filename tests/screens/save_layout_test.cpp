@@ -23,6 +23,7 @@
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"
 #include "script/stage/stage_waits.h"
+#include "script/stage/weather.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_file.h"
@@ -164,6 +165,58 @@ TEST(SaveLayout, RunningEffectsKeepTheTimeTheyRanUpToTheReference) {
   PlaneMotionState.startTime = 0xFFFFFF00u;
   BuildSaveFile(nullptr, 0, 0x100, &file);
   EXPECT_EQ(SaveBodyEffectElapsed(file.data(), 0), 0x200u);
+}
+
+// A save made while a screen holds the game clock keeps the start times of
+// running things as they stood at the pause, so the time the screen was open
+// does not count; a load then puts them on its own clock. Starts of things
+// that do not run, and sun glare's phase counter, are not clock values.
+TEST(SaveLayout, StartTimesLeaveOutTheTimeAScreenHeldTheClock) {
+  ViewState = ViewStateBlock{};
+  ViewState.tween1On = 1;
+  ViewState.tween1StartTime = 1000;
+  ViewState.tween2StartTime = 1000;
+  OverlayPicture = OverlayPictureBlock{};
+  OverlayPicture.on = 1;
+  OverlayPicture.slide.moving = 1;
+  OverlayPicture.slide.startTime = 1200;
+  PlaneAnims[2].states[5].active = 1;
+  PlaneAnims[2].states[5].startTime = 900;
+  PlaneAnims[2].states[6].startTime = 900;
+  WeatherState = WeatherStateBlock{};
+  WeatherState.on = 1;
+  WeatherState.kind = 9;
+  for (u32& t : WeatherState.spawnTime) t = 1100;
+  WeatherState.spawnTime[0] = 40;
+  std::vector<u8> file;
+  BuildSaveFile(nullptr, 5000, 3000, &file);  // paused at 3000, saved at 5000
+  auto word = [&](const char* block, size_t at) {
+    u32 v;
+    std::memcpy(&v, file.data() + FindSaveBlock(block)->offset + at, 4);
+    return v;
+  };
+  const size_t anim = offsetof(PlaneAnimBlock, states) + offsetof(AnimSequenceState, startTime);
+  struct {
+    const char* block;
+    size_t at;
+    u32 saved, loaded;  // loaded at 100 on a fresh clock
+  } cases[] = {
+      {"ViewState", offsetof(ViewStateBlock, tween1StartTime), 3000, 100u - 2000u},
+      {"ViewState", offsetof(ViewStateBlock, tween2StartTime), 1000, 1000},
+      {"OverlayPicture", offsetof(OverlayPictureBlock, slide) + offsetof(OverlaySlide, startTime), 3200, 100u - 1800u},
+      {"PlaneAnim2", anim + 5 * sizeof(AnimSequenceState), 2900, 100u - 2100u},
+      {"PlaneAnim2", anim + 6 * sizeof(AnimSequenceState), 900, 900},
+      {"WeatherState", offsetof(WeatherStateBlock, spawnTime), 40, 40},
+      {"WeatherState", offsetof(WeatherStateBlock, spawnTime) + 4, 3100, 100u - 1900u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(word(c.block, c.at), c.saved) << c.block << " +" << c.at;
+  MoveSavedStartTimes(file.data(), 100 - SaveBodyStamp(file.data()));
+  for (const auto& c : cases) EXPECT_EQ(word(c.block, c.at), c.loaded) << c.block << " +" << c.at;
+
+  ViewState = ViewStateBlock{};
+  OverlayPicture = OverlayPictureBlock{};
+  PlaneAnims[2].states[5] = PlaneAnims[2].states[6] = AnimSequenceState{};
+  WeatherState = WeatherStateBlock{};
 }
 
 // A capture saved more than once reuses its compressed stream; every file

@@ -66,6 +66,7 @@ class SlotSaves : public ::testing::Test {
     ASSERT_EQ(InitGame(nullptr, "START", 0), 1);
   }
   void TearDown() override {
+    HostClockRelease();
     ShutdownGame();
     SetCurrentFolder(nullptr);
     ReleaseDisplay();
@@ -160,8 +161,12 @@ class SlotSaves : public ::testing::Test {
 };
 
 TEST_F(SlotSaves, SaveLoadSaveGivesTheSameBlocks) {
+  // The clock moves on between the save and the load, and stands still
+  // from the load to the second save.
+  HostClockDrive(70000);
   MakeScene();
   ASSERT_EQ(SaveGame(3, 0), 1);
+  HostClockAdvance(5000);
   const std::vector<u8> first = FileOf(3);
   ASSERT_EQ(first.size(), kSaveBodyBytes);
   const u32 ip = ScriptState.ip;
@@ -205,6 +210,9 @@ TEST_F(SlotSaves, SaveLoadSaveGivesTheSameBlocks) {
       {FindSaveBlock("EffectB")->offset + 20, 4},
   };
   std::vector<u8> a = first, b = second;
+  // Start times are the same moment on each save's own clock: the second's,
+  // put on the first's, match.
+  MoveSavedStartTimes(b.data(), SaveBodyStamp(a.data()) - SaveBodyStamp(b.data()));
   for (auto [at, n] : excluded) {
     std::memset(&a[at], 0, n);
     std::memset(&b[at], 0, n);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_png.h"
@@ -68,4 +69,14 @@ bool ComparePngWithTolerance(const std::vector<u8>& rgb, int width, int height, 
     }
   }
   return true;
+}
+
+bool ReadCapturedPpm(const std::string& path, std::vector<u8>* rgb) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxValue = 0;
+  if (!(in >> magic >> w >> h >> maxValue) || magic != "P6" || w != 1280 || h != 720 || maxValue != 255) return false;
+  in.get();  // the one white-space character before the pixels
+  rgb->resize(size_t(w) * h * 3);
+  return bool(in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size())));
 }

@@ -15,6 +15,9 @@
 bool WritePngRgb(const std::string& path, const std::vector<u8>& rgb, int width, int height);
 bool ReadPngRgb(const std::string& path, std::vector<u8>* rgb, int* width, int* height);
 
+// A 1280x720 frame the capture wrote as binary PPM (KELTIVANE_CAPTURE_FORMAT=ppm).
+bool ReadCapturedPpm(const std::string& path, std::vector<u8>* rgb);
+
 // XRGB8888 pixels (as the renderer reads them back) to packed RGB.
 std::vector<u8> XrgbToRgb(const u32* pixels, int width, int height, int pitchBytes);
 

@@ -34,3 +34,18 @@ TEST(HostClock, FixedStepFromTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+// Time since a start wraps with the clock, and a start still ahead of it
+// (moved on by a pause, or set for after a load's transition) is no time,
+// never a huge one.
+TEST(HostClock, TimeSinceAStart) {
+  const struct {
+    u32 now, start, elapsed;
+  } cases[] = {
+      {1500, 1000, 500},      {1000, 1000, 0},         {1000, 1500, 0},
+      {0x100, 0xFFFFFF00u, 0x200}, {0xFFFFFF00u, 0x100, 0}, {0x80000000u, 1, 0x7FFFFFFFu},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeSince(c.now, c.start), c.elapsed) << c.now << " " << c.start;
+}
+}  // namespace

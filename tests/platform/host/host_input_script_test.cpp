@@ -20,7 +20,9 @@ TEST(HostInputScript, ParsesEveryCommandInTimeOrder) {
       "500 keydown LCtrl\n"
       "600 keyup lctrl\n"
       "\n"
-      "700 close\n";
+      "700 close\n"
+      "800 focusout\n"
+      "900 focusin\n";
   std::vector<HostScriptEvent> ev;
   std::string err;
   ASSERT_TRUE(HostParseInputScript(text, &ev, &err)) << err;
@@ -29,7 +31,8 @@ TEST(HostInputScript, ParsesEveryCommandInTimeOrder) {
     u32 kind;
   } want[] = {{100, kScriptKeyDown}, {150, kScriptKeyUp},     {200, kScriptMouseMove}, {200, kScriptButtonDown},
               {250, kScriptButtonUp}, {300, kScriptMouseMove}, {300, kScriptButtonDown}, {350, kScriptButtonUp},
-              {400, kScriptWheel},   {500, kScriptKeyDown},   {600, kScriptKeyUp},     {700, kScriptClose}};
+              {400, kScriptWheel},   {500, kScriptKeyDown},   {600, kScriptKeyUp},     {700, kScriptClose},
+              {800, kScriptFocusOut}, {900, kScriptFocusIn}};
   ASSERT_EQ(ev.size(), std::size(want));
   for (size_t i = 0; i < ev.size(); ++i) {
     EXPECT_EQ(ev[i].atMs, want[i].at) << i;
@@ -48,7 +51,7 @@ TEST(HostInputScript, RejectsBadLinesNamingTheLine) {
   const char* bad[] = {
       "x key Return",        "100",           "100 key Nope",     "100 click 1",      "100 click 1 2 side",
       "100 move 1 2 left",   "100 wheel lots", "100 close now",   "-5 key A",         "100 jump",
-      "100 click 1 999999999",
+      "100 click 1 999999999", "100 focusout 1",  "100 focusin now",
   };
   for (const char* line : bad) {
     std::vector<HostScriptEvent> ev;
@@ -62,7 +65,7 @@ TEST(HostInputScript, RejectsBadLinesNamingTheLine) {
 TEST(HostInputScript, HandsOutDueEventsByClassFromTheStart) {
   std::vector<HostScriptEvent> ev;
   std::string err;
-  ASSERT_TRUE(HostParseInputScript("10 click 100 200\n20 close\n30 key Space\n", &ev, &err));
+  ASSERT_TRUE(HostParseInputScript("10 click 100 200\n20 close\n25 focusout\n30 key Space\n40 focusin\n", &ev, &err));
   HostInputScriptSet(ev);
   HostScriptEvent e;
   EXPECT_FALSE(HostInputScriptNextInput(5000, &e)) << "nothing before the start";
@@ -83,6 +86,10 @@ TEST(HostInputScript, HandsOutDueEventsByClassFromTheStart) {
   EXPECT_EQ(e.kind, kScriptButtonUp);
   ASSERT_TRUE(HostInputScriptNextWindowEvent(1100, &e));
   EXPECT_EQ(e.kind, kScriptClose);
+  ASSERT_TRUE(HostInputScriptNextWindowEvent(1100, &e));
+  EXPECT_EQ(e.kind, kScriptFocusOut);
+  ASSERT_TRUE(HostInputScriptNextWindowEvent(1100, &e));
+  EXPECT_EQ(e.kind, kScriptFocusIn);
   EXPECT_FALSE(HostInputScriptNextWindowEvent(1100, &e));
   HostInputScriptSet({});
 }

@@ -55,6 +55,24 @@ TEST_F(PlaneAnim, CatchUpIsOneEntryATickThenWraps) {
   EXPECT_EQ(TickPlaneAnimations(0, late), 0u) << "nothing changes at the new start";
 }
 
+// A start still ahead of the clock (a load starts sequences again as its
+// transition ends) is no time yet: through the wait nothing races on and a
+// sequence played once does not end; then it plays from its first entry.
+TEST_F(PlaneAnim, AStartAheadOfTheClockIsNoTimeYet) {
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "looping" : "once");
+    Sequence(1, loop, {{1, 100, 0}, {2, 100, 0}, {3, 100, 0}});
+    const AnimSequenceState& st = PlaneAnims[1].states[0];
+    PlaneAnims[1].states[0].startTime = 1500;
+    for (u32 now = 1000; now < 1500; now += 15) TickPlaneAnimations(0, now);
+    EXPECT_EQ(st.currentFrame, 0u);
+    EXPECT_EQ(st.active, 1u);
+    EXPECT_EQ(st.heldAtEnd, 0u);
+    TickPlaneAnimations(0, 1500 + 150);
+    EXPECT_EQ(st.currentFrame, 1u);
+  }
+}
+
 // An entry of 100 ms with fade 50 crossfades over its first 50 ms; only
 // plane 0 reports the crossfade and draws it.
 TEST_F(PlaneAnim, CrossfadeOverThePartOfTheEntry) {

@@ -1,0 +1,278 @@
+// Every timed thing of the stage across the seams of a play: saved part-way
+// and loaded in a new process (whose clock starts again at 0), and covered by
+// a system screen while the window loses and regains the focus. Each row runs
+// a small script of its own three times on the fixed-step clock: straight
+// through, loaded from the auto save that run made, and with the settings
+// screen open for seconds. After the seam the stage (above the message
+// window) must match the straight run at the same time of the thing, give or
+// take a few passes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/game_process.h"
+#include "support/png_compare.h"
+
+namespace {
+
+constexpr int kPassMs = 15;
+constexpr int kStageRows = 496;  // the message window's band lies below
+// The straight run is captured this many passes either side of the moment
+// that matches; a seam that loses or gains more time than that fails.
+constexpr int kSlackPasses = 8;
+const char kSaveName[] = "/asave1.DovraniqueSave-Vantrel";
+constexpr size_t kSaveBodyBytes = 2051433;  // the stamp opens the body, which ends the file
+
+// The script of every row: a still first stretch, so that the saving process's clock is far ahead of a fresh one's,
+// then the row's lines (which start the thing and request the auto save
+// part-way), a pass for the save to be written before the message, and a
+// message to wait at.
+constexpr int kStillMs = 3000;
+std::string RowScript(const char* lines) {
+  return std::string("  bg 0, 0, 0, 0, \"bg_porch\"\n  pause ") + std::to_string(kStillMs) +
+         "\n" + lines + "  yield\n  msg 1, 0, 0, \"……%K\"\nidle:\n  yield\n  jump @idle\n";
+}
+
+struct SeamRow {
+  const char* name;
+  const char* lines;
+  void (*install)(GameProcess&);  // files of the row's own, or null
+  bool restarts;     // the load starts it again from its beginning once the load's transition is over
+  bool underScreen;  // it runs on while the message waits, so the settings screen can cover it
+};
+
+// Pixels of the stage rows that differ by more than a level a channel could
+// drift by.
+int DifferingStagePixels(const std::vector<u8>& a, const std::vector<u8>& b, int levels = 24) {
+  int n = 0;
+  for (size_t i = 0; i < size_t(1280) * kStageRows; ++i) {
+    const u8* p = &a[i * 3];
+    const u8* q = &b[i * 3];
+    if (std::abs(p[0] - q[0]) > levels || std::abs(p[1] - q[1]) > levels || std::abs(p[2] - q[2]) > levels) ++n;
+  }
+  return n;
+}
+
+std::string FramePath(const std::string& dir, int frame, const char* ext) {
+  char name[32];
+  snprintf(name, sizeof name, "/frame_%06d.%s", frame, ext);
+  return dir + name;
+}
+
+// The frame a run presents when its clock reads ms (the first present is at 0).
+int FrameAt(int ms) { return ms / kPassMs + 1; }
+
+// The sample story with the row's script (assembled by the asset tool) as
+// the start script.
+void Install(GameProcess& game, const SeamRow& row) {
+  ASSERT_TRUE(game.InstallSampleStory());
+  const std::string kss = game.root() + "/start.kss", zsr = game.root() + "/START.zsr";
+  std::ofstream(kss) << RowScript(row.lines);
+  const std::string cmd = std::string(KELT_ASSET_EXE) + " script-asm '" + kss + "' '" + zsr + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  game.InstallFile(zsr, "START.zsr");
+  if (row.install) row.install(game);
+}
+
+std::string Asset(const std::string& args) { return std::string("'") + KELT_ASSET_EXE + "' " + args; }
+
+// An effect animation of the sparkle's pictures whose first step fades in
+// over 8 s, beside the story's own effects.
+void InstallSlowEffect(GameProcess& game) {
+  const std::string dir = game.root() + "/effect", arc = std::string(KELT_DEMO_DIR) + "/effect.arc";
+  const std::string cmd = "mkdir -p '" + dir + "' && " + Asset("arc-extract '" + arc + "' '" + dir + "'") +
+                          " >/dev/null && cp '" + dir + "/sparkle.zel' '" + dir + "/slow.zel' && cp '" + dir +
+                          "/sparkle.msk' '" + dir + "/slow.msk' && " +
+                          Asset("mat-encode '" + dir + "/slow.mat' 0 6 1 0 '0,8000 1,2000'") + " && cd '" + dir +
+                          "' && " + Asset("arc-pack '" + game.InstallDir() + "/effect.arc' *") + " >/dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+// A seam's frame against the straight run's frames around the moment that
+// should match it.
+struct Window {
+  int centre;
+  std::vector<std::vector<u8>> frames;  // centre - kSlackPasses onward
+};
+std::string CaptureList(const std::vector<Window*>& windows) {
+  std::string list;
+  for (const Window* w : windows) {
+    if (!list.empty()) list += ",";
+    list += std::to_string(w->centre - kSlackPasses) + "-" + std::to_string(w->centre + kSlackPasses);
+  }
+  return list;
+}
+void ExpectMatch(const Window& w, const std::vector<u8>& seen, const char* seam) {
+  // The thing moves within the window, so a match pins its time down.
+  EXPECT_GT(DifferingStagePixels(w.frames.front(), w.frames.back(), 4), 200) << seam << ": nothing moves";
+  int best = 0, bestCount = 1 << 30;
+  for (size_t k = 0; k < w.frames.size(); ++k) {
+    const int n = DifferingStagePixels(w.frames[k], seen);
+    if (n < bestCount) {
+      bestCount = n;
+      best = int(k) - kSlackPasses;
+    }
+  }
+  EXPECT_LE(bestCount, 1280 * kStageRows / 400)
+      << seam << ": the closest moment of the straight run is " << best << " passes off, " << bestCount
+      << " pixels differ";
+}
+
+// Starts a game over the row, waits for the frame and reads it (PPM).
+bool Play(GameProcess& game, const SeamRow& row, const std::vector<std::string>& args, int frame,
+          const std::vector<std::string>& env, std::vector<u8>* seen) {
+  const std::string dir = game.root() + "/frames";
+  std::vector<std::string> vars = env;
+  vars.push_back("KELTIVANE_CAPTURE=" + std::to_string(frame) + ":" + dir);
+  vars.push_back("KELTIVANE_CAPTURE_FORMAT=ppm");
+  game.Start(args, "ja_JP.UTF-8", vars);
+  return game.WaitForFile(FramePath(dir, frame, "ppm"), 60000) && ReadCapturedPpm(FramePath(dir, frame, "ppm"), seen);
+}
+
+void RunRow(const SeamRow& row) {
+  SCOPED_TRACE(row.name);
+  // Where the save was made, on the saving process's clock: its stamp.
+  u32 stamp = 0;
+  std::string save;
+  GameProcess first;
+  Install(first, row);
+  if (::testing::Test::HasFatalFailure()) return;
+  first.Start({});
+  save = first.SaveDir() + kSaveName;
+  ASSERT_TRUE(first.WaitForFile(save, 60000)) << first.StandardError();
+  first.Signal(SIGKILL);
+  first.Wait();
+  {
+    std::ifstream in(save, std::ios::binary | std::ios::ate);
+    const auto size = size_t(in.tellg());
+    ASSERT_GE(size, kSaveBodyBytes);
+    in.seekg(std::streamoff(size - kSaveBodyBytes));
+    u8 b[4] = {};
+    in.read(reinterpret_cast<char*>(b), 4);
+    stamp = u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
+  }
+
+  // The load looks 700 ms past its 500 ms transition. The screen opens a
+  // second after the save, the window loses the focus inside it and gets it
+  // back, and the stage is looked at 1.5 s after the close; the time the
+  // screen held the clock is its open time and the transition back.
+  constexpr int kAfterLoadMs = 1200, kLoadTransitionMs = 500;
+  const int open = int(stamp) + 1000, focusOut = open + 1000, focusIn = open + 2500, close = open + 4000;
+  const int look = close + 1500;
+  constexpr int kReturnMs = 345;
+  Window afterLoad{row.restarts ? FrameAt(kStillMs + kAfterLoadMs - kLoadTransitionMs)
+                                : FrameAt(int(stamp) + kAfterLoadMs), {}},
+      afterScreen{FrameAt(look - (close - open) - kReturnMs), {}};
+  std::vector<Window*> windows = {&afterLoad};
+  if (row.underScreen) windows.push_back(&afterScreen);
+
+  GameProcess straight;
+  Install(straight, row);
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string dir = straight.root() + "/frames";
+  straight.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=" + CaptureList(windows) + ":" + dir,
+                                     "KELTIVANE_CAPTURE_FORMAT=ppm"});
+  for (Window* w : windows)
+    for (int f = w->centre - kSlackPasses; f <= w->centre + kSlackPasses; ++f) {
+      w->frames.emplace_back();
+      ASSERT_TRUE(straight.WaitForFile(FramePath(dir, f, "ppm"), 60000) &&
+                  ReadCapturedPpm(FramePath(dir, f, "ppm"), &w->frames.back()))
+          << straight.StandardError();
+    }
+
+  // Loaded in a new process.
+  {
+    GameProcess loaded;
+    Install(loaded, row);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string copy = "mkdir -p '" + loaded.SaveDir() + "' && cp '" + save + "' '" + loaded.SaveDir() + "/'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    std::vector<u8> seen;
+    ASSERT_TRUE(Play(loaded, row, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), {}, &seen))
+        << loaded.StandardError();
+    ExpectMatch(afterLoad, seen, "after the load");
+    EXPECT_EQ(loaded.StandardError().find("エラー"), std::string::npos) << loaded.StandardError();
+  }
+  if (!row.underScreen) return;
+
+  // Covered by the settings screen, with a focus change inside.
+  GameProcess covered;
+  Install(covered, row);
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string input = covered.root() + "/input.txt";
+  std::ofstream(input) << open << " key F1\n"
+                       << focusOut << " focusout\n"
+                       << focusIn << " focusin\n"
+                       << close << " click 640 360 right\n";
+  std::vector<u8> seen;
+  ASSERT_TRUE(Play(covered, row, {}, FrameAt(look), {"KELTIVANE_INPUT_SCRIPT=" + input}, &seen))
+      << covered.StandardError();
+  ExpectMatch(afterScreen, seen, "after the screen");
+}
+
+// The lantern with two sequences of its flame, 60 ms an entry: sequence 0
+// plays 90 entries once, sequence 1 loops over three.
+void InstallQuickLantern(GameProcess& game) {
+  std::string once;
+  for (int k = 0; k < 90; ++k) once += (k ? " " : "") + std::to_string(2 + k % 3) + ",60";
+  const std::string dir = game.root() + "/lantern", arc = std::string(KELT_DEMO_DIR) + "/Chip_l.arc";
+  const std::string cmd = "mkdir -p '" + dir + "' && " + Asset("arc-extract '" + arc + "' '" + dir + "'") +
+                          " >/dev/null && " + Asset("anm-encode '" + dir + "/lantern.anm' lantern '" + once +
+                                                    "' 'L2,60 3,60 4,60'") +
+                          " && cd '" + dir + "' && " + Asset("arc-pack '" + game.InstallDir() + "/Chip_l.arc' *") +
+                          " >/dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+const SeamRow kRows[] = {
+    {"view pan",
+     "  view_load 100, 100, 0, 0, \"bg_dusk\"\n"
+     "  view_rect 0, 0, 400, 300\n"
+     "  auto_save\n"
+     "  view_pan 600, 300, 3000\n",
+     nullptr, false, false},
+    {"overlay slide",
+     "  overlay_load 0, 100, 100, \"yesno1\"\n"
+     "  overlay_slide 900, 200, 20000\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     nullptr, false, true},
+    // The background fades to white under plane motion, against its partner;
+    // the script waits for the motion, so the save is made as it starts.
+    {"plane motion with a background crossfade",
+     "  motion_define 0, 0, 0, 8000, -2, 8000, 0\n"
+     "  auto_save\n"
+     "  motion_start 0, 0, 0, 0\n",
+     nullptr, false, false},
+    {"effect animation",
+     "  effect_load 0, 0, \"slow\"\n"
+     "  effect_start 0, 0, 576, 180, 0, 1\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     &InstallSlowEffect, false, true},
+    // A load starts running animations again from their first entry as its
+    // transition ends: the rows check that restart.
+    {"plane animation played once",
+     "  anim_load 3, 560, 200, 0, \"lantern\"\n"
+     "  anim_start 3, 0, 0\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     &InstallQuickLantern, true, true},
+    {"looping plane animation",
+     "  anim_load 3, 560, 200, 0, \"lantern\"\n"
+     "  anim_start 3, 1, 0\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     &InstallQuickLantern, true, true},
+};
+
+TEST(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) {
+  for (const SeamRow& row : kRows) RunRow(row);
+}
+
+}  // namespace
