@@ -350,6 +350,7 @@ TEST_F(RecordRows, EffectAndSoundRecords) {
        }},
       {"77: the view's source pans from where it is and the frame ends", "view_pan 110, 70, 500",
        [] {
+         ViewState.on = 1;  // a view that is off takes its pan at once
          ViewState.full = Rect{0, 0, 400, 300};
          ViewState.src = Rect{10, 20, 210, 120};
        },
