@@ -241,20 +241,31 @@ TEST(GlyphFonts, ListHoldsFixedPitchJapaneseFacesOnly) {
   EnumGameFonts();
   std::vector<std::string> faces;
   for (FontListEntry* e = FontList.head; e; e = e->next) faces.push_back(SjisToUtf8(e->face));
-  auto has = [&](const char* f) { return std::find(faces.begin(), faces.end(), f) != faces.end(); };
-  EXPECT_TRUE(has("IPAGothic"));
-  EXPECT_TRUE(has("IPAMincho"));
-  EXPECT_FALSE(has("IPAPGothic"));
-  EXPECT_FALSE(has("IPAPMincho"));
-  EXPECT_FALSE(has("DejaVu Sans"));
-  EXPECT_FALSE(has("DejaVu Sans Mono"));  // fixed pitch, but no Japanese
+  // Family names come in the language of the locale: the Latin name under
+  // C.UTF-8, the Japanese one under ja_JP.UTF-8 (the game's own).
+  auto find = [&](std::initializer_list<const char*> names) -> const std::string* {
+    for (const std::string& f : faces)
+      for (const char* n : names)
+        if (f == n) return &f;
+    return nullptr;
+  };
+  const std::string* mincho = find({"IPAMincho", "IPA明朝"});
+  EXPECT_NE(find({"IPAGothic", "IPAゴシック"}), nullptr);
+  EXPECT_NE(mincho, nullptr);
+  EXPECT_EQ(find({"IPAPGothic", "IPA Pゴシック"}), nullptr);
+  EXPECT_EQ(find({"IPAPMincho", "IPA P明朝"}), nullptr);
+  EXPECT_EQ(find({"DejaVu Sans"}), nullptr);
+  EXPECT_EQ(find({"DejaVu Sans Mono"}), nullptr);  // fixed pitch, but no Japanese
   ASSERT_NE(FontList.head, nullptr);
   EXPECT_EQ(FontList.selected, FontList.head);  // the gothic default face is no family name here
+  ASSERT_NE(mincho, nullptr);
+  const std::string minchoSjis = Utf8ToSjis(*mincho);
   GameSettings.UseDefaultFont = 1;
-  strcpy(GameSettings.FontName, "IPAMincho");
+  ASSERT_LT(minchoSjis.size(), sizeof GameSettings.FontName);
+  strcpy(GameSettings.FontName, minchoSjis.c_str());
   EnumGameFonts();
   ASSERT_NE(FontList.selected, nullptr);
-  EXPECT_STREQ(FontList.selected->face, "IPAMincho");
+  EXPECT_EQ(SjisToUtf8(FontList.selected->face), *mincho);
   GameSettings.UseDefaultFont = 0;
   GameSettings.FontName[0] = 0;
   FreeFontList();
