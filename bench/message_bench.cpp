@@ -44,12 +44,8 @@ struct MessageFrame {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_CONFIG_HOME", "/tmp/kelt_message_bench", 0);
-    char tmpl[] = "/tmp/kelt_message_bench_XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir = tmpl;
-    const std::string cmd = "KELT_ASSET='" KELT_ASSET_EXE "' '" KELT_SOURCE_DIR "/demo/build.sh' '" + dir +
-                            "' >/dev/null";
-    if (system(cmd.c_str()) != 0) return;
+    // The built sample story, only read.
+    dir = KELT_DEMO_DIR;
     window = HostCreateBareWindow(1280, 720);
     InitDisplayWindowed(window, 0);
     SetCurrentFolder(dir.c_str());
@@ -96,7 +92,7 @@ MessageFrame& TheFrame() {
 void BM_MessageFrame(benchmark::State& state) {
   MessageFrame& f = TheFrame();
   if (!f.ok) {
-    state.SkipWithError("the sample story's pictures could not be built or loaded");
+    state.SkipWithError("the sample story's window could not be loaded");
     return;
   }
   int pending = 0;

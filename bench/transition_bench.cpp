@@ -51,17 +51,33 @@ Screen& TheScreen() {
   return screen;
 }
 
-// The step of each kind that costs the most: where the pattern copies or
-// blends the most, or any step where the cost does not depend on it.
+// The step of each kind that costs the most, found by timing every step of
+// every kind once on one core: where the pattern copies, blends or turns the
+// most, or any step where the cost does not depend on it.
 u32 HeaviestStep(u32 kind) {
   const u32 count = GetTransitionStepCount(kind);
   switch (kind) {
-    case 10: case 32: case 33: return 0;
+    case 32: case 33: return 0;
+    // Most blocks are still blending a few steps in; a finished block is
+    // copied, so the cost falls off to the last step.
+    case 6: return 10;
+    // Just past the start the quarters are scaled at their largest (the first
+    // step scales one to one).
+    case 10: return 2;
+    // The dissolve's sparse row patterns go pixel by pixel; by the last step
+    // every row is whole and copied, at a sixth of the cost.
+    case 8: return 12;
     case 21: return 1;
+    // The scaled picture costs the most about half way, twice the last step.
+    case 34: case 35: return 17;
+    // Both pictures turned at a slant read across their rows, which costs two
+    // to three times the half turn's straight (mirrored) rows; at 20 degrees
+    // the turned pictures still cover nearly the whole screen.
+    case 38: case 39: case 40: case 41: return 20;
     case 46: return 5000;  // inside the rolling part
     default: break;
   }
-  if (kind <= 20 || kind == 22 || kind == 34 || kind == 35) return count - 1;
+  if (kind <= 20 || kind == 22) return count - 1;
   return count / 2;
 }
 
