@@ -39,6 +39,9 @@ std::string RowScript(const char* lines) {
 }
 
 constexpr int kKeptByTheLoad = -1;
+// The load keeps it off until the player's answer, and it follows the answer
+// as it does in the straight run.
+constexpr int kAfterTheAnswer = -2;
 
 struct SeamRow {
   const char* name;
@@ -46,12 +49,17 @@ struct SeamRow {
   void (*install)(GameProcess&);  // files of the row's own, or null
   // When the load starts it again from its beginning once the load's
   // transition is over: the time after the still stretch at which the
-  // straight run starts it; kKeptByTheLoad when the load keeps it going.
+  // straight run starts it; kKeptByTheLoad when the load keeps it going,
+  // kAfterTheAnswer when it follows the answer below.
   int restartsFromMs;
   bool underScreen;  // it runs on while the message waits, so the settings screen can cover it
-  // The row's own message waits for a click: this long after the save in
-  // the straight run, and as the load's transition ends; 0 for none.
-  int clickAfterSaveMs;
+  // The row's own message waits for the player's answer (an input line):
+  // this long after the save in the straight run, and as the load's
+  // transition ends; 0 for none. Under the screen it comes after the close,
+  // or at the straight run's time, before the screen, when answeredBefore.
+  int answerAfterSaveMs;
+  const char* answer;
+  bool answeredBefore;
 };
 
 // Pixels of the stage rows that differ by more than a level a channel could
@@ -177,10 +185,12 @@ void RunRow(const SeamRow& row) {
   const int open = int(stamp) + 1000, focusOut = open + 1000, focusIn = open + 2500, close = open + 4000;
   const int look = close + 1500;
   constexpr int kReturnMs = 345;
-  Window afterLoad{row.restartsFromMs != kKeptByTheLoad
-                       ? FrameAt(kStillMs + row.restartsFromMs + kAfterLoadMs - kLoadTransitionMs)
-                       : FrameAt(int(stamp) + kAfterLoadMs),
-                   {}},
+  int loadedAt = int(stamp) + kAfterLoadMs;
+  if (row.restartsFromMs == kAfterTheAnswer)
+    loadedAt = int(stamp) + row.answerAfterSaveMs + kAfterLoadMs - kLoadTransitionMs - kPassMs;
+  else if (row.restartsFromMs != kKeptByTheLoad)
+    loadedAt = kStillMs + row.restartsFromMs + kAfterLoadMs - kLoadTransitionMs;
+  Window afterLoad{FrameAt(loadedAt), {}},
       afterScreen{FrameAt(look - (close - open) - kReturnMs), {}};
   std::vector<Window*> windows = {&afterLoad};
   if (row.underScreen) windows.push_back(&afterScreen);
@@ -191,8 +201,8 @@ void RunRow(const SeamRow& row) {
   const std::string dir = straight.root() + "/frames";
   std::vector<std::string> vars = {"KELTIVANE_CAPTURE=" + CaptureList(windows) + ":" + dir,
                                    "KELTIVANE_CAPTURE_FORMAT=ppm"};
-  if (row.clickAfterSaveMs) {
-    std::ofstream(straight.root() + "/input.txt") << int(stamp) + row.clickAfterSaveMs << " click 640 360\n";
+  if (row.answerAfterSaveMs) {
+    std::ofstream(straight.root() + "/input.txt") << int(stamp) + row.answerAfterSaveMs << " " << row.answer << "\n";
     vars.push_back("KELTIVANE_INPUT_SCRIPT=" + straight.root() + "/input.txt");
   }
   straight.Start({}, "ja_JP.UTF-8", vars);
@@ -212,9 +222,9 @@ void RunRow(const SeamRow& row) {
     const std::string copy = "mkdir -p '" + loaded.SaveDir() + "' && cp '" + save + "' '" + loaded.SaveDir() + "/'";
     ASSERT_EQ(system(copy.c_str()), 0);
     std::vector<u8> seen;
-    const std::string click =
-        row.clickAfterSaveMs ? std::to_string(kLoadTransitionMs + kPassMs) + " click 640 360\n" : "";
-    ASSERT_TRUE(Play(loaded, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), click, &seen))
+    const std::string answer =
+        row.answerAfterSaveMs ? std::to_string(kLoadTransitionMs + kPassMs) + " " + row.answer + "\n" : "";
+    ASSERT_TRUE(Play(loaded, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), answer, &seen))
         << loaded.StandardError();
     ExpectMatch(afterLoad, seen, "after the load");
     EXPECT_EQ(loaded.StandardError().find("エラー"), std::string::npos) << loaded.StandardError();
@@ -225,10 +235,14 @@ void RunRow(const SeamRow& row) {
   GameProcess covered;
   Install(covered, row);
   if (::testing::Test::HasFatalFailure()) return;
-  std::string input = std::to_string(open) + " key F1\n" + std::to_string(focusOut) + " focusout\n" +
-                      std::to_string(focusIn) + " focusin\n" + std::to_string(close) + " click 640 360 right\n";
-  // The row's message is answered once the screen has gone.
-  if (row.clickAfterSaveMs) input += std::to_string(close + 600) + " click 640 360\n";
+  std::string input;
+  if (row.answerAfterSaveMs && row.answeredBefore)
+    input += std::to_string(int(stamp) + row.answerAfterSaveMs) + " " + row.answer + "\n";
+  input += std::to_string(open) + " key F1\n" + std::to_string(focusOut) + " focusout\n" +
+           std::to_string(focusIn) + " focusin\n" + std::to_string(close) + " click 640 360 right\n";
+  // Otherwise the row's message is answered once the screen has gone.
+  if (row.answerAfterSaveMs && !row.answeredBefore)
+    input += std::to_string(close + 600) + " " + row.answer + "\n";
   std::vector<u8> seen;
   ASSERT_TRUE(Play(covered, {}, FrameAt(look), input, &seen))
       << covered.StandardError();
@@ -255,26 +269,26 @@ const SeamRow kRows[] = {
      "  view_rect 0, 0, 400, 300\n"
      "  auto_save\n"
      "  view_pan 600, 300, 3000\n",
-     nullptr, kKeptByTheLoad, false, 0},
+     nullptr, kKeptByTheLoad, false, 0, nullptr, false},
     {"overlay slide",
      "  overlay_load 0, 100, 100, \"yesno1\"\n"
      "  overlay_slide 900, 200, 20000\n"
      "  pause 1700\n"
      "  auto_save\n",
-     nullptr, kKeptByTheLoad, true, 0},
+     nullptr, kKeptByTheLoad, true, 0, nullptr, false},
     // The background fades to white under plane motion, against its partner;
     // the script waits for the motion, so the save is made as it starts.
     {"plane motion with a background crossfade",
      "  motion_define 0, 0, 0, 8000, -2, 8000, 0\n"
      "  auto_save\n"
      "  motion_start 0, 0, 0, 0\n",
-     nullptr, kKeptByTheLoad, false, 0},
+     nullptr, kKeptByTheLoad, false, 0, nullptr, false},
     {"effect animation",
      "  effect_load 0, 0, \"slow\"\n"
      "  effect_start 0, 0, 576, 180, 0, 1\n"
      "  pause 1700\n"
      "  auto_save\n",
-     &InstallSlowEffect, kKeptByTheLoad, true, 0},
+     &InstallSlowEffect, kKeptByTheLoad, true, 0, nullptr, false},
     // A load starts running animations again from their first entry as its
     // transition ends: the rows check that restart.
     {"plane animation played once",
@@ -282,13 +296,13 @@ const SeamRow kRows[] = {
      "  anim_start 3, 0, 0\n"
      "  pause 1700\n"
      "  auto_save\n",
-     &InstallQuickLantern, 0, true, 0},
+     &InstallQuickLantern, 0, true, 0, nullptr, false},
     {"looping plane animation",
      "  anim_load 3, 560, 200, 0, \"lantern\"\n"
      "  anim_start 3, 1, 0\n"
      "  pause 1700\n"
      "  auto_save\n",
-     &InstallQuickLantern, 0, true, 0},
+     &InstallQuickLantern, 0, true, 0, nullptr, false},
     // The timer runs while the message waits (the settings screen opens only
     // then), and after the click the script waits for it and slides the
     // overlay, whose place tells when the wait ended. Under the screen the
@@ -301,7 +315,19 @@ const SeamRow kRows[] = {
      "  wait_timer 0\n"
      "  overlay_load 0, 100, 100, \"yesno1\"\n"
      "  overlay_slide 900, 200, 20000\n",
-     nullptr, 1800, true, 800},
+     nullptr, 1800, true, 800, "click 640 360", false},
+    // Auto mode, switched on as the message waits, turns the page after its
+    // wait for the text, and the overlay then slides. Under the screen the
+    // wait stands still. The load clears auto mode: the page waits until the
+    // player switches it on again, and the whole wait for the text starts
+    // then (the loaded page counts the text without its "%K", a few passes
+    // less).
+    {"auto mode's wait",
+     "  auto_save\n"
+     "  msg 1, 0, 0, \"..%K\"\n"
+     "  overlay_load 0, 100, 100, \"yesno1\"\n"
+     "  overlay_slide 900, 200, 20000\n",
+     nullptr, kAfterTheAnswer, true, 900, "key F6", true},
 };
 
 TEST(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) {
