@@ -227,6 +227,9 @@ bool RebuildScene(const u8* body, std::string* missing) {
     if (!RebuildExtra(k, missing)) return false;
 
   std::memset(&AutoModeState, 0, sizeof AutoModeState);
+  // Auto mode is off after a load, yet the message on screen keeps its
+  // length: switched on again, it waits for all of the text.
+  if (MessageState.active) AutoModeState.textLength = u32(strnlen(MessageState.text, kMessageBytes - 1));
   AutoSaveRequested = 0;
   BarQuickSaved = 0;
   if (!MessageState.active && !ChoiceMenu.open) MessageWindowState.visible = 0;

@@ -170,6 +170,7 @@ void ReleaseViewMovie() {
 
 ScriptFlow OpViewShow(const ScriptRecord& rec, const ScriptContext&) {
   ViewState.on = rec.value[0] != 0;
+  if (!ViewState.on) UpdateViewTweens();  // its pan or move lands now
   ReleaseViewMovie();
   return NextRecord(rec);
 }

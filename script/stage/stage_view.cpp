@@ -72,7 +72,16 @@ int LoadViewPicture(const char* name, u32 overlayBits) {
 
 void UpdateViewTweens() {
   ViewStateBlock& v = ViewState;
-  if (!v.on) return;
+  if (!v.on) {
+    // A view that went off is not stepped any more: whatever it was doing
+    // lands at its end at once, so that nothing waits on it for ever.
+    if (v.tween1On) {
+      PlaceSource(v.tween1X0 + v.tween1Dx, v.tween1Y0 + v.tween1Dy);
+      v.tween1On = 0;
+    }
+    if (v.tween2On) FinishSecondTween();
+    return;
+  }
   const u32 now = HostTimeMs();
   if (v.tween1On) {
     const double t = TweenShare(now, v.tween1StartTime, v.tween1DurationMs);

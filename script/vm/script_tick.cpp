@@ -74,7 +74,9 @@ void TickGameState(u32 dtMs, u32 now) {
   PlayTime.slotMs += dtMs;
   RunSystemRequest(MainWindow);
 
-  if (ScriptTimer.running && ClockReached(now, ScriptTimer.deadline)) {
+  // While a screen holds the game's clock the timer stands still: the resume
+  // moves its deadline on by the time the screen was open.
+  if (ScriptTimer.running && !SystemUiFlags.GamePaused && ClockReached(now, ScriptTimer.deadline)) {
     ScriptTimer.running = 0;
     ScriptTimer.expired = 1;
   }

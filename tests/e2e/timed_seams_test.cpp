@@ -38,12 +38,28 @@ std::string RowScript(const char* lines) {
          "\n" + lines + "  yield\n  msg 1, 0, 0, \"……%K\"\nidle:\n  yield\n  jump @idle\n";
 }
 
+constexpr int kKeptByTheLoad = -1;
+// The load keeps it off until the player's answer, and it follows the answer
+// as it does in the straight run.
+constexpr int kAfterTheAnswer = -2;
+
 struct SeamRow {
   const char* name;
   const char* lines;
   void (*install)(GameProcess&);  // files of the row's own, or null
-  bool restarts;     // the load starts it again from its beginning once the load's transition is over
+  // When the load starts it again from its beginning once the load's
+  // transition is over: the time after the still stretch at which the
+  // straight run starts it; kKeptByTheLoad when the load keeps it going,
+  // kAfterTheAnswer when it follows the answer below.
+  int restartsFromMs;
   bool underScreen;  // it runs on while the message waits, so the settings screen can cover it
+  // The row's own message waits for the player's answer (an input line):
+  // this long after the save in the straight run, and as the load's
+  // transition ends; 0 for none. Under the screen it comes after the close,
+  // or at the straight run's time, before the screen, when answeredBefore.
+  int answerAfterSaveMs;
+  const char* answer;
+  bool answeredBefore;
 };
 
 // Pixels of the stage rows that differ by more than a level a channel could
@@ -124,10 +140,14 @@ void ExpectMatch(const Window& w, const std::vector<u8>& seen, const char* seam)
 }
 
 // Starts a game over the row, waits for the frame and reads it (PPM).
-bool Play(GameProcess& game, const SeamRow& row, const std::vector<std::string>& args, int frame,
-          const std::vector<std::string>& env, std::vector<u8>* seen) {
+bool Play(GameProcess& game, const std::vector<std::string>& args, int frame, const std::string& input,
+          std::vector<u8>* seen) {
   const std::string dir = game.root() + "/frames";
-  std::vector<std::string> vars = env;
+  std::vector<std::string> vars;
+  if (!input.empty()) {
+    std::ofstream(game.root() + "/input.txt") << input;
+    vars.push_back("KELTIVANE_INPUT_SCRIPT=" + game.root() + "/input.txt");
+  }
   vars.push_back("KELTIVANE_CAPTURE=" + std::to_string(frame) + ":" + dir);
   vars.push_back("KELTIVANE_CAPTURE_FORMAT=ppm");
   game.Start(args, "ja_JP.UTF-8", vars);
@@ -165,8 +185,12 @@ void RunRow(const SeamRow& row) {
   const int open = int(stamp) + 1000, focusOut = open + 1000, focusIn = open + 2500, close = open + 4000;
   const int look = close + 1500;
   constexpr int kReturnMs = 345;
-  Window afterLoad{row.restarts ? FrameAt(kStillMs + kAfterLoadMs - kLoadTransitionMs)
-                                : FrameAt(int(stamp) + kAfterLoadMs), {}},
+  int loadedAt = int(stamp) + kAfterLoadMs;
+  if (row.restartsFromMs == kAfterTheAnswer)
+    loadedAt = int(stamp) + row.answerAfterSaveMs + kAfterLoadMs - kLoadTransitionMs - kPassMs;
+  else if (row.restartsFromMs != kKeptByTheLoad)
+    loadedAt = kStillMs + row.restartsFromMs + kAfterLoadMs - kLoadTransitionMs;
+  Window afterLoad{FrameAt(loadedAt), {}},
       afterScreen{FrameAt(look - (close - open) - kReturnMs), {}};
   std::vector<Window*> windows = {&afterLoad};
   if (row.underScreen) windows.push_back(&afterScreen);
@@ -175,8 +199,13 @@ void RunRow(const SeamRow& row) {
   Install(straight, row);
   if (::testing::Test::HasFatalFailure()) return;
   const std::string dir = straight.root() + "/frames";
-  straight.Start({}, "ja_JP.UTF-8", {"KELTIVANE_CAPTURE=" + CaptureList(windows) + ":" + dir,
-                                     "KELTIVANE_CAPTURE_FORMAT=ppm"});
+  std::vector<std::string> vars = {"KELTIVANE_CAPTURE=" + CaptureList(windows) + ":" + dir,
+                                   "KELTIVANE_CAPTURE_FORMAT=ppm"};
+  if (row.answerAfterSaveMs) {
+    std::ofstream(straight.root() + "/input.txt") << int(stamp) + row.answerAfterSaveMs << " " << row.answer << "\n";
+    vars.push_back("KELTIVANE_INPUT_SCRIPT=" + straight.root() + "/input.txt");
+  }
+  straight.Start({}, "ja_JP.UTF-8", vars);
   for (Window* w : windows)
     for (int f = w->centre - kSlackPasses; f <= w->centre + kSlackPasses; ++f) {
       w->frames.emplace_back();
@@ -193,7 +222,9 @@ void RunRow(const SeamRow& row) {
     const std::string copy = "mkdir -p '" + loaded.SaveDir() + "' && cp '" + save + "' '" + loaded.SaveDir() + "/'";
     ASSERT_EQ(system(copy.c_str()), 0);
     std::vector<u8> seen;
-    ASSERT_TRUE(Play(loaded, row, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), {}, &seen))
+    const std::string answer =
+        row.answerAfterSaveMs ? std::to_string(kLoadTransitionMs + kPassMs) + " " + row.answer + "\n" : "";
+    ASSERT_TRUE(Play(loaded, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), answer, &seen))
         << loaded.StandardError();
     ExpectMatch(afterLoad, seen, "after the load");
     EXPECT_EQ(loaded.StandardError().find("エラー"), std::string::npos) << loaded.StandardError();
@@ -204,13 +235,16 @@ void RunRow(const SeamRow& row) {
   GameProcess covered;
   Install(covered, row);
   if (::testing::Test::HasFatalFailure()) return;
-  const std::string input = covered.root() + "/input.txt";
-  std::ofstream(input) << open << " key F1\n"
-                       << focusOut << " focusout\n"
-                       << focusIn << " focusin\n"
-                       << close << " click 640 360 right\n";
+  std::string input;
+  if (row.answerAfterSaveMs && row.answeredBefore)
+    input += std::to_string(int(stamp) + row.answerAfterSaveMs) + " " + row.answer + "\n";
+  input += std::to_string(open) + " key F1\n" + std::to_string(focusOut) + " focusout\n" +
+           std::to_string(focusIn) + " focusin\n" + std::to_string(close) + " click 640 360 right\n";
+  // Otherwise the row's message is answered once the screen has gone.
+  if (row.answerAfterSaveMs && !row.answeredBefore)
+    input += std::to_string(close + 600) + " " + row.answer + "\n";
   std::vector<u8> seen;
-  ASSERT_TRUE(Play(covered, row, {}, FrameAt(look), {"KELTIVANE_INPUT_SCRIPT=" + input}, &seen))
+  ASSERT_TRUE(Play(covered, {}, FrameAt(look), input, &seen))
       << covered.StandardError();
   ExpectMatch(afterScreen, seen, "after the screen");
 }
@@ -235,26 +269,26 @@ const SeamRow kRows[] = {
      "  view_rect 0, 0, 400, 300\n"
      "  auto_save\n"
      "  view_pan 600, 300, 3000\n",
-     nullptr, false, false},
+     nullptr, kKeptByTheLoad, false, 0, nullptr, false},
     {"overlay slide",
      "  overlay_load 0, 100, 100, \"yesno1\"\n"
      "  overlay_slide 900, 200, 20000\n"
      "  pause 1700\n"
      "  auto_save\n",
-     nullptr, false, true},
+     nullptr, kKeptByTheLoad, true, 0, nullptr, false},
     // The background fades to white under plane motion, against its partner;
     // the script waits for the motion, so the save is made as it starts.
     {"plane motion with a background crossfade",
      "  motion_define 0, 0, 0, 8000, -2, 8000, 0\n"
      "  auto_save\n"
      "  motion_start 0, 0, 0, 0\n",
-     nullptr, false, false},
+     nullptr, kKeptByTheLoad, false, 0, nullptr, false},
     {"effect animation",
      "  effect_load 0, 0, \"slow\"\n"
      "  effect_start 0, 0, 576, 180, 0, 1\n"
      "  pause 1700\n"
      "  auto_save\n",
-     &InstallSlowEffect, false, true},
+     &InstallSlowEffect, kKeptByTheLoad, true, 0, nullptr, false},
     // A load starts running animations again from their first entry as its
     // transition ends: the rows check that restart.
     {"plane animation played once",
@@ -262,13 +296,38 @@ const SeamRow kRows[] = {
      "  anim_start 3, 0, 0\n"
      "  pause 1700\n"
      "  auto_save\n",
-     &InstallQuickLantern, true, true},
+     &InstallQuickLantern, 0, true, 0, nullptr, false},
     {"looping plane animation",
      "  anim_load 3, 560, 200, 0, \"lantern\"\n"
      "  anim_start 3, 1, 0\n"
      "  pause 1700\n"
      "  auto_save\n",
-     &InstallQuickLantern, true, true},
+     &InstallQuickLantern, 0, true, 0, nullptr, false},
+    // The timer runs while the message waits (the settings screen opens only
+    // then), and after the click the script waits for it and slides the
+    // overlay, whose place tells when the wait ended. Under the screen the
+    // timer stops with the game's clock. The load clears the timer's wait:
+    // after the click the script goes straight on to the slide.
+    {"script timer",
+     "  timer_start 18\n"
+     "  auto_save\n"
+     "  msg 1, 0, 0, \"……%K\"\n"
+     "  wait_timer 0\n"
+     "  overlay_load 0, 100, 100, \"yesno1\"\n"
+     "  overlay_slide 900, 200, 20000\n",
+     nullptr, 1800, true, 800, "click 640 360", false},
+    // Auto mode, switched on as the message waits, turns the page after its
+    // wait for the text, and the overlay then slides. Under the screen the
+    // wait stands still. The load clears auto mode: the page waits until the
+    // player switches it on again, and the whole wait for the text starts
+    // then (the loaded page counts the text without its "%K", a few passes
+    // less).
+    {"auto mode's wait",
+     "  auto_save\n"
+     "  msg 1, 0, 0, \"..%K\"\n"
+     "  overlay_load 0, 100, 100, \"yesno1\"\n"
+     "  overlay_slide 900, 200, 20000\n",
+     nullptr, kAfterTheAnswer, true, 900, "key F6", true},
 };
 
 TEST(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) {

@@ -9,6 +9,7 @@
 #include "platform/host/host_files.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/effect_opcodes.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
@@ -312,6 +313,55 @@ TEST_F(Interpreter, WaitsNothingCouldEndLetTheScriptGoOn) {
   EXPECT_EQ(Var(10), 0);
   ResetStagePlanes();
   std::memset(PlaneAnims, 0, sizeof PlaneAnims);
+  HostClockSetFixedStep(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A view that goes off while it pans is no longer stepped, so its pan lands
+// at its end at once and the script waiting on it goes on: turned off by its
+// record, or by a fade-out whose end turns it off. Frames of the fixed-step
+// clock: the view's step, then the interpreter.
+TEST_F(Interpreter, AViewThatGoesOffMidPanLetsTheScriptGoOn) {
+  struct Case {
+    const char* what;
+    void (*off)();
+  } cases[] = {
+      {"shown 0",
+       [] {
+         ScriptRecord rec{};
+         rec.end = ScriptState.ip;
+         rec.value[0] = 0;
+         OpViewShow(rec, ScriptContext{HostTimeMs(), 0});
+       }},
+      {"a fade-out that ends with the view off", [] { StartViewTween2(0, 0, 150, 0, 0, -1, 150); }},
+  };
+  HostClockSetFixedStep(15);
+  for (const Case& c : cases) {
+    ResetScriptEngine();
+    ViewState = ViewStateBlock{};
+    ViewState.on = 1;
+    ViewState.full = Rect{0, 0, 800, 600};
+    ViewState.src = ViewState.dst = Rect{0, 0, 400, 300};
+    Load("  view_pan 300, 200, 3000\n  var 1, 10, 0, 1\n  pause 30000\n");
+    auto frame = [] {
+      const u32 now = HostTimeMs();
+      if (ViewState.tween1On || ViewState.tween2On) UpdateViewTweens();
+      RunScript(now, 0);
+      HostClockEndPass();
+    };
+    for (int k = 0; k < 10; ++k) frame();
+    ASSERT_EQ(ViewState.tween1On, 1u) << c.what << ": the pan runs";
+    c.off();
+    for (int k = 0; k < 20 && Var(10) == 0; ++k) frame();
+    EXPECT_EQ(Var(10), 1) << c.what << ": the script holds";
+    EXPECT_EQ(ViewState.on | ViewState.tween1On | ViewState.tween2On, 0u) << c.what;
+    EXPECT_EQ(ViewState.src.left, 300) << c.what << ": the source lands at its end";
+    EXPECT_EQ(ViewState.src.top, 200) << c.what;
+  }
+  ViewState = ViewStateBlock{};
   HostClockSetFixedStep(0);
 }
 
