@@ -617,7 +617,7 @@ void MoveSavedStartTimes(u8* body, u32 deltaMs) {
   // Sun glare and its kin keep a frame-step phase counter in the first word, not a clock value.
   constexpr u32 weather = BlockAt("WeatherState");
   const u32 kind = GetU32(body + weather + offsetof(WeatherStateBlock, kind));
-  for (int layer = IsWeatherPhaseKind(kind) ? 1 : 0; layer < kWeatherLayers; ++layer)
+  for (int layer = FirstWeatherClockLayer(kind); layer < kWeatherLayers; ++layer)
     MoveRecordStart(body, weather, offsetof(WeatherStateBlock, on), offsetof(WeatherStateBlock, spawnTime) + 4 * layer,
                     deltaMs);
 }

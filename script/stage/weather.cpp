@@ -477,9 +477,12 @@ u32 DrawWeather(int steps) {
 u32 IsWeatherOn() { return WeatherState.on; }
 void TurnWeatherOff() { WeatherState.on = 0; }
 
+// The sun glare and the light spots count their phase by frame steps, which
+// stand still under a pause on their own.
 void ShiftWeatherClocks(u32 shiftMs) {
   if (!WeatherState.on) return;
-  for (u32& t : WeatherState.spawnTime) t += shiftMs;
+  for (int layer = FirstWeatherClockLayer(WeatherState.kind); layer < kWeatherLayers; ++layer)
+    WeatherState.spawnTime[layer] += shiftMs;
 }
 
 void ReleaseWeather() {

@@ -68,10 +68,12 @@ u32 DrawWeather(int steps);  // 1 when the weather ran this frame
 void ScaleWeatherFilterForZoom(const Rect* zoomSource);
 u32 IsWeatherOn();
 void TurnWeatherOff();
-// Moves the three spawn times of running weather by shiftMs (a pause).
+// Moves the spawn times of running weather by shiftMs (a pause), not a phase counter.
 void ShiftWeatherClocks(u32 shiftMs);
 // The kinds whose first spawn word is a frame-step phase counter, not a clock value.
 inline bool IsWeatherPhaseKind(u32 kind) { return kind == 9 || kind == 10; }
+// The first of the spawn words that hold clock values for the kind.
+inline int FirstWeatherClockLayer(u32 kind) { return IsWeatherPhaseKind(kind) ? 1 : 0; }
 void ReleaseWeather();  // the ".fil" buffers freed and the record cleared
 
 // "name.fil" of archive as the filter; 0 when it cannot be loaded (then no

@@ -316,6 +316,24 @@ const SeamRow kRows[] = {
      "  overlay_load 0, 100, 100, \"yesno1\"\n"
      "  overlay_slide 900, 200, 20000\n",
      nullptr, 1800, true, 800, "click 640 360", false},
+    // Two light spots circle their points and fade in and out with the
+    // weather's phase, which counts frame steps and so stands still under the
+    // screen. The save is made early in the first turn and the loaded run is
+    // looked at within it, while the spots keep the paths they started on;
+    // later turns pick new targets from the game's random numbers, which
+    // repeat from run to run on the fixed-step clock. The load keeps the
+    // phase and the spots.
+    {"weather's fade",
+     "  var 1, 940, 0, 1\n"
+     "  var 1, 941, 0, 400\n"
+     "  var 1, 942, 0, 200\n"
+     "  var 1, 943, 0, 1\n"
+     "  var 1, 944, 0, 800\n"
+     "  var 1, 945, 0, 250\n"
+     "  weather 10, 0, 0\n"
+     "  pause 300\n"
+     "  auto_save\n",
+     nullptr, kKeptByTheLoad, true, 0, nullptr, false},
     // Auto mode, switched on as the message waits, turns the page after its
     // wait for the text, and the overlay then slides. Under the screen the
     // wait stands still. The load clears auto mode: the page waits until the
