@@ -152,8 +152,15 @@ SaveEntryState ReadSaveEntry(const std::string& path, SlotSummary* summary, u8* 
     loadable = ReadAt(fd, file.data(), file.size(), 0) && !CheckSaveFile(file, &thumbnailBytes, &script, &fromPatch);
     KeepVerdict(path, st, loadable);
   }
+  // A file just read whole for the check is not read again.
+  auto take = [&](u8* out, size_t bytes, size_t at) {
+    if (file.empty()) return ReadAt(fd, out, bytes, off_t(at));
+    if (at > file.size() || bytes > file.size() - at) return false;
+    std::memcpy(out, file.data() + at, bytes);
+    return true;
+  };
   std::vector<u8> blocks(message->size + choices->size);
-  loadable = loadable && ReadAt(fd, blocks.data(), blocks.size(), off_t(thumbnailBytes + message->offset));
+  loadable = loadable && take(blocks.data(), blocks.size(), thumbnailBytes + message->offset);
   if (!loadable) {
     close(fd);
     return kSaveEntryDamaged;
@@ -163,7 +170,7 @@ SaveEntryState ReadSaveEntry(const std::string& path, SlotSummary* summary, u8* 
   // entry's picture empty and the save as good as the load finds it.
   if (thumbnailBytes > 0) {
     std::vector<u8> packed(thumbnailBytes - kThumbnailHeadBytes);
-    *hasThumbnail = ReadAt(fd, packed.data(), packed.size(), kThumbnailHeadBytes) &&
+    *hasThumbnail = take(packed.data(), packed.size(), kThumbnailHeadBytes) &&
                             LzssDecode(packed.data(), packed.size(), thumbnail, kThumbnailPixelBytes) ==
                                 i64(kThumbnailPixelBytes)
                         ? 1
