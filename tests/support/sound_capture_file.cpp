@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 namespace {
 u32 Le16(const u8* p) { return u32(p[0]) | u32(p[1]) << 8; }
 u32 Le32(const u8* p) { return Le16(p) | Le16(p + 2) << 16; }
@@ -45,7 +47,7 @@ double CapturedSound::ToneLevel(u32 fromMs, u32 toMs) const {
   return std::sqrt(total / 2.0);
 }
 
-bool ReadCapturedSound(const std::string& path, CapturedSound* out, std::string* error) {
+bool ReadCapturedSound(const std::string& path, CapturedSound* out, std::string* error, bool growing) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {
@@ -64,7 +66,8 @@ bool ReadCapturedSound(const std::string& path, CapturedSound* out, std::string*
     return false;
   }
   const u32 data = Le32(h + 40);
-  if (Le32(h + 4) != data + 36 || bytes.size() != size_t(data) + 44 || data % 4) {
+  const bool sized = growing ? bytes.size() >= size_t(data) + 44 : bytes.size() == size_t(data) + 44;
+  if (Le32(h + 4) != data + 36 || !sized || data % 4) {
     *error = path + ": the header's sizes (" + std::to_string(data) + " bytes of sound) do not match the file's " +
              std::to_string(bytes.size()) + " bytes";
     return false;
@@ -73,4 +76,15 @@ bool ReadCapturedSound(const std::string& path, CapturedSound* out, std::string*
   out->samples.resize(data / 2);
   for (size_t i = 0; i < out->samples.size(); ++i) out->samples[i] = i16(Le16(h + 44 + i * 2));
   return true;
+}
+
+bool WaitForCapturedSound(const std::string& path, u32 ms, CapturedSound* out, std::string* error, int timeoutMs) {
+  for (int waited = 0;; waited += 20) {
+    if (ReadCapturedSound(path, out, error, true) && out->Frames() >= size_t(u64(ms) * out->rate / 1000)) return true;
+    if (waited >= timeoutMs) {
+      *error = path + " does not reach " + std::to_string(ms) + " ms: " + *error;
+      return false;
+    }
+    usleep(20000);
+  }
 }

@@ -21,5 +21,10 @@ struct CapturedSound {
 };
 
 // Reads a whole capture (16-bit stereo PCM, header sizes complete); false with
-// the reason in *error otherwise.
-bool ReadCapturedSound(const std::string& path, CapturedSound* out, std::string* error);
+// the reason in *error otherwise. With growing, the game may still be writing
+// it: the sound the header counts so far is read.
+bool ReadCapturedSound(const std::string& path, CapturedSound* out, std::string* error, bool growing = false);
+// Waits until a capture that is being written holds the sound up to ms, and
+// reads it; false after timeoutMs of waiting.
+bool WaitForCapturedSound(const std::string& path, u32 ms, CapturedSound* out, std::string* error,
+                          int timeoutMs = 60000);
