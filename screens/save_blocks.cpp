@@ -71,14 +71,6 @@ constexpr SaveBlock Record(const char* name, u32 offset, const char* (*check)(co
   return SaveBlock{name, offset, Size, &CopyOut<Obj>, check, read};
 }
 
-// A block whose owner keeps no state here yet: zeros of its size, skipped on
-// load, so that every later block keeps its offset.
-// A check may come with it, from the owner's layout, so that a file this build
-// passes never breaks the owner once it reads the block.
-constexpr SaveBlock Zeros(const char* name, u32 offset, u32 size, const char* (*check)(const u8*) = nullptr) {
-  return SaveBlock{name, offset, size, nullptr, check, nullptr};
-}
-
 // The music record: volume 0-10 and a plain file name.
 const char* CheckBgmRecord(const u8* in) {
   if (GetU32(in + 8) > 10) return "music volume out of range";
@@ -425,8 +417,7 @@ void ReadChapterTitle(const u8* in) {
 }  // namespace
 
 // clang-format off
-// Name, offset, size and the record's writer, check and reader. Adding an
-// owner's record is one line: its Zeros row becomes a Record row.
+// Name, offset, size and the record's writer, check and reader.
 constexpr SaveBlock kSaveBlocks[] = {
   {"Stamp",              0,       4,   &WriteStamp,        nullptr,           nullptr},
   {"ScriptName",         4,       17,  &WriteScriptName,   &CheckScriptName,  nullptr},
@@ -478,11 +469,12 @@ constexpr SaveBlock kSaveBlocks[] = {
 constexpr int kSaveBlockCount = sizeof kSaveBlocks / sizeof kSaveBlocks[0];
 
 namespace {
-// Every block starts where the one before it ends, and the last ends the body.
+// Every block starts where the one before it ends, the last ends the body, and
+// every block has a writer, so that every byte of a save is defined.
 constexpr bool BlocksTileTheBody() {
   u32 at = 0;
   for (const SaveBlock& b : kSaveBlocks) {
-    if (b.offset != at || b.size == 0) return false;
+    if (b.offset != at || b.size == 0 || !b.write) return false;
     at += b.size;
   }
   return at == kSaveBodyBytes;
@@ -519,7 +511,7 @@ void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs) {
   ReferenceTimeToWrite = referenceMs;
   std::memset(body, 0, kSaveBodyBytes);
   for (const SaveBlock& b : kSaveBlocks)
-    if (b.write) b.write(body + b.offset);
+    b.write(body + b.offset);
   // Saved from a screen that holds the game clock: the time it has been open
   // does not count as time gone by.
   MoveSavedStartTimes(body, stamp - referenceMs);

@@ -39,10 +39,10 @@ extern LipSyncRecord LipSync[2];
 i32 ScaleScriptVolume(i32 volume, int group);
 // 2 for names that begin with "SYSSE" (the system sounds), else 1.
 int SoundGroupOf(const char* name);
-// name, with ".ogg" appended when it has no "." (always when forceOgg), into
-// out, zeros after it to outSize (the name is stored whole in save records);
-// false (nothing written) when it does not fit.
-bool MakeSoundFileName(const char* name, bool forceOgg, char* out, size_t outSize);
+// name, with ".ogg" appended when it has no ".", into out, zeros after it to
+// outSize (the name is stored whole in save records); false (nothing written)
+// when it does not fit.
+bool MakeSoundFileName(const char* name, char* out, size_t outSize);
 
 // After a load or a change of the settings: the music of the record starts
 // again (nothing while muted or when none plays).
