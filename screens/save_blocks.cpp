@@ -9,6 +9,7 @@
 #include "message/backlog.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
+#include "platform/files/byte_order.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
@@ -41,11 +42,6 @@
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
-
-void PutU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 bool HasNul(const u8* p, size_t size) { return std::memchr(p, 0, size) != nullptr; }
 
@@ -550,7 +546,6 @@ void ReadSaveBody(const u8* body) {
   for (const SaveBlock& b : kSaveBlocks)
     if (b.read) b.read(body + b.offset);
 }
-
 
 u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
 u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }
