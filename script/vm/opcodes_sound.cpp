@@ -21,8 +21,6 @@
 #include "script/vm/script_variables.h"
 
 namespace {
-constexpr int kMusicGroup = 0;
-constexpr int kEffectGroup = 1;
 
 bool Skipping() { return MessageState.skip || MessageState.readSkip; }
 

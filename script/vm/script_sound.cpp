@@ -13,7 +13,6 @@ BgmStateRecord BgmState = {};
 LipSyncRecord LipSync[2] = {};
 
 namespace {
-constexpr int kMusicGroup = 0;
 
 // Ends a name inside its field and refuses one that could reach outside the
 // sound archives' folder; false empties it.

@@ -35,6 +35,10 @@ struct LipSyncRecord {
 extern BgmStateRecord BgmState;
 extern LipSyncRecord LipSync[2];
 
+// The sound groups of the script's music and sound effects: their entries of
+// the player's volumes and mutes.
+enum : int { kMusicGroup = 0, kEffectGroup = 1 };
+
 // The script volume 0-10 of a sound group at the player's setting (0-1000).
 i32 ScaleScriptVolume(i32 volume, int group);
 // 2 for names that begin with "SYSSE" (the system sounds), else 1.
