@@ -21,7 +21,7 @@
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 
 ConfigScreenStateBlock ConfigScreenState;

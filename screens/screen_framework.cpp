@@ -36,7 +36,7 @@
 #include "script/stage/weather.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 
 MenuFramesBlock MenuFrames;
 char LastVoiceName[kLastVoiceNameBytes];

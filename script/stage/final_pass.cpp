@@ -8,7 +8,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "script/stage/frame_composer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 
 #include <vector>
 
