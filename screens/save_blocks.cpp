@@ -465,12 +465,11 @@ constexpr SaveBlock kSaveBlocks[] = {
 constexpr int kSaveBlockCount = sizeof kSaveBlocks / sizeof kSaveBlocks[0];
 
 namespace {
-// Every block starts where the one before it ends, the last ends the body, and
-// every block has a writer, so that every byte of a save is defined.
+// Every block starts where the one before it ends, and the last ends the body.
 constexpr bool BlocksTileTheBody() {
   u32 at = 0;
   for (const SaveBlock& b : kSaveBlocks) {
-    if (b.offset != at || b.size == 0 || !b.write) return false;
+    if (b.offset != at || b.size == 0) return false;
     at += b.size;
   }
   return at == kSaveBodyBytes;
@@ -507,7 +506,7 @@ void WriteSaveBody(u8* body, u32 stamp, u32 referenceMs) {
   ReferenceTimeToWrite = referenceMs;
   std::memset(body, 0, kSaveBodyBytes);
   for (const SaveBlock& b : kSaveBlocks)
-    b.write(body + b.offset);
+    if (b.write) b.write(body + b.offset);
   // Saved from a screen that holds the game clock: the time it has been open
   // does not count as time gone by.
   MoveSavedStartTimes(body, stamp - referenceMs);
