@@ -11,7 +11,7 @@
 #include "platform/host/host_files.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 

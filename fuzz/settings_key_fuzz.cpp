@@ -10,7 +10,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "shell/main_window.h"
 #include "shell/user_settings.h"
 #include "resources/program_texts.h"

@@ -22,7 +22,7 @@
 #include "platform/host/sjis.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "message/backlog.h"
 #include "message/choice_window.h"
 #include "message/glyph_fade.h"
 #include "message/message_commands.h"

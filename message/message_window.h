@@ -80,5 +80,3 @@ void DrawNovelMessage(int steps, int fromBacklog, u32 dtMs);
 void DrawMessageWindow(int steps, int fromBacklog, u32 dtMs);
 // The message layer is rendered again on the next drawing.
 extern u32 MessageRedrawPending;
-// Entries the backlog holds (its stand-in is the input routing's).
-u32 BacklogEntryCount();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
 #include "message/backlog.h"
 #include "shell/user_settings.h"
@@ -84,14 +85,14 @@ int ParsePanTable(const u8* data, size_t size, PanTableData* table) {
   table->count = 0;
   table->entries.clear();
   if (!data || size < 4) return 0;
-  u32 count = u32(data[0]) | u32(data[1]) << 8 | u32(data[2]) << 16 | u32(data[3]) << 24;
+  u32 count = GetU32(data);
   size_t room = (size - 4) / sizeof(PanEntry);
   size_t n = std::min<size_t>(count, room);
   table->entries.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const u8* p = data + 4 + i * sizeof(PanEntry);
     PanEntry& e = table->entries[i];
-    e.xOffset = i32(u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24);
+    e.xOffset = i32(GetU32(p));
     std::memcpy(e.picture, p + 4, sizeof e.picture);
     std::memcpy(e.voicePrefix, p + 17, sizeof e.voicePrefix);
     e.picture[sizeof e.picture - 1] = 0;

@@ -22,7 +22,7 @@
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 
 BacklogScreenStateBlock BacklogScreenState;

@@ -238,9 +238,7 @@ u32 DrawConfig(int rawSteps, u32 fullRedraw) {
   if (!fullRedraw && !ConfigRedraw && !stepped) return 0;
   S.lastFocus = S.focusItem;
   const int dst = int(TransitionState.nextSlot);
-  const Rect full{0, 0, 1280, 720};
-  BlitCommand list[2] = {{dst, kSlotScreenBase, &full, &full, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
+  BlitWholeSlot(dst, kSlotScreenBase);
   BlendFrame(dst, S.page == 0 ? kCfgFrameLayer1 : kCfgFrameLayer2);
   if (S.page == 0) {
     BlendFrameAtOpacity(dst, kCfgFrameMsgSample, GameSettings.MsgAlpha);

@@ -22,7 +22,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/main_window.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
@@ -259,7 +259,7 @@ bool ApplySlider(const ConfigWidget& w, int id, bool byKeys) {
 // A question over the screen: a click glides the cursor onto it.
 void Ask(u32* request, i32 kind, bool byKeys) {
   *request = 1;
-  if (OpenYesNo(byKeys ? 0 : -1, kind) && !byKeys) GlideToDialogButton();
+  AskYesNo(kind, !byKeys);
 }
 
 bool TitleMenu() { return GetScriptVar(kVarTitleMenu) != 0; }

@@ -21,7 +21,7 @@
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 
 ConfigScreenStateBlock ConfigScreenState;
@@ -29,16 +29,11 @@ u32 ConfigRedraw = 0;
 
 namespace {
 
-constexpr Rect kFullRect{0, 0, 1280, 720};
 constexpr u32 kMenuTransitionKind = 142, kMenuTransitionMs = 300;
 constexpr size_t kPreviewBytes = size_t(kCfgPreviewWidth) * kCfgPreviewHeight;
 
 ConfigScreenStateBlock& S = ConfigScreenState;
 
-void CopyFull(int dst, int src) {
-  BlitCommand list[2] = {{dst, src, &kFullRect, &kFullRect, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
-}
 
 void FreeHitMap() { FreeMaskBuffer(&S.hitMap); }
 
@@ -229,7 +224,7 @@ int OpenConfig(int page, int atTitle) {
   // A screen opened over an open one starts from a clean slate.
   FreeFramesAndBuffers();
   CreateSlotSurface(kSlotMenuCapture, 1280, 720);
-  CopyFull(kSlotMenuCapture, kSlotScreenImage);
+  BlitWholeSlot(kSlotMenuCapture, kSlotScreenImage);
   PauseGameClock();
   CaptureSceneForMenu(0, 0);
   if (!LoadPictures() || !LoadHitMap(page)) {
@@ -247,7 +242,7 @@ int OpenConfig(int page, int atTitle) {
   RestartConfigPreview();
   S.atTitle = atTitle ? 1 : 0;
   DrawConfig(0, 1);
-  CopyFull(int(TransitionState.shownSlot), kSlotMenuCapture);
+  BlitWholeSlot(int(TransitionState.shownSlot), kSlotMenuCapture);
   ReleaseSlot(kSlotMenuCapture);
   StartTransition(kMenuTransitionKind, kMenuTransitionMs);
   return 1;

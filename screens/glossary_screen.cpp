@@ -27,10 +27,6 @@ constexpr Rect kFullRect{0, 0, kScreenW, kScreenH};
 constexpr i32 kMenuTransitionKind = 142;
 constexpr u32 kMenuTransitionMs = 300;
 
-void CopyWhole(int dst, int src) {
-  BlitCommand list[2] = {{dst, src, &kFullRect, &kFullRect, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
-}
 
 bool LoadHitMap(const char* name, MaskBuffer* hit) {
   return LoadMaskBuffer(ResolveImageArchive(name), name, 1, &hit->raw, &hit->plane, &hit->width, &hit->height) != 0;
@@ -46,7 +42,7 @@ bool PadRepeated(const InputRecord* pad, int bit, int entry) {
 int OpenGlossaryScreen(const GlossaryPictures& set, MaskBuffer* hitMap, AlignedBuffer* layer, u32* open,
                        void (*draw)()) {
   CreateSlotSurface(kSlotMenuCapture, kScreenW, kScreenH);
-  CopyWhole(kSlotMenuCapture, kSlotScreenImage);
+  BlitWholeSlot(kSlotMenuCapture, kSlotScreenImage);
   PauseGameClock();
   CaptureSceneForMenu(0, 0);
   if (!LoadMenuPicture(set.picture) || !LoadMenuFrames(set.masks, 0, 255) || !LoadHitMap(set.hitMap, hitMap) ||
@@ -60,7 +56,7 @@ int OpenGlossaryScreen(const GlossaryPictures& set, MaskBuffer* hitMap, AlignedB
   *open = 1;
   SystemUiFlags.MenuFullRedraw = 1;
   draw();
-  CopyWhole(int(TransitionState.shownSlot), kSlotMenuCapture);
+  BlitWholeSlot(int(TransitionState.shownSlot), kSlotMenuCapture);
   StartTransition(kMenuTransitionKind, kMenuTransitionMs);
   ReleaseSlot(kSlotMenuCapture);
   return 1;
@@ -153,7 +149,7 @@ void MoveGlossaryFocus(const NavGrid& grid, i32* focusItem, NavCell* cell, NavRu
 void AskGlossaryQuestion(i32 kind) {
   if (kind == kYesNoTitle) SystemUiFlags.Title = 1;
   else SystemUiFlags.Quit = 1;
-  if (OpenYesNo(kYesNoNone, kind)) GlideToDialogButton();
+  AskYesNo(kind, true);
 }
 
 void LeaveGlossaryToGame() {

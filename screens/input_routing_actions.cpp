@@ -34,9 +34,13 @@ void ToggleWindowHidden() {
   PlaySystemSound(kSoundCancel);
 }
 
-void GlideToDialogButton() {
-  GlideCursorTo(kYesButtonX, kYesButtonY, 250);
-  SystemUiFlags.CursorGlided = 1;
+int AskYesNo(i32 kind, bool byMouse) {
+  const int shown = OpenYesNo(byMouse ? kYesNoNone : kYesNoYes, kind);
+  if (shown && byMouse) {
+    GlideCursorTo(kYesButtonX, kYesButtonY, 250);
+    SystemUiFlags.CursorGlided = 1;
+  }
+  return shown;
 }
 
 void QuickSaveWithSound() {
@@ -50,13 +54,8 @@ void QuickLoad(int fromClick) {
   PlaySystemSound(kSoundDecide);
   SystemUiFlags.Load = 1;
   SystemUiFlags.RequestSlot = static_cast<u32>(slot);
-  const int shown = OpenYesNo(fromClick ? -1 : 0, 5);
-  if (fromClick) {
-    if (shown) GlideToDialogButton();
-    BeginDialogBackdrop();
-  } else if (shown) {
-    BeginDialogBackdrop();
-  }
+  const int shown = AskYesNo(kYesNoLoad, fromClick);
+  if (fromClick || shown) BeginDialogBackdrop();
 }
 
 i32 ChoiceRowAt(i32 x, i32 y) {

@@ -12,4 +12,7 @@ void RunBarButton(u32 id, u32 now);
 i32 ChoiceRowAt(i32 x, i32 y);
 // Toggles hidden-by-user with the cancel sound.
 void ToggleWindowHidden();
-void GlideToDialogButton();
+// Asks a question through the yes/no dialog. Asked by a click, no button is
+// chosen and the cursor glides onto "yes"; asked from the keys, the choice
+// starts on "yes". 1 when the dialog shows, as OpenYesNo.
+int AskYesNo(i32 kind, bool byMouse);

@@ -27,7 +27,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_tick.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "screens/system_sound.h"
 #include "screens/system_ui_flags.h"
 

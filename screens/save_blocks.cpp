@@ -9,6 +9,7 @@
 #include "message/backlog.h"
 #include "message/message_state.h"
 #include "message/message_window.h"
+#include "platform/files/byte_order.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
@@ -42,11 +43,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-void PutU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 bool HasNul(const u8* p, size_t size) { return std::memchr(p, 0, size) != nullptr; }
 
 // ---- Owner records copied whole ----
@@ -69,14 +65,6 @@ constexpr SaveBlock Record(const char* name, u32 offset, const char* (*check)(co
   static_assert(sizeof(T) == Size, "the record's size is the block's size");
   static_assert(std::is_trivially_copyable_v<T>);
   return SaveBlock{name, offset, Size, &CopyOut<Obj>, check, read};
-}
-
-// A block whose owner keeps no state here yet: zeros of its size, skipped on
-// load, so that every later block keeps its offset.
-// A check may come with it, from the owner's layout, so that a file this build
-// passes never breaks the owner once it reads the block.
-constexpr SaveBlock Zeros(const char* name, u32 offset, u32 size, const char* (*check)(const u8*) = nullptr) {
-  return SaveBlock{name, offset, size, nullptr, check, nullptr};
 }
 
 // The music record: volume 0-10 and a plain file name.
@@ -425,8 +413,7 @@ void ReadChapterTitle(const u8* in) {
 }  // namespace
 
 // clang-format off
-// Name, offset, size and the record's writer, check and reader. Adding an
-// owner's record is one line: its Zeros row becomes a Record row.
+// Name, offset, size and the record's writer, check and reader.
 constexpr SaveBlock kSaveBlocks[] = {
   {"Stamp",              0,       4,   &WriteStamp,        nullptr,           nullptr},
   {"ScriptName",         4,       17,  &WriteScriptName,   &CheckScriptName,  nullptr},
@@ -558,7 +545,6 @@ void ReadSaveBody(const u8* body) {
   for (const SaveBlock& b : kSaveBlocks)
     if (b.read) b.read(body + b.offset);
 }
-
 
 u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
 u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }

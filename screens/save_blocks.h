@@ -16,8 +16,7 @@ struct SaveBlock {
   const char* name;
   u32 offset;  // from the start of the body
   u32 size;
-  // Game state into out[0..size); out is zeroed beforehand. Null: the block's
-  // owner keeps no state here yet and the block stays zeros.
+  // Game state into out[0..size); out is zeroed beforehand.
   void (*write)(u8* out);
   // What is wrong with the block's bytes, or null when they are safe to read.
   // Run over every block before any of them is read.

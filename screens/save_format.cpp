@@ -2,21 +2,13 @@
 
 #include <cstring>
 
+#include "platform/files/byte_order.h"
 #include "platform/files/lzss.h"
 #include "script/vm/script_file.h"
 
 static_assert(kSaveHeadBytes == 4 + kSavedScriptNameBytes + 4);
 
 namespace {
-void PutU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-void PutU16(u8* p, u16 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-}
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-u16 GetU16(const u8* p) { return u16(p[0] | p[1] << 8); }
 
 // One capture is often saved more than once (several slots from one visit to
 // the save screen): its compressed stream is kept, and made again only for

@@ -30,13 +30,6 @@ void SetFocus(i32 item) {
   if (item != 0) PlaySystemSound(kSoundCursor);
 }
 
-// Asks a question; a click leaves no button chosen and glides the cursor to
-// the dialog, the decide key starts on "yes".
-void Ask(i32 kind, int fromKeys) {
-  const int shown = OpenYesNo(fromKeys ? kYesNoYes : kYesNoNone, kind);
-  if (shown && !fromKeys) GlideToDialogButton();
-}
-
 void DecideEntry(int entry, int fromKeys) {
   if (S.mode == 0) {
     if (S.page >= kSaveLoadRingPage) return;
@@ -44,7 +37,7 @@ void DecideEntry(int entry, int fromKeys) {
     PlaySystemSound(kSoundDecide);
     if (SaveFileExists(slot, 0)) {
       SystemUiFlags.OverwriteSave = 1;
-      Ask(kYesNoOverwrite, fromKeys);
+      AskYesNo(kYesNoOverwrite, !fromKeys);
       return;
     }
     // A save that fails has told the player why; the entry stays empty.
@@ -75,7 +68,7 @@ void DecideEntry(int entry, int fromKeys) {
   PlaySystemSound(kSoundDecide);
   SystemUiFlags.Load = 1;
   SystemUiFlags.RequestSlot = request;
-  Ask(kYesNoLoad, fromKeys);
+  AskYesNo(kYesNoLoad, !fromKeys);
 }
 
 // The controller's page buttons repeat as the directions do.
@@ -131,13 +124,13 @@ void DecideSaveLoadItem(i32 item, int fromKeys) {
         StartTransition(142, 300);
       } else {
         SystemUiFlags.Title = 1;
-        Ask(kYesNoTitle, fromKeys);
+        AskYesNo(kYesNoTitle, !fromKeys);
       }
       break;
     case kItemQuit:
       PlaySystemSound(kSoundDecide);
       SystemUiFlags.Quit = 1;
-      Ask(kYesNoQuit, fromKeys);
+      AskYesNo(kYesNoQuit, !fromKeys);
       break;
     default: break;
   }

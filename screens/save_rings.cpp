@@ -19,17 +19,6 @@
 #include "shell/user_settings.h"
 
 namespace {
-bool ReadAt(int fd, u8* out, size_t bytes, off_t at) {
-  while (bytes > 0) {
-    ssize_t n = pread(fd, out, bytes, at);
-    if (n <= 0) return false;
-    out += n;
-    bytes -= size_t(n);
-    at += n;
-  }
-  return true;
-}
-
 // The candidates' last-write times, finest first: files written within one
 // second still order by the clock when the file system keeps nanoseconds.
 bool LastWriteTime(const std::string& path, timespec* out) {
@@ -66,14 +55,14 @@ int ReadSaveHead(int slot, int isAuto, SaveHead* out) {
   u8 head[kThumbnailHeadBytes];
   int ok = 0;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && u64(st.st_size) >= kSaveBodyBytes &&
-      u64(st.st_size) <= kSaveFileMaxBytes && ReadAt(fd, head, sizeof head, 0)) {
+      u64(st.st_size) <= kSaveFileMaxBytes && HostReadAt(fd, head, sizeof head, 0)) {
     size_t thumbnail = 0;
     if (!LocateSaveBody(head, size_t(st.st_size), &thumbnail)) {
       // Only the thumbnail's head is needed to find the body; the body's head
       // is read where it lies.
       std::vector<u8> bytes(thumbnail + kSaveHeadBytes);
       std::memcpy(bytes.data(), head, thumbnail < sizeof head ? thumbnail : sizeof head);
-      if (ReadAt(fd, bytes.data() + thumbnail, kSaveHeadBytes, off_t(thumbnail)))
+      if (HostReadAt(fd, bytes.data() + thumbnail, kSaveHeadBytes, thumbnail))
         ok = ParseSaveHead(bytes.data(), bytes.size(), u64(st.st_size), out);
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "message/message_state.h"
+#include "platform/files/byte_order.h"
 #include "platform/files/lzss.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
@@ -29,8 +30,6 @@ constexpr size_t kChoiceOpenAt = offsetof(ChoiceMenuBlock, open);
 static_assert(offsetof(ChoiceRecord, enabled) == 0);
 static_assert(kChoiceItems == kSummaryChoices);
 
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 // At most limit bytes of a field of fieldBytes, ending on a character
 // boundary, NUL-terminated in dst (which holds limit + 1).
 void CopyCut(char* dst, size_t limit, const u8* field, size_t fieldBytes) {
@@ -43,17 +42,6 @@ void CopyCut(char* dst, size_t limit, const u8* field, size_t fieldBytes) {
   }
   std::memcpy(dst, field, at);
   dst[at] = '\0';
-}
-
-bool ReadAt(int fd, u8* out, size_t bytes, off_t at) {
-  while (bytes > 0) {
-    const ssize_t n = pread(fd, out, bytes, at);
-    if (n <= 0) return false;
-    out += n;
-    bytes -= size_t(n);
-    at += n;
-  }
-  return true;
 }
 
 }  // namespace
@@ -143,18 +131,18 @@ SaveEntryState ReadSaveEntry(const std::string& path, SlotSummary* summary, u8* 
   if (const SaveVerdict* v = FindVerdict(path, st)) {
     loadable = v->loadable;
     u8 head[kThumbnailHeadBytes] = {};
-    loadable = loadable && (u64(st.st_size) == kSaveBodyBytes || ReadAt(fd, head, sizeof head, 0)) &&
+    loadable = loadable && (u64(st.st_size) == kSaveBodyBytes || HostReadAt(fd, head, sizeof head, 0)) &&
                !LocateSaveBody(head, size_t(st.st_size), &thumbnailBytes);
   } else {
     file.resize(size_t(st.st_size));
     std::vector<u8> script;
     u32 fromPatch = 0;
-    loadable = ReadAt(fd, file.data(), file.size(), 0) && !CheckSaveFile(file, &thumbnailBytes, &script, &fromPatch);
+    loadable = HostReadAt(fd, file.data(), file.size(), 0) && !CheckSaveFile(file, &thumbnailBytes, &script, &fromPatch);
     KeepVerdict(path, st, loadable);
   }
   // A file just read whole for the check is not read again.
   auto take = [&](u8* out, size_t bytes, size_t at) {
-    if (file.empty()) return ReadAt(fd, out, bytes, off_t(at));
+    if (file.empty()) return HostReadAt(fd, out, bytes, at);
     if (at > file.size() || bytes > file.size() - at) return false;
     std::memcpy(out, file.data() + at, bytes);
     return true;

@@ -36,23 +36,14 @@
 #include "script/stage/weather.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 
 MenuFramesBlock MenuFrames;
 char LastVoiceName[kLastVoiceNameBytes];
 
 namespace {
 
-constexpr Rect kFullRect{0, 0, 1280, 720};
 constexpr Rect kChoiceRect{352, 35, 928, 435};
-
-void CopySlotRect(int dst, int src, const Rect& from, const Point& to) {
-  const Rect dstRect{to.x, to.y, to.x + (from.right - from.left), to.y + (from.bottom - from.top)};
-  BlitCommand list[2] = {{dst, src, &from, &dstRect, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
-}
-
-void CopySlot(int dst, int src) { CopySlotRect(dst, src, kFullRect, Point{0, 0}); }
 
 bool MovieInPlane() { return MoviePlayMode == 3 || MoviePlayMode == 4; }
 
@@ -113,7 +104,7 @@ u32 GameClockPaused() { return GamePaused; }
 void CaptureSceneForMenu(int applyMos, int withWindow) {
   ComposeStage(u32(applyMos));
   ExchangeCaptureSlots();
-  CopySlot(kSlotScreenImage, int(TransitionState.shownSlot));
+  BlitWholeSlot(kSlotScreenImage, int(TransitionState.shownSlot));
   DrawStageOverlays();
   if (withWindow && !TransitionState.on) DrawWindowsStill();
 }
@@ -168,7 +159,7 @@ int LoadMenuFrames(const char* maskName, int single, int alpha) {
   AlphaBlitBounded(&baseSize, &origin, kSlotScreenImage, kSlotScreenImage, kSlotScreenBase, &origin, &origin, 255,
                    baseMask, baseBytes, kAlphaBlitMask);
   free(scaled);
-  CopySlot(kSlotScreenBase, kSlotScreenImage);
+  BlitWholeSlot(kSlotScreenBase, kSlotScreenImage);
   for (u32 f = 2; f <= maskCount; ++f) {
     const ZelFrameRecord& rec = MenuFrames.records[f - 1];
     const int slot = kSlotScreenBase + int(f) - 1;
@@ -176,8 +167,8 @@ int LoadMenuFrames(const char* maskName, int single, int alpha) {
     const Point at{rec.x, rec.y};
     AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, slot, &at, &at, 255, masks[f - 1].plane,
                      size_t(rec.width) * rec.height, kAlphaBlitMask);
-    CopySlotRect(slot, kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
-                 origin);
+    BlitSlot(slot, kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
+             Rect{origin.x, origin.y, origin.x + i32(rec.width), origin.y + i32(rec.height)});
   }
   FreeMasks(masks, maskCount);
   free(masks);
@@ -190,14 +181,14 @@ int CaptureDialogBackdrop() {
     if (!DialogFilterMask.plane) return 0;
     CaptureSceneForMenu(0, 1);
     if (unfiltered) {
-      CopySlot(kSlotDialogBackdrop, kSlotScreenImage);
+      BlitWholeSlot(kSlotDialogBackdrop, kSlotScreenImage);
     } else {
       int w = 0, h = 0;
       GetSlotSize(kSlotDialogFilter, &w, &h);
       // The filter mask is read with its own size, whatever the picture's.
       const BlitSize size{std::min(w, i32(DialogFilterMask.width)), std::min(h, i32(DialogFilterMask.height))};
       const Point origin{0, 0};
-      CopySlot(kSlotDialogBackdrop, kSlotScreenImage);
+      BlitWholeSlot(kSlotDialogBackdrop, kSlotScreenImage);
       if (w == i32(DialogFilterMask.width))
         AlphaBlitBounded(&size, &origin, kSlotDialogBackdrop, kSlotScreenImage, kSlotDialogFilter, &origin, &origin,
                          255, DialogFilterMask.plane, size_t(DialogFilterMask.width) * DialogFilterMask.height,
@@ -206,30 +197,30 @@ int CaptureDialogBackdrop() {
     DialogBackdropReady = 1;
   }
   const int target = int(unfiltered ? TransitionState.shownSlot : TransitionState.nextSlot);
-  CopySlot(target, kSlotDialogBackdrop);
-  if (!unfiltered) CopySlot(int(TransitionState.shownSlot), kSlotScreenImage);
+  BlitWholeSlot(target, kSlotDialogBackdrop);
+  if (!unfiltered) BlitWholeSlot(int(TransitionState.shownSlot), kSlotScreenImage);
   return target;
 }
 
 void ReturnToGame() {
   ReturningToGame = 1;
   CreateSlotSurface(kSlotMenuCapture, 1280, 720);
-  CopySlot(kSlotMenuCapture, kSlotScreenImage);
+  BlitWholeSlot(kSlotMenuCapture, kSlotScreenImage);
   CaptureSceneForMenu(0, 1);
-  CopySlot(int(TransitionState.nextSlot), kSlotScreenImage);
-  CopySlot(int(TransitionState.shownSlot), kSlotMenuCapture);
+  BlitWholeSlot(int(TransitionState.nextSlot), kSlotScreenImage);
+  BlitWholeSlot(int(TransitionState.shownSlot), kSlotMenuCapture);
   StartTransition(142, 300);
 }
 
 void BeginScreenOpen() {
   CreateSlotSurface(kSlotMenuCapture, 1280, 720);
-  CopySlot(kSlotMenuCapture, kSlotScreenImage);
+  BlitWholeSlot(kSlotMenuCapture, kSlotScreenImage);
   PauseGameClock();
   CaptureSceneForMenu(0, 0);
 }
 
 void FinishScreenOpen(int opened) {
-  if (opened) CopySlot(int(TransitionState.shownSlot), kSlotMenuCapture);
+  if (opened) BlitWholeSlot(int(TransitionState.shownSlot), kSlotMenuCapture);
   ReleaseSlot(kSlotMenuCapture);
   if (!opened) {
     // Nothing opened, so nothing will hand the pause back.

@@ -59,7 +59,7 @@ bool LoadShortcutPictures() {
 // The title and quit items ask first and leave the menu open under the dialog.
 void Ask(u32* request, i32 kind, int byMouse) {
   *request = 1;
-  if (OpenYesNo(byMouse ? -1 : 0, kind) && byMouse) GlideToDialogButton();
+  AskYesNo(kind, byMouse);
 }
 
 i32 StoreFocus(i32 to) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
 #include "shell/user_settings.h"
 #include "screens/keyword_flags.h"
@@ -24,11 +25,6 @@ static_assert(kSystemDataReadFlagsAt + sizeof ReadFlags == kSystemDataMessageCou
 static_assert(kSystemDataMessageCountsAt + 4 * kReadFlagScenes == kSystemDataChoiceCountsAt);
 static_assert(kSystemDataChoiceCountsAt + 4 * kReadFlagScenes == kSystemDataKeywordsAt);
 static_assert(kSystemDataKeywordsAt + kKeywordCount == kSystemDataBytes);
-
-void PutU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 // The file read at start-up was shorter than the layout: the first write
 // keeps it aside (as an unreadable one) before the whole file replaces it.

@@ -178,8 +178,7 @@ bool EndFiles() {
 // nothing shows and nothing was answered the menu closes as a cancel would.
 void AskFromMenu(u32* request, i32 kind, int byMouse) {
   *request = 1;
-  const int shown = OpenYesNo(byMouse ? -1 : 0, kind);
-  if (shown && byMouse) GlideToDialogButton();
+  const int shown = AskYesNo(kind, byMouse);
   if (!shown && !YesNoDone) {
     CloseSystemMenu();
     return;

@@ -20,7 +20,7 @@
 #include "script/stage/stage_waits.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 #include "platform/graphics/picture_filters.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
 #include "shell/user_settings.h"
 
@@ -13,12 +14,6 @@ TipsFile* TipsObject;
 namespace {
 
 constexpr size_t kTableBytes = 4 * size_t(kKeywordCount);
-
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-void PutU32(std::vector<u8>* out, u32 v) {
-  for (int i = 0; i < 4; ++i) out->push_back(u8(v >> (8 * i)));
-}
 
 void Clear(TipsFile* tips) {
   tips->text.clear();
@@ -61,18 +56,18 @@ const char* KeywordString(const TipsFile* tips, u32 id, u32 k) {
 int ParseTips(const u8* data, size_t size, TipsFile* tips, std::string* error) {
   Clear(tips);
   if (!data || size < 4) return Fail(tips, error, "shorter than its size field");
-  const size_t textBytes = ReadU32(data + size - 4);
+  const size_t textBytes = GetU32(data + size - 4);
   const size_t tablesEnd = size - 4;
   if (textBytes > tablesEnd) return Fail(tips, error, "text area larger than the file");
   size_t at = textBytes;
   for (int g = 0; g < kTipGroups; ++g) {
     if (tablesEnd - at < 4) return Fail(tips, error, "group " + std::to_string(g) + " count past the end");
-    const u32 n = ReadU32(data + at);
+    const u32 n = GetU32(data + at);
     at += 4;
     if (n > (tablesEnd - at) / 4) return Fail(tips, error, "group " + std::to_string(g) + " longer than the file");
     tips->ids[g].resize(n);
     for (u32 i = 0; i < n; ++i) {
-      const u32 id = ReadU32(data + at + 4 * size_t(i));
+      const u32 id = GetU32(data + at + 4 * size_t(i));
       if (id >= u32(kKeywordCount))
         return Fail(tips, error, "group " + std::to_string(g) + " lists keyword id " + std::to_string(id));
       tips->ids[g][i] = id;
@@ -82,8 +77,8 @@ int ParseTips(const u8* data, size_t size, TipsFile* tips, std::string* error) {
   }
   if (tablesEnd - at != 2 * kTableBytes) return Fail(tips, error, "offset and page tables do not fill the file");
   for (int k = 0; k < kKeywordCount; ++k) {
-    tips->offset[k] = ReadU32(data + at + 4 * size_t(k));
-    tips->pages[k] = ReadU32(data + at + kTableBytes + 4 * size_t(k));
+    tips->offset[k] = GetU32(data + at + 4 * size_t(k));
+    tips->pages[k] = GetU32(data + at + kTableBytes + 4 * size_t(k));
   }
   tips->text.assign(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + textBytes);
   // Every listed keyword's name and pages must end inside the text area: the
@@ -185,18 +180,18 @@ bool BuildTips(const std::vector<TipsKeyword>& keywords, const std::vector<u32> 
   }
   out->assign(text.begin(), text.end());
   for (int g = 0; g < kTipGroups; ++g) {
-    PutU32(out, u32(groups[g].size()));
+    AppendU32(out, u32(groups[g].size()));
     for (u32 id : groups[g]) {
       if (id >= u32(kKeywordCount) || !known[id]) {
         *error = "group " + std::to_string(g) + " lists keyword " + std::to_string(id) + ", which has no entry";
         out->clear();
         return false;
       }
-      PutU32(out, id);
+      AppendU32(out, id);
     }
   }
-  for (u32 v : offset) PutU32(out, v);
-  for (u32 v : pages) PutU32(out, v);
-  PutU32(out, u32(text.size()));
+  for (u32 v : offset) AppendU32(out, v);
+  for (u32 v : pages) AppendU32(out, v);
+  AppendU32(out, u32(text.size()));
   return true;
 }

@@ -4,7 +4,7 @@
 // between them, and the window procedure.
 #pragma once
 #include "platform/host/kelt_types.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 
 struct HostWindow;
 struct DisplaySettings;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/host/kelt_types.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "shell/monitor_list.h"
 
 // Control ids.

@@ -1,7 +1,7 @@
 #include "shell/startup_requirements.h"
 
 #include "platform/host/host_files.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "resources/program_texts.h"
 

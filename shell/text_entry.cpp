@@ -2,7 +2,7 @@
 
 #include "platform/host/host_events.h"
 #include "platform/host/host_window.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 
 TextEntry* TextEntryObject;
 

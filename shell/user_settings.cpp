@@ -8,7 +8,7 @@
 #include "platform/host/host_keystore.h"
 #include "platform/host/host_monitors.h"
 #include "platform/host/sjis.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "shell/monitor_list.h"
 #include "shell/settings_key.h"
 

@@ -241,8 +241,9 @@ int AnmEncode(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern, weather filter and sparkles (PNG)",
+KELT_ASSET_COMMAND("demo-stage",
+                   "OUTDIR  the sample story's backgrounds, characters, lantern, branches, weather filter and sparkles "
+                   "(PNG)",
                    DemoStage);
-KELT_ASSET_COMMAND("demo-stage", "OUTDIR  the sample story's backgrounds, characters, lantern and branches (PNG)", DemoStage);
 KELT_ASSET_COMMAND("anm-encode", "OUT.anm IMAGE SEQ...  an animation; SEQ is \"[L]FRAME,MS[,FADE%] ...\"",
                    AnmEncode);

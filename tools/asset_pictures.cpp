@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/byte_order.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/png_file.h"
 #include "platform/files/zel_chip_reader.h"
@@ -274,8 +275,7 @@ int FilDecode(const std::vector<std::string>& args) {
   if (!OpenHostFile(args[0], &s)) return 1;
   u8 head[8] = {0};
   ArcReadAt(&s, 0, head, sizeof head);
-  u32 w = u32(head[0] | head[1] << 8 | head[2] << 16) | u32(head[3]) << 24;
-  u32 h = u32(head[4] | head[5] << 8 | head[6] << 16) | u32(head[7]) << 24;
+  u32 w = GetU32(head), h = GetU32(head + 4);
   if (w > kMaxPictureSide || h > kMaxPictureSide) w = h = 0;
   std::vector<u8> bits(size_t((w + 7) / 8) * h);
   bool ok = ReadFilterStream(&s, bits.data(), bits.size(), &w, &h);

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
 #include "shell/user_settings.h"
 
 namespace {
 
 std::string CurrentFolderPath;
-
-u32 ReadLe32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 char FoldUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -93,7 +92,7 @@ int ArcFindEntry(FILE* f, u64 fileSize, const char* entryName, u32* size, u32* o
   if (!dot) request += '.';
   u8 word[4];
   if (fseeko(f, 0, SEEK_SET) != 0 || fread(word, 1, 4, f) != 4) return 0;
-  u32 groups = ReadLe32(word);
+  u32 groups = GetU32(word);
   // Group records are read in order; a count beyond the file's end stops at
   // the first short read.
   for (u32 g = 0; g < groups; ++g) {
@@ -103,8 +102,8 @@ int ArcFindEntry(FILE* f, u64 fileSize, const char* entryName, u32* size, u32* o
     size_t groupExtLen = strnlen(reinterpret_cast<const char*>(rec), kArcExtField);
     const char* groupExt = reinterpret_cast<const char*>(rec);
     if (!ExtEqualNoCase(groupExt, groupExtLen, ext, extLen)) continue;
-    u32 count = ReadLe32(rec + 4);
-    u32 table = ReadLe32(rec + 8);
+    u32 count = GetU32(rec + 4);
+    u32 table = GetU32(rec + 8);
     if (count == 0) return 0;
     if (u64(table) + u64(count) * kArcEntryBytes > fileSize) return 0;
     i64 lo = 0, hi = i64(count) - 1;
@@ -124,7 +123,7 @@ int ArcFindEntry(FILE* f, u64 fileSize, const char* entryName, u32* size, u32* o
       keyLen += groupExtLen;
       int c = ArcCompareKeys(key, keyLen, request.data(), request.size());
       if (c == 0) {
-        u32 s = ReadLe32(e + 13), o = ReadLe32(e + 17);
+        u32 s = GetU32(e + 13), o = GetU32(e + 17);
         if (u64(o) + u64(s) > fileSize) return 0;
         *size = s;
         *offset = o;

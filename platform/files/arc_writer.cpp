@@ -5,16 +5,9 @@
 #include <map>
 
 #include "platform/files/arc_archive.h"
+#include "platform/files/byte_order.h"
 
 namespace {
-
-void PutLe32(std::vector<u8>* out, size_t at, u32 v) {
-  (*out)[at] = u8(v);
-  (*out)[at + 1] = u8(v >> 8);
-  (*out)[at + 2] = u8(v >> 16);
-  (*out)[at + 3] = u8(v >> 24);
-}
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)
@@ -55,7 +48,7 @@ bool ArcBuild(const std::vector<ArcInputEntry>& entries, std::vector<u8>* out, s
     return false;
   }
   out->assign(dataStart, 0);
-  PutLe32(out, 0, u32(groups.size()));
+  PutU32(out->data(), u32(groups.size()));
   size_t g = 0, table = tableStart;
   for (auto& [folded, grp] : groups) {
     const std::string& ext = grp.first;
@@ -73,12 +66,12 @@ bool ArcBuild(const std::vector<ArcInputEntry>& entries, std::vector<u8>* out, s
     }
     size_t rec = 4 + kArcGroupRecordBytes * g++;
     memcpy(&(*out)[rec], ext.data(), ext.size());
-    PutLe32(out, rec + 4, u32(members.size()));
-    PutLe32(out, rec + 8, u32(table));
+    PutU32(out->data() + rec + 4, u32(members.size()));
+    PutU32(out->data() + rec + 8, u32(table));
     for (const Member& m : members) {
       memcpy(&(*out)[table], m.stem.data(), m.stem.size());
-      PutLe32(out, table + 13, u32(m.entry->data.size()));
-      PutLe32(out, table + 17, u32(out->size()));
+      PutU32(out->data() + table + 13, u32(m.entry->data.size()));
+      PutU32(out->data() + table + 17, u32(out->size()));
       out->insert(out->end(), m.entry->data.begin(), m.entry->data.end());
       table += kArcEntryBytes;
     }
@@ -92,7 +85,7 @@ bool ArcReadDirectory(const u8* data, size_t size, std::vector<ArcListedEntry>* 
     *error = "shorter than its header";
     return false;
   }
-  u32 groups = Le32(data);
+  u32 groups = GetU32(data);
   if (u64(groups) * kArcGroupRecordBytes + 4 > size) {
     *error = "group records pass the end of the file";
     return false;
@@ -100,7 +93,7 @@ bool ArcReadDirectory(const u8* data, size_t size, std::vector<ArcListedEntry>* 
   for (u32 g = 0; g < groups; ++g) {
     const u8* rec = data + 4 + kArcGroupRecordBytes * g;
     std::string ext(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), kArcExtField));
-    u32 count = Le32(rec + 4), table = Le32(rec + 8);
+    u32 count = GetU32(rec + 4), table = GetU32(rec + 8);
     if (u64(table) + u64(count) * kArcEntryBytes > size) {
       *error = "entry table of group '" + ext + "' passes the end of the file";
       return false;
@@ -108,7 +101,7 @@ bool ArcReadDirectory(const u8* data, size_t size, std::vector<ArcListedEntry>* 
     for (u32 i = 0; i < count; ++i) {
       const u8* e = data + table + size_t(i) * kArcEntryBytes;
       std::string stem(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), kArcNameField));
-      ArcListedEntry le{ext.empty() ? stem : stem + "." + ext, Le32(e + 13), Le32(e + 17)};
+      ArcListedEntry le{ext.empty() ? stem : stem + "." + ext, GetU32(e + 13), GetU32(e + 17)};
       if (u64(le.offset) + le.size > size) {
         *error = "data of " + le.name + " passes the end of the file";
         return false;

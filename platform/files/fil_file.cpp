@@ -2,17 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/files/byte_order.h"
 #include "platform/files/lzss.h"
 #include "platform/files/zel_format.h"
-
-namespace {
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-}  // namespace
 
 int ReadFilterStream(ArcStream* s, u8* buffer, size_t bufferBytes, u32* width, u32* height) {
   u8 head[12];
   if (!ArcReadAt(s, 0, head, sizeof head)) return 0;
-  u32 w = Le32(head), h = Le32(head + 4), dataSize = Le32(head + 8);
+  u32 w = GetU32(head), h = GetU32(head + 4), dataSize = GetU32(head + 8);
   if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return 0;
   size_t bytes = size_t((w + 7) / 8) * h;
   if (bytes > bufferBytes || u64(bytes) > u64(dataSize) * kLzssMaxExpansion) return 0;

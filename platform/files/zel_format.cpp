@@ -4,17 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files/byte_order.h"
 #include "platform/files/lzss.h"
-
-namespace {
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void PutLe32(u8* p, u32 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-  p[2] = u8(v >> 16);
-  p[3] = u8(v >> 24);
-}
-}  // namespace
 
 int ZelReadHeader(ArcStream* stream, ZelHeader* header) {
   u8 b[kZelHeaderBytes];
@@ -27,7 +18,7 @@ int ZelReadHeader(ArcStream* stream, ZelHeader* header) {
 
 namespace {
 int CheckRecord(const u8* r, u64 offset, u64 palette, u32 planes, u32 entrySize, ZelFrameRecord* out) {
-  ZelFrameRecord rec{Le32(r), Le32(r + 4), i32(Le32(r + 8)), i32(Le32(r + 12)), Le32(r + 16), Le32(r + 20)};
+  ZelFrameRecord rec{GetU32(r), GetU32(r + 4), i32(GetU32(r + 8)), i32(GetU32(r + 12)), GetU32(r + 16), GetU32(r + 20)};
   if (rec.width == 0 || rec.height == 0 || rec.width > kMaxPictureSide || rec.height > kMaxPictureSide) return 0;
   u64 pixels = u64(rec.width) * rec.height;
   if (pixels > kMaxPicturePixels) return 0;
@@ -45,7 +36,7 @@ int ZelReadFrameRecord(ArcStream* stream, const ZelHeader& header, u32 index, in
   if (!ArcReadAt(stream, kZelHeaderBytes, table.data(), table.size())) return 0;
   u64 offset = kZelHeaderBytes + u64(header.frameCount) * kZelRecordBytes;
   const u64 palette = hasPalettes ? kZelPaletteBytes : 0;
-  for (u32 i = 0; i < index; ++i) offset += palette + Le32(&table[i * kZelRecordBytes + 20]);
+  for (u32 i = 0; i < index; ++i) offset += palette + GetU32(&table[i * kZelRecordBytes + 20]);
   if (!CheckRecord(&table[size_t(index) * kZelRecordBytes], offset, palette, planes, stream->size, record))
     return 0;
   *dataOffset = offset;
@@ -90,12 +81,12 @@ int WriteZelHeader(FILE* file, const ZelHeader& header, const ZelFrameRecord* re
   for (u32 i = 0; i < header.frameCount; ++i) {
     const ZelFrameRecord& r = records[i];
     u8 b[kZelRecordBytes];
-    PutLe32(b, r.width);
-    PutLe32(b + 4, r.height);
-    PutLe32(b + 8, u32(r.x));
-    PutLe32(b + 12, u32(r.y));
-    PutLe32(b + 16, r.greenKey);
-    PutLe32(b + 20, r.dataSize);
+    PutU32(b, r.width);
+    PutU32(b + 4, r.height);
+    PutU32(b + 8, u32(r.x));
+    PutU32(b + 12, u32(r.y));
+    PutU32(b + 16, r.greenKey);
+    PutU32(b + 20, r.dataSize);
     if (fwrite(b, 1, sizeof b, file) != sizeof b) return 0;
   }
   return 1;

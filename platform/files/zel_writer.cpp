@@ -2,13 +2,8 @@
 
 #include <cstring>
 
+#include "platform/files/byte_order.h"
 #include "platform/files/lzss.h"
-
-namespace {
-void AppendLe32(std::vector<u8>* out, u32 v) {
-  for (int i = 0; i < 4; ++i) out->push_back(u8(v >> (8 * i)));
-}
-}  // namespace
 
 bool ZelBuild(const char magic[4], u16 bitsPerPixel, const std::vector<ZelWriteFrame>& frames,
               std::vector<u8>* out, std::string* error) {
@@ -51,12 +46,12 @@ bool ZelBuild(const char magic[4], u16 bitsPerPixel, const std::vector<ZelWriteF
   out->push_back(u8(bitsPerPixel >> 8));
   for (size_t i = 0; i < frames.size(); ++i) {
     const ZelWriteFrame& f = frames[i];
-    AppendLe32(out, f.width);
-    AppendLe32(out, f.height);
-    AppendLe32(out, u32(f.x));
-    AppendLe32(out, u32(f.y));
-    AppendLe32(out, f.greenKey);
-    AppendLe32(out, u32(streams[i].size()));
+    AppendU32(out, f.width);
+    AppendU32(out, f.height);
+    AppendU32(out, u32(f.x));
+    AppendU32(out, u32(f.y));
+    AppendU32(out, f.greenKey);
+    AppendU32(out, u32(streams[i].size()));
   }
   for (size_t i = 0; i < frames.size(); ++i) {
     if (paletted) out->insert(out->end(), frames[i].palette.begin(), frames[i].palette.end());
@@ -73,9 +68,9 @@ bool FilBuild(u32 width, u32 height, const std::vector<u8>& bits, std::vector<u8
   std::vector<u8> stream;
   LzssEncode(bits.data(), bits.size(), &stream);
   out->clear();
-  AppendLe32(out, width);
-  AppendLe32(out, height);
-  AppendLe32(out, u32(stream.size()));
+  AppendU32(out, width);
+  AppendU32(out, height);
+  AppendU32(out, u32(stream.size()));
   out->insert(out->end(), stream.begin(), stream.end());
   return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/display_device.h"
+#include "platform/graphics/screen_fit.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "shell/user_settings.h"
@@ -72,6 +73,16 @@ void FastBlit(HostSurface* dst, int dx, int dy, HostSurface* src, int sx, int sy
 }
 
 }  // namespace
+
+void BlitSlot(int dst, int src, const Rect& from, const Rect& to) {
+  const BlitCommand list[2] = {{dst, src, &from, &to, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+  RunBlitList(list);
+}
+
+void BlitWholeSlot(int dst, int src) {
+  constexpr Rect kWhole{0, 0, kGameWidth, kGameHeight};
+  BlitSlot(dst, src, kWhole, kWhole);
+}
 
 void RunBlitList(const BlitCommand* list) {
   if (!list) return;

@@ -12,7 +12,7 @@
 #include "platform/host/sjis.h"
 #include "resources/program_texts.h"
 #include "screens/screen_framework.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 

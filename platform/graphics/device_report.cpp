@@ -72,5 +72,3 @@ void WriteDeviceInfo() {
   }
   if (!ok) fprintf(stderr, "keltivane: the device report info.txt cannot be written\n");
 }
-
-int GuidEquals(const u8 a[16], const u8 b[16]) { return memcmp(a, b, 16) == 0 ? 1 : 0; }

@@ -10,5 +10,3 @@
 std::string BuildDeviceReport(const HostRendererInfo* info);
 // Writes "info.txt" anew; a report that cannot be written is said on standard error.
 void WriteDeviceInfo();
-// 1 when the two 16-byte identifiers are equal.
-int GuidEquals(const u8 a[16], const u8 b[16]);

@@ -14,8 +14,8 @@
 #include "platform/movie/movie_player.h"
 #include "platform/host/host_window.h"
 #include "platform/host/sjis.h"
-#include "shell/display_settings.h"
-#include "shell/shell_state.h"
+#include "state/display_settings.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.

@@ -8,7 +8,7 @@
 
 // The smoothed way is allowed; cleared for the rest of the run when a smoothed
 // font cannot be made or a grey glyph cannot be obtained.
-#include "shell/shell_state.h"  // SmoothTextEnabled
+#include "state/shell_state.h"  // SmoothTextEnabled
 
 // Indexed by the text colour index 0-15. top/bottom: 0x00RRGGBB (the
 // gradient's colours); edge: 0x00BBGGRR (the outline colour).

@@ -19,7 +19,6 @@
 #include "screens/system_ui_flags.h"
 #include "shell/user_settings.h"
 
-
 namespace {
 
 // Holds the rectangle (in place, as the caller sees it) to the slot's own
@@ -100,7 +99,6 @@ u32 FilterWithCv(int slot, u8* alphaPlane, Op op) {
   HostUnlockSurface(s);
   return 1;
 }
-
 
 // Row of filtered pixels into the surface, each pixel keeping its own fourth
 // byte.
@@ -295,11 +293,6 @@ u32 DrawTranslucentBox(const Rect* rect, u32 opacity, int slot, u32 r, u32 g, u3
   const u32 ok = AlphaBlit(&size, &over, slot, slot, kSlotTranslucentBox, &at, &at, opacity * 17, nullptr, 0);
   ReleaseSlot(kSlotTranslucentBox);
   return ok;
-}
-
-void ReadSlotPixel(int bitsPerPixel, const u8* pixel, u32* r, u32* g, u32* b) {
-  if (!pixel || (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)) return;
-  ReadPixel(MakePixelFormat(bitsPerPixel), bitsPerPixel / 8, pixel, r, g, b);
 }
 
 u8* CaptureThumbnailPlanes(u32* width, u32* height) {

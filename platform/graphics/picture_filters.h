@@ -20,10 +20,6 @@ u32 ConvolveSlot(int slot, u8* alphaPlane, int strength);
 // Surfaces of fewer than 3 rows are refused.
 u32 Filter3x3(int slot, int divisor, u8* alphaPlane, const int kernel[9]);
 
-// Converts one pixel of a 16-, 24- or 32-bit surface to 8-bit channels;
-// other depths leave the outputs unchanged.
-void ReadSlotPixel(int bitsPerPixel, const u8* pixel, u32* r, u32* g, u32* b);
-
 // The screen image shrunk to 0.121875 of its size as three planes (blue,
 // green, red) in one malloc'd block; null when it cannot be made.
 u8* CaptureThumbnailPlanes(u32* width, u32* height);

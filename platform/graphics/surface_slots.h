@@ -77,4 +77,8 @@ bool SettleSlotCopyForBlit(int dst, int src, const Rect& block, bool opaque);
 // returns and records as written the box of what differed.
 Rect CopyBlockChanges(HostSurface* d, i32 dx, i32 dy, const HostSurface* s, i32 sx, i32 sy, i32 w, i32 h);
 void RunBlitList(const BlitCommand* list);
+// The from rectangle of src onto dst at to's top left: a blit list of one.
+void BlitSlot(int dst, int src, const Rect& from, const Rect& to);
+// The whole game screen of src onto dst.
+void BlitWholeSlot(int dst, int src);
 void RunSoftBlitList(const BlitCommand* list);

@@ -174,6 +174,18 @@ FILE* HostOpenReadStream(const std::string& path, int* err) {
   return f;
 }
 
+bool HostReadAt(int fd, void* out, size_t bytes, u64 at) {
+  u8* to = static_cast<u8*>(out);
+  while (bytes > 0) {
+    const ssize_t n = pread(fd, to, bytes, off_t(at));
+    if (n <= 0) return false;
+    to += n;
+    bytes -= size_t(n);
+    at += u64(n);
+  }
+  return true;
+}
+
 bool HostReadFile(const std::string& path, std::vector<u8>* out, size_t maxBytes, int* err) {
   out->clear();
   int e = 0;

@@ -33,6 +33,9 @@ bool HostMakeDirs(const std::string& path);
 int HostOpenRead(const std::string& path, int* err = nullptr);
 // The same as a stdio stream ("rb"); null on failure.
 FILE* HostOpenReadStream(const std::string& path, int* err = nullptr);
+// Reads bytes from offset at of a descriptor from HostOpenRead into out,
+// whole; false on an error or when the file ends first.
+bool HostReadAt(int fd, void* out, size_t bytes, u64 at);
 
 // Reads a whole file; false when it cannot be opened or read completely, or is
 // larger than maxBytes (*err: EFBIG). *err tells an absent file (ENOENT) from

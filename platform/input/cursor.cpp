@@ -7,7 +7,7 @@
 #include "platform/host/host_input_script.h"
 #include "platform/graphics/screen_fit.h"
 #include "message/message_draw.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 
 CursorStateRecord CursorState;

@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "platform/files/byte_order.h"
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void PutU32(std::vector<u8>& out, u32 v) {
-  for (int i = 0; i < 4; ++i) out.push_back(u8(v >> (8 * i)));
-}
+namespace {
 
 u32 CountEntries(const AnimSequence& s) {
   for (u32 i = 0; i < kAnimEntries; ++i)
@@ -30,13 +27,13 @@ int DecodeAnm(const u8* data, size_t size, PlaneAnimBlock* out) {
     AnimSequence& seq = out->sequences[s];
     // What a short file does not hold stays empty: an empty list.
     std::fill(std::begin(seq.frame), std::end(seq.frame), kAnimEndMarker);
-    if (pos + 4 <= size) seq.loop = ReadU32(data + pos);
+    if (pos + 4 <= size) seq.loop = GetU32(data + pos);
     pos += 4;
     for (int e = 0; e < kAnimEntries; ++e, pos += 12) {
       if (pos + 12 > size) continue;
-      seq.frame[e] = ReadU32(data + pos);
-      seq.durationMs[e] = ReadU32(data + pos + 4);
-      seq.fadePercent[e] = ReadU32(data + pos + 8);
+      seq.frame[e] = GetU32(data + pos);
+      seq.durationMs[e] = GetU32(data + pos + 4);
+      seq.fadePercent[e] = GetU32(data + pos + 8);
     }
     out->states[s].frameCount = CountEntries(seq);
   }
@@ -47,11 +44,11 @@ std::vector<u8> EncodeAnm(const PlaneAnimBlock& block) {
   std::vector<u8> out(13, 0);
   memcpy(out.data(), block.name, strnlen(block.name, 13));
   for (const AnimSequence& seq : block.sequences) {
-    PutU32(out, seq.loop);
+    AppendU32(&out, seq.loop);
     for (int e = 0; e < kAnimEntries; ++e) {
-      PutU32(out, seq.frame[e]);
-      PutU32(out, seq.durationMs[e]);
-      PutU32(out, seq.fadePercent[e]);
+      AppendU32(&out, seq.frame[e]);
+      AppendU32(&out, seq.durationMs[e]);
+      AppendU32(&out, seq.fadePercent[e]);
     }
   }
   return out;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/byte_order.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/slot_table.h"
 
@@ -20,11 +21,6 @@ constexpr u32 kGlideMs = 200;
 constexpr double kQuarterPi = 0.78539816339744830962;
 
 bool IndexOk(i32 i) { return i >= 0 && i < kCrosshairCount; }
-
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void Put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
 
 // A pen of two pixels on a locked surface.
 struct Pen {
@@ -163,20 +159,20 @@ void ClearCrosshairs() {
 void SaveCrosshairs(u8* out) {
   for (int i = 0; i < kCrosshairCount; ++i) {
     const Crosshair& c = Crosshairs[i];
-    Put32(out + 16 * i, c.on);
-    Put32(out + 16 * i + 4, c.ring);
-    Put32(out + 16 * i + 8, u32(c.x));
-    Put32(out + 16 * i + 12, u32(c.y));
+    PutU32(out + 16 * i, c.on);
+    PutU32(out + 16 * i + 4, c.ring);
+    PutU32(out + 16 * i + 8, u32(c.x));
+    PutU32(out + 16 * i + 12, u32(c.y));
   }
 }
 
 void LoadCrosshairs(const u8* in) {
   for (int i = 0; i < kCrosshairCount; ++i) {
     Crosshair& c = Crosshairs[i];
-    c.on = Le32(in + 16 * i) ? 1 : 0;
-    c.ring = Le32(in + 16 * i + 4) ? 1 : 0;
-    c.x = i32(Le32(in + 16 * i + 8));
-    c.y = i32(Le32(in + 16 * i + 12));
+    c.on = GetU32(in + 16 * i) ? 1 : 0;
+    c.ring = GetU32(in + 16 * i + 4) ? 1 : 0;
+    c.x = i32(GetU32(in + 16 * i + 8));
+    c.y = i32(GetU32(in + 16 * i + 12));
     c.glide = TimeCounter{};
   }
 }

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/files/arc_archive.h"
+#include "platform/files/byte_order.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
@@ -29,11 +30,6 @@ constexpr u32 kInstanceRecordBytes = 60;
 constexpr u32 kDefinitionRecordBytes = 17;
 static_assert(kDefinitionRecordBytes * kEffectDefinitionSlots + kInstanceRecordBytes * kEffectInstances ==
               kEffectSaveBytes);
-
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void Put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
 
 bool InstanceOk(i32 i) { return i >= 0 && i < kEffectInstances; }
 bool SlotOk(i32 d) { return d >= 0 && d < kEffectDefinitionSlots; }
@@ -379,7 +375,7 @@ void SaveEffects(u8* out, u32 referenceMs) {
     const EffectDefinition* def = EffectManager->definition[d];
     u8* rec = out + kDefinitionRecordBytes * d;
     if (!def) continue;
-    Put32(rec, 1);
+    PutU32(rec, 1);
     memcpy(rec + 4, def->name, strnlen(def->name, kEffectNameBytes - 1));
   }
   for (int i = 0; i < kEffectInstances; ++i) {
@@ -390,27 +386,27 @@ void SaveEffects(u8* out, u32 referenceMs) {
     if (in.active && !in.hold && !in.delayPending) elapsed = TimeSince(referenceMs, in.startTime);
     const u32 words[9] = {in.definitionSlot, u32(in.passesLeft), in.active, u32(in.x), u32(in.y),
                           in.delayPending, in.delayMs, in.hold, u32(in.step)};
-    for (int w = 0; w < 9; ++w) Put32(rec + 4 * w, words[w]);
+    for (int w = 0; w < 9; ++w) PutU32(rec + 4 * w, words[w]);
     memcpy(rec + 36, &in.alpha, 8);
-    Put32(rec + 44, elapsed);
-    Put32(rec + 48, in.fadingOut);
-    Put32(rec + 52, in.fadeOutMs);
-    Put32(rec + 56, in.totalMs);
+    PutU32(rec + 44, elapsed);
+    PutU32(rec + 48, in.fadingOut);
+    PutU32(rec + 52, in.fadeOutMs);
+    PutU32(rec + 56, in.totalMs);
   }
 }
 
 const char* CheckEffectsBlock(const u8* in) {
   for (int d = 0; d < kEffectDefinitionSlots; ++d) {
     const u8* rec = in + kDefinitionRecordBytes * d;
-    if (Le32(rec) > 1) return "effect definition flag out of range";
-    if (Le32(rec) && (!IsPlainSaveName(rec + 4, kEffectNameBytes) || !rec[4]))
+    if (GetU32(rec) > 1) return "effect definition flag out of range";
+    if (GetU32(rec) && (!IsPlainSaveName(rec + 4, kEffectNameBytes) || !rec[4]))
       return "effect definition name not plain";
   }
   for (int i = 0; i < kEffectInstances; ++i) {
     const u8* rec = in + kDefinitionRecordBytes * kEffectDefinitionSlots + kInstanceRecordBytes * i;
-    if (!Le32(rec + 8)) continue;  // an inactive record is never read
-    if (Le32(rec) >= u32(kEffectDefinitionSlots)) return "effect definition slot out of range";
-    const i32 step = i32(Le32(rec + 32));
+    if (!GetU32(rec + 8)) continue;  // an inactive record is never read
+    if (GetU32(rec) >= u32(kEffectDefinitionSlots)) return "effect definition slot out of range";
+    const i32 step = i32(GetU32(rec + 32));
     if (step < 0 || step >= kEffectMaxSteps) return "effect step out of range";
     double alpha;
     memcpy(&alpha, rec + 36, 8);
@@ -425,7 +421,7 @@ void LoadEffects(const u8* in, u32 nowMs) {
   for (int d = 0; d < kEffectDefinitionSlots; ++d) DeleteDefinition(d);
   for (int d = 0; d < kEffectDefinitionSlots; ++d) {
     const u8* rec = in + kDefinitionRecordBytes * d;
-    if (!Le32(rec)) continue;
+    if (!GetU32(rec)) continue;
     char name[kEffectNameBytes] = {};
     memcpy(name, rec + 4, kEffectNameBytes - 1);
     // A definition that no longer loads stays as failed: its instances stop below.
@@ -438,19 +434,19 @@ void LoadEffects(const u8* in, u32 nowMs) {
     const u8* rec = in + kDefinitionRecordBytes * kEffectDefinitionSlots + kInstanceRecordBytes * i;
     EffectInstance& e = m.instance[i];
     e = EffectInstance{};
-    e.definitionSlot = Le32(rec);
-    e.passesLeft = i32(Le32(rec + 4));
-    e.active = Le32(rec + 8) ? 1 : 0;
-    e.x = i32(Le32(rec + 12));
-    e.y = i32(Le32(rec + 16));
-    e.delayPending = Le32(rec + 20) ? 1 : 0;
-    e.delayMs = Le32(rec + 24);
-    e.hold = Le32(rec + 28) ? 1 : 0;
-    e.step = i32(Le32(rec + 32));
+    e.definitionSlot = GetU32(rec);
+    e.passesLeft = i32(GetU32(rec + 4));
+    e.active = GetU32(rec + 8) ? 1 : 0;
+    e.x = i32(GetU32(rec + 12));
+    e.y = i32(GetU32(rec + 16));
+    e.delayPending = GetU32(rec + 20) ? 1 : 0;
+    e.delayMs = GetU32(rec + 24);
+    e.hold = GetU32(rec + 28) ? 1 : 0;
+    e.step = i32(GetU32(rec + 32));
     memcpy(&e.alpha, rec + 36, 8);
-    e.elapsedMs = Le32(rec + 44);
-    e.fadingOut = Le32(rec + 48) ? 1 : 0;
-    e.fadeOutMs = Le32(rec + 52);
+    e.elapsedMs = GetU32(rec + 44);
+    e.fadingOut = GetU32(rec + 48) ? 1 : 0;
+    e.fadeOutMs = GetU32(rec + 52);
     e.erasePending = 0;
     if (!e.active) continue;
     const EffectDefinition* def = DefinitionOf(e);

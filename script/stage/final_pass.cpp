@@ -8,17 +8,12 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "script/stage/frame_composer.h"
 
 namespace {
 
 constexpr Rect kFullRect{0, 0, 1280, 720};
-
-void CopySlot(int dst, int src, const Rect& rect) {
-  BlitCommand list[2] = {{dst, src, &rect, &rect, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
-}
 
 }  // namespace
 
@@ -79,7 +74,7 @@ void RunFinalPass(int chipFrame) {
   if (!chipFrame) {
     if (SafeMode) {
       plainBefore = false;
-      CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
+      BlitSlot(kSlotBackBuffer, kSlotScreenImage, kFullRect, kFullRect);
       return;
     }
     if (!scaler) {
@@ -94,7 +89,7 @@ void RunFinalPass(int chipFrame) {
       // either since then is compared.
       changedKnown =
           SyncSlotChanges(kSlotPresent, kSlotScreenImage, kDamagePresent, !plainBefore, &kFullRect, &changed) == 1;
-      if (!changedKnown) CopySlot(kSlotPresent, kSlotScreenImage, kFullRect);
+      if (!changedKnown) BlitSlot(kSlotPresent, kSlotScreenImage, kFullRect, kFullRect);
     }
   }
   changedKnown = changedKnown && plainBefore;
@@ -102,7 +97,7 @@ void RunFinalPass(int chipFrame) {
   if (SafeMode) return;
   if (scaler) {
     if (Display.backWidth == 1280 && Display.backHeight == 720) {
-      CopySlot(kSlotBackBuffer, kSlotScreenImage, kFullRect);
+      BlitSlot(kSlotBackBuffer, kSlotScreenImage, kFullRect, kFullRect);
       return;
     }
     if (!CreateSlotSurface(kSlotPresent, Display.backWidth, Display.backHeight)) return;
@@ -110,7 +105,7 @@ void RunFinalPass(int chipFrame) {
     Rect fit, source;
     if (!FinalPassFitRect(Display.backWidth, Display.backHeight, &fit, &source)) return;
     SoftBlit(&source, GetSlotSurface(kSlotPresent), GetSlotSurface(kSlotScreenImage), &fit, nullptr, nullptr, 0, 0);
-    CopySlot(kSlotBackBuffer, kSlotPresent, fit);
+    BlitSlot(kSlotBackBuffer, kSlotPresent, fit, fit);
     return;
   }
   DrawSlotThroughScreenFit(kSlotPresent, changedKnown ? &changed : nullptr);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/files/byte_order.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/row_workers.h"
 #include "platform/graphics/slot_table.h"
@@ -26,11 +27,6 @@ u32 DimmedOpacity = 0x100;  // none made yet
 std::vector<AlphaBlitRows> FogPieces;
 
 constexpr size_t kFogBytes = size_t(kFogWidth) * kFogHeight;
-
-void PutU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 void RestartClock(TimeCounter* c, u32 cycleMs) {
   *c = TimeCounter{};

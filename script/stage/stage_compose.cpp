@@ -32,11 +32,6 @@ namespace {
 
 constexpr Rect kFullRect{0, 0, 1280, 720};
 
-void CopySlot(int dst, int src, const Rect& from, const Rect& to) {
-  BlitCommand list[2] = {{dst, src, &from, &to, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
-}
-
 // target = base + (over - base) * alpha / 256 over the whole screen.
 void BlendScreen(int target, int base, int over, u32 alpha) {
   BlitSize size{1280, 720};
@@ -156,7 +151,7 @@ void DrawSprites(int next, u32 now) {
   // together: the scene without the incoming planes is blended with the
   // scene without the outgoing ones.
   if (!CreateSlotSurface(kSlotStageWorkB, 1280, 720)) return;
-  CopySlot(kSlotStageWorkB, next, kFullRect, kFullRect);
+  BlitSlot(kSlotStageWorkB, next, kFullRect, kFullRect);
   int fading = -1;
   for (int i = 0; i < 6; ++i) {
     if (state[i] != 0 && fading < 0) fading = kOrder[i] + 1;
@@ -227,7 +222,7 @@ void ApplyScriptZoom(int next) {
   r.right = r.left + w;
   r.bottom = r.top + h;
   if (!CreateSlotSurface(kSlotStageWorkA, 1280, 720)) return;
-  CopySlot(kSlotStageWorkA, next, kFullRect, kFullRect);
+  BlitSlot(kSlotStageWorkA, next, kFullRect, kFullRect);
   SoftBlitSlots(next, kSlotStageWorkA, &kFullRect, &r, nullptr, nullptr, int(GameSettings.UseFilt));
   ReleaseSlot(kSlotStageWorkA);
 }
@@ -351,7 +346,7 @@ void ComposeStage(u32 applyMos) {
       BlendScreen(next, kSlotCrossfade, kSlotPlane0Zoom,
                   FadeAlpha(now, PlaneTweenState.startTime, bg.tweenDelayMs, bg.tweenFadeMs, bg.tweenEndAction));
     else
-      CopySlot(next, kSlotPlane0Zoom, bg.dstRect, bg.dstRect);
+      BlitSlot(next, kSlotPlane0Zoom, bg.dstRect, bg.dstRect);
   }
 
   if (fogOver && !fogDrawn) DrawFogEffect(next);

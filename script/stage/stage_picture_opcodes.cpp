@@ -13,7 +13,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/screen_framework.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/stage/captions.h"
 #include "script/stage/depth_picture.h"

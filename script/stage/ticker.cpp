@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/files/byte_order.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"
@@ -22,11 +23,6 @@ TickerObject* Ticker;
 namespace {
 
 constexpr i32 kEdge = 32;
-
-u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void Put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
 
 i64 Mod(i64 a, i64 m) { return m > 0 ? ((a % m) + m) % m : 0; }
 
@@ -171,21 +167,21 @@ void SaveTicker(u8* out) {
   memset(out, 0, kTickerSaveBytes);
   if (!Ticker) return;
   const TickerObject& t = *Ticker;
-  Put32(out, u32(t.x));
-  Put32(out + 4, u32(t.y));
-  Put32(out + 8, t.active);
-  Put32(out + 12, u32(t.speed));
-  Put32(out + 16, t.oneShot);
+  PutU32(out, u32(t.x));
+  PutU32(out + 4, u32(t.y));
+  PutU32(out + 8, t.active);
+  PutU32(out + 12, u32(t.speed));
+  PutU32(out + 16, t.oneShot);
   memcpy(out + 20, t.text, strnlen(t.text, kTickerTextBytes - 1));
-  Put32(out + 276, t.charWidth);
-  Put32(out + 280, t.charHeight);
-  Put32(out + 284, t.colour);
-  Put32(out + 288, t.fontChoice);
-  Put32(out + 292, t.requestedWidth);
+  PutU32(out + 276, t.charWidth);
+  PutU32(out + 280, t.charHeight);
+  PutU32(out + 284, t.colour);
+  PutU32(out + 288, t.fontChoice);
+  PutU32(out + 292, t.requestedWidth);
 }
 
 const char* CheckTickerBlock(const u8* in) {
-  if (Le32(in + 8) > 1) return "ticker active flag out of range";
+  if (GetU32(in + 8) > 1) return "ticker active flag out of range";
   return nullptr;
 }
 
@@ -193,15 +189,15 @@ void LoadTicker(const u8* in) {
   if (!Ticker) return;
   StopTicker();
   TickerObject& t = *Ticker;
-  t.x = i32(Le32(in));
-  t.y = i32(Le32(in + 4));
-  if (!Le32(in + 8)) return;
+  t.x = i32(GetU32(in));
+  t.y = i32(GetU32(in + 4));
+  if (!GetU32(in + 8)) return;
   char text[kTickerTextBytes];
   memcpy(text, in + 20, kTickerTextBytes);
   text[kTickerTextBytes - 1] = 0;  // a damaged save may lack the end
   // SetTicker clamps the cell sizes, the colour and the speed a save may carry out of range.
-  const i32 speed = i32(Le32(in + 12));
-  if (!SetTicker(text, Le32(in + 276), Le32(in + 280), Le32(in + 284), Le32(in + 288), speed, Le32(in + 16),
-                 i32(std::min<u32>(Le32(in + 292), 4096))))
+  const i32 speed = i32(GetU32(in + 12));
+  if (!SetTicker(text, GetU32(in + 276), GetU32(in + 280), GetU32(in + 284), GetU32(in + 288), speed, GetU32(in + 16),
+                 i32(std::min<u32>(GetU32(in + 292), 4096))))
     t.active = 0;
 }

@@ -6,7 +6,7 @@
 #include "message/message_state.h"
 #include "platform/host/sjis.h"
 #include "platform/input/cursor.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 #include "screens/screen_framework.h"

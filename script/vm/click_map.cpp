@@ -10,7 +10,7 @@
 #include "screens/screen_framework.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include <cstdio>
 
 ClickMapBlock ClickMap;

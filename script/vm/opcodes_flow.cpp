@@ -9,7 +9,7 @@
 #include "script/vm/script_file.h"
 #include "screens/screen_framework.h"
 #include "screens/yes_no_dialog.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
 

@@ -21,8 +21,6 @@
 #include "script/vm/script_variables.h"
 
 namespace {
-constexpr int kMusicGroup = 0;
-constexpr int kEffectGroup = 1;
 
 bool Skipping() { return MessageState.skip || MessageState.readSkip; }
 
@@ -52,7 +50,7 @@ ScriptFlow OpBgm(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[5];
   BgmState.volume = volume;
   char file[kPathBytes];
-  if (!MakeSoundFileName(name, false, file, sizeof file)) {
+  if (!MakeSoundFileName(name, file, sizeof file)) {
     ReportScriptError(2, name);
     BgmState.playing = 0;
     return NextRecord(rec);
@@ -130,7 +128,7 @@ ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext&) {
   ClearChannelFlags(r);
   StopSeSlot(c);
   char file[kSeNameBytes];
-  if (!MakeSoundFileName(name, false, file, sizeof file)) {
+  if (!MakeSoundFileName(name, file, sizeof file)) {
     // Refused like a sound that fails to play: its wait still ends the frame.
     ReportScriptError(2, name);
     ScriptState.ip = rec.end;
@@ -213,7 +211,7 @@ ScriptFlow Voice(const ScriptRecord& rec, const ScriptContext& ctx, int v) {
   LipSyncRecord& r = LipSync[v];
   if (r.active && r.started) RequestPlaneAnimSequenceStop(i32(r.plane), i32(r.sequence));
   char file[kVoiceNameBytes];
-  if (!MakeSoundFileName(name, false, file, sizeof file)) {
+  if (!MakeSoundFileName(name, file, sizeof file)) {
     ReportScriptError(2, name);
     return NextRecord(rec);
   }

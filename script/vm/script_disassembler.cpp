@@ -2,6 +2,7 @@
 #include <map>
 #include <set>
 
+#include "platform/files/byte_order.h"
 #include "platform/host/sjis.h"
 #include "script/vm/script_asm_common.h"
 #include "script/vm/script_assembler.h"
@@ -183,9 +184,6 @@ bool DisassembleScriptFile(const std::vector<u8>& file, std::string* text) {
   u32 size = u32(file.size() - kScriptTrailerBytes);
   std::vector<u8> body(size);
   for (u32 i = 0; i < size; ++i) body[i] = UnscrambleScriptByte(file[i]);
-  auto word = [&](u32 at) {
-    return u32(file[at]) | u32(file[at + 1]) << 8 | u32(file[at + 2]) << 16 | u32(file[at + 3]) << 24;
-  };
-  *text = DisassembleScript(body.data(), size, word(size), word(size + 4));
+  *text = DisassembleScript(body.data(), size, GetU32(&file[size]), GetU32(&file[size + 4]));
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "message/message_state.h"
 #include "platform/files/arc_archive.h"
+#include "platform/files/byte_order.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "screens/system_ui_flags.h"
@@ -37,8 +38,6 @@ bool ReadLooseScript(const std::string& fileName, std::vector<u8>* out, bool* ex
   if (!*exists) return false;
   return HostReadFile(path, out, kMaxScriptBodyBytes + kScriptTrailerBytes);
 }
-
-u32 ReadU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 }  // namespace
 
@@ -75,8 +74,8 @@ int InstallScript(const char* name, const std::vector<u8>& file, u32 fromPatch) 
   if (!buffer) return 0;
   for (u32 i = 0; i < bodySize; ++i) buffer[i] = UnscrambleScriptByte(file[i]);
   buffer[bodySize] = 0;
-  ScriptState.trailer[0] = ReadU32(&file[bodySize]);
-  ScriptState.trailer[1] = ReadU32(&file[bodySize + 4]);
+  ScriptState.trailer[0] = GetU32(&file[bodySize]);
+  ScriptState.trailer[1] = GetU32(&file[bodySize + 4]);
   std::memcpy(ScriptState.name, nameCopy, sizeof nameCopy);
   ScriptState.bodySize = bodySize;
   ScriptState.buffer = buffer;

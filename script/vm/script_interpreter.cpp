@@ -17,7 +17,7 @@
 #include "screens/screen_framework.h"
 #include "script/stage/plane_anim.h"
 #include "script/vm/script_se_channels.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/vm/script_texts.h"
 #include "script/vm/script_tick.h"

@@ -6,10 +6,6 @@
 
 ScriptSeChannelRecord ScriptSeChannels[kSeChannels] = {};
 
-namespace {
-constexpr int kEffectGroup = 1;
-}
-
 int IsAwaitedSePlaying() {
   int result = 0;
   for (int c = 0; c < kSeChannels; ++c) {

@@ -13,7 +13,6 @@ BgmStateRecord BgmState = {};
 LipSyncRecord LipSync[2] = {};
 
 namespace {
-constexpr int kMusicGroup = 0;
 
 // Ends a name inside its field and refuses one that could reach outside the
 // sound archives' folder; false empties it.
@@ -38,10 +37,10 @@ int SoundGroupOf(const char* name) { return (name && strncasecmp(name, "SYSSE", 
 
 // A name that already has an extension keeps it; ".ogg" is added only to a
 // name without a dot, for music as for effects and voices.
-bool MakeSoundFileName(const char* name, bool forceOgg, char* out, size_t outSize) {
+bool MakeSoundFileName(const char* name, char* out, size_t outSize) {
   if (!name || !outSize) return false;
   size_t n = strnlen(name, outSize);
-  bool addOgg = forceOgg || !std::memchr(name, '.', n);
+  bool addOgg = !std::memchr(name, '.', n);
   size_t need = n + (addOgg ? 4 : 0) + 1;
   if (n >= outSize || need > outSize) return false;
   std::memcpy(out, name, n);

@@ -35,14 +35,18 @@ struct LipSyncRecord {
 extern BgmStateRecord BgmState;
 extern LipSyncRecord LipSync[2];
 
+// The sound groups of the script's music and sound effects: their entries of
+// the player's volumes and mutes.
+enum : int { kMusicGroup = 0, kEffectGroup = 1 };
+
 // The script volume 0-10 of a sound group at the player's setting (0-1000).
 i32 ScaleScriptVolume(i32 volume, int group);
 // 2 for names that begin with "SYSSE" (the system sounds), else 1.
 int SoundGroupOf(const char* name);
-// name, with ".ogg" appended when it has no "." (always when forceOgg), into
-// out, zeros after it to outSize (the name is stored whole in save records);
-// false (nothing written) when it does not fit.
-bool MakeSoundFileName(const char* name, bool forceOgg, char* out, size_t outSize);
+// name, with ".ogg" appended when it has no ".", into out, zeros after it to
+// outSize (the name is stored whole in save records); false (nothing written)
+// when it does not fit.
+bool MakeSoundFileName(const char* name, char* out, size_t outSize);
 
 // After a load or a change of the settings: the music of the record starts
 // again (nothing while muted or when none plays).

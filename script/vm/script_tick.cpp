@@ -11,7 +11,7 @@
 #include "screens/backlog_screen.h"
 #include "screens/system_requests.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 
 PlayTimeBlock PlayTime;
 ScriptTimerBlock ScriptTimer;

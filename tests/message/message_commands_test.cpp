@@ -12,7 +12,7 @@
 #include "script/vm/read_marks.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

@@ -20,7 +20,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_opcodes.h"

@@ -11,7 +11,7 @@
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/host/sjis.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/test_slots.h"
 

@@ -29,7 +29,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "shell/user_settings.h"
 #include "support/demo_game.h"

@@ -7,7 +7,7 @@
 
 #include "message/message_state.h"
 #include "platform/input/input_devices.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "screens/input_routing.h"
 #include "screens/system_ui_flags.h"
 #include "script/vm/script_tick.h"

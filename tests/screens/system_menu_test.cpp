@@ -17,7 +17,7 @@
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/demo_game_test.h"
 

@@ -24,7 +24,7 @@
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"

@@ -10,7 +10,7 @@
 #include "platform/host/host_events.h"
 #include "platform/host/host_input_script.h"
 #include "platform/input/input_devices.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/win_main.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "platform/host/host_window.h"
 #include "platform/input/input_devices.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "shell/win_main.h"
 

@@ -5,7 +5,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/graphics/display_device.h"
 #include "screens/game_startup.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/display_fixture.h"
 

@@ -68,7 +68,6 @@ int SaveDump(const std::vector<std::string>& args) {
     const char* why = b.check ? b.check(body + b.offset) : nullptr;
     printf("%-20s %9u %9u  %s", b.name, b.offset, b.size, used ? "" : "zeros");
     if (used) printf("%zu non-zero bytes", used);
-    if (!b.write) printf(" (not kept by this build)");
     if (why) {
       printf("  REFUSED: %s", why);
       ++bad;

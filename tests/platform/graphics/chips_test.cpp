@@ -20,7 +20,7 @@
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/stage_waits.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/png_compare.h"
 #include "support/sound_fixture.h"

@@ -51,10 +51,6 @@ TEST(DeviceReportTest, ExactBytesWithAndWithoutARenderer) {
   info.accelerated = 1;
   EXPECT_NE(BuildDeviceReport(&info).find("DevCaps          : 0x00000003\r\n"), std::string::npos);
   EXPECT_NE(BuildDeviceReport(&info).find("deviceGUID       : HAL\r\n"), std::string::npos);
-
-  const u8 a[16] = {1, 2, 3}, b[16] = {1, 2, 3}, c[16] = {1, 2, 4};
-  EXPECT_EQ(GuidEquals(a, b), 1);
-  EXPECT_EQ(GuidEquals(a, c), 0);
 }
 
 class DeviceReportFileTest : public DisplayTest {};

@@ -11,7 +11,7 @@
 #include "platform/files/arc_archive.h"
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 
 namespace {
 

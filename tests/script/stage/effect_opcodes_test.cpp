@@ -16,7 +16,7 @@
 #include "script/stage/stage_waits.h"
 #include "script/stage/ticker.h"
 #include "script/vm/script_opcodes.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "support/display_install.h"
 
 namespace {

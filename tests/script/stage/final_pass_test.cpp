@@ -7,7 +7,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "script/stage/frame_composer.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"

@@ -26,7 +26,7 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"

@@ -15,7 +15,7 @@
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
 #include "screens/system_data.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"

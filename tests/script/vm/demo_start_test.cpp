@@ -14,7 +14,7 @@
 #include "script/vm/click_map.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"

@@ -50,7 +50,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"

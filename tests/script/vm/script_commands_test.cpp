@@ -10,7 +10,7 @@
 #include "screens/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"

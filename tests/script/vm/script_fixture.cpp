@@ -20,7 +20,7 @@
 #include "script/vm/click_map.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"

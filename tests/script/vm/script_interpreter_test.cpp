@@ -17,7 +17,7 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"

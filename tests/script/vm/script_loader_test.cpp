@@ -8,7 +8,7 @@
 #include "platform/host/host_files.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
-#include "shell/shell_state.h"
+#include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"

@@ -95,20 +95,19 @@ TEST_F(SoundCommands, MutedMusicCountsAsPlayingAndNamesThatDoNotFitFail) {
 TEST(SoundFileNames, FillTheirFieldWithZerosAfterTheName) {
   struct Case {
     const char* name;
-    bool forceOgg;
     size_t size;
     const char* want;  // null: refused, the buffer untouched
   } cases[] = {
-      {"song", false, 20, "song.ogg"},
-      {"song.wav", false, 20, "song.wav"},
-      {"song.sub", true, 20, "song.sub.ogg"},
-      {"fifteen_chars_x", false, 20, "fifteen_chars_x.ogg"},  // exactly fills the field
-      {"sixteen_chars_xx", false, 20, nullptr},
+      {"song", 20, "song.ogg"},
+      {"song.wav", 20, "song.wav"},
+      {"song.sub", 20, "song.sub"},
+      {"fifteen_chars_x", 20, "fifteen_chars_x.ogg"},  // exactly fills the field
+      {"sixteen_chars_xx", 20, nullptr},
   };
   for (const Case& c : cases) {
     char out[32];
     std::memset(out, 0xAA, sizeof out);
-    EXPECT_EQ(MakeSoundFileName(c.name, c.forceOgg, out, c.size), c.want != nullptr) << c.name;
+    EXPECT_EQ(MakeSoundFileName(c.name, out, c.size), c.want != nullptr) << c.name;
     const size_t n = c.want ? std::strlen(c.want) : 0;
     EXPECT_EQ(std::string(out, n), c.want ? c.want : "");
     for (size_t i = n; i < sizeof out; ++i) {

@@ -6,7 +6,7 @@
 #include "platform/host/host_events.h"
 #include "platform/host/host_keystore.h"
 #include "platform/host/host_startup_dialog.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "shell/startup_dialog_model.h"
 #include "support/temp_xdg.h"
 

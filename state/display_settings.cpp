@@ -1,7 +1,8 @@
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 
 #include <vector>
 
+#include "platform/files/byte_order.h"
 #include "platform/host/host_keystore.h"
 #include "shell/settings_key.h"
 
@@ -21,12 +22,13 @@ bool ReadDword(HostKey* key, const char* name, u32* out) {
   std::vector<u8> data;
   if (!key || !HostQueryValue(key, name, &type, &data)) return false;
   if (type != kKeyTypeDword || data.size() != 4) return false;
-  *out = u32(data[0]) | u32(data[1]) << 8 | u32(data[2]) << 16 | u32(data[3]) << 24;
+  *out = GetU32(data.data());
   return true;
 }
 
 void WriteDword(HostKey* key, const char* name, u32 v) {
-  u8 b[4] = {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
+  u8 b[4];
+  PutU32(b, v);
   HostSetValue(key, name, kKeyTypeDword, b, 4);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/host/host_keystore.h"
-#include "shell/display_settings.h"
+#include "state/display_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {
