@@ -19,14 +19,16 @@ class DemoPictures : public ::testing::Test {
     char tmpl[] = "/tmp/kelt-labels-XXXXXX";
     dir_ = mkdtemp(tmpl);
     for (const char* command : {"demo-window", "demo-menus", "demo-dialogs", "demo-glossary", "demo-saveload",
-                                "demo-config"})
+                                "demo-config", "demo-pictures"})
       ASSERT_EQ(system((std::string(KELT_ASSET_EXE) + " " + command + " " + dir_).c_str()), 0) << command;
   }
   static void TearDownTestSuite() {
     if (system(("rm -rf '" + dir_ + "'").c_str()) != 0) ADD_FAILURE();
   }
-  // Frame `frame` (from 1) of a picture, or its bytes as grey with indices.
+  // Frame `frame` (from 1) of a picture, or its bytes as grey with indices;
+  // a PNG as it stands.
   static bool Frame(const std::string& file, int frame, bool indices, std::vector<u8>* rgb, int* w, int* h) {
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) return ReadPngRgb(dir_ + "/" + file, rgb, w, h);
     const std::string png = dir_ + "/decoded.png";
     const std::string cmd = std::string(KELT_ASSET_EXE) + " pic-decode " + (indices ? "--indices " : "") + dir_ +
                             "/" + file + " " + std::to_string(frame) + " " + png;
@@ -47,7 +49,7 @@ struct Label {
   u8 r, g, b;
 };
 
-constexpr u8 kBar[3] = {240, 240, 235}, kMenu[3] = {250, 250, 238}, kQuestion[3] = {250, 248, 236},
+constexpr u8 kBadge[3] = {70, 70, 70}, kBar[3] = {240, 240, 235}, kMenu[3] = {250, 250, 238}, kQuestion[3] = {250, 248, 236},
              kAnswer[3] = {40, 40, 40}, kTab[3] = {250, 250, 245}, kScreen[3] = {250, 248, 236};
 #define INK(c) c[0], c[1], c[2]
 
@@ -94,6 +96,8 @@ const Label kLabels[] = {
     {"save.zel", 6, 75, 19, 18, "ロード", INK(kScreen)},
     {"load.zel", 6, 75, 19, 18, "セーブ", INK(kScreen)},
     {"load.zel", 37, 75, 19, 18, "ゲーム終了", INK(kScreen)},
+    // The newest save's badge: the tab at the top of "new" (52x21 of 52x40).
+    {"new.png", 1, 26, 10, 12, "最新", INK(kBadge)},
 };
 
 // The pixels the text's glyphs cover fully, as the font draws them with
