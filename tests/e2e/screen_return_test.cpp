@@ -149,6 +149,12 @@ const WayOut kWaysOut[] = {
     {"bar's load button, Space", {"0 click 1177 683", "1000 key Space"}},
     {"bar's backlog button, Space", {"0 click 991 705", "1000 key Space"}},
     {"bar's settings button, right click", {"0 click 1239 683", "1000 click 640 300 right"}},
+    // A slow double click: the second click lands on the screen the first
+    // opened, where none of its buttons lies under the bar's.
+    {"bar's save button clicked twice, Space", {"0 click 1115 683", "600 click 1115 683", "1000 key Space"}},
+    {"bar's load button clicked twice, Space", {"0 click 1177 683", "600 click 1177 683", "1000 key Space"}},
+    {"bar's backlog button clicked twice, Space", {"0 click 991 705", "600 click 991 705", "1000 key Space"}},
+    {"bar's settings button clicked twice, Space", {"0 click 1239 683", "600 click 1239 683", "1000 key Space"}},
     {"system menu, Space", {"0 click 640 300 right", "1000 key Space"}, true},
     {"system menu, right click", {"0 click 640 300 right", "1000 click 640 300 right"}},
     {"system menu's title question, no", {"0 click 640 300 right", "800 click 640 384", "1600 click 736 317"}},
