@@ -161,9 +161,12 @@ constexpr Rect ConfigRectInGroup(const ConfigWidget& w, int group) {
 // placement from the frame records).
 constexpr Point kCfgPage1Origin{206, 113};
 constexpr Point kCfgPage2Origin{170, 96};
+// The lower buttons stay left of x 962, clear of the message bar below the
+// screen (window y 496 + 178 and on), so that the second click of a slow
+// double click on the bar's settings button lands on no button.
 constexpr Rect kCfgButtonRects[9] = {
     {480, 20, 610, 52},   {620, 20, 750, 52},   {760, 20, 890, 52},   {900, 20, 1030, 52}, {1040, 20, 1170, 52},
-    {700, 680, 830, 712}, {840, 680, 970, 712}, {980, 680, 1110, 712}, {1120, 680, 1250, 712},
+    {390, 680, 520, 712}, {530, 680, 660, 712}, {670, 680, 800, 712}, {810, 680, 940, 712},
 };
 constexpr Rect kCfgMsgSampleRect{850, 250, 1220, 390};
 constexpr Rect kCfgLogSampleRect{850, 470, 1220, 610};

@@ -12,6 +12,7 @@
 #include "platform/host/host_files.h"
 #include "script/stage/weather_internal.h"
 #include "tools/asset_command.h"
+#include "tools/asset_demo_draw.h"
 
 namespace {
 constexpr double kTurn = 6.283185307179586;
@@ -83,12 +84,22 @@ struct Written {
 
 // A picture and its mask of the same size: a tinted gradient where the mask
 // gives the shape.
+// A label, when given, is written in dark ink over the picture's top 21 rows.
 template <typename F>
 void PictureWithMask(Written* out, const std::string& name, int w, int h, const u8 top[3], const u8 bottom[3],
-                     F level, bool withPicture = true, bool withMask = true) {
+                     F level, bool withPicture = true, bool withMask = true, const char* label = nullptr) {
   if (withPicture) {
     Canvas pic(w, h, 3);
     Gradient(&pic, top, bottom);
+    if (label) {
+      const DemoPen pen(6, 12);
+      out->ok &= DemoPenReady(pen, "demo-pictures");
+      pen.Draw((w - pen.Width(label)) / 2, 4, label, [&](int x, int y, int a) {
+        if (x < 0 || y < 0 || x >= w || y >= 21) return;
+        u8* p = &pic.px[(size_t(y) * w + x) * 3];
+        for (int k = 0; k < 3; ++k) p[k] = u8((p[k] * (255 - a) + 70 * a) / 255);
+      });
+    }
     out->Picture(name, pic);
   }
   if (withMask) {
@@ -163,11 +174,12 @@ void DrawAll(Written* out) {
   // Dialog backdrop filter: darker towards the edges.
   PictureWithMask(out, "tdfilt", 1280, 720, inkTop, inkBottom,
                   [](int x, int y) { return 120 + 100 * std::hypot((x - 640) / 640.0, (y - 360) / 360.0) / 1.42; });
-  // The "new" badge: a rounded tab and a small star below it.
+  // The "new" badge: a tab saying "newest" (the save screen's newest entry
+  // shows the tab) and a small star below it (the keyword list's).
   PictureWithMask(out, "new", 52, 40, goldTop, goldBottom, [](int x, int y) {
     if (y < 21) return (x > 2 && x < 49 && y > 1 && y < 19) ? 230.0 : 0.0;
     return Spot(x, y, 9, 25, 8);
-  });
+  }, true, true, "最新");
   // Chat window: a rounded panel; its noise companion a fine pattern.
   PictureWithMask(out, "chatwnd", 272, 288, nightTop, inkBottom, [](int x, int y) {
     int d = std::min(std::min(x, 271 - x), std::min(y, 287 - y));

@@ -13,10 +13,9 @@
 
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "platform/host/host_font.h"
-#include "platform/host/sjis.h"
 #include "screens/config_layout.h"
 #include "tools/asset_command.h"
+#include "tools/asset_demo_draw.h"
 
 namespace {
 
@@ -54,57 +53,19 @@ struct Frame {
   }
 };
 
-// Labels: the story's Japanese face through the host's glyph renderer.
+// Labels: the story's Japanese face, ink laid over the frame's colour.
 struct Pen {
-  HostFont* font = nullptr;
-  int ascent = 0, cellHeight = 0;
-  Pen(int cw, int ch) : cellHeight(ch) {
-    font = HostCreateFont("IPAGothic", cw, ch, 1);
-    HostTextMetrics tm{};
-    if (font && HostGetTextMetrics(font, &tm)) ascent = tm.ascent;
-  }
-  ~Pen() {
-    if (font) HostDestroyFont(font);
-  }
-  int Width(const std::string& sjis) const {
-    int w = 0;
-    for (size_t i = 0; i < sjis.size(); i += SjisIsLead(u8(sjis[i])) ? 2 : 1) w += SjisIsLead(u8(sjis[i])) ? 2 : 1;
-    return w * (cellHeight / 2);
-  }
+  DemoPen pen;
+  Pen(int cw, int ch) : pen(cw, ch) {}
   // Text at (x, y), the cell's top-left corner.
   void Draw(Frame& f, int x, int y, const char* utf8, Rgb c) const {
-    if (!font) return;
-    const std::string s = Utf8ToSjis(utf8);
-    int penX = x;
-    const int baseline = y + ascent;
-    for (size_t i = 0; i < s.size();) {
-      const bool dbcs = SjisIsLead(u8(s[i])) && i + 1 < s.size();
-      const u32 code = dbcs ? (u32(u8(s[i])) << 8 | u8(s[i + 1])) : u8(s[i]);
-      i += dbcs ? 2 : 1;
-      HostGlyphMetrics gm{};
-      const i64 bytes = HostGetGlyphGray(font, code, &gm, nullptr, 0);
-      if (bytes > 0) {
-        std::vector<u8> bits(static_cast<size_t>(bytes));
-        if (HostGetGlyphGray(font, code, &gm, bits.data(), u32(bytes)) > 0) {
-          const int pitch = int((gm.blackBoxX + 3) & ~3u);
-          for (u32 j = 0; j < gm.blackBoxY; ++j)
-            for (u32 k = 0; k < gm.blackBoxX; ++k) {
-              const int level = bits[size_t(j) * pitch + k];
-              if (!level) continue;
-              const int px = penX + gm.originX + int(k), py = baseline - gm.originY + int(j);
-              if (px < 0 || py < 0 || px >= f.w || py >= f.h) continue;
-              const size_t at = size_t(py) * f.w + px;
-              const int a = std::min(level * 4, 255);
-              f.Set(px, py, c, std::max<int>(f.mask[at], a));
-            }
-        }
-      }
-      penX += gm.cellIncX > 0 ? gm.cellIncX : (dbcs ? cellHeight : cellHeight / 2);
-    }
+    pen.Draw(x, y, utf8, [&](int px, int py, int a) {
+      if (px < 0 || py < 0 || px >= f.w || py >= f.h) return;
+      f.Set(px, py, c, std::max<int>(f.mask[size_t(py) * f.w + px], a));
+    });
   }
   void Centre(Frame& f, const Rect& r, const char* utf8, Rgb c) const {
-    const int w = Width(Utf8ToSjis(utf8));
-    Draw(f, r.left + (r.right - r.left - w) / 2, r.top + (r.bottom - r.top - cellHeight) / 2, utf8, c);
+    Draw(f, r.left + (r.right - r.left - pen.Width(utf8)) / 2, r.top + (r.bottom - r.top - pen.cellHeight) / 2, utf8, c);
   }
 };
 
@@ -372,8 +333,7 @@ bool WriteZel(const std::string& path, u16 bits, const std::vector<ZelWriteFrame
   return Write(path, out);
 }
 
-std::vector<Frame> AllFrames() {
-  const Pen pen(8, 16), small(7, 14);
+std::vector<Frame> AllFrames(const Pen& pen, const Pen& small) {
   std::vector<Frame> f(kCfgFrameCount);
   f[kCfgFrameBase] = Base();
   f[kCfgFrameLayer1] = Cropped(PageLayer(1, pen, small));
@@ -412,7 +372,9 @@ int DemoConfig(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-config: cannot make %s: %s\n", dir.c_str(), FileErrorText(errno).c_str());
     return 1;
   }
-  const std::vector<Frame> frames = AllFrames();
+  const Pen pen(8, 16), small(7, 14);
+  if (!DemoPenReady(pen.pen, "demo-config") || !DemoPenReady(small.pen, "demo-config")) return 1;
+  const std::vector<Frame> frames = AllFrames(pen, small);
   std::vector<ZelWriteFrame> pictures, masks;
   // The base mask first, then each frame's own.
   masks.push_back({1280, 720, 0, 0, 0, frames[0].mask, GreyPalette()});

@@ -2,8 +2,8 @@
 // writes "yesno1.zel" to "yesno7.zel" with their masks "yesnoN.msk" (five
 // frames each: the box, the yes and no buttons, and both selected, each with
 // its placement on the box) and the buttons' hit map "yesnoip.msk". Each
-// question has its own colour and sign; the buttons carry a ring (yes) and a
-// cross (no).
+// question has its own colour and its words; the buttons say yes and no.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,8 +26,15 @@ struct Tint {
 };
 const Tint kKindTints[7] = {{70, 110, 170}, {80, 140, 110}, {150, 70, 80}, {80, 140, 110},
                             {120, 90, 160}, {120, 90, 160}, {160, 120, 60}};
+// The questions by kind: overwrite a save, the title (from the screens and
+// menus, then from the short menu), quit, load a save, load a quick save,
+// restore the default settings.
+const char* const kQuestions[7] = {"このデータに上書きしますか？", "タイトルに戻りますか？",
+                                   "ゲームを終了しますか？",       "タイトルに戻りますか？",
+                                   "このデータをロードしますか？", "クイックセーブをロードしますか？",
+                                   "設定を初期値に戻しますか？"};
 
-DemoFrame Box(int kind) {
+DemoFrame Box(int kind, const DemoPen& pen) {
   const Tint t = kKindTints[kind - 1];
   DemoFrame f(kBoxW, kBoxH, 0, 0);
   for (int j = 0; j < f.h; ++j)
@@ -39,37 +46,27 @@ DemoFrame Box(int kind) {
       if (out > -3) r = g = b = 230;  // a light rim
       f.Set(i, j, r, g, b, out > -1 ? 160 : 225);
     }
-  // The question's sign above the buttons: one to seven dots in a row.
-  for (int k = 0; k < kind; ++k) {
-    const double cx = kBoxW / 2.0 + (k - (kind - 1) / 2.0) * 30, cy = 70;
-    for (int j = 50; j < 92; ++j)
-      for (int i = int(cx) - 12; i <= int(cx) + 12; ++i)
-        if (std::hypot(i - cx, j - cy) < 10) f.Set(i, j, 245, 240, 220, 250);
-  }
+  DrawLabelCentred(&f, pen, kBoxW / 2, 84, kQuestions[kind - 1], 250, 248, 236);
   return f;
 }
 
-DemoFrame Button(bool yes, bool selected) {
+DemoFrame Button(bool yes, bool selected, const DemoPen& pen) {
   DemoFrame f(kButtonW, kButtonH, yes ? kYesX : kNoX, kButtonY);
   const int base = selected ? 235 : 170;
   for (int j = 0; j < f.h; ++j)
     for (int i = 0; i < f.w; ++i) {
       const double out = RoundedOutside(i, j, f.w, f.h, 12);
       if (out > 0) continue;
-      int r = base, g = base, b = selected ? 150 : base + 20;
-      const double cx = f.w / 2.0, cy = f.h / 2.0;
-      const double d = std::hypot(i - cx, j - cy);
-      const bool sign = yes ? std::fabs(d - 15) < 3.5
-                            : (std::fabs((i - cx) - (j - cy)) < 4 || std::fabs((i - cx) + (j - cy)) < 4) && d < 18;
-      if (sign) r = g = b = 40;
-      f.Set(i, j, r > 255 ? 255 : r, g, b > 255 ? 255 : b, out > -1 ? 140 : 240);
+      f.Set(i, j, base, base, selected ? 150 : std::min(255, base + 20), out > -1 ? 140 : 240);
     }
+  DrawLabelCentred(&f, pen, kButtonW / 2, kButtonH / 2, yes ? "はい" : "いいえ", 40, 40, 40);
   return f;
 }
 
-bool WriteKind(const std::string& dir, int kind) {
+bool WriteKind(const std::string& dir, int kind, const DemoPen& question, const DemoPen& answer) {
   return WriteDemoFrames(dir, "yesno" + std::to_string(kind),
-                         {Box(kind), Button(true, false), Button(false, false), Button(true, true), Button(false, true)},
+                         {Box(kind, question), Button(true, false, answer), Button(false, false, answer),
+                          Button(true, true, answer), Button(false, true, answer)},
                          "demo-dialogs");
 }
 
@@ -93,8 +90,10 @@ int DemoDialogs(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-dialogs: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
+  const DemoPen question(11, 22), answer(12, 24);
+  if (!DemoPenReady(question, "demo-dialogs") || !DemoPenReady(answer, "demo-dialogs")) return 1;
   for (int kind = 1; kind <= 7; ++kind)
-    if (!WriteKind(args[0], kind)) return 1;
+    if (!WriteKind(args[0], kind, question, answer)) return 1;
   return WriteHitMap(args[0]) ? 0 : 1;
 }
 

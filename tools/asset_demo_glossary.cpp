@@ -3,16 +3,16 @@
 // map "key_wi.msk") and the dictionary ("key_d.zel", "key_d.msk",
 // "key_di.msk"). Buttons carry signs, not words: an arrow back to the story,
 // a house for the title, a cross for quitting, lines for the list,
-// triangles for scrolling and paging, dots for the categories.
+// triangles for scrolling and paging; the category tabs carry their names.
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
+#include "tools/asset_demo_draw.h"
 
 namespace {
 
@@ -20,25 +20,7 @@ struct Box {
   int x, y, w, h;
 };
 
-struct Frame {
-  Box at;
-  std::vector<u8> rgb, mask;
-  explicit Frame(Box b) : at(b), rgb(size_t(b.w) * b.h * 3, 0), mask(size_t(b.w) * b.h, 0) {}
-  void Set(int i, int j, int r, int g, int b, int m) {
-    if (i < 0 || j < 0 || i >= at.w || j >= at.h) return;
-    u8* p = &rgb[(size_t(j) * at.w + i) * 3];
-    p[0] = u8(std::max(r, 1));  // pure black stays the colour key
-    p[1] = u8(g);
-    p[2] = u8(b);
-    mask[size_t(j) * at.w + i] = u8(m);
-  }
-};
-
-double RoundedOutside(double i, double j, double w, double h, double r) {
-  const double dx = std::max(std::max(r - i, i - (w - 1 - r)), 0.0);
-  const double dy = std::max(std::max(r - j, j - (h - 1 - r)), 0.0);
-  return std::sqrt(dx * dx + dy * dy) - r;
-}
+using Frame = DemoFrame;
 
 // A sign drawn inside a button: true where the sign's ink is, in a unit
 // square (u, v from 0 to 1).
@@ -72,19 +54,6 @@ const Sign kList = [](double u, double v) {
 Sign Arrow(int dir) {
   return [dir](double u, double v) { return Triangle(u, v, dir); };
 }
-Sign Dots(int n) {
-  // One row of up to five dots, a second row below for more.
-  return [n](double u, double v) {
-    for (int k = 0; k < n; ++k) {
-      const int inRow = n > 5 ? (k < 5 ? 5 : n - 5) : n;
-      const int col = k < 5 ? k : k - 5;
-      const double cu = 0.5 + (col - (inRow - 1) / 2.0) * 0.32, cv = n > 5 ? (k < 5 ? 0.3 : 0.7) : 0.5;
-      if (std::hypot(u - cu, v - cv) < 0.11) return true;
-    }
-    return false;
-  };
-}
-
 struct Look {
   int r, g, b;  // fill
   int alpha;    // mask inside the shape
@@ -94,8 +63,12 @@ constexpr Look kFocused{240, 200, 110, 245};
 constexpr Look kHighlight{120, 150, 220, 150};
 constexpr Look kTab{230, 150, 90, 235};
 
-Frame Button(Box b, const Look& look, const Sign& sign) {
-  Frame f(b);
+// The categories 0-9: the sample story lists its people in 0 and its places in 1.
+const char* const kCategoryNames[10] = {"人物", "場所", "道具", "出来事", "言葉",
+                                        "自然", "季節", "町",   "歴史",   "その他"};
+
+Frame Button(Box b, const Look& look, const Sign& sign, const DemoPen* pen = nullptr, const char* label = nullptr) {
+  Frame f(b.w, b.h, b.x, b.y);
   for (int j = 0; j < b.h; ++j)
     for (int i = 0; i < b.w; ++i) {
       const double out = RoundedOutside(i, j, b.w, b.h, std::min(b.w, b.h) * 0.25);
@@ -108,12 +81,13 @@ Frame Button(Box b, const Look& look, const Sign& sign) {
       if (sign && sign(u, v)) r = g = bl = 250;
       f.Set(i, j, r, g, bl, out > -1 ? look.alpha / 2 : look.alpha);
     }
+  if (pen && label) DrawLabelCentred(&f, *pen, b.w / 2, b.h / 2, label, 250, 250, 245);
   return f;
 }
 
 // The base: a deep panel over the whole screen, lighter where the text sits.
 Frame Base(const std::vector<Box>& panels) {
-  Frame f(Box{0, 0, 1280, 720});
+  Frame f(1280, 720, 0, 0);
   for (int j = 0; j < 720; ++j)
     for (int i = 0; i < 1280; ++i) f.Set(i, j, 18 + j / 24, 22 + j / 30, 48 + j / 16, 170);
   for (const Box& p : panels)
@@ -125,38 +99,21 @@ Frame Base(const std::vector<Box>& panels) {
   return f;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<u8>& bytes) {
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size());
-}
-
 // The picture, its masks and a hit map whose bytes are the items' ids.
 bool WriteSet(const std::string& dir, const std::string& name, const std::vector<Frame>& frames,
               const std::vector<std::pair<Box, int>>& items) {
-  std::vector<ZelWriteFrame> pictures, masks;
-  for (const Frame& f : frames) {
-    pictures.push_back({u32(f.at.w), u32(f.at.h), f.at.x, f.at.y, 0, PlanesFromRgb(f.rgb.data(), u32(f.at.w),
-                                                                                 u32(f.at.h)), {}});
-    masks.push_back({u32(f.at.w), u32(f.at.h), f.at.x, f.at.y, 0, f.mask, GreyPalette()});
-  }
   std::vector<u8> hit(size_t(1280) * 720, 0);
   for (const auto& [b, id] : items)
     for (int j = b.y; j < b.y + b.h; ++j)
       for (int i = b.x; i < b.x + b.w; ++i) hit[size_t(j) * 1280 + i] = u8(id);
-  std::vector<u8> zel, msk, ip;
-  std::string error;
-  if (!ZelBuild("ZELF", 24, pictures, &zel, &error) || !ZelBuild("ZELF", 8, masks, &msk, &error) ||
-      !ZelBuild("ZELF", 8, {{1280, 720, 0, 0, 0, hit, GreyPalette()}}, &ip, &error)) {
-    fprintf(stderr, "demo-glossary: %s\n", error.c_str());
-    return false;
-  }
-  return WriteBytes(dir + "/" + name + ".zel", zel) && WriteBytes(dir + "/" + name + ".msk", msk) &&
-         WriteBytes(dir + "/" + name + "i.msk", ip);
+  return WriteDemoFrames(dir, name, frames, "demo-glossary") &&
+         WriteDemoHitMap(dir + "/" + name + "i.msk", 1280, 720, hit, "demo-glossary");
 }
 
 // The keyword window: list rows at y 48 + 42 i with text from x 140 (the
 // "new" badge at x 108), the ten category tabs to their left, the scroll
 // buttons to their right and the three buttons below.
-bool KeywordWindow(const std::string& dir) {
+bool KeywordWindow(const std::string& dir, const DemoPen& pen) {
   const Box items[3] = {{100, 600, 160, 56}, {290, 600, 160, 56}, {480, 600, 160, 56}};
   const Sign signs[3] = {kBack, kHouse, kCross};
   const Box up{740, 44, 56, 56}, down{740, 440, 56, 56};
@@ -171,8 +128,8 @@ bool KeywordWindow(const std::string& dir) {
   f.push_back(Button(up, kFocused, Arrow(0)));
   f.push_back(Button(down, kFocused, Arrow(1)));
   for (int i = 0; i < 11; ++i) f.push_back(Button(row(i), kHighlight, nullptr));
-  for (int k = 0; k < 10; ++k) f.push_back(Button(tab(k), kFocused, Dots(k + 1)));
-  for (int k = 0; k < 10; ++k) f.push_back(Button(tab(k), kTab, Dots(k + 1)));
+  for (int k = 0; k < 10; ++k) f.push_back(Button(tab(k), kFocused, nullptr, &pen, kCategoryNames[k]));
+  for (int k = 0; k < 10; ++k) f.push_back(Button(tab(k), kTab, nullptr, &pen, kCategoryNames[k]));
   std::vector<std::pair<Box, int>> hits;
   for (int k = 0; k < 3; ++k) hits.push_back({items[k], k + 1});
   hits.push_back({up, 4});
@@ -181,13 +138,13 @@ bool KeywordWindow(const std::string& dir) {
   for (int i = 0; i < 11; ++i) hits.push_back({row(i), 16 + i});
   // Unfocused tabs are part of the base, so that every category shows.
   for (int k = 0; k < 10; ++k) {
-    const Frame t = Button(tab(k), kPlain, Dots(k + 1));
-    for (int j = 0; j < t.at.h; ++j)
-      for (int i = 0; i < t.at.w; ++i) {
-        const size_t s = size_t(j) * t.at.w + i;
+    const Frame t = Button(tab(k), kPlain, nullptr, &pen, kCategoryNames[k]);
+    for (int j = 0; j < t.h; ++j)
+      for (int i = 0; i < t.w; ++i) {
+        const size_t s = size_t(j) * t.w + i;
         if (!t.mask[s]) continue;
         const u8* p = &t.rgb[s * 3];
-        f[0].Set(t.at.x + i, t.at.y + j, p[0], p[1], p[2], t.mask[s]);
+        f[0].Set(t.x + i, t.y + j, p[0], p[1], p[2], t.mask[s]);
       }
   }
   return WriteSet(dir, "key_w", f, hits);
@@ -222,7 +179,9 @@ int DemoGlossary(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-glossary: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
-  return KeywordWindow(args[0]) && Dictionary(args[0]) ? 0 : 1;
+  const DemoPen pen(8, 16);
+  if (!DemoPenReady(pen, "demo-glossary")) return 1;
+  return KeywordWindow(args[0], pen) && Dictionary(args[0]) ? 0 : 1;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // picture, masks and hit map "sysmnipN.msk"), the shortcut menu
 // ("shortcut.zel/.msk", "shortip.msk") and the backlog screen ("blog.zel/.msk",
 // "blogip.msk", and the "NmBase" sheet of highlight bars and the scroll thumb).
-// Items are rounded bars told apart by their colour and a row of dots.
+// Items are rounded bars in their own colours, labelled in the story's face.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,8 +24,8 @@ struct Tint {
 
 enum Look { kNormal, kLit, kGrey };
 
-// A rounded bar with `dots` pale dots in a row at its centre.
-DemoFrame Bar(int w, int h, int x, int y, Tint t, Look look, int dots) {
+// A rounded bar with a label at its centre (none when label is null).
+DemoFrame Bar(int w, int h, int x, int y, Tint t, Look look, const DemoPen& pen, const char* label) {
   DemoFrame f(w, h, x, y);
   const double lift = look == kLit ? 1.45 : 1.0;
   for (int j = 0; j < h; ++j)
@@ -38,13 +38,8 @@ DemoFrame Bar(int w, int h, int x, int y, Tint t, Look look, int dots) {
       if (out > -2) r = g = b = look == kLit ? 255 : 200;
       f.Set(i, j, r, g, b, out > -1 ? 150 : 235);
     }
-  const double cy = h / 2.0, step = std::min(22.0, w / (dots + 1.0));
-  for (int k = 0; k < dots; ++k) {
-    const double cx = w / 2.0 + (k - (dots - 1) / 2.0) * step;
-    for (int j = int(cy) - 8; j <= int(cy) + 8; ++j)
-      for (int i = int(cx) - 8; i <= int(cx) + 8; ++i)
-        if (std::hypot(i - cx, j - cy) < 6) f.Set(i, j, 245, 240, 225, 250);
-  }
+  const int ink = look == kGrey ? 150 : 250;
+  if (label) DrawLabelCentred(&f, pen, w / 2, h / 2, label, ink, ink, look == kGrey ? 150 : 238);
   return f;
 }
 
@@ -73,8 +68,12 @@ void MarkRect(std::vector<u8>* hit, int pitch, int x, int y, int w, int h, u8 id
 constexpr int kMenuW = 256, kItemW = 224, kItemH = 48, kItemX = 16, kItemY0 = 12, kItemStep = 56;
 const Tint kMenuTints[9] = {{0, 0, 0},      {70, 110, 170}, {70, 140, 150}, {90, 120, 90}, {110, 140, 80},
                             {150, 120, 70}, {140, 80, 110}, {150, 70, 70},  {140, 80, 110}};
+// By item id: save, load, quick save, quick load, settings, the title, quit,
+// and the short menu's way back to the title.
+const char* const kMenuLabels[9] = {"", "セーブ", "ロード", "クイックセーブ", "クイックロード",
+                                    "設定", "タイトル画面へ", "ゲーム終了", "タイトルに戻る"};
 
-bool WriteSystemMenu(const std::string& dir, int variant) {
+bool WriteSystemMenu(const std::string& dir, int variant, const DemoPen& pen) {
   const bool full = variant == 1;
   const std::vector<int> items = full ? std::vector<int>{1, 2, 3, 4, 5, 6, 7} : std::vector<int>{5, 8, 6, 7};
   const int n = int(items.size());
@@ -82,7 +81,7 @@ bool WriteSystemMenu(const std::string& dir, int variant) {
   std::vector<DemoFrame> frames{Panel(kMenuW, h, 0, 0, Tint{40, 50, 80}, 200, 20)};
   auto item = [&](int p, Look look) {
     const int id = items[size_t(p)];
-    return Bar(kItemW, kItemH, kItemX, kItemY0 + kItemStep * p, kMenuTints[id], look, p + 1);
+    return Bar(kItemW, kItemH, kItemX, kItemY0 + kItemStep * p, kMenuTints[id], look, pen, kMenuLabels[id]);
   };
   for (int p = 0; p < n; ++p) frames.push_back(item(p, kNormal));
   for (int p = 0; p < n; ++p) frames.push_back(item(p, kLit));
@@ -110,21 +109,23 @@ void ShortcutTilePlace(int item, int* x, int* y) {
   }
 }
 
-bool WriteShortcut(const std::string& dir) {
+bool WriteShortcut(const std::string& dir, const DemoPen& pen) {
   const Tint tints[8] = {{0, 0, 0},      {90, 120, 160}, {90, 140, 150}, {70, 110, 170},
                          {70, 140, 150}, {110, 140, 80}, {140, 80, 110}, {150, 70, 70}};
+  // The settings' two pages, save, load, back to the game, the title, quit.
+  const char* const labels[8] = {"", "表示と文字", "サウンド", "セーブ", "ロード", "ゲームに戻る", "タイトルへ", "ゲーム終了"};
   std::vector<DemoFrame> frames{Panel(1280, 720, 0, 0, Tint{30, 40, 70}, 215, 0)};
   std::vector<u8> hit(size_t(1280) * 720, 0);
   for (int item = 1; item <= 7; ++item) {
     int x = 0, y = 0;
     ShortcutTilePlace(item, &x, &y);
-    frames.push_back(Bar(kTileW, kTileH, x, y, tints[item], kNormal, item));
-    frames.push_back(Bar(kTileW, kTileH, x, y, tints[item], kLit, item));
+    frames.push_back(Bar(kTileW, kTileH, x, y, tints[item], kNormal, pen, labels[item]));
+    frames.push_back(Bar(kTileW, kTileH, x, y, tints[item], kLit, pen, labels[item]));
     MarkRect(&hit, 1280, x, y, kTileW, kTileH, u8(item));
   }
   int x = 0, y = 0;
   ShortcutTilePlace(5, &x, &y);
-  frames.push_back(Bar(kTileW, kTileH, x, y, tints[5], kGrey, 5));  // back to the game, at the title
+  frames.push_back(Bar(kTileW, kTileH, x, y, tints[5], kGrey, pen, labels[5]));  // back to the game, at the title
   // The base is blended over the scene and each tile over the base, through their masks.
   return WriteDemoFrames(dir, "shortcut", frames, kWho) && WriteDemoHitMap(dir + "/shortip.msk", 1280, 720, hit, kWho);
 }
@@ -136,13 +137,16 @@ struct Button {
 };
 // Line up, page up, page down, line down, close.
 constexpr Button kButtons[5] = {{110, 36}, {60, 44}, {624, 44}, {580, 36}, {672, 40}};
+const char* const kButtonSigns[5] = {"↑", "▲", "▼", "↓", "×"};
 
-bool WriteBacklog(const std::string& dir) {
+bool WriteBacklog(const std::string& dir, const DemoPen& pen) {
   const Tint tint{80, 110, 150};
   std::vector<DemoFrame> frames{Panel(1280, 720, 0, 0, Tint{20, 30, 55}, 230, 0)};
   for (Look look : {kNormal, kLit})
-    for (int b = 0; b < 5; ++b) frames.push_back(Bar(kBarW, kButtons[b].h, kBarX, kButtons[b].y, tint, look, b == 4 ? 1 : 2));
-  for (int b : {0, 1, 2, 3}) frames.push_back(Bar(kBarW, kButtons[b].h, kBarX, kButtons[b].y, tint, kGrey, 0));
+    for (int b = 0; b < 5; ++b)
+      frames.push_back(Bar(kBarW, kButtons[b].h, kBarX, kButtons[b].y, tint, look, pen, kButtonSigns[b]));
+  for (int b : {0, 1, 2, 3})
+    frames.push_back(Bar(kBarW, kButtons[b].h, kBarX, kButtons[b].y, tint, kGrey, pen, kButtonSigns[b]));
   frames.push_back(Panel(kBarW - 16, kTravel + kThumbH, kBarX + 8, kTrackY, Tint{60, 70, 90}, 200, 10));  // track
   frames.push_back(Panel(kBarW - 8, kThumbH, kBarX + 4, kTrackY, Tint{170, 180, 210}, 255, 8));  // thumb size
   frames.push_back(Panel(980, 4, 150, 50, Tint{150, 160, 200}, 220, 1));  // the rule under the title
@@ -176,8 +180,10 @@ int DemoMenus(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-menus: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
-  const bool ok = WriteSystemMenu(args[0], 1) && WriteSystemMenu(args[0], 2) && WriteShortcut(args[0]) &&
-                  WriteBacklog(args[0]);
+  const DemoPen item(10, 20), tile(14, 28);
+  if (!DemoPenReady(item, kWho) || !DemoPenReady(tile, kWho)) return 1;
+  const bool ok = WriteSystemMenu(args[0], 1, item) && WriteSystemMenu(args[0], 2, item) &&
+                  WriteShortcut(args[0], tile) && WriteBacklog(args[0], item);
   return ok ? 0 : 1;
 }
 

@@ -2,10 +2,9 @@
 // OUTDIR" writes "save.zel"/"load.zel" (39 frames: the base, the buttons
 // plain and focused, a plate picture per page, the page tabs, the bottom
 // buttons), their masks "save.msk"/"load.msk" and the item maps
-// "saveip.msk"/"loadip.msk". Plain shapes with block letters.
+// "saveip.msk"/"loadip.msk". Plain shapes labelled in the story's face.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,67 +21,17 @@ struct Colour {
   int r, g, b;
 };
 
-// 5x7 block letters, a row a string.
-struct Glyph {
-  char c;
-  const char* rows[7];
-};
-const Glyph kGlyphs[] = {
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
-    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-    {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
-    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
-    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
-    {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
-    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
-    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
-    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
-    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
-    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+// The pens of the labels: the screen's title, the buttons, the plates and tabs.
+struct Pens {
+  DemoPen title{18, 36}, button{9, 18}, small{8, 16};
 };
 
-const Glyph* FindGlyph(char c) {
-  for (const Glyph& g : kGlyphs)
-    if (g.c == c) return &g;
-  return nullptr;
+void Label(DemoFrame* f, const DemoPen& pen, int x, int y, const char* text, Colour c) {
+  DrawLabel(f, pen, x, y, text, c.r, c.g, c.b);
 }
-
-// Width of a text in pixels at a scale.
-int TextWidth(const char* text, int scale) { return int(std::strlen(text)) * 6 * scale - scale; }
-
-void Text(DemoFrame* f, int x, int y, const char* text, int scale, Colour c) {
-  for (int k = 0; text[k]; ++k) {
-    const Glyph* g = FindGlyph(text[k]);
-    if (!g) continue;
-    for (int j = 0; j < 7 * scale; ++j)
-      for (int i = 0; i < 5 * scale; ++i)
-        if (g->rows[j / scale][i / scale] == '#') f->Set(x + 6 * scale * k + i, y + j, c.r, c.g, c.b, 255);
-  }
+void LabelCentred(DemoFrame* f, const DemoPen& pen, int cx, int cy, const char* text, Colour c) {
+  DrawLabelCentred(f, pen, cx, cy, text, c.r, c.g, c.b);
 }
-
-void TextCentred(DemoFrame* f, int cx, int cy, const char* text, int scale, Colour c) {
-  Text(f, cx - TextWidth(text, scale) / 2, cy - 7 * scale / 2, text, scale, c);
-}
-
 
 // A rounded panel at (x, y) of a frame, shaded from top to bottom, with a rim.
 void Panel(DemoFrame* f, int x, int y, int w, int h, Colour c, Colour rim) {
@@ -112,38 +61,41 @@ struct Button {
   const char* label;
 };
 constexpr int kTopY = 22, kBottomY = 670, kButtonW = 150, kButtonH = 38;
-const Button kTopButtons[] = {{21, 560, kTopY, kButtonW, kButtonH, "CONFIG 1"},
-                              {22, 720, kTopY, kButtonW, kButtonH, "CONFIG 2"},
+const Button kTopButtons[] = {{21, 560, kTopY, kButtonW, kButtonH, "表示と文字"},
+                              {22, 720, kTopY, kButtonW, kButtonH, "サウンド"},
                               {0, 880, kTopY, kButtonW, kButtonH, ""},  // 23 or 24: the other mode
-                              {25, 1040, kTopY, kButtonW, kButtonH, "MENU"}};
-const Button kBottomButtons[] = {{26, 740, kBottomY, kButtonW, kButtonH, "BACK"},
-                                 {27, 900, kBottomY, kButtonW, kButtonH, "TITLE"},
-                                 {28, 1060, kBottomY, kButtonW, kButtonH, "QUIT"}};
+                              {25, 1040, kTopY, kButtonW, kButtonH, "メニュー"}};
+// Below the plates on the left: the message bar stands under the screen's
+// lower right (x 962 and on), and the second click of a slow double click on
+// its save or load button must land on no button here.
+const Button kBottomButtons[] = {{26, 138, kBottomY, kButtonW, kButtonH, "ゲームに戻る"},
+                                 {27, 298, kBottomY, kButtonW, kButtonH, "タイトルへ"},
+                                 {28, 458, kBottomY, kButtonW, kButtonH, "ゲーム終了"}};
 constexpr int kPlatesX = 138, kPlatesY = 104, kPlateW = 492, kPlateH = 106, kRowStep = 113, kRightX = 512;
 constexpr int kTabsX = 138, kTabsY = 62, kTabsW = 408, kTabsH = 36;
 
 int TabLeft(int p) { return p == 0 ? 0 : (p == 9 ? 263 : 30 * p - 7); }
 int TabRight(int p) { return p == 0 ? 23 : (p == 9 ? 408 : 30 * p + 23); }
 
-DemoFrame ButtonFrame(const Button& b, const char* label, bool focused) {
+DemoFrame ButtonFrame(const Button& b, const char* label, bool focused, const Pens& pens) {
   DemoFrame f(b.w, b.h, b.x, b.y);
   Panel(&f, 0, 0, b.w, b.h, focused ? kFocused : kPlain, kRim);
-  TextCentred(&f, b.w / 2, b.h / 2, label, 2, kInk);
+  LabelCentred(&f, pens.button, b.w / 2, b.h / 2, label, kInk);
   return f;
 }
 
-DemoFrame Base(bool load) {
+DemoFrame Base(bool load, const Pens& pens) {
   DemoFrame f(kW, kH, 0, 0);
   for (int j = 0; j < kH; ++j)
     for (int i = 0; i < kW; ++i) {
       const double t = double(j) / kH;
       f.Set(i, j, int(18 + 20 * t), int(26 + 24 * t), int(48 + 40 * t), 225);
     }
-  Text(&f, 40, 24, load ? "LOAD" : "SAVE", 5, kInk);
+  Label(&f, pens.title, 40, 20, load ? "ロード" : "セーブ", kInk);
   return f;
 }
 
-DemoFrame Plates(int page, bool focused) {
+DemoFrame Plates(int page, bool focused, const Pens& pens) {
   DemoFrame f(kRightX + kPlateW, 4 * kRowStep + kPlateH, kPlatesX, kPlatesY);
   for (int i = 0; i < 10; ++i) {
     const int ox = i >= 5 ? kRightX : 0, oy = kRowStep * (i % 5);
@@ -151,54 +103,53 @@ DemoFrame Plates(int page, bool focused) {
     // The thumbnail's well.
     for (int j = 0; j < 87; ++j)
       for (int k = 0; k < 156; ++k) f.Set(ox + 11 + k, oy + 9 + j, 12, 14, 22, 240);
-    char label[16];  // "NO." and any int: the compiler cannot see page < 9
+    char label[24];  // "No." and any int: the compiler cannot see page < 9
     if (page < 9)
-      std::snprintf(label, sizeof label, "NO.%02d", page * 10 + i + 1);
+      std::snprintf(label, sizeof label, "No.%02d", page * 10 + i + 1);
     else
-      std::snprintf(label, sizeof label, "%s", i < 5 ? "AUTO" : "QUICK");
-    Text(&f, ox + kPlateW - 12 - TextWidth(label, 2), oy + 8, label, 2, kPlateInk);
+      std::snprintf(label, sizeof label, "%s", i < 5 ? "オート" : "クイック");
+    Label(&f, pens.small, ox + kPlateW - 12 - pens.small.Width(label), oy + 6, label, kPlateInk);
   }
   return f;
 }
 
 // All ten tabs in one picture; the page draws each from its own columns.
-DemoFrame Tabs(Colour c) {
+DemoFrame Tabs(Colour c, const Pens& pens) {
   DemoFrame f(kTabsW, kTabsH, kTabsX, kTabsY);
   for (int p = 0; p < 10; ++p) {
     const int left = TabLeft(p), right = TabRight(p);
     Panel(&f, left + 1, 0, right - left - 2, kTabsH, c, kRim);
-    char label[8];
-    std::snprintf(label, sizeof label, "%s", p == 9 ? "A/Q" : std::to_string(p + 1).c_str());
-    TextCentred(&f, (left + right) / 2, kTabsH / 2, label, 2, kInk);
+    const std::string label = p == 9 ? "オート/クイック" : std::to_string(p + 1);
+    LabelCentred(&f, pens.small, (left + right) / 2, kTabsH / 2, label.c_str(), kInk);
   }
   return f;
 }
 
-std::vector<DemoFrame> Frames(bool load) {
+std::vector<DemoFrame> Frames(bool load, const Pens& pens) {
   std::vector<DemoFrame> v;
-  v.push_back(Base(load));
+  v.push_back(Base(load, pens));
   Button other = kTopButtons[2];
-  const char* otherLabel = load ? "SAVE" : "LOAD";
+  const char* otherLabel = load ? "セーブ" : "ロード";
   for (const Button& b : {kTopButtons[0], kTopButtons[1], other, kTopButtons[3]}) {
     const char* label = b.item == 0 ? otherLabel : b.label;
-    v.push_back(ButtonFrame(b, label, false));
-    v.push_back(ButtonFrame(b, label, true));
+    v.push_back(ButtonFrame(b, label, false, pens));
+    v.push_back(ButtonFrame(b, label, true, pens));
   }
   for (int p = 0; p < 10; ++p) {
-    v.push_back(Plates(p, false));
-    v.push_back(Plates(p, true));
+    v.push_back(Plates(p, false, pens));
+    v.push_back(Plates(p, true, pens));
   }
-  v.push_back(Tabs(kPlain));
-  v.push_back(Tabs(kFocused));
-  v.push_back(Tabs(kCurrent));
+  v.push_back(Tabs(kPlain, pens));
+  v.push_back(Tabs(kFocused, pens));
+  v.push_back(Tabs(kCurrent, pens));
   for (const Button& b : kBottomButtons) {
-    v.push_back(ButtonFrame(b, b.label, false));
-    v.push_back(ButtonFrame(b, b.label, true));
+    v.push_back(ButtonFrame(b, b.label, false, pens));
+    v.push_back(ButtonFrame(b, b.label, true, pens));
   }
   // The back button at the title, where it cannot be chosen.
   DemoFrame dim(kBottomButtons[0].w, kBottomButtons[0].h, kBottomButtons[0].x, kBottomButtons[0].y);
   Panel(&dim, 0, 0, dim.w, dim.h, Colour{40, 44, 52}, Colour{90, 96, 110});
-  TextCentred(&dim, dim.w / 2, dim.h / 2, "BACK", 2, Colour{110, 116, 128});
+  LabelCentred(&dim, pens.button, dim.w / 2, dim.h / 2, kBottomButtons[0].label, Colour{110, 116, 128});
   v.push_back(dim);
   return v;
 }
@@ -218,9 +169,9 @@ std::vector<u8> HitMap(bool load) {
   return map;
 }
 
-bool WriteMode(const std::string& dir, bool load) {
+bool WriteMode(const std::string& dir, bool load, const Pens& pens) {
   const std::string name = load ? "load" : "save";
-  return WriteDemoFrames(dir, name, Frames(load), "demo-saveload") &&
+  return WriteDemoFrames(dir, name, Frames(load, pens), "demo-saveload") &&
          WriteDemoHitMap(dir + "/" + name + "ip.msk", kW, kH, HitMap(load), "demo-saveload");
 }
 
@@ -233,7 +184,10 @@ int DemoSaveLoad(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-saveload: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
-  return WriteMode(args[0], false) && WriteMode(args[0], true) ? 0 : 1;
+  const Pens pens;
+  for (const DemoPen* pen : {&pens.title, &pens.button, &pens.small})
+    if (!DemoPenReady(*pen, "demo-saveload")) return 1;
+  return WriteMode(args[0], false, pens) && WriteMode(args[0], true, pens) ? 0 : 1;
 }
 
 }  // namespace

@@ -8,26 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"
+#include "tools/asset_demo_draw.h"
 
 namespace {
 
-struct Frame {
-  int w, h, x, y;
-  std::vector<u8> rgb;   // w x h x 3
-  std::vector<u8> mask;  // w x h
-  Frame(int width, int height, int px, int py)
-      : w(width), h(height), x(px), y(py), rgb(size_t(width) * height * 3), mask(size_t(width) * height) {}
-  void Set(int i, int j, u8 r, u8 g, u8 b, u8 m) {
-    u8* p = &rgb[(size_t(j) * w + i) * 3];
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-    mask[size_t(j) * w + i] = m;
-  }
-};
+constexpr const char* kWho = "demo-window";
+using Frame = DemoFrame;
 
 int Lerp(int a, int b, double t) { return int(a + (b - a) * t); }
 
@@ -74,26 +62,37 @@ Frame ModeIcon(int count, int x, int y) {
   return f;
 }
 
-// The bar: ten small plates along the window's lower right edge.
+// The bar: ten labelled plates in two rows of five at the window's lower
+// right, below the third line of text and right of the text column (which
+// ends at x 947). The backlog's plate sits in the left column, away from the
+// backlog screen's close button above it (a slow double click on the bar
+// must not reach a screen's button).
 constexpr int kBarButtonCount = 10;
-constexpr int kPlateW = 22, kPlateH = 14, kPlateY = 196;
+constexpr int kPlateW = 58, kPlateH = 18, kBarX = 962, kBarY = 178, kColumnStep = 62, kRowStep = 22;
 constexpr int kActiveButtons[3] = {0, 6, 7};
-int PlateX(int button) { return 1004 + button * 26; }
+// Each button's column (0-4) and row (0-1), by button index.
+constexpr int kPlaceColumn[kBarButtonCount] = {0, 1, 2, 3, 0, 4, 2, 3, 1, 4};
+constexpr int kPlaceRow[kBarButtonCount] = {0, 0, 0, 0, 1, 0, 1, 1, 1, 1};
+const char* const kBarLabels[kBarButtonCount] = {"Qセーブ", "Qロード", "セーブ", "ロード", "履歴",
+                                                 "設定",    "オート",  "スキップ", "ボイス", "消す"};
+int PlateX(int button) { return kBarX + kPlaceColumn[button] * kColumnStep; }
+int PlateY(int button) { return kBarY + kPlaceRow[button] * kRowStep; }
 
 // state 0 disabled, 1 normal, 2 hover, 3 active: darker to brighter, active gold.
-Frame BarPlate(int button, int state) {
-  static const u8 colours[4][3] = {{60, 64, 76}, {120, 140, 180}, {200, 220, 255}, {250, 210, 110}};
+Frame BarPlate(int button, int state, const DemoPen& pen) {
+  static const u8 colours[4][3] = {{44, 46, 54}, {70, 84, 120}, {120, 150, 215}, {200, 150, 50}};
+  static const u8 ink[4][3] = {{120, 122, 130}, {240, 240, 235}, {255, 255, 255}, {255, 250, 225}};
   const u8* c = colours[state];
-  Frame f(kPlateW, kPlateH, PlateX(button), kPlateY);
+  Frame f(kPlateW, kPlateH, PlateX(button), PlateY(button));
   for (int j = 0; j < kPlateH; ++j)
     for (int i = 0; i < kPlateW; ++i) {
-      const bool edge = i == 0 || j == 0 || i == kPlateW - 1 || j == kPlateH - 1;
-      // A mark per button: a short bar whose length tells the buttons apart.
-      const bool mark = j >= 6 && j <= 7 && i >= 4 && i < 4 + 2 + button * 14 / 9;
-      const u8 k = edge ? 255 : mark ? 40 : 0;
-      f.Set(i, j, u8(std::min(255, c[0] + k)), u8(std::min(255, c[1] + k)), u8(std::min(255, c[2] + k)),
-            edge ? 230 : 200);
+      const double out = RoundedOutside(i, j, kPlateW, kPlateH, 4);
+      if (out > 0) continue;
+      const bool rim = out > -1.5;
+      const int k = rim ? 90 : 0;
+      f.Set(i, j, std::min(255, c[0] + k), std::min(255, c[1] + k), std::min(255, c[2] + k), rim ? 230 : 215);
     }
+  DrawLabelCentred(&f, pen, kPlateW / 2, kPlateH / 2, kBarLabels[button], ink[state][0], ink[state][1], ink[state][2]);
   return f;
 }
 
@@ -116,58 +115,28 @@ Frame ChoiceRow(int style, int kind) {
   return f;
 }
 
-bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {
-  return HostWriteFileAtomic(path, bytes.data(), bytes.size());
-}
-
-bool WriteSkin(const std::string& dir, int style) {
+bool WriteSkin(const std::string& dir, int style, const DemoPen& pen) {
   std::vector<Frame> frames;
   frames.push_back(Base(style));
   // Frames 2-34: the message-bar buttons' states: ten disabled, ten normal,
   // ten hover, then the active frames of buttons 0, 6 and 7.
   for (int i = 0; i < 33; ++i) {
     const int b = i < 30 ? i % 10 : kActiveButtons[i - 30];
-    frames.push_back(BarPlate(b, i < 30 ? i / 10 : 3));
+    frames.push_back(BarPlate(b, i < 30 ? i / 10 : 3, pen));
   }
   frames.push_back(NamePlate(style));
   frames.push_back(ModeIcon(2, 1196, 8));
   frames.push_back(ModeIcon(1, 1130, 8));
-  std::vector<ZelWriteFrame> pictures, masks;
-  for (const Frame& f : frames) {
-    ZelWriteFrame p{u32(f.w), u32(f.h), f.x, f.y, 0, PlanesFromRgb(f.rgb.data(), u32(f.w), u32(f.h)), {}};
-    ZelWriteFrame m{u32(f.w), u32(f.h), f.x, f.y, 0, f.mask, GreyPalette()};
-    pictures.push_back(p);
-    masks.push_back(m);
-  }
-  std::vector<u8> zel, msk, hit;
-  std::string error;
   // The bar's hit mask: button b's plate holds id b + 1.
   std::vector<u8> ids(1280 * 224, 0);
   for (int b = 0; b < kBarButtonCount; ++b)
     for (int j = 0; j < kPlateH; ++j)
-      for (int i = 0; i < kPlateW; ++i) ids[size_t(kPlateY + j) * 1280 + PlateX(b) + i] = u8(b + 1);
-  ZelWriteFrame hitFrame{1280, 224, 0, 0, 0, ids, GreyPalette()};
-  if (!ZelBuild("ZELF", 24, pictures, &zel, &error) || !ZelBuild("ZELF", 8, masks, &msk, &error) ||
-      !ZelBuild("ZELF", 8, {hitFrame}, &hit, &error)) {
-    fprintf(stderr, "demo-window: %s\n", error.c_str());
-    return false;
-  }
+      for (int i = 0; i < kPlateW; ++i) ids[size_t(PlateY(b) + j) * 1280 + PlateX(b) + i] = u8(b + 1);
   const std::string n = std::to_string(style);
-  if (!WriteFile(dir + "/WinBase" + n + ".zel", zel) || !WriteFile(dir + "/WinBase" + n + ".msk", msk) ||
-      !WriteFile(dir + "/Winip" + n + ".msk", hit))
+  if (!WriteDemoFrames(dir, "WinBase" + n, frames, kWho) || !WriteDemoHitMap(dir + "/Winip" + n + ".msk", 1280, 224, ids, kWho))
     return false;
-  for (int kind = 0; kind < 3; ++kind) {
-    const Frame row = ChoiceRow(style, kind);
-    std::vector<u8> pic, mask;
-    if (!ZelBuild("ZELF", 24, {ZelWriteFrame{576, 74, 0, 0, 0, PlanesFromRgb(row.rgb.data(), 576, 74), {}}}, &pic,
-                  &error) ||
-        !ZelBuild("ZELF", 8, {ZelWriteFrame{576, 74, 0, 0, 0, row.mask, GreyPalette()}}, &mask, &error)) {
-      fprintf(stderr, "demo-window: %s\n", error.c_str());
-      return false;
-    }
-    const std::string name = dir + "/SelWnd" + n + std::to_string(kind);
-    if (!WriteFile(name + ".zel", pic) || !WriteFile(name + ".msk", mask)) return false;
-  }
+  for (int kind = 0; kind < 3; ++kind)
+    if (!WriteDemoFrames(dir, "SelWnd" + n + std::to_string(kind), {ChoiceRow(style, kind)}, kWho)) return false;
   return true;
 }
 
@@ -180,8 +149,10 @@ int DemoWindow(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-window: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
+  const DemoPen pen(6, 12);
+  if (!DemoPenReady(pen, kWho)) return 1;
   for (int style : {0, 1})
-    if (!WriteSkin(args[0], style)) return 1;
+    if (!WriteSkin(args[0], style, pen)) return 1;
   return 0;
 }
 

@@ -71,11 +71,14 @@ int SettingsInstall(const std::vector<std::string>& args) {
   ok &= SetBinary(key, "Mute", mute, sizeof(mute));
   const i32 msgPos[2] = {0, 496};
   ok &= SetBinary(key, "MsgPos", msgPos, sizeof(msgPos));
+  // The text's edge is on: text already read is dark red, and only its light
+  // edge makes it readable on the story's dark window (the question behind a
+  // choice is always read by then); the unread white gets a dark edge.
   const struct {
     const char* name;
     u32 value;
   } kFirstValues[] = {
-      {"AutoSkip", 0},   {"DisplayMode", 0},   {"MsgSpeed", 2},      {"FontEdge", 0},    {"EffectSkip", 0},
+      {"AutoSkip", 0},   {"DisplayMode", 0},   {"MsgSpeed", 2},      {"FontEdge", 1},    {"EffectSkip", 0},
       {"AutoMsg", 7},    {"SkipType", 1},      {"UseFilt", 1},       {"RButtonMode", 0}, {"DeactivePlay", 1},
       {"DisableCursor", 0}, {"DisableQuick", 0}, {"D3D.Tex16", 0},   {"D3D.DisableTnL", 0}, {"DisablePan", 0},
       {"MsgAlpha", 9},   {"LogAlpha", 9},      {"SelSkip", 0},       {"SelAuto", 0},     {"UseDefaultFont", 0},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ TEST(MessageWindow, TheFirstMessageTypedOutInTheWindow) {
   }
   std::string message;
   EXPECT_TRUE(ComparePngWithTolerance(rgb, w, h, "tests/e2e/ref/first_message.png", 6, &message)) << message;
+  // A fresh install draws text with its edge, which keeps text already read
+  // (dark red) readable on the dark window: around the unread line's white
+  // glyphs lies the edge colour of unread text, 0x422417 stored as B, G, R.
+  int edge = 0;
+  for (int y = h * 576 / 720; y < h * 606 / 720; ++y)
+    for (int x = w * 320 / 1280; x < w * 740 / 1280; ++x) {
+      const u8* p = &rgb[(size_t(y) * w + x) * 3];
+      edge += std::abs(p[0] - 0x17) <= 2 && std::abs(p[1] - 0x24) <= 2 && std::abs(p[2] - 0x42) <= 2;
+    }
+  EXPECT_GE(edge, 200) << "pixels of the text's edge colour along the first line";
 }
 
 }  // namespace

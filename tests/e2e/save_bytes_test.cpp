@@ -126,7 +126,7 @@ TEST(SaveBytes, ASaveAtTheTitleHoldsNothingOfThePlayThrough) {
                 "  quick_save\n"
                 "  pause 30000\n");
   const std::string input = game.root() + "/input.txt";
-  std::ofstream(input) << "1500 click 975 689    # the save screen's title button\n"
+  std::ofstream(input) << "1500 click 373 689    # the save screen's title button\n"
                           "2500 click 547 315    # yes\n";
   const std::vector<u8> file = QuickSaveOf(game, {"KELTIVANE_INPUT_SCRIPT=" + input});
   ASSERT_GT(file.size(), kBodyBytes);

@@ -133,10 +133,10 @@ struct WayOut {
 const WayOut kWaysOut[] = {
     {"settings, Space", {"0 key F1", "1000 key Space"}},
     {"settings, right click", {"0 key F1", "1000 click 640 300 right"}},
-    {"settings, back button", {"0 key F1", "1000 click 905 696"}},
+    {"settings, back button", {"0 key F1", "1000 click 595 696"}},
     {"save screen, Space", {"0 key F2", "1000 key Space"}},
     {"save screen, right click", {"0 key F2", "1000 click 640 300 right"}},
-    {"save screen, back button", {"0 key F2", "1000 click 815 689"}},
+    {"save screen, back button", {"0 key F2", "1000 click 213 689"}},
     {"load screen, Space", {"0 key F3", "1000 key Space"}},
     {"load screen, right click", {"0 key F3", "1000 click 640 300 right"}},
     {"shortcut menu, back to the game", {"0 key F12", "1000 click 490 480"}},
@@ -145,15 +145,21 @@ const WayOut kWaysOut[] = {
     {"backlog, Space", {"0 key PageUp", "1000 key Space"}},
     {"backlog, close button", {"0 key PageUp", "1000 click 1210 692"}},
     {"backlog by the wheel, wheel down past its end", {"0 wheel 1", "1000 wheel -1"}},
-    {"bar's save button, right click", {"0 click 1067 699", "1000 click 640 300 right"}},
-    {"bar's load button, Space", {"0 click 1093 699", "1000 key Space"}},
-    {"bar's backlog button, Space", {"0 click 1119 699", "1000 key Space"}},
-    {"bar's settings button, right click", {"0 click 1145 699", "1000 click 640 300 right"}},
+    {"bar's save button, right click", {"0 click 1115 683", "1000 click 640 300 right"}},
+    {"bar's load button, Space", {"0 click 1177 683", "1000 key Space"}},
+    {"bar's backlog button, Space", {"0 click 991 705", "1000 key Space"}},
+    {"bar's settings button, right click", {"0 click 1239 683", "1000 click 640 300 right"}},
+    // A slow double click: the second click lands on the screen the first
+    // opened, where none of its buttons lies under the bar's.
+    {"bar's save button clicked twice, Space", {"0 click 1115 683", "600 click 1115 683", "1000 key Space"}},
+    {"bar's load button clicked twice, Space", {"0 click 1177 683", "600 click 1177 683", "1000 key Space"}},
+    {"bar's backlog button clicked twice, Space", {"0 click 991 705", "600 click 991 705", "1000 key Space"}},
+    {"bar's settings button clicked twice, Space", {"0 click 1239 683", "600 click 1239 683", "1000 key Space"}},
     {"system menu, Space", {"0 click 640 300 right", "1000 key Space"}, true},
     {"system menu, right click", {"0 click 640 300 right", "1000 click 640 300 right"}},
     {"system menu's title question, no", {"0 click 640 300 right", "800 click 640 384", "1600 click 736 317"}},
     {"system menu's settings, Space", {"0 click 640 300 right", "800 click 640 328", "1600 key Space"}},
-    {"bar's quick load question, no", {"0 click 1041 699", "1000 click 736 317"}, true},
+    {"bar's quick load question, no", {"0 click 1053 683", "1000 click 736 317"}, true},
     {"quick load question by F9, Space", {"0 key F9", "1000 key Space"}},
     {"close question, no", {"0 close", "1000 click 736 317"}, true},
 };
@@ -285,7 +291,7 @@ TEST(ScreenReturn, AClickRightAfterAQuestionAnsweredByKeyLands) {
     out << "300 move 640 300\n6500 key F8   # a quick save, for the quick load's question\n";
     for (int i = 0; i < count; ++i) {
       const int start = kFirstMs + i * kPeriodMs;
-      out << start << " click 1041 699   # the bar's quick load: its question\n";
+      out << start << " click 1053 683   # the bar's quick load: its question\n";
       WriteSteps(out, start, rows[i].answer);
       out << start + 1800 << " click 640 600   # the story goes on\n";
       frames += std::to_string((start - 150) / kStepMs) + ",";

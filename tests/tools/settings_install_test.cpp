@@ -21,6 +21,7 @@ TEST(SettingsInstall, WritesTheKeyAndKeepsThePlayersValuesOnReinstall) {
   EXPECT_NE(text.find("InstallDir=str:/games/first"), std::string::npos) << text;
   EXPECT_NE(text.find("InstallType=dword:2"), std::string::npos) << text;
   EXPECT_NE(text.find("Dialog=dword:1"), std::string::npos) << text;
+  EXPECT_NE(text.find("FontEdge=dword:1"), std::string::npos) << "read text, dark red, needs its light edge";
   EXPECT_EQ(text.find("WndPos"), std::string::npos) << "the window is centred at the first start";
   // The player changes a setting; installing elsewhere keeps it.
   size_t at = text.find("MsgSpeed=dword:2");
