@@ -35,3 +35,8 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
 // renderer can draw it: another renderer than the software one, the yes/no
 // box on screen, a chip without its kept picture or with a tile missing.
 int DrawChipFrameSoft(ChipManager* manager, HostSurface* out);
+// The same frame without the yes/no box, drawn whether the box is on screen
+// or not (the renderer then draws the box over it); 0 as above otherwise.
+int DrawChipPiecesSoft(ChipManager* manager, HostSurface* out);
+// 1 when the yes/no box's chips are loaded (it is on screen or fading).
+int ChipYesNoBoxLoaded(const ChipManager* manager);
