@@ -95,7 +95,8 @@ KELT_WIDE void StretchRow32Avx2(const u8* in, u8* out, i32 n, i32 step) {
     __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step));
     const __m256i step8 = _mm256_set1_epi32(8 * step);
     for (; k + 8 <= n; k += 8, at = _mm256_add_epi32(at, step8))
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4), GatherPixels8(in, _mm256_srli_epi32(at, 16)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4),
+                          GatherPixels8(in, _mm256_srli_epi32(at, 16)));
   }
   for (; k < n; ++k) memcpy(out + size_t(k) * 4, in + size_t((k * step) >> 16) * 4, 4);
 }
