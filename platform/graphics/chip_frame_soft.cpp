@@ -91,9 +91,12 @@ void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip, const CoveredSquar
       const i32 x0 = j * kSquare;
       while (j < kSquareColumns && !covered[y / kSquare][j]) ++j;
       const i32 x1 = std::min(j * kSquare, canvas.width);
-      memset(row + x0, 0, size_t(x1 - x0) * 4);
-      if (u32(y) < h && u32(x0) < w)
-        DrawChipRow(row + x0, chip->pixels + size_t(y) * chip->width + x0, std::min<u32>(u32(x1), w) - u32(x0));
+      i32 black = x0;
+      if (u32(y) < h && u32(x0) < w) {
+        black = i32(std::min<u32>(u32(x1), w));
+        DrawChipRowOverBlack(row + x0, chip->pixels + size_t(y) * chip->width + x0, black - x0);
+      }
+      memset(row + black, 0, size_t(x1 - black) * 4);
     }
   }
 }
@@ -152,6 +155,7 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
   const i64 stepU = stepX[0] * au + stepX[1] * bu, stepV = stepX[0] * av + stepX[1] * bv;
   const i64 stepUq = FloorDiv(stepU, area), stepUr = stepU - stepUq * area;
   const i64 stepVq = FloorDiv(stepV, area), stepVr = stepV - stepVq * area;
+  const ChipSteps steps = MakeChipSteps(stepUq, stepUr, stepVq, stepVr, area);
 
   const i64 width = right - left;
   for (i64 y = top; y < bottom; ++y) {
@@ -170,9 +174,9 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
       const i64 w0 = row[0] + from * stepX[0], w1 = row[1] + from * stepX[1];
       const i64 nu = w0 * au + w1 * bu + cu, nv = w0 * av + w1 * bv + cv;
       const i64 u = nu / area, v = nv / area;
-      const ChipSpan span{canvas.pixels + size_t(y) * canvas.pitch + size_t(left + from),
-                          to - from + 1, u, nu - u * area, v, nv - v * area, stepUq, stepUr, stepVq, stepVr, area};
-      DrawChipSpan(span, tile, alpha);
+      const ChipSpan span{canvas.pixels + size_t(y) * canvas.pitch + size_t(left + from), to - from + 1, u,
+                          nu - u * area, v, nv - v * area};
+      DrawChipSpan(span, steps, tile, alpha);
     }
     for (int e = 0; e < 3; ++e) row[e] += stepY[e];
   }
@@ -215,7 +219,8 @@ int DrawChipPiecesSoft(ChipManager* m, HostSurface* out) {
   DrawChipSoft(canvas, to, covered);
   for (u32 r = 0; r < from->rows; ++r) {
     for (u32 c = 0; c < from->columns; ++c) {
-      const ChipTileTexels tile{from->pixels, from->width, from->height, c * kChipTileSide, r * kChipTileSide};
+      const ChipTileTexels tile{from->pixels,          from->width,          from->height,
+                                c * kChipTileSide,     r * kChipTileSide,     from->opaque};
       const HostVertex* corners = &pieces[(size_t(r) * from->columns + c) * kShatterVerticesPerTile];
       for (int k = 0; k < kShatterVerticesPerTile; k += 3) DrawChipTriangleSoft(canvas, tile, corners + k);
     }

@@ -22,6 +22,7 @@ struct ChipTileTexels {
   const u32* picture;  // width x height ARGB
   u32 width, height;   // the picture's size
   u32 left, top;       // the tile's place in the picture
+  u32 opaque;          // 1: every texel of the picture has alpha 255
 };
 
 // One textured triangle as the software renderer draws it with alpha

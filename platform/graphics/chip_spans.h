@@ -6,15 +6,22 @@
 #include "platform/graphics/chip_frame_soft.h"
 #include "platform/host/kelt_types.h"
 
-// One row of a triangle: n target pixels from dst on. Their texels step
-// along the row as the triangle's edge walk steps them: a whole texel and a
-// remainder over area per pixel, the remainders kept in [0, area).
+// The steps of a triangle's texels along its rows: a whole texel and a
+// remainder over area per pixel (the remainders kept in [0, area)), and the
+// same for eight pixels at once.
+struct ChipSteps {
+  i64 uq, ur, vq, vr;
+  i64 area;
+  i64 eightUq, eightUr, eightVq, eightVr;
+};
+ChipSteps MakeChipSteps(i64 uq, i64 ur, i64 vq, i64 vr, i64 area);
+
+// One row of a triangle: n target pixels from dst on, the first one's texel
+// (u, v) with its remainders.
 struct ChipSpan {
   u32* dst;
   i64 n;
   i64 u, ur, v, vr;
-  i64 stepUq, stepUr, stepVq, stepVr;
-  i64 area;
 };
 
 // A texel over a target pixel: the texel's alpha times the piece's alpha
@@ -43,12 +50,12 @@ inline u32 ChipTexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
 }
 
 // The triangle's row with the piece's alpha (0-255).
-void DrawChipSpan(const ChipSpan& span, const ChipTileTexels& tile, u32 alpha);
-void DrawChipSpanPlain(const ChipSpan& span, const ChipTileTexels& tile, u32 alpha);
-void DrawChipSpanAvx2(const ChipSpan& span, const ChipTileTexels& tile, u32 alpha);
-// n texels laid one-to-one over dst at full alpha.
-void DrawChipRow(u32* dst, const u32* texels, i64 n);
-void DrawChipRowAvx2(u32* dst, const u32* texels, i64 n);
+void DrawChipSpan(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
+void DrawChipSpanPlain(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
+void DrawChipSpanAvx2(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
+// n texels laid one-to-one over black into dst at full alpha.
+void DrawChipRowOverBlack(u32* dst, const u32* texels, i64 n);
+void DrawChipRowOverBlackAvx2(u32* dst, const u32* texels, i64 n);
 
 // Whether the processor has the wider unit, and whether the chip rows use it
 // (on by default where it is there; the tests turn it off to compare).

@@ -28,6 +28,19 @@ KELT_WIDE inline __m256i Blend4(__m256i tex, __m256i dst, __m256i alpha) {
   return _mm256_add_epi16(Div255(_mm256_mullo_epi16(tex, sa)), Div255(_mm256_mullo_epi16(dst, rest)));
 }
 
+// Eight whole texels (alpha 255) over the target at the piece's alpha
+// 0-254: the texels' weight is the piece's alpha alone.
+KELT_WIDE inline __m256i BlendWhole4(__m256i tex, __m256i dst, __m256i alpha, __m256i rest) {
+  return _mm256_add_epi16(Div255(_mm256_mullo_epi16(tex, alpha)), Div255(_mm256_mullo_epi16(dst, rest)));
+}
+
+KELT_WIDE inline __m256i BlendWhole8(__m256i tex, __m256i dst, __m256i alpha, __m256i rest) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = BlendWhole4(_mm256_unpacklo_epi8(tex, zero), _mm256_unpacklo_epi8(dst, zero), alpha, rest);
+  const __m256i hi = BlendWhole4(_mm256_unpackhi_epi8(tex, zero), _mm256_unpackhi_epi8(dst, zero), alpha, rest);
+  return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+}
+
 template <bool FullAlpha>
 KELT_WIDE inline __m256i Blend8(__m256i tex, __m256i dst, __m256i alpha) {
   const __m256i zero = _mm256_setzero_si256();
@@ -62,24 +75,14 @@ KELT_WIDE inline void StartLanes(i64 whole, i64 rest, i64 q, i64 r, i64 area, __
   *lr = x;
 }
 
-// Eight steps of a coordinate as one: whole and remainder parts.
-void EightSteps(i64 q, i64 r, i64 area, i32* q8, i32* r8) {
-  const i64 total = 8 * r;
-  *q8 = i32(8 * q + total / area);
-  *r8 = i32(total % area);
-}
-
 template <bool FullAlpha>
-KELT_WIDE void SpanLanes(const ChipSpan& sp, const ChipTileTexels& tile, u32 alpha) {
+KELT_WIDE void SpanLanes(const ChipSpan& sp, const ChipSteps& st, const ChipTileTexels& tile, u32 alpha) {
   __m256i lu, lur, lv, lvr;
-  StartLanes(sp.u, sp.ur, sp.stepUq, sp.stepUr, sp.area, &lu, &lur);
-  StartLanes(sp.v, sp.vr, sp.stepVq, sp.stepVr, sp.area, &lv, &lvr);
-  i32 qu, ru, qv, rv;
-  EightSteps(sp.stepUq, sp.stepUr, sp.area, &qu, &ru);
-  EightSteps(sp.stepVq, sp.stepVr, sp.area, &qv, &rv);
-  const __m256i area = _mm256_set1_epi32(i32(sp.area)), areaLess1 = _mm256_set1_epi32(i32(sp.area - 1));
-  const __m256i q8u = _mm256_set1_epi32(qu), r8u = _mm256_set1_epi32(ru);
-  const __m256i q8v = _mm256_set1_epi32(qv), r8v = _mm256_set1_epi32(rv);
+  StartLanes(sp.u, sp.ur, st.uq, st.ur, st.area, &lu, &lur);
+  StartLanes(sp.v, sp.vr, st.vq, st.vr, st.area, &lv, &lvr);
+  const __m256i area = _mm256_set1_epi32(i32(st.area)), areaLess1 = _mm256_set1_epi32(i32(st.area - 1));
+  const __m256i q8u = _mm256_set1_epi32(i32(st.eightUq)), r8u = _mm256_set1_epi32(i32(st.eightUr));
+  const __m256i q8v = _mm256_set1_epi32(i32(st.eightVq)), r8v = _mm256_set1_epi32(i32(st.eightVr));
   // Texels inside the tile and the picture: 0 <= u < uLimit, 0 <= v < vLimit.
   const i64 uLimit = std::min<i64>(kChipTileSide, i64(tile.width) - tile.left);
   const i64 vLimit = std::min<i64>(kChipTileSide, i64(tile.height) - tile.top);
@@ -87,13 +90,13 @@ KELT_WIDE void SpanLanes(const ChipSpan& sp, const ChipTileTexels& tile, u32 alp
   const __m256i vLim = _mm256_set1_epi32(i32(std::max<i64>(vLimit, 0)));
   const __m256i minus1 = _mm256_set1_epi32(-1), pitch = _mm256_set1_epi32(i32(tile.width));
   const __m256i first = _mm256_set1_epi32(i32(size_t(tile.top) * tile.width + tile.left));
-  const __m256i alpha16 = _mm256_set1_epi16(short(alpha));
+  const __m256i alpha16 = _mm256_set1_epi16(short(alpha)), rest16 = _mm256_set1_epi16(short(255 - alpha));
   const __m256i opaque = _mm256_set1_epi32(i32(0xFF000000u)), colour = _mm256_set1_epi32(0x00FFFFFF);
   const u8* texels = reinterpret_cast<const u8*>(tile.picture);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // A row that keeps to one texel row and steps at most a texel a pixel, as
   // the pieces still in place do.
-  const bool level = sp.stepVq == 0 && sp.stepVr == 0 && (sp.stepUq == 0 || (sp.stepUq == 1 && sp.stepUr == 0));
+  const bool level = st.vq == 0 && st.vr == 0 && (st.uq == 0 || (st.uq == 1 && st.ur == 0));
   for (i64 i = 0; i < sp.n; i += 8) {
     const __m256i inside =
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(lu, minus1), _mm256_cmpgt_epi32(uLim, lu)),
@@ -113,20 +116,25 @@ KELT_WIDE void SpanLanes(const ChipSpan& sp, const ChipTileTexels& tile, u32 alp
     }
     tex = _mm256_and_si256(tex, inside);
     int* at = reinterpret_cast<int*>(sp.dst + i);
-    // Whole texels at full alpha cover the target: no blend.
-    const bool cover =
-        FullAlpha && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(tex, opaque), opaque)) == -1;
-    if (i + 8 <= sp.n) {
-      const __m256i out = cover ? _mm256_and_si256(tex, colour)
-                                : Blend8<FullAlpha>(tex, _mm256_loadu_si256(reinterpret_cast<__m256i*>(at)), alpha16);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+    // Whole texels: at full alpha they cover the target (no blend), below
+    // it the piece's alpha alone weighs them.
+    const __m256i wholeLanes = tile.opaque ? inside : _mm256_cmpeq_epi32(_mm256_and_si256(tex, opaque), opaque);
+    const bool whole = _mm256_movemask_epi8(wholeLanes) == -1;
+    // The last pixels: the lanes past the span neither read nor write.
+    const bool last = i + 8 > sp.n;
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(i32(sp.n - i)), lane);
+    __m256i out;
+    if (whole && FullAlpha) {
+      out = _mm256_and_si256(tex, colour);
     } else {
-      // The last pixels: the lanes past the span neither read nor write.
-      const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(i32(sp.n - i)), lane);
-      const __m256i out =
-          cover ? _mm256_and_si256(tex, colour) : Blend8<FullAlpha>(tex, _mm256_maskload_epi32(at, keep), alpha16);
-      _mm256_maskstore_epi32(at, keep, out);
+      const __m256i under =
+          last ? _mm256_maskload_epi32(at, keep) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      out = whole ? BlendWhole8(tex, under, alpha16, rest16) : Blend8<FullAlpha>(tex, under, alpha16);
     }
+    if (last)
+      _mm256_maskstore_epi32(at, keep, out);
+    else
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
     Step(lu, lur, q8u, r8u, areaLess1, area);
     Step(lv, lvr, q8v, r8v, areaLess1, area);
   }
@@ -134,20 +142,19 @@ KELT_WIDE void SpanLanes(const ChipSpan& sp, const ChipTileTexels& tile, u32 alp
 
 }  // namespace
 
-KELT_WIDE void DrawChipSpanAvx2(const ChipSpan& sp, const ChipTileTexels& tile, u32 alpha) {
+KELT_WIDE void DrawChipSpanAvx2(const ChipSpan& sp, const ChipSteps& st, const ChipTileTexels& tile, u32 alpha) {
   if (alpha == 255)
-    SpanLanes<true>(sp, tile, alpha);
+    SpanLanes<true>(sp, st, tile, alpha);
   else
-    SpanLanes<false>(sp, tile, alpha);
+    SpanLanes<false>(sp, st, tile, alpha);
 }
 
-KELT_WIDE void DrawChipRowAvx2(u32* dst, const u32* texels, i64 n) {
+KELT_WIDE void DrawChipRowOverBlackAvx2(u32* dst, const u32* texels, i64 n) {
   i64 i = 0;
-  const __m256i unused = _mm256_setzero_si256();
+  const __m256i black = _mm256_setzero_si256();
   for (; i + 8 <= n; i += 8) {
-    __m256i* at = reinterpret_cast<__m256i*>(dst + i);
     const __m256i tex = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
-    _mm256_storeu_si256(at, Blend8<true>(tex, _mm256_loadu_si256(at), unused));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Blend8<true>(tex, black, black));
   }
-  for (; i < n; ++i) dst[i] = BlendChipTexel(texels[i], dst[i], 255);
+  for (; i < n; ++i) dst[i] = BlendChipTexel(texels[i], 0, 255);
 }
