@@ -1,6 +1,7 @@
 // Chips: LoadChip of a full-screen picture (decoded once for all its tiles)
 // and one frame of the shatter transition against the 15 ms pass, drawn on
-// the processor (the software renderer's frame) and through the renderer.
+// the processor (the software renderer's frame), with the yes/no box laid
+// over it by the renderer, and wholly through the renderer.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_surface.h"
 #include "script/stage/stage_waits.h"
+#include "tests/support/chip_frames.h"
 
 namespace {
 
@@ -45,10 +47,17 @@ struct ChipScene {
         p[0] = u8(x / 5), p[1] = u8(y / 3), p[2] = u8((x + y) / 8), p[3] = 255;
       }
     f.planes = PlanesFromRgba(rgba.data(), 1280, 720);
-    std::vector<u8> zom, arc;
+    std::vector<u8> zom, filter, box, arc;
     std::string error;
     ZelBuild("ZOMF", 32, {f}, &zom, &error);
-    ArcBuild({{"full.zom", zom}}, &arc, &error);
+    // The yes/no box: a half-dark filter, the box and its four buttons.
+    ZelBuild("ZOMF", 32, {FlatChipFrame(16, 16, 0x80000000)}, &filter, &error);
+    ZelBuild("ZOMF", 32,
+             {FlatChipFrame(400, 200, 0xFF404040), FlatChipFrame(100, 50, 0xFF00FF00, 20, 100),
+              FlatChipFrame(100, 50, 0xFF0000FF, 200, 100), FlatChipFrame(100, 50, 0xFFFF0000, 20, 100),
+              FlatChipFrame(100, 50, 0xFFFFFF00, 200, 100)},
+             &box, &error);
+    ArcBuild({{"full.zom", zom}, {"tdfilt.zom", filter}, {"YesNo0.zom", box}}, &arc, &error);
     mkdir(dir.c_str(), 0700);
     FILE* out = fopen((dir + "/Chip_3D.arc").c_str(), "wb");
     fwrite(arc.data(), 1, arc.size(), out);
@@ -90,11 +99,14 @@ void BM_DecodeFullScreenOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeFullScreenOnce)->Unit(benchmark::kMillisecond);
 
+// How a frame is drawn: as the game's frame step draws it, or by the
+// renderer alone (the yardstick the processor's pixels are checked against).
+enum class Drawn { kFrameStep, kOnRenderer, kWholeOnRenderer };
+
 // One frame of a 1,000 ms shatter held at state.range(0) ms: the pieces near
-// the start all in place, later ones flying, turning and fading. onRenderer
-// draws it through the render target and its read-back, as on a hardware
-// renderer or with the yes/no box over it.
-void ShatterFrame(benchmark::State& state, bool onRenderer) {
+// the start all in place, later ones flying, turning and fading. With box,
+// the yes/no box is over it, which the renderer draws.
+void ShatterFrame(benchmark::State& state, Drawn drawn, bool box) {
   Scene();
   HostSurface* from = HostCreateSurface(1280, 720, 32);
   HostSurface* to = HostCreateSurface(1280, 720, 32);
@@ -107,22 +119,36 @@ void ShatterFrame(benchmark::State& state, bool onRenderer) {
   for (auto _ : state) {
     state.PauseTiming();
     if (!IsChipTransitionRunning()) StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
+    if (box && !LoadYesNoChips(0, 1)) state.SkipWithError("no yes/no box");
     ChipManagerObject->transition.current = heldMs - 15;
     state.ResumeTiming();
-    if (onRenderer)
+    if (drawn == Drawn::kOnRenderer)
       DrawChipFrameOnRenderer(ChipManagerObject);
+    else if (drawn == Drawn::kWholeOnRenderer)
+      DrawChipFrameWholeOnRenderer(ChipManagerObject);
     else
       UpdateChipEffects(15);
   }
   state.counters["pass_ms"] = 15;
+  FreeYesNoChips(ChipManagerObject);
   HostDestroySurface(from);
   HostDestroySurface(to);
 }
 
-void BM_ShatterFrame(benchmark::State& state) { ShatterFrame(state, false); }
+void BM_ShatterFrame(benchmark::State& state) { ShatterFrame(state, Drawn::kFrameStep, false); }
 BENCHMARK(BM_ShatterFrame)->Arg(15)->Arg(250)->Arg(500)->Arg(750)->Arg(985)->Unit(benchmark::kMillisecond);
 
-void BM_ShatterFrameOnRenderer(benchmark::State& state) { ShatterFrame(state, true); }
+// Through the renderer with the yes/no box over the frame: the processor
+// draws the pictures, the renderer the box.
+void BM_ShatterFrameOnRenderer(benchmark::State& state) { ShatterFrame(state, Drawn::kOnRenderer, true); }
 BENCHMARK(BM_ShatterFrameOnRenderer)->Arg(15)->Arg(250)->Arg(500)->Arg(750)->Arg(985)->Unit(benchmark::kMillisecond);
+
+// Every piece through the renderer, without and with the box.
+void BM_ShatterFrameWholeOnRenderer(benchmark::State& state) {
+  ShatterFrame(state, Drawn::kWholeOnRenderer, state.range(1) != 0);
+}
+BENCHMARK(BM_ShatterFrameWholeOnRenderer)
+    ->ArgsProduct({{15, 250, 500, 750, 985}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

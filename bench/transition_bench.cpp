@@ -7,12 +7,16 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/host/host_window.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/row_workers.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
 #include "script/stage/screen_ops.h"
+#include "script/stage/screen_turns.h"
 #include "script/stage/screen_turns_rows.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"
@@ -86,6 +90,35 @@ void BM_PlainFrame(benchmark::State& state) {
   for (auto _ : state) CopySlot(1, int(TransitionState.shownSlot));
 }
 BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond);
+
+// The yardstick of a pass over the screen: one memcpy of a 1280x720 frame
+// of 32-bit pixels, between two buffers of the size of the screen pictures.
+void BM_FrameMemcpy(benchmark::State& state) {
+  std::vector<u8> from(size_t(kW) * kH * 4, 1), to(size_t(kW) * kH * 4);
+  for (auto _ : state) {
+    memcpy(to.data(), from.data(), to.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
+
+// The turning blur's least work: its eight turns of the new picture (the
+// heaviest step's angles) read whole into the work picture, one turn after
+// another, nothing blended.
+void BM_BlurTurnsAlone(benchmark::State& state) {
+  TheScreen();
+  CreateSlotSurface(kTransitionWorkSlot, kW, kH);
+  SlotPixels src{}, work{};
+  LockSlotPixels(int(TransitionState.nextSlot), &src);
+  LockSlotPixels(kTransitionWorkSlot, &work);
+  for (auto _ : state)
+    for (i32 angle = 345; angle < 353; ++angle) {
+      const ScreenTurn t = MakeScreenTurn(angle, kW, kH, true);
+      for (i32 y = 0; y < kH; ++y) TurnRow(t, src, y, 0, kW, work.px + size_t(y) * work.pitch);
+    }
+}
+BENCHMARK(BM_BlurTurnsAlone)->Unit(benchmark::kMillisecond);
 
 // Arguments: the kind, the row workers (1: the caller alone, 0: the default
 // pool), 0 to turn four pixels at a time even where the processor could

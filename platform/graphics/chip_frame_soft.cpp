@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/graphics/chip_spans.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/host/host_surface.h"
 
@@ -33,29 +35,6 @@ i64 FloorDiv(i64 n, i64 d) {  // d > 0
   return q;
 }
 
-// A texel over a target pixel with alpha blending: the texel's alpha times the
-// piece's alpha, the colour weighted by it, the target's by the rest (all in
-// whole levels, rounded down).
-inline u32 BlendTexel(u32 texel, u32 target, u32 alpha) {
-  u32 sa = texel >> 24;
-  if (alpha != 255) sa = sa * alpha / 255;
-  if (sa == 255) return texel & 0x00FFFFFFu;
-  u32 sr = (texel >> 16) & 0xFF, sg = (texel >> 8) & 0xFF, sb = texel & 0xFF;
-  sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
-  const u32 rest = 255 - sa;
-  const u32 r = sr + rest * ((target >> 16) & 0xFF) / 255;
-  const u32 g = sg + rest * ((target >> 8) & 0xFF) / 255;
-  const u32 b = sb + rest * (target & 0xFF) / 255;
-  return r << 16 | g << 8 | b;
-}
-
-inline u32 TexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
-  if (u < 0 || v < 0 || u >= kChipTileSide || v >= kChipTileSide) return 0;
-  const u32 x = tile.left + u32(u), y = tile.top + u32(v);
-  if (x >= tile.width || y >= tile.height) return 0;
-  return tile.picture[size_t(y) * tile.width + x];
-}
-
 // A chip can be drawn here when its picture is kept and no tile texture of it
 // is missing or lost (those show what the renderer has, or nothing).
 bool DrawableHere(const Chip* chip) {
@@ -66,14 +45,59 @@ bool DrawableHere(const Chip* chip) {
   return true;
 }
 
-// DrawChip at (0, 0) with alpha 1: every tile one-to-one over the target.
-void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip) {
-  if (!chip || !chip->tiles) return;
-  const u32 w = std::min<u32>(chip->width, u32(canvas.width)), h = std::min<u32>(chip->height, u32(canvas.height));
-  for (u32 y = 0; y < h; ++y) {
-    const u32* src = chip->pixels + size_t(y) * chip->width;
-    u32* dst = canvas.pixels + size_t(y) * canvas.pitch;
-    for (u32 x = 0; x < w; ++x) dst[x] = BlendTexel(src[x], dst[x], 255);
+// The shatter's squares (64 pixels a side) over the frame.
+constexpr i32 kSquare = kChipTileSide / 4;
+constexpr i32 kSquareColumns = (kFrameW + kSquare - 1) / kSquare, kSquareRows = (kFrameH + kSquare - 1) / kSquare;
+using CoveredSquares = bool[kSquareRows][kSquareColumns];
+
+// The squares of an opaque old picture whose two pieces still rest in place
+// at full alpha, inside the picture and the frame: their texels replace
+// whatever is under them, so nothing need be drawn there first.
+void FindCoveredSquares(const Chip* from, const std::vector<HostVertex>& pieces, CoveredSquares covered) {
+  memset(covered, 0, sizeof(CoveredSquares));
+  if (!from->opaque) return;
+  for (u32 r = 0; r < from->rows; ++r)
+    for (u32 c = 0; c < from->columns; ++c)
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          const i32 x0 = i32(c) * kChipTileSide + kSquare * j, y0 = i32(r) * kChipTileSide + kSquare * i;
+          if (x0 + kSquare > kFrameW || y0 + kSquare > kFrameH || u32(x0 + kSquare) > from->width ||
+              u32(y0 + kSquare) > from->height)
+            continue;
+          // The six corners as BuildShatterTile lays them out: A, then B.
+          const HostVertex* v = &pieces[(size_t(r) * from->columns + c) * kShatterVerticesPerTile + (i * 4 + j) * 6];
+          const i32 restX[6] = {0, 1, 0, 1, 1, 0}, restY[6] = {0, 0, 1, 0, 1, 1};
+          bool rest = true;
+          for (int k = 0; k < 6 && rest; ++k)
+            rest = v[k].alpha == 1.0f && v[k].x == float(x0 + kSquare * restX[k]) - 0.5f &&
+                   v[k].y == float(y0 + kSquare * restY[k]) - 0.5f;
+          covered[y0 / kSquare][x0 / kSquare] = rest;
+        }
+}
+
+// Black, and DrawChip of the new picture at (0, 0) with alpha 1 (every tile
+// one-to-one over it), except on the covered squares.
+void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip, const CoveredSquares covered) {
+  const u32 w = chip && chip->tiles ? std::min<u32>(chip->width, u32(canvas.width)) : 0;
+  const u32 h = chip && chip->tiles ? std::min<u32>(chip->height, u32(canvas.height)) : 0;
+  for (i32 y = 0; y < canvas.height; ++y) {
+    u32* row = canvas.pixels + size_t(y) * canvas.pitch;
+    for (i32 j = 0; j < kSquareColumns;) {
+      if (covered[y / kSquare][j]) {
+        ++j;
+        continue;
+      }
+      // A run of squares left open.
+      const i32 x0 = j * kSquare;
+      while (j < kSquareColumns && !covered[y / kSquare][j]) ++j;
+      const i32 x1 = std::min(j * kSquare, canvas.width);
+      i32 black = x0;
+      if (u32(y) < h && u32(x0) < w) {
+        black = i32(std::min<u32>(u32(x1), w));
+        DrawChipRowOverBlack(row + x0, chip->pixels + size_t(y) * chip->width + x0, black - x0);
+      }
+      memset(row + black, 0, size_t(x1 - black) * 4);
+    }
   }
 }
 
@@ -131,6 +155,7 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
   const i64 stepU = stepX[0] * au + stepX[1] * bu, stepV = stepX[0] * av + stepX[1] * bv;
   const i64 stepUq = FloorDiv(stepU, area), stepUr = stepU - stepUq * area;
   const i64 stepVq = FloorDiv(stepV, area), stepVr = stepV - stepVq * area;
+  const ChipSteps steps = MakeChipSteps(stepUq, stepUr, stepVq, stepVr, area);
 
   const i64 width = right - left;
   for (i64 y = top; y < bottom; ++y) {
@@ -148,25 +173,27 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
     if (from <= to) {
       const i64 w0 = row[0] + from * stepX[0], w1 = row[1] + from * stepX[1];
       const i64 nu = w0 * au + w1 * bu + cu, nv = w0 * av + w1 * bv + cv;
-      i64 u = nu / area, ur = nu - u * area, v = nv / area, vr = nv - v * area;
-      u32* dst = canvas.pixels + size_t(y) * canvas.pitch + size_t(left + from);
-      for (i64 x = from; x <= to; ++x, ++dst) {
-        *dst = BlendTexel(TexelAt(tile, u, v), *dst, alpha);
-        u += stepUq, ur += stepUr;
-        if (ur >= area) ur -= area, ++u;
-        v += stepVq, vr += stepVr;
-        if (vr >= area) vr -= area, ++v;
-      }
+      const i64 u = nu / area, v = nv / area;
+      const ChipSpan span{canvas.pixels + size_t(y) * canvas.pitch + size_t(left + from), to - from + 1, u,
+                          nu - u * area, v, nv - v * area};
+      DrawChipSpan(span, steps, tile, alpha);
     }
     for (int e = 0; e < 3; ++e) row[e] += stepY[e];
   }
 }
 
+int ChipYesNoBoxLoaded(const ChipManager* m) {
+  // DrawYesNoChips draws (or frees) only with both buttons loaded.
+  return m && m->slots[kChipSlotYesNoYes] && m->slots[kChipSlotYesNoNo] ? 1 : 0;
+}
+
 int DrawChipFrameSoft(ChipManager* m, HostSurface* out) {
+  return m && !ChipYesNoBoxLoaded(m) ? DrawChipPiecesSoft(m, out) : 0;
+}
+
+int DrawChipPiecesSoft(ChipManager* m, HostSurface* out) {
   if (!m || !out || !out->pixels || out->bitsPerPixel != 32 || out->width < kFrameW || out->height < kFrameH)
     return 0;
-  // DrawYesNoChips draws (or frees) only with both buttons loaded.
-  if (m->slots[kChipSlotYesNoYes] && m->slots[kChipSlotYesNoNo]) return 0;
   HostRendererInfo info;
   if (!HostRendererGetInfo(&info) || strcmp(info.name, "software") != 0) return 0;
   const Chip* to = m->slots[kChipSlotTransitionTo];
@@ -177,15 +204,24 @@ int DrawChipFrameSoft(ChipManager* m, HostSurface* out) {
 
   const ChipCanvas canvas{reinterpret_cast<u32*>(out->pixels), kFrameW, kFrameH, size_t(out->pitch) / 4};
   HostMarkSurfaceWritten(out, Rect{0, 0, kFrameW, kFrameH});
-  for (i32 y = 0; y < kFrameH; ++y) memset(canvas.pixels + size_t(y) * canvas.pitch, 0, size_t(kFrameW) * 4);
-  DrawChipSoft(canvas, to);
-  if (!shatter || !from || !from->tiles) return 1;
+  CoveredSquares covered;
+  if (!shatter || !from || !from->tiles) {
+    memset(covered, 0, sizeof covered);
+    DrawChipSoft(canvas, to, covered);
+    return 1;
+  }
   const float progress = float(GetCounterProgress(&m->transition));
-  HostVertex corners[kShatterVerticesPerTile];
+  std::vector<HostVertex> pieces(size_t(from->tileCount) * kShatterVerticesPerTile);
+  for (u32 r = 0; r < from->rows; ++r)
+    for (u32 c = 0; c < from->columns; ++c)
+      BuildShatterTile(from, c, r, progress, &pieces[(size_t(r) * from->columns + c) * kShatterVerticesPerTile]);
+  FindCoveredSquares(from, pieces, covered);
+  DrawChipSoft(canvas, to, covered);
   for (u32 r = 0; r < from->rows; ++r) {
     for (u32 c = 0; c < from->columns; ++c) {
-      BuildShatterTile(from, c, r, progress, corners);
-      const ChipTileTexels tile{from->pixels, from->width, from->height, c * kChipTileSide, r * kChipTileSide};
+      const ChipTileTexels tile{from->pixels,          from->width,          from->height,
+                                c * kChipTileSide,     r * kChipTileSide,     from->opaque};
+      const HostVertex* corners = &pieces[(size_t(r) * from->columns + c) * kShatterVerticesPerTile];
       for (int k = 0; k < kShatterVerticesPerTile; k += 3) DrawChipTriangleSoft(canvas, tile, corners + k);
     }
   }

@@ -22,6 +22,7 @@ struct ChipTileTexels {
   const u32* picture;  // width x height ARGB
   u32 width, height;   // the picture's size
   u32 left, top;       // the tile's place in the picture
+  u32 opaque;          // 1: every texel of the picture has alpha 255
 };
 
 // One textured triangle as the software renderer draws it with alpha
@@ -35,3 +36,8 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
 // renderer can draw it: another renderer than the software one, the yes/no
 // box on screen, a chip without its kept picture or with a tile missing.
 int DrawChipFrameSoft(ChipManager* manager, HostSurface* out);
+// The same frame without the yes/no box, drawn whether the box is on screen
+// or not (the renderer then draws the box over it); 0 as above otherwise.
+int DrawChipPiecesSoft(ChipManager* manager, HostSurface* out);
+// 1 when the yes/no box's chips are loaded (it is on screen or fading).
+int ChipYesNoBoxLoaded(const ChipManager* manager);

@@ -46,19 +46,22 @@ Chip*& Slot(ChipManager* m, int n) { return m->slots[n]; }
 
 }  // namespace
 
-// Draws the chip frame into the present slot through a render target.
-void DrawChipFrameOnRenderer(ChipManager* m) {
+namespace {
+
+// The render target the frame is drawn on, made again when it was lost; null
+// (nothing drawn) when it cannot be made current.
+HostTexture* BeginChipTarget() {
   if (ChipTarget && HostTextureIsLost(ChipTarget)) {
     HostDestroyTexture(ChipTarget);
     ChipTarget = nullptr;
   }
   if (!ChipTarget) ChipTarget = HostCreateTexture(kScreenW, kScreenH, 1);
-  if (!ChipTarget || !HostSetRenderTarget(ChipTarget)) return;
-  HostClearTarget(0);
-  DrawChip(m, m->slots[kChipSlotTransitionTo], 0, 0, 1.0f);
-  if (m->transition.active && m->transition.current < m->transition.end && m->effectId == kChipEffectShatter)
-    DrawShatterEffect(m->slots[kChipSlotTransitionFrom], float(GetCounterProgress(&m->transition)));
-  DrawYesNoChips(m);
+  if (!ChipTarget || !HostSetRenderTarget(ChipTarget)) return nullptr;
+  return ChipTarget;
+}
+
+// The drawn target read back into the present slot.
+void EndChipTarget() {
   HostSurface* s0 = PresentSurface();
   if (s0 && s0->bitsPerPixel == 32 && s0->pixels) {
     const Rect all{0, 0, kScreenW, kScreenH};
@@ -66,6 +69,33 @@ void DrawChipFrameOnRenderer(ChipManager* m) {
     HostMarkSurfaceWritten(s0, all);
   }
   HostSetRenderTarget(nullptr);
+}
+
+}  // namespace
+
+void DrawChipFrameWholeOnRenderer(ChipManager* m) {
+  if (!BeginChipTarget()) return;
+  HostClearTarget(0);
+  DrawChip(m, m->slots[kChipSlotTransitionTo], 0, 0, 1.0f);
+  if (m->transition.active && m->transition.current < m->transition.end && m->effectId == kChipEffectShatter)
+    DrawShatterEffect(m->slots[kChipSlotTransitionFrom], float(GetCounterProgress(&m->transition)));
+  DrawYesNoChips(m);
+  EndChipTarget();
+}
+
+void DrawChipFrameOnRenderer(ChipManager* m) {
+  // Where the processor draws the renderer's own pixels, it draws the
+  // pictures, and the renderer only lays the yes/no box over them.
+  HostSurface* s0 = PresentSurface();
+  if (!DrawChipPiecesSoft(m, s0)) return DrawChipFrameWholeOnRenderer(m);
+  if (!ChipYesNoBoxLoaded(m)) return;
+  if (!BeginChipTarget()) return;
+  // The fourth byte goes up as it stands: the box's blend does not read the
+  // target's alpha, and the read-back clears it.
+  const Rect all{0, 0, kScreenW, kScreenH};
+  HostUploadArgb(ChipTarget, &all, reinterpret_cast<const u32*>(s0->pixels), s0->pitch);
+  DrawYesNoChips(m);
+  EndChipTarget();
 }
 
 void ReleaseChipTarget() {

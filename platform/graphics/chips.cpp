@@ -208,7 +208,9 @@ Chip* CreateChipFromSurface(Chip* chip, const HostSurface* surface, int bitsPerP
       out[x] = 0xFF000000u | r << 16 | g << 8 | b;
     }
   }
+  // Quantising keeps alpha 255 (both halves of the byte stay whole).
   if (GameSettings.D3DTex16) QuantiseArgb4444(chip->pixels, count);
+  chip->opaque = 1;
   if (!UploadTiles(chip, chip->pixels)) ReportChipError(chip, "");
   return chip;
 }

@@ -37,6 +37,7 @@ struct Chip {
   char archive[kPathBytes];
   char entry[kPathBytes];
   u32* pixels;         // a captured chip's ARGB picture, uploaded again after a renderer reset
+  u32 opaque;          // 1: every texel of the kept picture has alpha 255 (a captured chip)
 };
 
 // All chips and the state of the chip transition and the chip yes/no box.
@@ -95,8 +96,12 @@ void StartChipTransition(u32 effectId, u32 durationMs, const HostSurface* fromSu
 // slot, and ends the transition once its time has passed.
 void UpdateChipEffects(u32 elapsedMs);
 // The chip frame through the renderer (a render target read back into the
-// present slot): what UpdateChipEffects draws where the processor cannot.
+// present slot): what UpdateChipEffects draws where the processor cannot
+// draw it all. On the software renderer the processor still draws the
+// pictures and the renderer only the yes/no box over them.
 void DrawChipFrameOnRenderer(ChipManager* manager);
+// Every piece of the frame through the renderer's own drawing.
+void DrawChipFrameWholeOnRenderer(ChipManager* manager);
 void DrawShatterEffect(const Chip* chip, float progress);
 // The 96 vertices of the shatter of tile (column, row) of a chip at progress
 // 0.0-1.0 (pure; drawn as a triangle list).

@@ -132,18 +132,32 @@ bool TurnPairScreen(int dst, int workA, int workB, int a, int b, i32 angleA, i32
   const ScreenTurn ta = MakeScreenTurn(angleA, w, h, wrap), tb = MakeScreenTurn(angleB, w, h, wrap);
   const WaveLines waves = wrap ? MakeWaveLines(h, w, amplitude, phase) : WaveLines{};
   const RowBlend blend(d.bytes);
+  // A quarter turn reads down the source's columns, four rows together (see
+  // TurnFourRows); other turns go row by row.
+  const i32 strip = IsQuarterTurn(ta) || IsQuarterTurn(tb) ? 4 : 1;
   ForRowBands(h, [&](i32 first, i32 end) {
-    // Row by row: both turns, the blend and the wave while the rows are in
-    // the cache.
-    for (i32 y = first; y < end; ++y) {
-      u8 *rowA = PixelRow(ka, y), *rowB = PixelRow(kb, y);
-      TurnRow(ta, pa, y, 0, w, rowA);
-      TurnRow(tb, pb, y, 0, w, rowB);
-      if (wrap) {
-        blend(rowA, rowA, rowB, w, alpha);
-        WaveRow(waves, y, rowA, PixelRow(d, y), w, d.bytes);
+    for (i32 ty = first; ty < end; ty += strip) {
+      const i32 yEnd = std::min(ty + strip, end);
+      if (yEnd - ty == 4) {
+        u8* const outA[4] = {PixelRow(ka, ty), PixelRow(ka, ty + 1), PixelRow(ka, ty + 2), PixelRow(ka, ty + 3)};
+        u8* const outB[4] = {PixelRow(kb, ty), PixelRow(kb, ty + 1), PixelRow(kb, ty + 2), PixelRow(kb, ty + 3)};
+        TurnFourRows(ta, pa, ty, 0, w, outA);
+        TurnFourRows(tb, pb, ty, 0, w, outB);
       } else {
-        blend(PixelRow(d, y), rowA, rowB, w, alpha);
+        for (i32 y = ty; y < yEnd; ++y) {
+          TurnRow(ta, pa, y, 0, w, PixelRow(ka, y));
+          TurnRow(tb, pb, y, 0, w, PixelRow(kb, y));
+        }
+      }
+      // The blend and the wave while the strip's rows are in the cache.
+      for (i32 y = ty; y < yEnd; ++y) {
+        u8 *rowA = PixelRow(ka, y), *rowB = PixelRow(kb, y);
+        if (wrap) {
+          blend(rowA, rowA, rowB, w, alpha);
+          WaveRow(waves, y, rowA, PixelRow(d, y), w, d.bytes);
+        } else {
+          blend(PixelRow(d, y), rowA, rowB, w, alpha);
+        }
       }
     }
   });

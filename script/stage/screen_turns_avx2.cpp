@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/graphics/wide_gather.h"
 #include "script/stage/screen_turns_rows.h"
 
 #define KELT_WIDE __attribute__((target("avx2")))
@@ -23,28 +24,6 @@ KELT_WIDE inline Lanes StartLanes(const TurnSpan& sp) {
                _mm256_set1_epi32(i32(u32(sp.pitchPx) << 16 | 1u))};
 }
 
-// Eight pixels of base by their indexes. Eight plain loads put together
-// are faster here than the unit's own gather instruction.
-KELT_WIDE inline __m256i Gather(const u8* base, __m256i index) {
-  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
-  const u64 i01 = u64(_mm_cvtsi128_si64(lo)), i23 = u64(_mm_extract_epi64(lo, 1));
-  const u64 i45 = u64(_mm_cvtsi128_si64(hi)), i67 = u64(_mm_extract_epi64(hi, 1));
-  auto at = [base](u64 i) {
-    i32 v;
-    memcpy(&v, base + size_t(u32(i)) * 4, 4);
-    return v;
-  };
-  __m128i r0 = _mm_cvtsi32_si128(at(i01));
-  r0 = _mm_insert_epi32(r0, at(i01 >> 32), 1);
-  r0 = _mm_insert_epi32(r0, at(i23), 2);
-  r0 = _mm_insert_epi32(r0, at(i23 >> 32), 3);
-  __m128i r1 = _mm_cvtsi32_si128(at(i45));
-  r1 = _mm_insert_epi32(r1, at(i45 >> 32), 1);
-  r1 = _mm_insert_epi32(r1, at(i67), 2);
-  r1 = _mm_insert_epi32(r1, at(i67 >> 32), 3);
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
-}
-
 // Eight turned pixels; the coordinates are inside the picture, so they fit
 // 16 bits and pair up for sx + sy * pitch in one multiply-add.
 KELT_WIDE inline __m256i Gather8(const u8* px, Lanes& l) {
@@ -52,7 +31,7 @@ KELT_WIDE inline __m256i Gather8(const u8* px, Lanes& l) {
       _mm256_or_si256(_mm256_srli_epi32(l.ax, 10), _mm256_slli_epi32(_mm256_srai_epi32(l.ay, 10), 16));
   l.ax = _mm256_add_epi32(l.ax, l.stepX);
   l.ay = _mm256_add_epi32(l.ay, l.stepY);
-  return Gather(px, _mm256_madd_epi16(pairs, l.rowMul));
+  return GatherPixels8(px, _mm256_madd_epi16(pairs, l.rowMul));
 }
 
 // The span from pixel k on, for the four-pixel code to finish.
@@ -116,7 +95,8 @@ KELT_WIDE void StretchRow32Avx2(const u8* in, u8* out, i32 n, i32 step) {
     __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step));
     const __m256i step8 = _mm256_set1_epi32(8 * step);
     for (; k + 8 <= n; k += 8, at = _mm256_add_epi32(at, step8))
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4), Gather(in, _mm256_srli_epi32(at, 16)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4),
+                          GatherPixels8(in, _mm256_srli_epi32(at, 16)));
   }
   for (; k < n; ++k) memcpy(out + size_t(k) * 4, in + size_t((k * step) >> 16) * 4, 4);
 }

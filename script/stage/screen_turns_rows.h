@@ -82,6 +82,15 @@ void TurnSpanBlend32Avx2(const TurnSpan& span, u8* row, u32 alpha, u32 keep);
 void StretchRow32Sse2(const u8* in, u8* out, i32 n, i32 step);
 void StretchRow32Avx2(const u8* in, u8* out, i32 n, i32 step);
 
+// Whether the turn is a quarter turn either way (its sine whole, its cosine 0).
+bool IsQuarterTurn(const ScreenTurn& t);
+// Pixels [x0, x1) of rows [y, y + 4) of a turn into out[0..3] (whole rows,
+// written from x0 on): a quarter turn reads the source four by four and
+// transposes the blocks (its rows read down the source's columns, a pixel
+// from each line); any other turn, and the blocks where a quarter turn wraps
+// or leaves the picture, go as TurnRow.
+void TurnFourRows(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 x1, u8* const out[4]);
+
 // Whether the processor has the wider vector unit, and whether the turns use
 // it (on by default where it is there; the tests turn it off to compare).
 bool TurnRowsWideAvailable();

@@ -4,6 +4,7 @@
 // one multiply-add, with no wrap or bounds test per pixel.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "script/stage/screen_turns.h"
@@ -165,4 +166,71 @@ void TurnBlendRow32Sse2(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x
     else
       TurnSpanBlend32Sse2(sp, o, alpha, keep);
   });
+}
+
+namespace {
+
+// The unwrapped source line a quarter turn reads: moved into the picture
+// with a true modulo where it wraps; -1 outside a turn that does not.
+i32 QuarterLine(i32 v, i32 n, bool wrap) {
+  if (u32(v) < u32(n)) return v;
+  if (!wrap) return -1;
+  // Most lines are less than a picture away: no division for them.
+  if (v < 0 && v + n >= 0) return v + n;
+  if (v >= n && v - n < n) return v - n;
+  return ((v % n) + n) % n;
+}
+
+}  // namespace
+
+bool IsQuarterTurn(const ScreenTurn& t) { return t.c == 0 && (t.sn == 1024 || t.sn == -1024); }
+
+void TurnFourRows(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32 x1, u8* const out[4]) {
+  const i32 w = t.w, h = t.h, dir = t.sn > 0 ? 1 : -1;
+  // A quarter turn reads source column cx - (y - cy) dir for output row y,
+  // and source row cy + (x - cx) dir for output column x.
+  i32 col[4];
+  bool blocks = IsQuarterTurn(t) && TurnRowsUseVector(src);
+  for (int i = 0; i < 4 && blocks; ++i) {
+    col[i] = QuarterLine(t.cx - (y + i - t.cy) * dir, w, t.wrap);
+    blocks = col[i] >= 0 && col[i] == col[0] - i * dir;
+  }
+  if (!blocks) {
+    for (int i = 0; i < 4; ++i) TurnRow(t, src, y + i, x0, x1, out[i] + size_t(x0) * size_t(src.bytes));
+    return;
+  }
+  const i32 colMin = std::min(col[0], col[3]);
+  i32 x = x0;
+  for (; x + 4 <= x1; x += 4) {
+    const i32 v0 = t.cy + (x - t.cx) * dir, v3 = v0 + 3 * dir;
+    if (!t.wrap && (std::max(v0, v3) < 0 || std::min(v0, v3) >= h)) {
+      for (int i = 0; i < 4; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + size_t(x) * 4), _mm_setzero_si128());
+      continue;
+    }
+    const i32 r0 = QuarterLine(v0, h, t.wrap), r3 = QuarterLine(v3, h, t.wrap);
+    if (r0 < 0 || r3 < 0 || r3 - r0 != 3 * dir) {
+      // The block wraps or leaves the picture.
+      for (int i = 0; i < 4; ++i) TurnRow(t, src, y + i, x, x + 4, out[i] + size_t(x) * 4);
+      continue;
+    }
+    // Four source rows of four pixels, transposed: c[m] holds source column
+    // colMin + m from the lowest row down.
+    const u8* p = src.px + size_t(std::min(r0, r3)) * src.pitch + size_t(colMin) * 4;
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + src.pitch));
+    const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * size_t(src.pitch)));
+    const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * size_t(src.pitch)));
+    const __m128i lo01 = _mm_unpacklo_epi32(a0, a1), lo23 = _mm_unpacklo_epi32(a2, a3);
+    const __m128i hi01 = _mm_unpackhi_epi32(a0, a1), hi23 = _mm_unpackhi_epi32(a2, a3);
+    const __m128i c[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                          _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = c[col[i] - colMin];
+      if (dir < 0) v = _mm_shuffle_epi32(v, 0x1B);  // the rows read upward
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + size_t(x) * 4), v);
+    }
+  }
+  if (x < x1)
+    for (int i = 0; i < 4; ++i) TurnRow(t, src, y + i, x, x1, out[i] + size_t(x) * 4);
 }

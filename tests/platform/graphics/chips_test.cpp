@@ -13,6 +13,7 @@
 #include "platform/files/arc_writer.h"
 #include "platform/files/zel_writer.h"
 #include "platform/graphics/chip_frame_soft.h"
+#include "platform/graphics/chip_spans.h"
 #include "platform/graphics/chips.h"
 #include "platform/host/host_renderer.h"
 #include "platform/host/host_surface.h"
@@ -22,23 +23,12 @@
 #include "script/stage/stage_waits.h"
 #include "state/shell_state.h"
 #include "shell/user_settings.h"
+#include "support/chip_frames.h"
 #include "support/png_compare.h"
 #include "support/sound_fixture.h"
 #include "support/test_slots.h"
 
 namespace {
-
-// A flat ARGB frame for the chip archive.
-ZelWriteFrame Flat(u32 w, u32 h, u32 argb, i32 x = 0, i32 y = 0) {
-  ZelWriteFrame f{w, h, x, y, 0, {}, {}};
-  std::vector<u8> rgba(size_t(w) * h * 4);
-  for (size_t i = 0; i < size_t(w) * h; ++i) {
-    rgba[i * 4] = u8(argb >> 16), rgba[i * 4 + 1] = u8(argb >> 8), rgba[i * 4 + 2] = u8(argb),
-    rgba[i * 4 + 3] = u8(argb >> 24);
-  }
-  f.planes = PlanesFromRgba(rgba.data(), w, h);
-  return f;
-}
 
 std::vector<u8> Zom(const std::vector<ZelWriteFrame>& frames) {
   std::vector<u8> out;
@@ -56,15 +46,16 @@ class ChipTest : public DisplayTest {
     dir_ = dir;
     oldFolder_ = GetCurrentFolder();
     SetCurrentFolder(dir_.c_str());
-    std::vector<u8> damaged = Zom({Flat(40, 40, 0xFF102030)});
+    std::vector<u8> damaged = Zom({FlatChipFrame(40, 40, 0xFF102030)});
     for (size_t i = 8 + 24; i < damaged.size(); ++i) damaged[i] = 0xFF;  // every data byte
-    std::vector<ZelWriteFrame> yesNo = {Flat(400, 200, 0xFF404040), Flat(100, 50, 0xFF00FF00, 20, 100),
-                                        Flat(100, 50, 0xFF0000FF, 200, 100), Flat(100, 50, 0xFFFF0000, 20, 100),
-                                        Flat(100, 50, 0xFFFFFF00, 200, 100)};
+    std::vector<ZelWriteFrame> yesNo = {
+        FlatChipFrame(400, 200, 0xFF404040), FlatChipFrame(100, 50, 0xFF00FF00, 20, 100),
+        FlatChipFrame(100, 50, 0xFF0000FF, 200, 100), FlatChipFrame(100, 50, 0xFFFF0000, 20, 100),
+        FlatChipFrame(100, 50, 0xFFFFFF00, 200, 100)};
     std::vector<ArcInputEntry> entries = {
-        {"pic.zom", Zom({Flat(8, 8, 0xFF000000), Flat(300, 100, 0xFFAB5C17, 12, -7)})},
+        {"pic.zom", Zom({FlatChipFrame(8, 8, 0xFF000000), FlatChipFrame(300, 100, 0xFFAB5C17, 12, -7)})},
         {"bad.zom", damaged},
-        {"tdfilt.zom", Zom({Flat(16, 16, 0x80000000)})},
+        {"tdfilt.zom", Zom({FlatChipFrame(16, 16, 0x80000000)})},
         {"YesNo0.zom", Zom(yesNo)},
         {"YesNo1.zom", Zom(yesNo)},
     };
@@ -310,14 +301,19 @@ TEST_F(ChipTest, ShatterMiddleFrameAndARendererResetNeverShowsWhite) {
 // pixel for pixel, at every stage of the shatter: full-screen noise (every
 // texel differs from its neighbours, so a texel off by one shows), a picture
 // smaller than the screen (black around it, transparent texels beyond it)
-// and 16-bit textures.
+// and 16-bit textures; drawn eight pixels at a time and one at a time, and
+// with the yes/no box laid over it by the renderer.
 TEST_F(ChipTest, ProcessorFrameIsTheRenderersFrame) {
   struct Case {
     int width, height, tex16;
+    bool wide, box;
   };
-  const Case cases[] = {{1280, 720, 0}, {700, 300, 0}, {1280, 720, 1}};
+  const Case cases[] = {{1280, 720, 0, true, false}, {700, 300, 0, true, false}, {1280, 720, 1, true, false},
+                        {1280, 720, 0, false, false}, {700, 300, 1, false, false}, {1280, 720, 0, true, true}};
   const u32 progressMs[] = {0, 1, 40, 125, 250, 333, 500, 640, 777, 900, 999};
   for (const Case& c : cases) {
+    if (c.wide && !ChipSpansWideAvailable()) continue;  // the processor has no wider unit
+    SetChipSpansWide(c.wide);
     GameSettings.D3DTex16 = c.tex16;
     HostSurface* from = HostCreateSurface(c.width, c.height, 32);
     HostSurface* to = HostCreateSurface(c.width, c.height, 32);
@@ -331,26 +327,36 @@ TEST_F(ChipTest, ProcessorFrameIsTheRenderersFrame) {
     StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
     HostDestroySurface(from);
     HostDestroySurface(to);
+    if (c.box) {
+      ASSERT_EQ(LoadYesNoChips(0, 1), 1);
+    }
     ChipManager* m = ChipManagerObject;
     for (u32 ms : progressMs) {
       m->transition.current = ms;
-      DrawChipFrameOnRenderer(m);
+      DrawChipFrameWholeOnRenderer(m);
       HostSurface* s0 = GetSlotSurface(kSlotPresent);
       ASSERT_NE(s0, nullptr);
       std::vector<u32> renderer(1280 * 720);
       for (int y = 0; y < 720; ++y) memcpy(&renderer[size_t(y) * 1280], s0->pixels + size_t(y) * s0->pitch, 1280 * 4);
-      ASSERT_EQ(DrawChipFrameSoft(m, s0), 1);
+      if (c.box) {
+        DrawChipFrameOnRenderer(m);
+      } else {
+        ASSERT_EQ(DrawChipFrameSoft(m, s0), 1);
+      }
       int differ = 0, firstX = -1, firstY = -1;
       for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
           if (ReadSurfacePixel(s0, x, y) != renderer[size_t(y) * 1280 + x] && differ++ == 0) firstX = x, firstY = y;
-      EXPECT_EQ(differ, 0) << c.width << "x" << c.height << " tex16 " << c.tex16 << " at " << ms << " ms, first ("
-                           << firstX << ", " << firstY << "): " << std::hex << ReadSurfacePixel(s0, firstX, firstY)
-                           << " against " << renderer[size_t(firstY) * 1280 + firstX];
+      EXPECT_EQ(differ, 0) << c.width << "x" << c.height << " tex16 " << c.tex16 << " wide " << c.wide << " box "
+                           << c.box << " at " << ms << " ms, first (" << firstX << ", " << firstY << "): " << std::hex
+                           << ReadSurfacePixel(s0, firstX, firstY) << " against "
+                           << renderer[size_t(firstY) * 1280 + firstX];
     }
+    FreeYesNoChips(m);
     FreeAllChips(m);
     m->running = 0;
   }
+  SetChipSpansWide(true);
 }
 
 // Where only the renderer can draw the frame, the processor leaves it alone:

@@ -155,6 +155,41 @@ TEST(ScreenTurns, VectorRowsMatchThePlainRows) {
   SetTurnRowsWide(true);
 }
 
+// Four rows of a turn at once give the plain turn's rows: quarter turns
+// either way and their multiples, wrapping or black outside, on pictures of
+// odd and even sizes (the wrap falls inside the four-pixel blocks or between
+// them), on pieces of rows that start and end anywhere; and any other turn.
+TEST(ScreenTurns, FourRowsAtOnceMatchThePlainRows) {
+  TestSlots slots(32);
+  for (auto [pw, ph] : {std::pair{331, 203}, {40, 24}, {37, 23}}) {
+    HostSurface* pic = slots.Make(kNew, pw, ph);
+    Fill(pic, 5);
+    SlotPixels src{};
+    ASSERT_TRUE(LockSlotPixels(kNew, &src));
+    const size_t bytes = size_t(src.width) * 4;
+    std::vector<u8> four(bytes * 4), plain(bytes);
+    for (int angle : {90, 270, -90, 450, 630, 45, 180})
+      for (bool wrap : {false, true}) {
+        const ScreenTurn t = MakeScreenTurn(angle, src.width, src.height, wrap);
+        EXPECT_EQ(IsQuarterTurn(t), angle % 180 != 0 && angle % 90 == 0) << angle;
+        for (int y = 0; y + 4 <= src.height; y += 3)
+          for (auto [x0, x1] : {std::pair{0, src.width}, {3, std::min(70, src.width)}, {src.width - 6, src.width}}) {
+            SCOPED_TRACE(testing::Message() << "size " << pw << "x" << ph << " angle " << angle << " wrap " << wrap
+                                            << " rows " << y << " run " << x0 << "-" << x1);
+            std::fill(four.begin(), four.end(), u8(0xEE));
+            u8* const out[4] = {&four[0], &four[bytes], &four[2 * bytes], &four[3 * bytes]};
+            TurnFourRows(t, src, y, x0, x1, out);
+            for (int i = 0; i < 4; ++i) {
+              TurnRowPlain(t, src, y + i, x0, x1, plain.data());
+              ASSERT_EQ(memcmp(out[i] + size_t(x0) * 4, plain.data(), size_t(x1 - x0) * 4), 0) << "row " << i;
+              // Nothing written outside the piece.
+              for (int x = 0; x < x0; ++x) ASSERT_EQ(out[i][size_t(x) * 4], 0xEE);
+            }
+          }
+      }
+  }
+}
+
 // The transitions that push, turn, blend and wave in one pass draw what the
 // single operations draw one after another, in the screen and in the work
 // pictures they leave behind, on the vector blend with the wide and the
@@ -165,7 +200,8 @@ TEST(ScreenTurns, OnePassTransitionsDrawWhatTheOperationsDraw) {
     i32 step;
   };
   const Case cases[] = {{28, 360}, {29, 700}, {30, 640}, {31, 1}, {34, 0}, {34, 17}, {35, 31}, {35, 32}, {37, 500}, {32, 0},   {32, 9},   {33, 3},  {33, 14},
-                        {36, 200}, {38, 0},   {38, 97},  {39, 300}, {40, 45}, {41, 180}, {41, 360}};
+                        {36, 200}, {38, 0},   {38, 97},  {39, 300}, {40, 45}, {41, 180}, {41, 360},
+                        {38, 90},  {39, 270}, {40, 90},  {41, 270}};
   TestSlots slots(32);
   // The transitions ask for their work pictures, which exist already.
   Display.ready = 1;
