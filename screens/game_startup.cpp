@@ -33,6 +33,7 @@
 #include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/backlog_screen.h"
+#include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
@@ -495,6 +496,7 @@ void ShutdownGame() {
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();
   FreeSaveLoad();
+  DropKeptPictures();
 
   DisplaySettings ds;
   LoadDisplaySettings(&ds);
