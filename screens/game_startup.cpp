@@ -329,7 +329,7 @@ void ClearGameState() {
   memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
   memset(&ScriptTimer, 0, sizeof ScriptTimer);
   memset(&TransitionState, 0, sizeof TransitionState);
-  FreeSaveLoad();
+  ReleaseSaveLoadScreen();
   memset(&SaveLoadScreenState, 0, sizeof SaveLoadScreenState);
   memset(&PlaneTweenState, 0, sizeof PlaneTweenState);
   memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
@@ -495,7 +495,7 @@ void ShutdownGame() {
   if (GameStartupDone && !WriteSystemData()) ReportSaveFailure("save000");
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();
-  FreeSaveLoad();
+  ReleaseSaveLoadScreen();
   DropKeptPictures();
 
   DisplaySettings ds;

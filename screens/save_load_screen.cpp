@@ -257,9 +257,12 @@ void DrawSaveSummary(i32 y, int entry, i32 x) {
   for (int k = 0; k < n; ++k) DrawText(x + 4, y + 22 * k, lines[k]);
 }
 
+// Only the text rectangle of the layer is ever shown, so only it is cleared.
 void RebuildTextLayer() {
-  FillSlotColor(kSlotSaveLoadText, 0);
-  if (S.coverage) std::memset(S.coverage, 0, kCoverageBytes);
+  FillSlotRectBlack(kSlotSaveLoadText, &kTextRect);
+  if (S.coverage)
+    std::memset(S.coverage + size_t(kTextRect.top) * kScreenW, 0,
+                size_t(kTextRect.bottom - kTextRect.top) * kScreenW);
   for (int i = 0; i < kSaveLoadEntries; ++i) {
     const int column = i >= 5 ? 1 : 0;
     const i32 x = kDateX[column], y = kDateY + kRowStep * (i % 5);
@@ -318,9 +321,13 @@ void FreeSaveLoad() {
   for (int slot = kSlotScreenFrames.first; slot <= kSlotScreenFrames.Last(); ++slot) ReleaseSlot(slot);
   for (u32& t : S.entryThumbnail) t = 0;
   FreeMaskBuffer(&S.hitMap);
+  S.SaveLoadActive = 0;
+}
+
+void ReleaseSaveLoadScreen() {
+  FreeSaveLoad();
   std::free(S.coverageRaw);
   S.coverageRaw = S.coverage = nullptr;
-  S.SaveLoadActive = 0;
 }
 
 int OpenSaveLoad(int mode, int resetFocus) {
@@ -365,9 +372,13 @@ int OpenSaveLoad(int mode, int resetFocus) {
   std::memcpy(S.hitMap.plane, hitMap->plane, mapBytes);
   S.hitMap.width = hitMap->width;
   S.hitMap.height = hitMap->height;
-  S.coverageRaw = static_cast<u8*>(std::calloc(kCoverageBytes + 7, 1));
-  if (!S.coverageRaw || !CreateSlotSurface(kSlotSaveLoadText, kScreenW, kScreenH)) return fail();
-  S.coverage = S.coverageRaw + ((8 - (reinterpret_cast<uintptr_t>(S.coverageRaw) & 7)) & 7);
+  // The coverage is kept from one opening to the next; each clears what it shows.
+  if (!S.coverageRaw) {
+    S.coverageRaw = static_cast<u8*>(std::malloc(kCoverageBytes + 7));
+    if (!S.coverageRaw) return fail();
+    S.coverage = S.coverageRaw + ((8 - (reinterpret_cast<uintptr_t>(S.coverageRaw) & 7)) & 7);
+  }
+  if (!CreateSlotSurface(kSlotSaveLoadText, kScreenW, kScreenH)) return fail();
 
   FillRingLists(FindNewestSave(0, 1), FindNewestSave(1, 0), S.autoList, S.quickList);
   S.mode = mode;

@@ -25,6 +25,7 @@
 #include "screens/save_load_screen.h"
 #include "screens/system_requests.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "screens/yes_no_dialog.h"
 #include "support/demo_game.h"
@@ -226,6 +227,17 @@ TEST_F(SaveLoadScreen, ReopeningShowsTheSamePicturesAndTheSavesAsTheyAreNow) {
   DropKeptPictures();
   ASSERT_EQ(OpenSaveLoad(1, 1), 1);
   EXPECT_TRUE(frames() == first) << "read again";
+  // The page drawn, its text layer and all, is the same at the next opening.
+  auto page = [] {
+    SystemUiFlags.MenuFullRedraw = 1;
+    DrawSaveLoadPage();
+    const HostSurface* s = GetSlotSurface(int(TransitionState.nextSlot));
+    return std::vector<u8>(s->pixels, s->pixels + size_t(s->pitch) * s->height);
+  };
+  const std::vector<u8> shown = page();
+  CloseSaveLoad(0);
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  EXPECT_TRUE(page() == shown);
 }
 
 TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {
