@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -302,11 +303,86 @@ void ReadSlotPixel(int bitsPerPixel, const u8* pixel, u32* r, u32* g, u32* b) {
   ReadPixel(MakePixelFormat(bitsPerPixel), bitsPerPixel / 8, pixel, r, g, b);
 }
 
+namespace {
+
+// One axis of a reduction by area from src cells to dst (fewer): each
+// destination cell covers src / dst source cells, those at its ends in part,
+// and takes their mean weighted by the part covered.
+struct AreaAxis {
+  std::vector<i32> first;     // dst + 1: cell d's taps are [first[d], first[d + 1])
+  std::vector<i32> source;    // each tap's source cell
+  std::vector<float> weight;  // each tap's share; a cell's shares add up to 1
+};
+
+void PlanAreaAxis(i32 src, i32 dst, AreaAxis* a) {
+  a->first.assign(1, 0);
+  a->source.clear();
+  a->weight.clear();
+  const double scale = double(src) / dst;
+  for (i32 d = 0; d < dst; ++d) {
+    const double lo = d * scale, hi = std::min((d + 1) * scale, double(src));
+    for (i32 k = i32(lo); k < src && k < hi; ++k) {
+      const double cover = std::min<double>(k + 1, hi) - std::max<double>(k, lo);
+      // Slivers that rounding leaves at a cell's ends are not part of it.
+      if (cover <= 1e-3) continue;
+      a->source.push_back(k);
+      a->weight.push_back(float(cover / (hi - lo)));
+    }
+    a->first.push_back(i32(a->source.size()));
+  }
+}
+
+// A 32-bit picture (XRGB) of w x h reduced by area into the B, G, R planes
+// of dw x dh (each smaller), rounded to the nearest level.
+void ReduceToPlanes(const u8* px, i32 pitch, i32 w, i32 h, i32 dw, i32 dh, u8* planes) {
+  AreaAxis ax, ay;
+  PlanAreaAxis(w, dw, &ax);
+  PlanAreaAxis(h, dh, &ay);
+  // One destination row's source rows summed by their shares, a pixel's
+  // four channels side by side.
+  std::vector<float> rows(size_t(w) * 4);
+  const size_t plane = size_t(dw) * dh;
+  for (i32 y = 0; y < dh; ++y) {
+    std::fill(rows.begin(), rows.end(), 0.f);
+    for (i32 t = ay.first[y]; t < ay.first[y + 1]; ++t) {
+      const u8* row = px + size_t(ay.source[t]) * size_t(pitch);
+      const float share = ay.weight[t];
+      for (size_t i = 0; i < rows.size(); ++i) rows[i] += share * float(row[i]);
+    }
+    for (i32 x = 0; x < dw; ++x) {
+      float c[3] = {0, 0, 0};
+      for (i32 t = ax.first[x]; t < ax.first[x + 1]; ++t) {
+        const float* p = &rows[size_t(ax.source[t]) * 4];
+        for (int k = 0; k < 3; ++k) c[k] += ax.weight[t] * p[k];
+      }
+      const size_t i = size_t(y) * dw + x;
+      for (int k = 0; k < 3; ++k) planes[k * plane + i] = u8(std::clamp(std::lrint(c[k]), 0L, 255L));
+    }
+  }
+}
+
+}  // namespace
+
 u8* CaptureThumbnailPlanes(u32* width, u32* height) {
   HostSurface* screen = GetSlotSurface(kSlotScreenImage);
   if (!screen) return nullptr;
   const i32 w = i32(screen->width * 0.121875), h = i32(screen->height * 0.121875);
   if (w <= 0 || h <= 0) return nullptr;
+  if (screen->bitsPerPixel == 32) {
+    // Straight from the screen into the planes.
+    i32 pitch = 0;
+    u8* planes = static_cast<u8*>(malloc(size_t(w) * h * 3));
+    const u8* px = planes ? HostLockSurfaceRead(screen, &pitch) : nullptr;
+    if (!px) {
+      free(planes);
+      return nullptr;
+    }
+    ReduceToPlanes(px, pitch, screen->width, screen->height, w, h, planes);
+    HostUnlockSurface(screen);
+    if (width) *width = u32(w);
+    if (height) *height = u32(h);
+    return planes;
+  }
   HostSurface* tmp = HostCreateSurface(w, h, screen->bitsPerPixel);
   if (!tmp) return nullptr;
   Rect from{0, 0, screen->width, screen->height}, to{0, 0, w, h};
