@@ -307,57 +307,60 @@ namespace {
 
 // One axis of a reduction by area from src cells to dst (fewer): each
 // destination cell covers src / dst source cells, those at its ends in part,
-// and takes their mean weighted by the part covered.
+// and takes their mean weighted by the part covered. The shares are those of
+// OpenCV's area resize, in its order, so that the thumbnail keeps the levels
+// it had when it was made through that call.
 struct AreaAxis {
   std::vector<i32> first;     // dst + 1: cell d's taps are [first[d], first[d + 1])
   std::vector<i32> source;    // each tap's source cell
-  std::vector<float> weight;  // each tap's share; a cell's shares add up to 1
+  std::vector<float> weight;  // each tap's share
 };
 
 void PlanAreaAxis(i32 src, i32 dst, AreaAxis* a) {
   a->first.assign(1, 0);
   a->source.clear();
   a->weight.clear();
-  const double scale = double(src) / dst;
+  const double scale = 1.0 / (double(dst) / double(src));
+  auto tap = [a](i32 k, double share) {
+    a->source.push_back(k);
+    a->weight.push_back(float(share));
+  };
   for (i32 d = 0; d < dst; ++d) {
-    const double lo = d * scale, hi = std::min((d + 1) * scale, double(src));
-    for (i32 k = i32(lo); k < src && k < hi; ++k) {
-      const double cover = std::min<double>(k + 1, hi) - std::max<double>(k, lo);
-      // Slivers that rounding leaves at a cell's ends are not part of it.
-      if (cover <= 1e-3) continue;
-      a->source.push_back(k);
-      a->weight.push_back(float(cover / (hi - lo)));
-    }
+    const double lo = d * scale, hi = lo + scale, cell = std::min(scale, src - lo);
+    const i32 last = std::min(i32(std::floor(hi)), src - 1), whole = std::min(i32(std::ceil(lo)), last);
+    // Slivers that rounding leaves at a cell's ends are not part of it.
+    if (whole - lo > 1e-3) tap(whole - 1, (whole - lo) / cell);
+    for (i32 k = whole; k < last; ++k) tap(k, 1.0 / cell);
+    if (hi - last > 1e-3) tap(last, std::min(std::min(hi - last, 1.0), cell) / cell);
     a->first.push_back(i32(a->source.size()));
   }
 }
 
 // A 32-bit picture (XRGB) of w x h reduced by area into the B, G, R planes
-// of dw x dh (each smaller), rounded to the nearest level.
+// of dw x dh (each smaller), rounded to the nearest level: each source row's
+// columns first, then the rows.
 void ReduceToPlanes(const u8* px, i32 pitch, i32 w, i32 h, i32 dw, i32 dh, u8* planes) {
   AreaAxis ax, ay;
   PlanAreaAxis(w, dw, &ax);
   PlanAreaAxis(h, dh, &ay);
-  // One destination row's source rows summed by their shares, a pixel's
-  // four channels side by side.
-  std::vector<float> rows(size_t(w) * 4);
+  std::vector<float> columns(size_t(dw) * 3), sums(size_t(dw) * 3);
   const size_t plane = size_t(dw) * dh;
   for (i32 y = 0; y < dh; ++y) {
-    std::fill(rows.begin(), rows.end(), 0.f);
+    std::fill(sums.begin(), sums.end(), 0.f);
     for (i32 t = ay.first[y]; t < ay.first[y + 1]; ++t) {
       const u8* row = px + size_t(ay.source[t]) * size_t(pitch);
+      std::fill(columns.begin(), columns.end(), 0.f);
+      for (i32 x = 0; x < dw; ++x)
+        for (i32 u = ax.first[x]; u < ax.first[x + 1]; ++u) {
+          const u8* p = row + size_t(ax.source[u]) * 4;
+          for (int k = 0; k < 3; ++k) columns[size_t(x) * 3 + k] += float(p[k]) * ax.weight[u];
+        }
       const float share = ay.weight[t];
-      for (size_t i = 0; i < rows.size(); ++i) rows[i] += share * float(row[i]);
+      for (size_t i = 0; i < sums.size(); ++i) sums[i] += columns[i] * share;
     }
-    for (i32 x = 0; x < dw; ++x) {
-      float c[3] = {0, 0, 0};
-      for (i32 t = ax.first[x]; t < ax.first[x + 1]; ++t) {
-        const float* p = &rows[size_t(ax.source[t]) * 4];
-        for (int k = 0; k < 3; ++k) c[k] += ax.weight[t] * p[k];
-      }
-      const size_t i = size_t(y) * dw + x;
-      for (int k = 0; k < 3; ++k) planes[k * plane + i] = u8(std::clamp(std::lrint(c[k]), 0L, 255L));
-    }
+    for (i32 x = 0; x < dw; ++x)
+      for (int k = 0; k < 3; ++k)
+        planes[k * plane + size_t(y) * dw + x] = u8(std::clamp(std::lrint(sums[size_t(x) * 3 + k]), 0L, 255L));
   }
 }
 

@@ -167,9 +167,9 @@ TEST(PictureFilters, ThumbnailPlanes) {
   EXPECT_EQ(CaptureThumbnailPlanes(&w, &h), nullptr);
 }
 
-// The thumbnail is the screen reduced by area: within a level of OpenCV's
-// area resize of the same picture (noise, gradients and hard edges), and by
-// hand where a few white pixels stand alone.
+// The thumbnail is the screen reduced by area: the levels of OpenCV's area
+// resize of the same picture (noise, gradients and hard edges), which saves
+// made before kept, and by hand where a few white pixels stand alone.
 TEST(PictureFilters, ThumbnailIsTheScreenReducedByArea) {
   TestSlots slots(32);
   HostSurface* s = slots.Make(kSlotScreenImage, 1280, 720);
@@ -192,7 +192,7 @@ TEST(PictureFilters, ThumbnailIsTheScreenReducedByArea) {
     for (u32 x = 0; x < w; ++x)
       for (int k = 0; k < 3; ++k)
         worst = std::max(worst, std::abs(int(planes[k * n + y * w + x]) - int(out.at<cv::Vec4b>(int(y), int(x))[k])));
-  EXPECT_LE(worst, 1);
+  EXPECT_EQ(worst, 0);
   free(planes);
   struct Case {
     const char* what;
