@@ -338,29 +338,41 @@ void PlanAreaAxis(i32 src, i32 dst, AreaAxis* a) {
 
 // A 32-bit picture (XRGB) of w x h reduced by area into the B, G, R planes
 // of dw x dh (each smaller), rounded to the nearest level: each source row's
-// columns first, then the rows.
+// columns first, then the rows. A pixel's four channels go side by side in
+// the lanes of one register, each taking the products and sums a channel of
+// its own would.
 void ReduceToPlanes(const u8* px, i32 pitch, i32 w, i32 h, i32 dw, i32 dh, u8* planes) {
   AreaAxis ax, ay;
   PlanAreaAxis(w, dw, &ax);
   PlanAreaAxis(h, dh, &ay);
-  std::vector<float> columns(size_t(dw) * 3), sums(size_t(dw) * 3);
+  std::vector<float> columns(size_t(dw) * 4), sums(size_t(dw) * 4);
+  const __m128i zero = _mm_setzero_si128();
   const size_t plane = size_t(dw) * dh;
   for (i32 y = 0; y < dh; ++y) {
     std::fill(sums.begin(), sums.end(), 0.f);
     for (i32 t = ay.first[y]; t < ay.first[y + 1]; ++t) {
       const u8* row = px + size_t(ay.source[t]) * size_t(pitch);
-      std::fill(columns.begin(), columns.end(), 0.f);
-      for (i32 x = 0; x < dw; ++x)
+      for (i32 x = 0; x < dw; ++x) {
+        __m128 c = _mm_setzero_ps();
         for (i32 u = ax.first[x]; u < ax.first[x + 1]; ++u) {
-          const u8* p = row + size_t(ax.source[u]) * 4;
-          for (int k = 0; k < 3; ++k) columns[size_t(x) * 3 + k] += float(p[k]) * ax.weight[u];
+          u32 v;
+          std::memcpy(&v, row + size_t(ax.source[u]) * 4, 4);
+          const __m128i p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero);
+          c = _mm_add_ps(c, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(ax.weight[u])));
         }
-      const float share = ay.weight[t];
-      for (size_t i = 0; i < sums.size(); ++i) sums[i] += columns[i] * share;
+        _mm_storeu_ps(&columns[size_t(x) * 4], c);
+      }
+      const __m128 share = _mm_set1_ps(ay.weight[t]);
+      for (size_t i = 0; i < sums.size(); i += 4)
+        _mm_storeu_ps(&sums[i], _mm_add_ps(_mm_loadu_ps(&sums[i]), _mm_mul_ps(_mm_loadu_ps(&columns[i]), share)));
     }
-    for (i32 x = 0; x < dw; ++x)
-      for (int k = 0; k < 3; ++k)
-        planes[k * plane + size_t(y) * dw + x] = u8(std::clamp(std::lrint(sums[size_t(x) * 3 + k]), 0L, 255L));
+    for (i32 x = 0; x < dw; ++x) {
+      // Rounded to the nearest, halves to even; the pack holds 0-255.
+      const __m128i r = _mm_cvtps_epi32(_mm_loadu_ps(&sums[size_t(x) * 4]));
+      const __m128i b = _mm_packus_epi16(_mm_packs_epi32(r, zero), zero);
+      const u32 bgr = u32(_mm_cvtsi128_si32(b));
+      for (int k = 0; k < 3; ++k) planes[k * plane + size_t(y) * dw + x] = u8(bgr >> (8 * k));
+    }
   }
 }
 
