@@ -1,7 +1,8 @@
 // Opening the save and load screen on a page of ten saves with thumbnails:
 // the sample story started, ten saves written into page 1, then the screen
-// opened (pictures, masks, item map, ten summaries and thumbnails read from
-// the files, the thumbnail of the scene taken, the page drawn) and closed.
+// opened (pictures, masks and item map decoded or taken from the last
+// opening, ten summaries and thumbnails read from the files, the thumbnail of
+// the scene taken, the page drawn) and closed.
 // Goal: well under 30 ms, so that the screen opens within two frames.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "platform/graphics/display_device.h"
 #include "screens/game_startup.h"
 #include "screens/save_files.h"
+#include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_ui_flags.h"
 #include "shell/user_settings.h"
@@ -51,7 +53,9 @@ SavePage& Page() {
   return page;
 }
 
-void BM_OpenSaveLoadScreen(benchmark::State& state) {
+// fresh: every opening the first of the run, its pictures read and decoded
+// from the files; otherwise they are those kept from the last opening.
+void OpenScreen(benchmark::State& state, bool fresh) {
   if (!Page().ok) {
     state.SkipWithError("the sample story did not start");
     return;
@@ -60,9 +64,13 @@ void BM_OpenSaveLoadScreen(benchmark::State& state) {
     if (!OpenSaveLoad(1, 1)) state.SkipWithError("the screen did not open");
     state.PauseTiming();
     CloseSaveLoad(0);
+    if (fresh) DropKeptPictures();
     state.ResumeTiming();
   }
 }
+void BM_OpenSaveLoadScreen(benchmark::State& state) { OpenScreen(state, false); }
+void BM_OpenSaveLoadScreenFirstTime(benchmark::State& state) { OpenScreen(state, true); }
 BENCHMARK(BM_OpenSaveLoadScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenSaveLoadScreenFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -278,6 +278,8 @@ void AtmosphereFrame(benchmark::State& state, u32 kind, bool rainStreaks = true,
   SetRowWorkerCount(threads);
   static Atmosphere a;
   Atmosphere::ShadeMask(kWeatherRain3, rainStreaks);
+  // The mask changed in place: its row table is taken again.
+  ForgetMaskRows();
   Atmosphere::Begin();
   u32 now = HostTimeMs(), frame = 0;
   for (auto _ : state) {

@@ -33,6 +33,7 @@
 #include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/backlog_screen.h"
+#include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
@@ -328,7 +329,7 @@ void ClearGameState() {
   memset(&ChoiceMenu, 0, sizeof ChoiceMenu);
   memset(&ScriptTimer, 0, sizeof ScriptTimer);
   memset(&TransitionState, 0, sizeof TransitionState);
-  FreeSaveLoad();
+  ReleaseSaveLoadScreen();
   memset(&SaveLoadScreenState, 0, sizeof SaveLoadScreenState);
   memset(&PlaneTweenState, 0, sizeof PlaneTweenState);
   memset(&PlaneMotionState, 0, sizeof PlaneMotionState);
@@ -494,7 +495,8 @@ void ShutdownGame() {
   if (GameStartupDone && !WriteSystemData()) ReportSaveFailure("save000");
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();
-  FreeSaveLoad();
+  ReleaseSaveLoadScreen();
+  DropKeptPictures();
 
   DisplaySettings ds;
   LoadDisplaySettings(&ds);

@@ -10,6 +10,7 @@
 
 #include "message/message_draw.h"
 #include "message/message_state.h"
+#include "platform/files/image_planes.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/alpha_blit.h"
@@ -22,6 +23,7 @@
 #include "resources/program_texts.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
+#include "screens/save_load_pictures.h"
 #include "screens/screen_framework.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
@@ -156,24 +158,19 @@ bool PlateOfPage(int frame, int page) { return (frame - kFramePlates) / 2 == pag
 bool ComposeFrame(const char* maskName, int frame) {
   const char* archive = ResolveImageArchive(maskName);
   const ZelFrameRecord& rec = Frame(frame);
-  MaskBuffer mask{};
-  bool ok = LoadMaskBuffer(archive, maskName, frame + 1, &mask.raw, &mask.plane, &mask.width, &mask.height) &&
-            mask.width == rec.width && mask.height == rec.height;
-  if (ok) {
-    const BlitSize size{i32(rec.width), i32(rec.height)};
-    const Point origin{0, 0}, at{rec.x, rec.y};
-    AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, FrameSlot(frame), &at, &at, 255, mask.plane,
-                     size_t(mask.width) * mask.height, kAlphaBlitMask);
-    CopyRect(FrameSlot(frame), kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
-             0, 0);
-  }
-  FreeMaskBuffer(&mask);
-  return ok;
+  const MaskBuffer* mask = KeptMask(archive, maskName, frame + 1);
+  if (!mask || mask->width != rec.width || mask->height != rec.height) return false;
+  const BlitSize size{i32(rec.width), i32(rec.height)};
+  const Point origin{0, 0}, at{rec.x, rec.y};
+  AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, FrameSlot(frame), &at, &at, 255, mask->plane,
+                   size_t(mask->width) * mask->height, kAlphaBlitMask);
+  CopyRect(FrameSlot(frame), kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
+           0, 0);
+  return true;
 }
 
 bool LoadFrame(const char* name, const char* archive, int frame) {
-  u32 bits = 0;
-  return LoadImageToSlotWithRect(name, FrameSlot(frame), frame + 1, &MenuFrames.records[frame], &bits, archive) != 0;
+  return LoadKeptFrame(name, archive, frame + 1, FrameSlot(frame), &MenuFrames.records[frame]) != 0;
 }
 
 // The mode's picture: every frame's record, and the pictures of all but the
@@ -191,7 +188,13 @@ bool LoadScreenPicture(int mode) {
       return false;
     MenuFrames.count = k + 1;
   }
-  if (count == 0 || !LoadMenuFrames(kBaseMasks[mode], 1, 255)) return false;
+  if (count == 0) return false;
+  const MaskBuffer* base = KeptMask(ResolveImageArchive(kBaseMasks[mode]), kBaseMasks[mode], 1);
+  if (!base || !BlendMenuBase(*base, 255)) {
+    std::fprintf(stderr, "keltivane: %s frame 1: missing, not 8-bit or not the size of its picture\n",
+                 kBaseMasks[mode]);
+    return false;
+  }
   for (u32 k = 1; k < count; ++k) {
     if (GetSlotSurface(FrameSlot(int(k))) && !ComposeFrame(kBaseMasks[mode], int(k))) {
       std::fprintf(stderr, "keltivane: %s frame %u: missing, not 8-bit or not the size of its picture\n",
@@ -254,9 +257,12 @@ void DrawSaveSummary(i32 y, int entry, i32 x) {
   for (int k = 0; k < n; ++k) DrawText(x + 4, y + 22 * k, lines[k]);
 }
 
+// Only the text rectangle of the layer is ever shown, so only it is cleared.
 void RebuildTextLayer() {
-  FillSlotColor(kSlotSaveLoadText, 0);
-  if (S.coverage) std::memset(S.coverage, 0, kCoverageBytes);
+  FillSlotRectBlack(kSlotSaveLoadText, &kTextRect);
+  if (S.coverage)
+    std::memset(S.coverage + size_t(kTextRect.top) * kScreenW, 0,
+                size_t(kTextRect.bottom - kTextRect.top) * kScreenW);
   for (int i = 0; i < kSaveLoadEntries; ++i) {
     const int column = i >= 5 ? 1 : 0;
     const i32 x = kDateX[column], y = kDateY + kRowStep * (i % 5);
@@ -315,9 +321,13 @@ void FreeSaveLoad() {
   for (int slot = kSlotScreenFrames.first; slot <= kSlotScreenFrames.Last(); ++slot) ReleaseSlot(slot);
   for (u32& t : S.entryThumbnail) t = 0;
   FreeMaskBuffer(&S.hitMap);
+  S.SaveLoadActive = 0;
+}
+
+void ReleaseSaveLoadScreen() {
+  FreeSaveLoad();
   std::free(S.coverageRaw);
   S.coverageRaw = S.coverage = nullptr;
-  S.SaveLoadActive = 0;
 }
 
 int OpenSaveLoad(int mode, int resetFocus) {
@@ -349,16 +359,26 @@ int OpenSaveLoad(int mode, int resetFocus) {
     }
     return 0;
   };
-  const char* archive = ResolveImageArchive(kHitMaps[mode]);
   if (!LoadScreenPicture(mode)) return fail();
-  if (!LoadMaskBuffer(archive, kHitMaps[mode], 1, &S.hitMap.raw, &S.hitMap.plane, &S.hitMap.width,
-                      &S.hitMap.height)) {
+  const MaskBuffer* hitMap = KeptMask(ResolveImageArchive(kHitMaps[mode]), kHitMaps[mode], 1);
+  if (!hitMap) {
     std::fprintf(stderr, "keltivane: %s: missing or not an 8-bit map\n", kHitMaps[mode]);
     return fail();
   }
-  S.coverageRaw = static_cast<u8*>(std::calloc(kCoverageBytes + 7, 1));
-  if (!S.coverageRaw || !CreateSlotSurface(kSlotSaveLoadText, kScreenW, kScreenH)) return fail();
-  S.coverage = S.coverageRaw + ((8 - (reinterpret_cast<uintptr_t>(S.coverageRaw) & 7)) & 7);
+  // The screen's own copy: the kept map outlives it.
+  const size_t mapBytes = size_t(hitMap->width) * hitMap->height;
+  S.hitMap.raw = AllocAlignedPlanes(mapBytes, &S.hitMap.plane);
+  if (!S.hitMap.raw) return fail();
+  std::memcpy(S.hitMap.plane, hitMap->plane, mapBytes);
+  S.hitMap.width = hitMap->width;
+  S.hitMap.height = hitMap->height;
+  // The coverage is kept from one opening to the next; each clears what it shows.
+  if (!S.coverageRaw) {
+    S.coverageRaw = static_cast<u8*>(std::malloc(kCoverageBytes + 7));
+    if (!S.coverageRaw) return fail();
+    S.coverage = S.coverageRaw + ((8 - (reinterpret_cast<uintptr_t>(S.coverageRaw) & 7)) & 7);
+  }
+  if (!CreateSlotSurface(kSlotSaveLoadText, kScreenW, kScreenH)) return fail();
 
   FillRingLists(FindNewestSave(0, 1), FindNewestSave(1, 0), S.autoList, S.quickList);
   S.mode = mode;

@@ -40,7 +40,8 @@ struct SaveLoadScreenStateBlock {
   i32 mode;        // 0 save, 1 load
   u32 SaveLoadActive;
   MaskBuffer hitMap;        // the mode's 8-bit item map, read with its own size
-  u8* coverageRaw;          // the text layer's 8-bit coverage (1280x720), 8-byte aligned in coverage
+  u8* coverageRaw;          // the text layer's 8-bit coverage (1280x720), 8-byte aligned in coverage;
+                            // made at the first opening, kept until ReleaseSaveLoadScreen
   u8* coverage;
   NavCell focusCell;        // the grid cell of the key focus
   i32 autoList[5];          // page 9 entries 0-4: auto slots newest first, 0 none
@@ -73,6 +74,9 @@ i32 SaveLoadFocusedSlot(i32* entry);
 void ReloadSaveThumbnail(int slot, int entry);
 // The screen's pictures and buffers released (no transition).
 void FreeSaveLoad();
+// As FreeSaveLoad, and the text coverage the screen keeps from one opening to
+// the next: before its record is cleared.
+void ReleaseSaveLoadScreen();
 // After a save into user slot 1-90: the focused entry takes the chapter
 // title, the slot's entry reads its summary anew and the newest badge moves.
 void NoteUserSlotSaved(int slot);

@@ -142,11 +142,31 @@ int LoadMenuFrames(const char* maskName, int single, int alpha) {
       return 0;
     }
   }
+  BlendMenuBase(masks[0], alpha);
+  const Point origin{0, 0};
+  for (u32 f = 2; f <= maskCount; ++f) {
+    const ZelFrameRecord& rec = MenuFrames.records[f - 1];
+    const int slot = kSlotScreenBase + int(f) - 1;
+    const BlitSize size{i32(rec.width), i32(rec.height)};
+    const Point at{rec.x, rec.y};
+    AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, slot, &at, &at, 255, masks[f - 1].plane,
+                     size_t(rec.width) * rec.height, kAlphaBlitMask);
+    BlitSlot(slot, kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
+             Rect{origin.x, origin.y, origin.x + i32(rec.width), origin.y + i32(rec.height)});
+  }
+  FreeMasks(masks, maskCount);
+  free(masks);
+  return 1;
+}
+
+int BlendMenuBase(const MaskBuffer& mask, int alpha) {
+  if (MenuFrames.count == 0) return 0;
   const ZelFrameRecord& base = MenuFrames.records[0];
+  if (!mask.plane || mask.width != base.width || mask.height != base.height) return 0;
   const BlitSize baseSize{i32(base.width), i32(base.height)};
   const Point origin{0, 0};
   const size_t baseBytes = size_t(base.width) * base.height;
-  u8* baseMask = masks[0].plane;
+  const u8* baseMask = mask.plane;
   u8* scaled = nullptr;
   if (alpha != 255) {
     scaled = static_cast<u8*>(malloc(baseBytes ? baseBytes : 1));
@@ -160,18 +180,6 @@ int LoadMenuFrames(const char* maskName, int single, int alpha) {
                    baseMask, baseBytes, kAlphaBlitMask);
   free(scaled);
   BlitWholeSlot(kSlotScreenBase, kSlotScreenImage);
-  for (u32 f = 2; f <= maskCount; ++f) {
-    const ZelFrameRecord& rec = MenuFrames.records[f - 1];
-    const int slot = kSlotScreenBase + int(f) - 1;
-    const BlitSize size{i32(rec.width), i32(rec.height)};
-    const Point at{rec.x, rec.y};
-    AlphaBlitBounded(&size, &origin, kSlotScreenImage, kSlotScreenBase, slot, &at, &at, 255, masks[f - 1].plane,
-                     size_t(rec.width) * rec.height, kAlphaBlitMask);
-    BlitSlot(slot, kSlotScreenImage, Rect{rec.x, rec.y, rec.x + i32(rec.width), rec.y + i32(rec.height)},
-             Rect{origin.x, origin.y, origin.x + i32(rec.width), origin.y + i32(rec.height)});
-  }
-  FreeMasks(masks, maskCount);
-  free(masks);
   return 1;
 }
 

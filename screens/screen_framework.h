@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "platform/files/image_loading.h"
 #include "platform/files/zel_format.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
@@ -42,6 +43,9 @@ int LoadMenuPicture(const char* name);
 // maskName (each 8-bit, the size of its frame); with single only the base.
 // alpha 0-255 scales the base's mask. 1/0.
 int LoadMenuFrames(const char* maskName, int single, int alpha);
+// The base alone, through a mask already loaded (the size of the base
+// frame, else nothing is drawn). 1/0.
+int BlendMenuBase(const MaskBuffer& mask, int alpha);
 // The backdrop behind the system menu or a yes/no dialog: the scene under
 // the "tdfilt" filter (plain with engine variable 992 set) in slot 2028,
 // copied into the capture slot the caller's crossfade ends on. Returns that

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -295,11 +296,101 @@ u32 DrawTranslucentBox(const Rect* rect, u32 opacity, int slot, u32 r, u32 g, u3
   return ok;
 }
 
+namespace {
+
+// One axis of a reduction by area from src cells to dst (fewer): each
+// destination cell covers src / dst source cells, those at its ends in part,
+// and takes their mean weighted by the part covered. The shares are those of
+// OpenCV's area resize, in its order, so that the thumbnail keeps the levels
+// it had when it was made through that call.
+struct AreaAxis {
+  std::vector<i32> first;     // dst + 1: cell d's taps are [first[d], first[d + 1])
+  std::vector<i32> source;    // each tap's source cell
+  std::vector<float> weight;  // each tap's share
+};
+
+void PlanAreaAxis(i32 src, i32 dst, AreaAxis* a) {
+  a->first.assign(1, 0);
+  a->source.clear();
+  a->weight.clear();
+  const double scale = 1.0 / (double(dst) / double(src));
+  auto tap = [a](i32 k, double share) {
+    a->source.push_back(k);
+    a->weight.push_back(float(share));
+  };
+  for (i32 d = 0; d < dst; ++d) {
+    const double lo = d * scale, hi = lo + scale, cell = std::min(scale, src - lo);
+    const i32 last = std::min(i32(std::floor(hi)), src - 1), whole = std::min(i32(std::ceil(lo)), last);
+    // Slivers that rounding leaves at a cell's ends are not part of it.
+    if (whole - lo > 1e-3) tap(whole - 1, (whole - lo) / cell);
+    for (i32 k = whole; k < last; ++k) tap(k, 1.0 / cell);
+    if (hi - last > 1e-3) tap(last, std::min(std::min(hi - last, 1.0), cell) / cell);
+    a->first.push_back(i32(a->source.size()));
+  }
+}
+
+// A 32-bit picture (XRGB) of w x h reduced by area into the B, G, R planes
+// of dw x dh (each smaller), rounded to the nearest level: each source row's
+// columns first, then the rows. A pixel's four channels go side by side in
+// the lanes of one register, each taking the products and sums a channel of
+// its own would.
+void ReduceToPlanes(const u8* px, i32 pitch, i32 w, i32 h, i32 dw, i32 dh, u8* planes) {
+  AreaAxis ax, ay;
+  PlanAreaAxis(w, dw, &ax);
+  PlanAreaAxis(h, dh, &ay);
+  std::vector<float> columns(size_t(dw) * 4), sums(size_t(dw) * 4);
+  const __m128i zero = _mm_setzero_si128();
+  const size_t plane = size_t(dw) * dh;
+  for (i32 y = 0; y < dh; ++y) {
+    std::fill(sums.begin(), sums.end(), 0.f);
+    for (i32 t = ay.first[y]; t < ay.first[y + 1]; ++t) {
+      const u8* row = px + size_t(ay.source[t]) * size_t(pitch);
+      for (i32 x = 0; x < dw; ++x) {
+        __m128 c = _mm_setzero_ps();
+        for (i32 u = ax.first[x]; u < ax.first[x + 1]; ++u) {
+          u32 v;
+          std::memcpy(&v, row + size_t(ax.source[u]) * 4, 4);
+          const __m128i p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero);
+          c = _mm_add_ps(c, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(ax.weight[u])));
+        }
+        _mm_storeu_ps(&columns[size_t(x) * 4], c);
+      }
+      const __m128 share = _mm_set1_ps(ay.weight[t]);
+      for (size_t i = 0; i < sums.size(); i += 4)
+        _mm_storeu_ps(&sums[i], _mm_add_ps(_mm_loadu_ps(&sums[i]), _mm_mul_ps(_mm_loadu_ps(&columns[i]), share)));
+    }
+    for (i32 x = 0; x < dw; ++x) {
+      // Rounded to the nearest, halves to even; the pack holds 0-255.
+      const __m128i r = _mm_cvtps_epi32(_mm_loadu_ps(&sums[size_t(x) * 4]));
+      const __m128i b = _mm_packus_epi16(_mm_packs_epi32(r, zero), zero);
+      const u32 bgr = u32(_mm_cvtsi128_si32(b));
+      for (int k = 0; k < 3; ++k) planes[k * plane + size_t(y) * dw + x] = u8(bgr >> (8 * k));
+    }
+  }
+}
+
+}  // namespace
+
 u8* CaptureThumbnailPlanes(u32* width, u32* height) {
   HostSurface* screen = GetSlotSurface(kSlotScreenImage);
   if (!screen) return nullptr;
   const i32 w = i32(screen->width * 0.121875), h = i32(screen->height * 0.121875);
   if (w <= 0 || h <= 0) return nullptr;
+  if (screen->bitsPerPixel == 32) {
+    // Straight from the screen into the planes.
+    i32 pitch = 0;
+    u8* planes = static_cast<u8*>(malloc(size_t(w) * h * 3));
+    const u8* px = planes ? HostLockSurfaceRead(screen, &pitch) : nullptr;
+    if (!px) {
+      free(planes);
+      return nullptr;
+    }
+    ReduceToPlanes(px, pitch, screen->width, screen->height, w, h, planes);
+    HostUnlockSurface(screen);
+    if (width) *width = u32(w);
+    if (height) *height = u32(h);
+    return planes;
+  }
   HostSurface* tmp = HostCreateSurface(w, h, screen->bitsPerPixel);
   if (!tmp) return nullptr;
   Rect from{0, 0, screen->width, screen->height}, to{0, 0, w, h};

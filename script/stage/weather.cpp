@@ -487,6 +487,7 @@ void ShiftWeatherClocks(u32 shiftMs) {
 
 void ReleaseWeather() {
   FreeWeatherFilter();
+  ForgetMaskRows();
   std::memset(&WeatherState, 0, sizeof WeatherState);
 }
 

@@ -74,7 +74,10 @@ void ShiftWeatherClocks(u32 shiftMs);
 inline bool IsWeatherPhaseKind(u32 kind) { return kind == 9 || kind == 10; }
 // The first of the spawn words that hold clock values for the kind.
 inline int FirstWeatherClockLayer(u32 kind) { return IsWeatherPhaseKind(kind) ? 1 : 0; }
-void ReleaseWeather();  // the ".fil" buffers freed and the record cleared
+void ReleaseWeather();  // the ".fil" buffers and the masks' row tables freed, the record cleared
+// The masks' row tables dropped, to be taken again from the masks when next
+// drawn: for a mask changed in place (a new mask loaded is seen by itself).
+void ForgetMaskRows();
 
 // "name.fil" of archive as the filter; 0 when it cannot be loaded (then no
 // filter is loaded, a filter loaded before is gone).

@@ -102,6 +102,7 @@ struct PreparedParticle {
   i32 rowFrom, rowTo;
   i32 colFrom, colTo;
   const AlphaSpanTarget* target;  // locked for the frame
+  const MaskRowTable* rows;       // the mask's, or null
 };
 
 // What one frame's drawing holds: kept between frames so that nothing is
@@ -160,6 +161,7 @@ bool PrepareParticle(const WeatherDraw& d, i32 screenHeight, u32 now, PreparedPa
   p->dst = Point{at.x + (pa.cell.x - look.cell.x), at.y + (pa.cell.y - look.cell.y)};
   p->target = Frame.Target(look.slot, BlendFlags(look, Frame.fade));
   if (!p->target) return false;
+  p->rows = MaskRowsFor(mask);
   const AlphaSpanTarget& t = *p->target;
   p->rowFrom = i32(std::max<i64>({0, -i64(p->dst.y), -i64(pa.cell.y)}));
   p->rowTo = i32(std::min<i64>({pa.size.y, i64(t.dstHeight) - p->dst.y, i64(t.overHeight) - pa.cell.y}));
@@ -170,8 +172,10 @@ bool PrepareParticle(const WeatherDraw& d, i32 screenHeight, u32 now, PreparedPa
 
 // Row j of a prepared particle over the columns kept: its alpha, then the
 // blend (F: the target's flags where known, see blend_sse2), which leaves
-// the pixels of alpha 0 alone and passes over sixteen of them at a time.
-// With nothing in front, no filter and no fade the mask is the alpha.
+// the pixels of alpha 0 alone. A mask row with nothing set draws nothing
+// whatever is in front; a row mostly set is blended eight pixels a step,
+// any other searched sixteen bytes at a time for its set bytes. With
+// nothing in front, no filter and no fade the mask is the alpha.
 template <int F>
 void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
   constexpr i32 kChunk = 256;
@@ -179,6 +183,12 @@ void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
   const ParticleAlpha& pa = p.alpha;
   const AlphaSpanTarget& t = *p.target;
   const i32 y = p.dst.y + j, maskRow = pa.cell.y + j;
+  bool dense = false;
+  if (p.rows) {
+    const u32 set = MaskRowSetBytes(*p.rows, u32(maskRow));
+    if (set == 0) return;
+    dense = u64(set) * 2 >= pa.pitch;
+  }
   bool plain = !fade.dimmed;
   for (int k = 0; k < pa.coverCount && plain; ++k) plain = y < pa.covers[k].in.top || y >= pa.covers[k].in.bottom;
   if (pa.filterRows) {
@@ -202,6 +212,7 @@ void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
   const bool vector = t.vector;
   const int bytes = t.bytesPerPixel;
   const u32 factor = fade.factor;
+  const bool wide = vector && dense && BlendRowsWide();
   for (i32 c0 = pa.cell.x + p.colFrom, hi = pa.cell.x + p.colTo, n = 0; c0 < hi; c0 += n) {
     n = std::min(kChunk, hi - c0);
     const u8* a = maskLine + c0;
@@ -213,7 +224,7 @@ void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
     }
     u8* d = dstLine + size_t(p.dst.x + (c0 - pa.cell.x)) * bytes;
     const u8* o = overLine + size_t(c0) * bytes;
-    if (vector) {
+    if (vector && !wide) {
       blend_sse2::RunSparse<F>(k, blend_sse2::Rows{d, d, o, a}, 0, n);
     } else {
       BlendRow row{};
@@ -224,7 +235,10 @@ void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
       row.width = n;
       row.key = t.key;
       row.flags = t.flags;
-      BlendRowPlain(t.channels, bytes, row);
+      if (vector)
+        BlendRow32Avx2(t.channels, row);
+      else
+        BlendRowPlain(t.channels, bytes, row);
     }
   }
 }

@@ -82,6 +82,11 @@ bool ClipParticleAlpha(Point size, Point cell, Point position, const u8* filterR
 void ClearSpanBehind(const u8* m, i32 n, u32 fade, u8* w);
 // Alpha bytes of columns [from, to) of the clipped cell's row j into out[0..to - from).
 void ParticleAlphaRow(const ParticleAlpha& pa, i32 j, i32 from, i32 to, u8* out);
+// The same in two steps, for many spans of one row: the covers reaching row
+// j (indices into pa.covers, as many as pa.covers holds), then a span's
+// alpha through them.
+int RowCovers(const ParticleAlpha& pa, i32 j, u8* covers);
+void ParticleAlphaSpan(const ParticleAlpha& pa, i32 j, i32 from, i32 to, const u8* covers, int coverCount, u8* out);
 // The filter that applies to a particle at screen point at (a zoomed
 // background's copy, the loaded filter or none) and its position in it.
 void ParticleFilter(Point at, const u8** rows, i32* boundsWidth, i32* boundsHeight, i32* stride, Point* position,
@@ -89,3 +94,11 @@ void ParticleFilter(Point at, const u8** rows, i32* boundsWidth, i32* boundsHeig
 // Non-zero: particles are drawn one after another through their work planes,
 // as BlitThroughBitMask and AlphaBlit do it; tests compare the two ways.
 extern u32 WeatherWorkPlaneCode;
+
+// How many bytes of each row of a mask are not 0, taken from the mask as it
+// is when first asked for and kept until ForgetMaskRows; taken again when the
+// mask is loaded anew (another plane or size). Null when it cannot be made.
+// Main thread only.
+struct MaskRowTable;
+const MaskRowTable* MaskRowsFor(const MaskBuffer& mask);
+u32 MaskRowSetBytes(const MaskRowTable& t, u32 row);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/slot_table.h"
+#include "platform/host/host_surface.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/files/lzss.h"
 #include "platform/host/host_files.h"
@@ -18,10 +19,13 @@
 #include "screens/input_routing.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
+#include "screens/screen_framework.h"
 #include "screens/save_format.h"
+#include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_requests.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "screens/yes_no_dialog.h"
 #include "support/demo_game.h"
@@ -183,6 +187,57 @@ TEST_F(SaveLoadScreen, ThePageOffersExactlyTheSavesTheLoadTakes) {
   SystemUiFlags.Load = 0;
   CloseSaveLoad(0);
   for (int i = n - 1; i >= 0; --i) EXPECT_EQ(LoadGame(i + 1, 0), cases[i].state == kSaveEntryShown) << cases[i].what;
+}
+
+// The screen keeps its decoded pictures from one opening to the next, never
+// its saves: an opening shows the same frames as the first did (and as one
+// after the kept pictures are dropped), and the saves as they are now, one
+// written and one damaged while the screen was closed.
+TEST_F(SaveLoadScreen, ReopeningShowsTheSamePicturesAndTheSavesAsTheyAreNow) {
+  std::vector<u8> good;
+  std::vector<u8> planes(kThumbnailPixelBytes, 80);
+  BuildSaveFile(planes.data(), 1, 1, &good);
+  std::vector<u8> damaged = good;
+  damaged[8] = 200;  // a thumbnail wider than any save writes
+  ASSERT_TRUE(HostWriteFileAtomic(SaveFilePath(1, 0), good.data(), good.size()));
+  AnySaveExists = 1;
+  SetSaveLoadStartPage(0);
+  auto frames = [] {
+    std::vector<std::vector<u8>> out;
+    for (u32 k = 0; k < MenuFrames.count; ++k) {
+      const HostSurface* s = GetSlotSurface(kSlotScreenBase + int(k));
+      out.push_back(s ? std::vector<u8>(s->pixels, s->pixels + size_t(s->pitch) * s->height) : std::vector<u8>());
+    }
+    return out;
+  };
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  const std::vector<std::vector<u8>> first = frames();
+  ASSERT_GT(first.size(), 30u);
+  EXPECT_EQ(SaveLoadScreenState.entryState[0], u32(kSaveEntryShown));
+  EXPECT_EQ(SaveLoadScreenState.entryState[1], u32(kSaveEntryMissing));
+  CloseSaveLoad(0);
+  ASSERT_TRUE(HostWriteFileAtomic(SaveFilePath(2, 0), good.data(), good.size()));
+  ASSERT_TRUE(HostWriteFileAtomic(SaveFilePath(1, 0), damaged.data(), damaged.size()));
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  EXPECT_TRUE(frames() == first) << "from the kept pictures";
+  EXPECT_EQ(SaveLoadScreenState.entryState[0], u32(kSaveEntryDamaged));
+  EXPECT_EQ(SaveLoadScreenState.entryState[1], u32(kSaveEntryShown));
+  EXPECT_EQ(SaveLoadScreenState.entryThumbnail[1], 1u);
+  CloseSaveLoad(0);
+  DropKeptPictures();
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  EXPECT_TRUE(frames() == first) << "read again";
+  // The page drawn, its text layer and all, is the same at the next opening.
+  auto page = [] {
+    SystemUiFlags.MenuFullRedraw = 1;
+    DrawSaveLoadPage();
+    const HostSurface* s = GetSlotSurface(int(TransitionState.nextSlot));
+    return std::vector<u8>(s->pixels, s->pixels + size_t(s->pitch) * s->height);
+  };
+  const std::vector<u8> shown = page();
+  CloseSaveLoad(0);
+  ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+  EXPECT_TRUE(page() == shown);
 }
 
 TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {

@@ -4,7 +4,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/graphics/slot_table.h"
@@ -163,6 +165,56 @@ TEST(PictureFilters, ThumbnailPlanes) {
   free(planes);
   slots.Release(kSlotScreenImage);
   EXPECT_EQ(CaptureThumbnailPlanes(&w, &h), nullptr);
+}
+
+// The thumbnail is the screen reduced by area: the levels of OpenCV's area
+// resize of the same picture (noise, gradients and hard edges), which saves
+// made before kept, and by hand where a few white pixels stand alone.
+TEST(PictureFilters, ThumbnailIsTheScreenReducedByArea) {
+  TestSlots slots(32);
+  HostSurface* s = slots.Make(kSlotScreenImage, 1280, 720);
+  std::mt19937 rng(5);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x)
+      SetTestPixel(s, x, y,
+                   (x / 37 + y / 23) % 2 ? rng() & 0xFFFFFF : Rgb(x * 255 / 1279, y * 255 / 719, (x ^ y) & 255));
+  u32 w = 0, h = 0;
+  u8* planes = CaptureThumbnailPlanes(&w, &h);
+  ASSERT_NE(planes, nullptr);
+  ASSERT_EQ(w, 156u);
+  ASSERT_EQ(h, 87u);
+  const cv::Mat in(720, 1280, CV_8UC4, s->pixels, size_t(s->pitch));
+  cv::Mat out;
+  cv::resize(in, out, cv::Size(156, 87), 0, 0, cv::INTER_AREA);
+  const size_t n = size_t(w) * h;
+  int worst = 0;
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x)
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(int(planes[k * n + y * w + x]) - int(out.at<cv::Vec4b>(int(y), int(x))[k])));
+  EXPECT_EQ(worst, 0);
+  free(planes);
+  struct Case {
+    const char* what;
+    int whiteW, whiteH;  // white over the screen's top-left corner
+    u32 x, y;            // a thumbnail pixel and its level
+    u8 level;
+  } cases[] = {
+      // 255 x 4 x 2 over a cell of 1280 / 156 by 720 / 87 pixels: 30.04.
+      {"a 4x2 corner", 4, 2, 0, 0, 30},
+      {"the cell beside it", 4, 2, 1, 0, 0},
+      // A band 4 wide: 255 x 4 / (1280 / 156) = 124.3 in every row.
+      {"a band 4 wide", 4, 720, 0, 50, 124},
+  };
+  for (const Case& c : cases) {
+    FillRgb(s, 0);
+    for (int y = 0; y < c.whiteH; ++y)
+      for (int x = 0; x < c.whiteW; ++x) SetTestPixel(s, x, y, Rgb(255, 255, 255));
+    u8* p = CaptureThumbnailPlanes(&w, &h);
+    ASSERT_NE(p, nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k * n + c.y * w + c.x], c.level) << c.what << ", plane " << k;
+    free(p);
+  }
 }
 
 }  // namespace

@@ -315,6 +315,7 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
       u8& m = WeatherMasks[kWeatherRain3].plane[y * 452 + x];
       if (y % 3 == 0) m = (x + y / 3) % 25 < 2 ? u8(180 + y % 70) : 0;
       if (y % 7 == 1) m = u8(1 + x % 255);
+      if (y % 11 == 5) m = 0;  // rows with nothing set
     }
   ASSERT_EQ(AllocAlignedBuffer(&WeatherWorkBuffers[2], 452 * 518, true), 1);
   noise(GetSlotSurface(kSlotWeatherSnow));
@@ -375,6 +376,50 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
   FreeMaskBuffer(&PlaneExtraMasks[0]);
   FreeMaskBuffer(&PlaneExtraMasks[1]);
   FreeMaskBuffer(&PlaneTransformMasks[3]);
+}
+
+// What the drawing knows of a mask's rows follows the mask: one changed in
+// place is taken again once the tables are dropped, one loaded anew (another
+// plane) by itself; each frame gives the pixels of the work planes' way.
+TEST_F(Weather, RowTablesFollowTheMaskDrawn) {
+  CreateSlotSurface(kSlotWeatherRain3, 452, 518);
+  FillSlotColor(kSlotWeatherRain3, 0x4080C0);
+  ASSERT_EQ(AllocAlignedBuffer(&WeatherWorkBuffers[2], 452 * 518, true), 1);
+  const WeatherDraw draw{{40, 20}, {kSlotWeatherRain3, &WeatherMasks[kWeatherRain3], &WeatherWorkBuffers[2],
+                                    {0, 0}, {150, 259}, kAlphaBlitMask}, 0};
+  HostSurface* screen = GetSlotSurface(kSlotScreenImage);
+  const size_t bytes = size_t(screen->pitch) * screen->height;
+  auto frame = [&](u32 workPlanes) {
+    FillSlotColor(kSlotScreenImage, 0x102030);
+    WeatherWorkPlaneCode = workPlanes;
+    DrawWeatherParticles(&draw, 1);
+    WeatherWorkPlaneCode = 0;
+    return std::vector<u8>(screen->pixels, screen->pixels + bytes);
+  };
+  // Solid rows (drawn eight pixels a step), streaks and empty rows.
+  auto shade = [](u8 solid, u8 streak) {
+    MaskBuffer& m = WeatherMasks[kWeatherRain3];
+    for (u32 y = 0; y < m.height; ++y)
+      for (u32 x = 0; x < m.width; ++x) m.plane[y * m.width + x] = y % 4 == 0 ? solid : (x + y) % 25 < 2 ? streak : 0;
+  };
+  ASSERT_EQ(AllocPlaneMask(&WeatherMasks[kWeatherRain3], 452, 518), 1);
+  shade(0, 0);
+  const std::vector<u8> clear = frame(0);
+  shade(200, 90);
+  ForgetMaskRows();
+  const std::vector<u8> shaded = frame(1);
+  ASSERT_FALSE(shaded == clear);
+  EXPECT_TRUE(frame(0) == shaded) << "changed in place, tables dropped";
+  // A pixel of a solid row: red 0x30 under 0xC0 at alpha 201 (mask 200) is
+  // (0x30 55 + 0xC0 201) >> 8, and so on.
+  EXPECT_EQ(ReadSurfacePixel(screen, 40 + 10, 20 + 4) & 0xFFFFFF, 0xA16B35u);
+  MaskBuffer loaded{};
+  ASSERT_EQ(AllocPlaneMask(&loaded, 452, 518), 1);
+  std::swap(loaded, WeatherMasks[kWeatherRain3]);
+  FreeMaskBuffer(&loaded);
+  shade(0, 255);
+  const std::vector<u8> streaks = frame(1);
+  EXPECT_TRUE(frame(0) == streaks) << "a mask loaded anew";
 }
 
 // Spawning by the clock: a full layer spawns nothing and keeps its time; the
