@@ -24,6 +24,7 @@ struct HostTexture {
   i32 height;
   int renderTarget;
   int linear;
+  u32 format;  // SDL's pixel format: ARGB8888, or the window's own for the back buffer
 };
 
 namespace {
@@ -120,6 +121,9 @@ int ResetWatch(void*, SDL_Event* e) {
   return 0;
 }
 
+// A texture of the given SDL pixel format, listed for device resets.
+HostTexture* CreateTexture(i32 width, i32 height, int renderTarget, u32 format);
+
 void DropTexture(HostTexture* t) {
   if (t->texture) SDL_DestroyTexture(t->texture);
   t->texture = nullptr;
@@ -130,7 +134,7 @@ void DropTexture(HostTexture* t) {
 bool EnsureTexture(HostTexture* t) {
   if (t->texture) return true;
   if (!R.renderer) return false;
-  t->texture = SDL_CreateTexture(R.renderer, SDL_PIXELFORMAT_ARGB8888,
+  t->texture = SDL_CreateTexture(R.renderer, t->format,
                                  t->renderTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
                                  t->width, t->height);
   if (!t->texture) return false;
@@ -308,7 +312,12 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   if (R.canvas) {
     BackBlack.store(true);
   } else if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
-    R.back = HostCreateTexture(w, h, 1);
+    // In the window's own layout the present's copy is a plain copy of
+    // rows; SDL converts between any two others pixel by pixel.
+    const u32 windowFormat = SDL_GetWindowPixelFormat(window);
+    R.back = CreateTexture(w, h, 1,
+                           R.windowKeepsPicture && windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat
+                                                                                          : u32(SDL_PIXELFORMAT_ARGB8888));
     if (R.back) {
       HostSetTextureFilter(R.back, 0);
       SDL_SetRenderTarget(R.renderer, R.back->texture);
@@ -380,15 +389,23 @@ int HostRendererGetInfo(HostRendererInfo* info) {
   return 1;
 }
 
-HostTexture* HostCreateTexture(i32 width, i32 height, int renderTarget) {
+namespace {
+
+HostTexture* CreateTexture(i32 width, i32 height, int renderTarget, u32 format) {
   if (!R.renderer || width <= 0 || height <= 0) return nullptr;
-  auto* t = new HostTexture{nullptr, width, height, renderTarget ? 1 : 0, 1};
+  auto* t = new HostTexture{nullptr, width, height, renderTarget ? 1 : 0, 1, format};
   if (!EnsureTexture(t)) {
     delete t;
     return nullptr;
   }
   R.textures.push_back(t);
   return t;
+}
+
+}  // namespace
+
+HostTexture* HostCreateTexture(i32 width, i32 height, int renderTarget) {
+  return CreateTexture(width, height, renderTarget, SDL_PIXELFORMAT_ARGB8888);
 }
 
 void HostDestroyTexture(HostTexture* t) {
