@@ -141,6 +141,22 @@ void BM_WholeStageRedraw(benchmark::State& state) {
     DrawFrame(16, now += 16, 0);
   }
 }
+// The same, shown: on an X display (under `xvfb-run -a` with
+// SDL_VIDEODRIVER=x11) every pass gives the window a whole new frame.
+void BM_WholeStageRedrawShown(benchmark::State& state) {
+  Stage& stage = TheStage();
+  u32 now = HostTimeMs();
+  for (auto _ : state) {
+    ResetStageDamage();
+    // A new picture every pass, as in a fade: the background's brightness steps.
+    FillSlotColor(kSlotBackground, (now / 16 % 2) ? 0x203040 : 0x304050);
+    ComposeStage(0);
+    ExchangeCaptureSlots();
+    DrawFrame(16, now += 16, 0);
+    PresentFrame(stage.window);
+  }
+  MakeBackground(1600, 900);
+}
 // The floor whole-frame figures are stated in: one copy of a 1280x720 frame
 // of 32-bit pixels.
 void BM_MemcpyFrame(benchmark::State& state) {
@@ -370,6 +386,7 @@ BENCHMARK(BM_ComposeAndDrawFrameTweening)->Unit(benchmark::kMillisecond)->Measur
 BENCHMARK(BM_ComposeAndDrawFrameTweeningWhole)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_WholeStageRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeStageRedrawShown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
 // Last: the effect and the frame stay on for whatever runs after it.
