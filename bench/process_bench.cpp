@@ -122,7 +122,8 @@ constexpr const char* kTypingScript =
     "  jump @page\n";
 
 // Starts the game on the real clock (on X when a display is set; the second
-// argument picks the renderer there), waits settleMs, and reads its CPU time
+// argument picks the renderer there), waits for its start to end and then
+// settleMs, and reads its CPU time
 // over the window as a share of one core; false (with the error set) when it
 // did not start or ended early.
 bool ReadGameCpu(benchmark::State& state, GameProcess& game, int settleMs, const char* what) {
@@ -141,9 +142,27 @@ bool ReadGameCpu(benchmark::State& state, GameProcess& game, int settleMs, const
     env.pop_back();
     unsetenv("SDL_RENDER_DRIVER");
   }
+  // On a display the start is over at the first frame shown: its capture
+  // (written once, uncompressed) says when, so that a slow start on a busy
+  // machine does not reach into the window the CPU is read over.
+  const std::string frames = game.root() + "/frames";
+  int watch = -1;
+  if (onX) {
+    const std::string mk = "mkdir -p '" + frames + "'";
+    watch = system(mk.c_str()) == 0 ? inotify_init1(IN_CLOEXEC) : -1;
+    if (watch < 0 || inotify_add_watch(watch, frames.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+      state.SkipWithError("no frame folder to watch");
+      if (watch >= 0) close(watch);
+      return false;
+    }
+    env.insert(env.end(), {"KELTIVANE_CAPTURE=1:" + frames, "KELTIVANE_CAPTURE_FORMAT=ppm"});
+  }
   game.Start({}, "ja_JP.UTF-8", env);
   if (inherited) setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
-  if (!onX && !game.WaitForError("main loop started", 30000)) {
+  const bool started =
+      onX ? WaitForName(watch, "frame_000001.ppm", 60000) : game.WaitForError("main loop started", 30000);
+  if (watch >= 0) close(watch);
+  if (!started) {
     state.SkipWithError(("the game did not start: " + game.StandardError()).c_str());
     return false;
   }

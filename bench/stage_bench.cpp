@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/host_window.h"
@@ -127,6 +128,45 @@ void BM_ComposeAndDrawFrameTweening(benchmark::State& s) { Frame(s, Transforms::
 // The same frame with the whole stage drawn again and compared, as when the
 // background scrolls or a fade runs.
 void BM_ComposeAndDrawFrameTweeningWhole(benchmark::State& s) { Frame(s, Transforms::kTweenedWhole); }
+// The whole stage drawn again with nothing else moving, as in every pass of
+// a fade, the fog or a scroll: the composition and every pass that takes its
+// picture to the screen. Measured against the floor beside it.
+void BM_WholeStageRedraw(benchmark::State& state) {
+  TheStage();
+  u32 now = HostTimeMs();
+  for (auto _ : state) {
+    ResetStageDamage();
+    ComposeStage(0);
+    ExchangeCaptureSlots();
+    DrawFrame(16, now += 16, 0);
+  }
+}
+// The same, shown: on an X display (under `xvfb-run -a` with
+// SDL_VIDEODRIVER=x11) every pass gives the window a whole new frame.
+void BM_WholeStageRedrawShown(benchmark::State& state) {
+  Stage& stage = TheStage();
+  u32 now = HostTimeMs();
+  for (auto _ : state) {
+    ResetStageDamage();
+    // A new picture every pass, as in a fade: the background's brightness steps.
+    FillSlotColor(kSlotBackground, (now / 16 % 2) ? 0x203040 : 0x304050);
+    ComposeStage(0);
+    ExchangeCaptureSlots();
+    DrawFrame(16, now += 16, 0);
+    PresentFrame(stage.window);
+  }
+  MakeBackground(1600, 900);
+}
+// The floor whole-frame figures are stated in: one copy of a 1280x720 frame
+// of 32-bit pixels.
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<u32> from(1280 * 720, 0x203040), to(1280 * 720);
+  for (auto _ : state) {
+    memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
 // The whole stage composed (the stage unchanged would draw nothing again).
 void BM_ComposeStageOnly(benchmark::State& state) {
   TheStage();
@@ -346,6 +386,9 @@ BENCHMARK(BM_ComposeAndDrawFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeAndDrawFrameRebuildingTransforms)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeAndDrawFrameTweening)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeAndDrawFrameTweeningWhole)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WholeStageRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeStageRedrawShown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeStageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
 // Last: the effect and the frame stay on for whatever runs after it.

@@ -505,7 +505,7 @@ void DrawMessageWindow(int steps, int redraw, u32 dtMs) {
   EndTypedAdvMessage(dtMs, wasTyped, now);
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
-  CopyRect(kSlotScreenImage, kSlotAdvComposite, Rect{0, 0, kWindowWidth, kWindowHeight}, wx, wy);
+  PutSlotLayer(kSlotScreenImage, kSlotAdvComposite, Rect{0, 0, kWindowWidth, kWindowHeight}, wx, wy);
   UpdateBarButtons(wx, wy);
   AdvanceGlyphFades(steps, dtMs);
   AdvanceBarButtonCounters(u32(std::max(steps, 0)) * 15);

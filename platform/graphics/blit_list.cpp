@@ -1,6 +1,9 @@
 // Blit lists: the display's batched copies between slots. Every rectangle
 // handed in is clipped to both surfaces, so a list from a script or a file
 // never reads or writes past a surface.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +138,88 @@ void RunBlitList(const BlitCommand* list) {
     }
     FastBlit(dst, int(x), int(y), src, int(sl), int(st), int(w), int(h), (e.flags & 1) != 0);
   }
+}
+
+namespace {
+
+// The last put of PutSlotLayer, which the records of kDamageLayer follow.
+struct LayerPut {
+  bool valid;
+  int dst, src;
+  Rect from;
+  i32 x, y;
+};
+LayerPut LastLayerPut{};
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return r.left < r.right && r.top < r.bottom ? r : Rect{0, 0, 0, 0};
+}
+
+Rect Unite(const Rect& a, const Rect& b) {
+  if (a.left >= a.right) return b;
+  if (b.left >= b.right) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// The damage test aid's check of a put: the block must now hold the layer.
+void CheckLayerPut(const HostSurface* d, const Rect& block, const HostSurface* s, const Rect& from) {
+  i32 dPitch = 0, sPitch = 0;
+  const u8* dBase = HostLockSurfaceRead(d, &dPitch);
+  const u8* sBase = HostLockSurfaceRead(s, &sPitch);
+  if (!dBase || !sBase) return;
+  const size_t bpp = size_t(s->bitsPerPixel / 8), rowBytes = size_t(block.right - block.left) * bpp;
+  for (i32 y = 0; y < block.bottom - block.top; ++y) {
+    if (memcmp(dBase + size_t(block.top + y) * size_t(dPitch) + size_t(block.left) * bpp,
+               sBase + size_t(from.top + y) * size_t(sPitch) + size_t(from.left) * bpp, rowBytes) == 0)
+      continue;
+    fprintf(stderr, "keltivane: a layer put differs from its layer in row %d outside every recorded write\n",
+            int(block.top + y));
+    abort();
+  }
+}
+
+}  // namespace
+
+void PutSlotLayer(int dst, int src, const Rect& from, i32 x, i32 y) {
+  const Rect block{x, y, x + (from.right - from.left), y + (from.bottom - from.top)};
+  HostSurface* d = dst >= 0 ? SlotSurfaceAsIs(dst) : nullptr;
+  HostSurface* s = src >= 0 ? SlotSurfaceAsIs(src) : nullptr;
+  const bool whole = d && s && d != s && !d->lost && !s->lost && d->bitsPerPixel == s->bitsPerPixel &&
+                     from.left >= 0 && from.top >= 0 && from.left < from.right && from.top < from.bottom &&
+                     from.right <= s->width && from.bottom <= s->height && block.left >= 0 && block.top >= 0 &&
+                     block.right <= d->width && block.bottom <= d->height;
+  if (!whole) {
+    LastLayerPut.valid = false;
+    const BlitCommand plain[2] = {{dst, src, &from, &block, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
+    RunBlitList(plain);
+    return;
+  }
+  // A copy into slot 1 still waiting is dropped where the layer covers it.
+  SettleSlotCopyForBlit(dst, src, block, true);
+  const bool same = LastLayerPut.valid && LastLayerPut.dst == dst && LastLayerPut.src == src &&
+                    LastLayerPut.x == x && LastLayerPut.y == y && LastLayerPut.from.left == from.left &&
+                    LastLayerPut.from.top == from.top && LastLayerPut.from.right == from.right &&
+                    LastLayerPut.from.bottom == from.bottom;
+  Rect area = block;
+  if (same) {
+    // The layer's writes, moved to where it is put, and what was drawn over
+    // the block since the last put.
+    Rect layer = Intersect(HostSurfaceDamage(s, kDamageLayer), from);
+    if (layer.left < layer.right)
+      layer = Rect{layer.left - from.left + x, layer.top - from.top + y, layer.right - from.left + x,
+                   layer.bottom - from.top + y};
+    area = Unite(layer, Intersect(HostSurfaceDamage(d, kDamageLayer), block));
+  }
+  if (area.left < area.right)
+    CopyBlockChanges(d, area.left, area.top, s, area.left - x + from.left, area.top - y + from.top,
+                     area.right - area.left, area.bottom - area.top);
+  HostClearSurfaceDamage(d, kDamageLayer);
+  HostClearSurfaceDamage(s, kDamageLayer);
+  LastLayerPut = LayerPut{true, dst, src, from, x, y};
+  if (HostDamageCheck()) CheckLayerPut(d, block, s, from);
 }
 
 void RunSoftBlitList(const BlitCommand* list) {

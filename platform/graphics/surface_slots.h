@@ -42,8 +42,11 @@ constexpr int kDamagePresent = 1;      // slot 0 from slot 1
 // Not a copy: the stage composer, which draws again only where its sources
 // or the capture slot it composes into were written since it last looked.
 constexpr int kDamageStage = 2;
+// A layer put over slot 1 at one place every pass (the message window): see
+// PutSlotLayer.
+constexpr int kDamageLayer = 3;
 static_assert(kDamageScreenImage < kHostDamageReaders && kDamagePresent < kHostDamageReaders &&
-              kDamageStage < kHostDamageReaders);
+              kDamageStage < kHostDamageReaders && kDamageLayer < kHostDamageReaders);
 
 // CopySlotChanges for a pair that reader keeps equal: when the two were made
 // equal inside rect by this reader's last call, only what either slot had
@@ -81,4 +84,11 @@ void RunBlitList(const BlitCommand* list);
 void BlitSlot(int dst, int src, const Rect& from, const Rect& to);
 // The whole game screen of src onto dst.
 void BlitWholeSlot(int dst, int src);
+// The opaque blit list entry that puts the from rectangle of slot src at
+// (x, y) of slot dst, for a layer put at the same place every pass: after a
+// put of the same rectangle to the same place, only what either slot had
+// written since (the layer's own changes, whatever was drawn over it) is
+// compared and copied, as the reader kDamageLayer recorded it. Anything
+// else, or a block that does not lie whole inside both slots, is a plain blit.
+void PutSlotLayer(int dst, int src, const Rect& from, i32 x, i32 y);
 void RunSoftBlitList(const BlitCommand* list);

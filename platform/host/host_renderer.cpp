@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +24,7 @@ struct HostTexture {
   i32 height;
   int renderTarget;
   int linear;
+  u32 format;  // SDL's pixel format: ARGB8888, or the window's own for the back buffer
 };
 
 namespace {
@@ -43,6 +45,11 @@ struct RendererState {
   // so it is the back buffer itself and back stays null.
   SDL_Surface* canvas = nullptr;
   void* canvasPixels = nullptr;
+  // The software renderer draws into the window's own picture, which keeps
+  // what it was given: a present then gives it only what was drawn on the
+  // back buffer since the last one.
+  bool windowKeepsPicture = false;
+  SDL_Rect backDrawn{0, 0, 0, 0};  // back buffer pixels drawn since the last present
 } R;
 
 std::atomic<int> PendingReset{kHostResetNone};
@@ -60,9 +67,31 @@ bool TargetIsBack() {
   return R.back ? R.back->texture && target == R.back->texture : R.canvas && !target;
 }
 
-// Anything drawn where the back buffer is the target.
-void NoteTargetDrawn() {
-  if (TargetIsBack()) BackBlack.store(false);
+// Pixels of the back buffer drawn since the last present: w x h at (x, y),
+// cut to the back buffer at the present.
+void NoteBackDrawn(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  SDL_Rect& d = R.backDrawn;
+  if (d.w <= 0 || d.h <= 0) {
+    d = SDL_Rect{x, y, w, h};
+    return;
+  }
+  const int right = std::max(d.x + d.w, x + w), bottom = std::max(d.y + d.h, y + h);
+  d.x = std::min(d.x, x);
+  d.y = std::min(d.y, y);
+  d.w = right - d.x;
+  d.h = bottom - d.y;
+}
+
+void NoteBackDrawnAll() { NoteBackDrawn(0, 0, 1 << 24, 1 << 24); }
+
+// Anything drawn where the back buffer is the target, inside area (null:
+// anywhere).
+void NoteTargetDrawn(const SDL_Rect* area = nullptr) {
+  if (!TargetIsBack()) return;
+  BackBlack.store(false);
+  if (area) NoteBackDrawn(area->x, area->y, area->w, area->h);
+  else NoteBackDrawnAll();
 }
 
 void RaiseReset(int kind) {
@@ -92,6 +121,9 @@ int ResetWatch(void*, SDL_Event* e) {
   return 0;
 }
 
+// A texture of the given SDL pixel format, listed for device resets.
+HostTexture* CreateTexture(i32 width, i32 height, int renderTarget, u32 format);
+
 void DropTexture(HostTexture* t) {
   if (t->texture) SDL_DestroyTexture(t->texture);
   t->texture = nullptr;
@@ -102,7 +134,7 @@ void DropTexture(HostTexture* t) {
 bool EnsureTexture(HostTexture* t) {
   if (t->texture) return true;
   if (!R.renderer) return false;
-  t->texture = SDL_CreateTexture(R.renderer, SDL_PIXELFORMAT_ARGB8888,
+  t->texture = SDL_CreateTexture(R.renderer, t->format,
                                  t->renderTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
                                  t->width, t->height);
   if (!t->texture) return false;
@@ -113,7 +145,10 @@ bool EnsureTexture(HostTexture* t) {
     SDL_SetRenderDrawColor(R.renderer, 0, 0, 0, 255);
     SDL_RenderClear(R.renderer);
     SDL_SetRenderTarget(R.renderer, was);
-    if (t == R.back) BackBlack.store(true);
+    if (t == R.back) {
+      BackBlack.store(true);
+      NoteBackDrawnAll();
+    }
   }
   return true;
 }
@@ -205,7 +240,34 @@ SDL_Renderer* OpenCanvasRenderer(SDL_Window* window) {
   return renderer;
 }
 
+// The OpenGL renderer string behind an accelerated renderer, or null when it
+// does not draw with OpenGL. SDL leaves the renderer's context current.
+const char* GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || strncmp(info.name, "opengl", 6) != 0) return nullptr;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  return getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+}
+
+bool ContainsNoCase(const char* text, const char* word) {
+  const size_t n = strlen(word);
+  for (; *text; ++text)
+    if (strncasecmp(text, word, n) == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+bool HostPreferSoftwareRenderer(const char* driverSetting, const char* glRenderer) {
+  if (driverSetting && *driverSetting) return false;
+  if (!glRenderer) return false;
+  static const char* const kRasterisers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+  for (const char* name : kRasterisers)
+    if (ContainsNoCase(glRenderer, name)) return true;
+  return false;
+}
 
 int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_Window* window = HostSdlWindow(hostWindow);
@@ -225,6 +287,12 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (software && CanvasAllowed && HostVideoIsDummy()) R.renderer = OpenCanvasRenderer(window);
   if (!R.renderer) R.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+  // OpenGL on a software rasteriser draws the same picture at many times the
+  // cost of the software renderer, which hands it to the window directly.
+  if (R.renderer && !software && HostPreferSoftwareRenderer(getenv("SDL_RENDER_DRIVER"), GlRendererName(R.renderer))) {
+    SDL_DestroyRenderer(R.renderer);
+    R.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (!R.renderer && !software) {
     // No hardware device: the software renderer still shows the game.
     R.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -232,6 +300,10 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   if (!R.renderer) return 0;
   R.window = window;
   R.vsync = vsync;
+  SDL_RendererInfo info;
+  R.windowKeepsPicture = !R.canvas && SDL_GetRendererInfo(R.renderer, &info) == 0 && info.name &&
+                         strcmp(info.name, "software") == 0;
+  R.backDrawn = SDL_Rect{0, 0, 0, 0};
   PendingReset.store(kHostResetNone);
   WindowNeedsPicture.store(true);
   SDL_AddEventWatch(ResetWatch, nullptr);
@@ -240,7 +312,12 @@ int HostRendererOpen(HostWindow* hostWindow, int vsync) {
   if (R.canvas) {
     BackBlack.store(true);
   } else if (HostRendererOutputSize(&w, &h) && w > 0 && h > 0) {
-    R.back = HostCreateTexture(w, h, 1);
+    // In the window's own layout the present's copy is a plain copy of
+    // rows; SDL converts between any two others pixel by pixel.
+    const u32 windowFormat = SDL_GetWindowPixelFormat(window);
+    R.back = CreateTexture(w, h, 1,
+                           R.windowKeepsPicture && windowFormat == SDL_PIXELFORMAT_RGB888 ? windowFormat
+                                                                                          : u32(SDL_PIXELFORMAT_ARGB8888));
     if (R.back) {
       HostSetTextureFilter(R.back, 0);
       SDL_SetRenderTarget(R.renderer, R.back->texture);
@@ -263,6 +340,7 @@ void HostRendererClose() {
   HostUnmapLargeBlock(R.canvasPixels);
   R.canvas = nullptr;
   R.canvasPixels = nullptr;
+  R.windowKeepsPicture = false;
 }
 
 int HostRendererIsOpen() { return R.renderer ? 1 : 0; }
@@ -311,15 +389,23 @@ int HostRendererGetInfo(HostRendererInfo* info) {
   return 1;
 }
 
-HostTexture* HostCreateTexture(i32 width, i32 height, int renderTarget) {
+namespace {
+
+HostTexture* CreateTexture(i32 width, i32 height, int renderTarget, u32 format) {
   if (!R.renderer || width <= 0 || height <= 0) return nullptr;
-  auto* t = new HostTexture{nullptr, width, height, renderTarget ? 1 : 0, 1};
+  auto* t = new HostTexture{nullptr, width, height, renderTarget ? 1 : 0, 1, format};
   if (!EnsureTexture(t)) {
     delete t;
     return nullptr;
   }
   R.textures.push_back(t);
   return t;
+}
+
+}  // namespace
+
+HostTexture* HostCreateTexture(i32 width, i32 height, int renderTarget) {
+  return CreateTexture(width, height, renderTarget, SDL_PIXELFORMAT_ARGB8888);
 }
 
 void HostDestroyTexture(HostTexture* t) {
@@ -349,7 +435,10 @@ int HostUploadSurface(HostTexture* t, const HostSurface* s, const Rect* rect, in
       r.bottom > t->height || r.left >= r.right || r.top >= r.bottom)
     return 0;
   if (!EnsureTexture(t)) return 0;
-  if (t == R.back) BackBlack.store(false);
+  if (t == R.back) {
+    BackBlack.store(false);
+    NoteBackDrawn(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
   std::vector<u32> staging;
   u32* dst = nullptr;
   int pitch = 0;
@@ -384,6 +473,7 @@ int HostUploadSurfaceToBack(const HostSurface* s, const Rect* rect) {
   if (R.back && !back) return 0;
   if (s->blank && BackBlack.load()) return 1;
   BackBlack.store(false);
+  NoteBackDrawn(r.left, r.top, r.right - r.left, r.bottom - r.top);
   // Draws already queued for the back buffer come first.
   SDL_RenderFlush(R.renderer);
   if (R.canvas) {
@@ -409,7 +499,10 @@ int HostUploadArgb(HostTexture* t, const Rect* rect, const u32* pixels, i32 pitc
       rect->right <= rect->left || rect->bottom <= rect->top)
     return 0;
   if (!EnsureTexture(t)) return 0;
-  if (t == R.back) BackBlack.store(false);
+  if (t == R.back) {
+    BackBlack.store(false);
+    NoteBackDrawn(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  }
   SDL_Rect area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
   return SDL_UpdateTexture(t->texture, &area, pixels, pitchBytes) == 0 ? 1 : 0;
 }
@@ -431,7 +524,10 @@ int HostClearTarget(u32 colorBgr) {
     if (back) BackBlack.store(false);
     return 0;
   }
-  if (back) BackBlack.store((colorBgr & 0xFFFFFFu) == 0);
+  if (back) {
+    BackBlack.store((colorBgr & 0xFFFFFFu) == 0);
+    NoteBackDrawnAll();
+  }
   return 1;
 }
 
@@ -482,7 +578,7 @@ int HostCopyTexture(HostTexture* texture, i32 x, i32 y, i32 width, i32 height) {
   SDL_Rect src{0, 0, width, height};
   SDL_Rect dst{x, y, width, height};
   SDL_SetTextureBlendMode(texture->texture, SDL_BLENDMODE_NONE);
-  NoteTargetDrawn();
+  NoteTargetDrawn(&dst);
   return SDL_RenderCopy(R.renderer, texture->texture, &src, &dst) == 0 ? 1 : 0;
 }
 
@@ -561,18 +657,32 @@ int HostRendererPresent(int changed) {
   ++R.frames;
   // A picture that did not change is neither copied nor shown again: a
   // waiting game costs next to nothing. Captures always take the full path.
-  if (!changed && !HostCaptureWanted(R.frames) && !WindowNeedsPicture.exchange(false)) return 1;
-  WindowNeedsPicture.store(false);
+  const bool needsPicture = WindowNeedsPicture.exchange(false);
+  if (!changed && !HostCaptureWanted(R.frames) && !needsPicture) return 1;
   SDL_Texture* target = SDL_GetRenderTarget(R.renderer);
   SDL_SetRenderTarget(R.renderer, nullptr);
   SDL_Texture* back = BackTexture();
+  // A window that keeps its picture takes only what was drawn since; any
+  // other is given all of it.
+  const bool part = back && R.windowKeepsPicture && !needsPicture;
+  SDL_Rect area{0, 0, 0, 0};
   if (back) {
-    SDL_Rect area{0, 0, R.back->width, R.back->height};
+    const SDL_Rect all{0, 0, R.back->width, R.back->height};
+    area = all;
+    if (part && !SDL_IntersectRect(&R.backDrawn, &all, &area)) area = SDL_Rect{0, 0, 0, 0};
     SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(R.renderer, back, &area, &area);
+    if (area.w > 0 && area.h > 0) SDL_RenderCopy(R.renderer, back, &area, &area);
   }
+  R.backDrawn = SDL_Rect{0, 0, 0, 0};
   if (HostCaptureWanted(R.frames)) CaptureFrame(back);
-  SDL_RenderPresent(R.renderer);
+  if (part) {
+    // The software renderer's present shows the whole window again; only
+    // the part that changed needs to reach the display.
+    SDL_RenderFlush(R.renderer);
+    if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(R.window, &area, 1);
+  } else {
+    SDL_RenderPresent(R.renderer);
+  }
   SDL_SetRenderTarget(R.renderer, target ? target : BackTexture());
   return 1;
 }

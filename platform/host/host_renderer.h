@@ -38,7 +38,16 @@ struct HostRendererInfo {
 // Opens the renderer on the window; vsync waits for the vertical blank in
 // each present. In headless mode (KELTIVANE_HEADLESS) the software renderer is
 // used. Re-opening closes the previous one first (its textures become lost).
+// A display without a GPU offers an accelerated renderer that is only a
+// software rasteriser behind OpenGL; there SDL's software renderer stands in
+// for it (see HostPreferSoftwareRenderer).
 int HostRendererOpen(HostWindow* window, int vsync);  // 1/0
+// Whether the software renderer replaces the accelerated one that was opened:
+// glRenderer is the accelerated renderer's OpenGL renderer string (null when
+// it has none) and it names a software rasteriser (llvmpipe, softpipe,
+// swrast); driverSetting is SDL_RENDER_DRIVER from the environment (null when
+// unset), and a renderer named there is always kept.
+bool HostPreferSoftwareRenderer(const char* driverSetting, const char* glRenderer);
 void HostRendererClose();
 int HostRendererIsOpen();
 int HostRendererGetInfo(HostRendererInfo* info);      // 1/0

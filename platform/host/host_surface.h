@@ -6,7 +6,7 @@
 // Consumers that keep a copy of a surface up to date each keep their own
 // record of where it was written since they last looked (see the damage
 // functions below).
-constexpr int kHostDamageReaders = 3;
+constexpr int kHostDamageReaders = 4;
 
 struct HostSurface {
   i32 width;          // pixels

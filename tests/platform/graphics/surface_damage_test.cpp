@@ -300,3 +300,87 @@ TEST_F(SurfaceDamageTest, AMovedSyncComparesOnlyTheMovedPlacesAndTheCopysOwnWrit
 }
 
 }  // namespace
+
+namespace {
+
+bool LayerInPlace(const Rect& from, i32 x, i32 y) {
+  for (int j = from.top; j < from.bottom; ++j)
+    for (int i = from.left; i < from.right; ++i)
+      if (PixelAt(kDst, x + i - from.left, y + j - from.top) != PixelAt(kSrc, i, j)) return false;
+  return true;
+}
+
+// The message window goes over slot 1 at one place every pass: a put after a
+// put writes only where the layer changed or something was drawn over it
+// since, and still leaves the whole layer in place.
+TEST_F(SurfaceDamageTest, ALayerPutAgainWritesOnlyWhatChangedSince) {
+  const Rect from{0, 0, 60, 30};
+  constexpr i32 kX = 20, kY = 20;
+  const struct {
+    const char* name;
+    void (*between)();
+    Rect written;  // what the second put writes into kDst
+  } cases[] = {
+      {"nothing", [] {}, {0, 0, 0, 0}},
+      {"the layer written", [] {
+         const Rect r{10, 5, 20, 9};
+         FillSlotRectBlack(kSrc, &r);
+       }, {30, 25, 40, 29}},
+      {"drawn over the block", [] { BlitOnce(kDst, kOther, Rect{0, 0, 8, 8}, Rect{70, 40, 78, 48}); }, {70, 40, 78, 48}},
+      {"drawn beside the block", [] { BlitOnce(kDst, kOther, Rect{0, 0, 8, 8}, Rect{0, 0, 8, 8}); }, {0, 0, 0, 0}},
+      {"a put-off copy the layer covers", [] {
+         const Rect r{20, 20, 80, 50};
+         ASSERT_EQ(DeferSlotSync(kDst, kOther, kDamageScreenImage, 1, &r), 1);
+       }, {0, 0, 0, 0}},
+      {"a put-off copy wider than the layer", [] {
+         const Rect r{0, 0, kW, kH};
+         ASSERT_EQ(DeferSlotSync(kDst, kOther, kDamageScreenImage, 1, &r), 1);
+       }, {0, 0, kW, kH}},
+      {"the layer made again", [] {
+         ReleaseSlot(kSrc);
+         CreateSlotSurface(kSrc, kW, kH);
+       }, {20, 20, 80, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillPattern(kSrc, 1);
+    FillPattern(kDst, 3);
+    PutSlotLayer(kDst, kSrc, from, kX, kY);
+    ASSERT_TRUE(LayerInPlace(from, kX, kY));
+    c.between();
+    // As is: asking for the slot would make a put-off copy at once.
+    HostClearSurfaceDamage(SlotSurfaceAsIs(kDst), kDamagePresent);
+    PutSlotLayer(kDst, kSrc, from, kX, kY);
+    SettleSlotCopy();
+    EXPECT_TRUE(LayerInPlace(from, kX, kY));
+    const Rect w = HostSurfaceDamage(GetSlotSurface(kDst), kDamagePresent);
+    EXPECT_TRUE(w.left == c.written.left && w.top == c.written.top && w.right == c.written.right &&
+                w.bottom == c.written.bottom)
+        << w.left << "," << w.top << "," << w.right << "," << w.bottom;
+  }
+  // Put somewhere else, or a part of it, the layer is written whole.
+  PutSlotLayer(kDst, kSrc, from, kX + 3, kY - 1);
+  EXPECT_TRUE(LayerInPlace(from, kX + 3, kY - 1));
+  const Rect part{5, 5, 40, 20};
+  PutSlotLayer(kDst, kSrc, part, kX + 3, kY - 1);
+  EXPECT_TRUE(LayerInPlace(part, kX + 3, kY - 1));
+  // A block past the edge of the slot is cut as a blit list cuts it.
+  PutSlotLayer(kDst, kSrc, from, kW - 10, kH - 10);
+  EXPECT_EQ(PixelAt(kDst, kW - 1, kH - 1), PixelAt(kSrc, 9, 9));
+}
+
+// A layer changed without a record stops the checked run at its next put.
+TEST_F(SurfaceDamageTest, UnrecordedLayerWriteStopsTheCheckedRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Rect from{0, 0, 60, 30};
+  PutSlotLayer(kDst, kSrc, from, 20, 20);
+  GetSlotSurface(kSrc)->pixels[4 * kW * 10 + 4 * 7] ^= 0xFF;
+  EXPECT_DEATH(
+      {
+        HostSetDamageCheck(true);
+        PutSlotLayer(kDst, kSrc, from, 20, 20);
+      },
+      "a layer put differs from its layer in row 30");
+}
+
+}  // namespace
