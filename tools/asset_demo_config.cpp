@@ -65,7 +65,8 @@ struct Pen {
     });
   }
   void Centre(Frame& f, const Rect& r, const char* utf8, Rgb c) const {
-    Draw(f, r.left + (r.right - r.left - pen.Width(utf8)) / 2, r.top + (r.bottom - r.top - pen.cellHeight) / 2, utf8, c);
+    Draw(f, r.left + (r.right - r.left - pen.Width(utf8)) / 2, r.top + (r.bottom - r.top - pen.cellHeight) / 2, utf8,
+         c);
   }
 };
 

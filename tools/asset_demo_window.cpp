@@ -133,7 +133,8 @@ bool WriteSkin(const std::string& dir, int style, const DemoPen& pen) {
     for (int j = 0; j < kPlateH; ++j)
       for (int i = 0; i < kPlateW; ++i) ids[size_t(PlateY(b) + j) * 1280 + PlateX(b) + i] = u8(b + 1);
   const std::string n = std::to_string(style);
-  if (!WriteDemoFrames(dir, "WinBase" + n, frames, kWho) || !WriteDemoHitMap(dir + "/Winip" + n + ".msk", 1280, 224, ids, kWho))
+  if (!WriteDemoFrames(dir, "WinBase" + n, frames, kWho) ||
+      !WriteDemoHitMap(dir + "/Winip" + n + ".msk", 1280, 224, ids, kWho))
     return false;
   for (int kind = 0; kind < 3; ++kind)
     if (!WriteDemoFrames(dir, "SelWnd" + n + std::to_string(kind), {ChoiceRow(style, kind)}, kWho)) return false;

@@ -28,7 +28,8 @@ class DemoPictures : public ::testing::Test {
   // Frame `frame` (from 1) of a picture, or its bytes as grey with indices;
   // a PNG as it stands.
   static bool Frame(const std::string& file, int frame, bool indices, std::vector<u8>* rgb, int* w, int* h) {
-    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) return ReadPngRgb(dir_ + "/" + file, rgb, w, h);
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
+      return ReadPngRgb(dir_ + "/" + file, rgb, w, h);
     const std::string png = dir_ + "/decoded.png";
     const std::string cmd = std::string(KELT_ASSET_EXE) + " pic-decode " + (indices ? "--indices " : "") + dir_ +
                             "/" + file + " " + std::to_string(frame) + " " + png;
