@@ -572,7 +572,7 @@ void DrawNovelMessage(int steps, int redraw, u32 dtMs) {
     CopyRect(kSlotNovelComposite, kSlotNovelBase, area, area.left, area.top);
     ClearLayer(NovelLayer(), 1280, area, 720);
   }
-  CopyRect(kSlotScreenImage, kSlotNovelComposite, Rect{0, 0, 1280, 720}, 0, 0);
+  PutSlotLayer(kSlotScreenImage, kSlotNovelComposite, Rect{0, 0, 1280, 720}, 0, 0);
   i32 wx, wy;
   GetMessageWindowPos(&wx, &wy);
   UpdateBarButtons(wx, wy);
