@@ -9,10 +9,12 @@
 // captured sound instead.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -442,8 +444,21 @@ const SeamRow kRows[] = {
      &InstallMusicTone, kKeptByTheLoad, true, 0, nullptr, false, &kMusicTurnedDown},
 };
 
-TEST(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) {
-  for (const SeamRow& row : kRows) RunRow(row);
+// Each row is a test of its own: a row starts four game processes, and the
+// rows run side by side under ctest.
+class TimedSeams : public ::testing::TestWithParam<SeamRow> {};
+
+void PrintTo(const SeamRow& row, std::ostream* out) { *out << row.name; }
+
+std::string RowTestName(const ::testing::TestParamInfo<SeamRow>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
+
+TEST_P(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) { RunRow(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TimedSeams, ::testing::ValuesIn(kRows), RowTestName);
 
 }  // namespace
