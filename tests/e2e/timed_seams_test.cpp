@@ -5,18 +5,23 @@
 // through, loaded from the auto save that run made, and with the settings
 // screen open for seconds. After the seam the stage (above the message
 // window) must match the straight run at the same time of the thing, give or
-// take a few passes.
+// take a few passes; a row that is heard rather than seen compares the
+// captured sound instead.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/game_process.h"
 #include "support/png_compare.h"
+#include "support/sound_capture_file.h"
+#include "support/story_files.h"
 
 namespace {
 
@@ -43,6 +48,16 @@ constexpr int kKeptByTheLoad = -1;
 // as it does in the straight run.
 constexpr int kAfterTheAnswer = -2;
 
+// A row heard rather than seen: the asset tool's tone plays as music and its
+// level in the captured mix is compared, since the stage stands still.
+struct SoundSeam {
+  // The level the load plays it at, worked out by hand from the saved volume.
+  double loadedLevel;
+  // The straight run's clock at which the sound has settled where the load
+  // puts it at once.
+  u32 settledMs;
+};
+
 struct SeamRow {
   const char* name;
   const char* lines;
@@ -60,6 +75,7 @@ struct SeamRow {
   int answerAfterSaveMs;
   const char* answer;
   bool answeredBefore;
+  const SoundSeam* sound = nullptr;
 };
 
 // Pixels of the stage rows that differ by more than a level a channel could
@@ -87,11 +103,7 @@ int FrameAt(int ms) { return ms / kPassMs + 1; }
 // the start script.
 void Install(GameProcess& game, const SeamRow& row) {
   ASSERT_TRUE(game.InstallSampleStory());
-  const std::string kss = game.root() + "/start.kss", zsr = game.root() + "/START.zsr";
-  std::ofstream(kss) << RowScript(row.lines);
-  const std::string cmd = std::string(KELT_ASSET_EXE) + " script-asm '" + kss + "' '" + zsr + "'";
-  ASSERT_EQ(system(cmd.c_str()), 0);
-  game.InstallFile(zsr, "START.zsr");
+  ASSERT_TRUE(InstallScript(game, "START", RowScript(row.lines)));
   if (row.install) row.install(game);
 }
 
@@ -139,9 +151,21 @@ void ExpectMatch(const Window& w, const std::vector<u8>& seen, const char* seam)
       << " pixels differ";
 }
 
+std::string SoundPath(const GameProcess& game) { return game.root() + "/mix.wav"; }
+
+// Spans of the sound compared between two runs: a quarter of a second each.
+constexpr u32 kSoundSpanMs = 250;
+// A level heard in a seam's run against the straight run's (of full scale):
+// the two runs mix the same samples up to the seam, so only the encoder's
+// noise and the other sounds of the seam (a screen's clicks) come between.
+void ExpectSameLevel(double seen, double straight, const std::string& where) {
+  EXPECT_GT(straight, 0.0) << where;
+  EXPECT_NEAR(seen, straight, straight * 0.03 + 0.0005) << where;
+}
+
 // Starts a game over the row, waits for the frame and reads it (PPM).
 bool Play(GameProcess& game, const std::vector<std::string>& args, int frame, const std::string& input,
-          std::vector<u8>* seen) {
+          bool sound, std::vector<u8>* seen) {
   const std::string dir = game.root() + "/frames";
   std::vector<std::string> vars;
   if (!input.empty()) {
@@ -150,6 +174,7 @@ bool Play(GameProcess& game, const std::vector<std::string>& args, int frame, co
   }
   vars.push_back("KELTIVANE_CAPTURE=" + std::to_string(frame) + ":" + dir);
   vars.push_back("KELTIVANE_CAPTURE_FORMAT=ppm");
+  if (sound) vars.push_back("KELTIVANE_SOUND_CAPTURE=" + SoundPath(game));
   game.Start(args, "ja_JP.UTF-8", vars);
   return game.WaitForFile(FramePath(dir, frame, "ppm"), 60000) && ReadCapturedPpm(FramePath(dir, frame, "ppm"), seen);
 }
@@ -201,6 +226,7 @@ void RunRow(const SeamRow& row) {
   const std::string dir = straight.root() + "/frames";
   std::vector<std::string> vars = {"KELTIVANE_CAPTURE=" + CaptureList(windows) + ":" + dir,
                                    "KELTIVANE_CAPTURE_FORMAT=ppm"};
+  if (row.sound) vars.push_back("KELTIVANE_SOUND_CAPTURE=" + SoundPath(straight));
   if (row.answerAfterSaveMs) {
     std::ofstream(straight.root() + "/input.txt") << int(stamp) + row.answerAfterSaveMs << " " << row.answer << "\n";
     vars.push_back("KELTIVANE_INPUT_SCRIPT=" + straight.root() + "/input.txt");
@@ -213,6 +239,15 @@ void RunRow(const SeamRow& row) {
                   ReadCapturedPpm(FramePath(dir, f, "ppm"), &w->frames.back()))
           << straight.StandardError();
     }
+  CapturedSound straightSound;
+  std::string error;
+  if (row.sound) {
+    ASSERT_TRUE(WaitForCapturedSound(SoundPath(straight), std::max<u32>(u32(look), row.sound->settledMs + 1000),
+                                     &straightSound, &error))
+        << error;
+    // On the fixed-step clock it runs far ahead, with its capture growing.
+    straight.Signal(SIGKILL);
+  }
 
   // Loaded in a new process.
   {
@@ -224,9 +259,23 @@ void RunRow(const SeamRow& row) {
     std::vector<u8> seen;
     const std::string answer =
         row.answerAfterSaveMs ? std::to_string(kLoadTransitionMs + kPassMs) + " " + row.answer + "\n" : "";
-    ASSERT_TRUE(Play(loaded, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), answer, &seen))
+    ASSERT_TRUE(Play(loaded, {"/l" + loaded.SaveDir() + kSaveName}, FrameAt(kAfterLoadMs), answer, row.sound, &seen))
         << loaded.StandardError();
-    ExpectMatch(afterLoad, seen, "after the load");
+    if (row.sound) {
+      // The load starts the music again at the volume it was heading for:
+      // what the straight run reaches once the tween is over.
+      CapturedSound sound;
+      ASSERT_TRUE(WaitForCapturedSound(SoundPath(loaded), kAfterLoadMs, &sound, &error)) << error;
+      loaded.Signal(SIGKILL);
+      const double level = sound.ToneLevel(kAfterLoadMs - 2 * kSoundSpanMs, kAfterLoadMs);
+      EXPECT_NEAR(level, row.sound->loadedLevel, row.sound->loadedLevel * 0.03) << "after the load";
+      ExpectSameLevel(level, straightSound.ToneLevel(row.sound->settledMs, row.sound->settledMs + 2 * kSoundSpanMs),
+                      "after the load, against the straight run's end");
+      // The save was made part-way: the straight run was still louder then.
+      EXPECT_GT(straightSound.ToneLevel(stamp - kSoundSpanMs, stamp), level * 1.3) << "the save was made part-way";
+    } else {
+      ExpectMatch(afterLoad, seen, "after the load");
+    }
     EXPECT_EQ(loaded.StandardError().find("エラー"), std::string::npos) << loaded.StandardError();
   }
   if (!row.underScreen) return;
@@ -244,9 +293,32 @@ void RunRow(const SeamRow& row) {
   if (row.answerAfterSaveMs && !row.answeredBefore)
     input += std::to_string(close + 600) + " " + row.answer + "\n";
   std::vector<u8> seen;
-  ASSERT_TRUE(Play(covered, {}, FrameAt(look), input, &seen))
+  ASSERT_TRUE(Play(covered, {}, FrameAt(look), input, row.sound, &seen))
       << covered.StandardError();
-  ExpectMatch(afterScreen, seen, "after the screen");
+  if (!row.sound) {
+    ExpectMatch(afterScreen, seen, "after the screen");
+    return;
+  }
+  // The sound does not stop with the game's clock, and the player's settings
+  // let it play on while the window is in the background: under the screen,
+  // through the focus change and after the close, it is at every moment where
+  // the straight run is. The screen's own clicks as it opens and closes are
+  // left out.
+  CapturedSound sound;
+  ASSERT_TRUE(WaitForCapturedSound(SoundPath(covered), u32(look), &sound, &error)) << error;
+  covered.Signal(SIGKILL);
+  constexpr int kClickMs = 250;
+  const auto nearClick = [&](int t) {
+    return (t + int(kSoundSpanMs) > open && t < open + kClickMs) || (t + int(kSoundSpanMs) > close && t < close + kClickMs);
+  };
+  for (u32 t = stamp; t + kSoundSpanMs <= u32(look); t += kSoundSpanMs) {
+    if (nearClick(int(t))) continue;
+    ExpectSameLevel(sound.ToneLevel(t, t + kSoundSpanMs), straightSound.ToneLevel(t, t + kSoundSpanMs),
+                    "under and after the screen, at " + std::to_string(t) + " ms");
+  }
+  // It was still moving then.
+  EXPECT_GT(straightSound.ToneLevel(stamp, stamp + kSoundSpanMs),
+            straightSound.ToneLevel(u32(look) - kSoundSpanMs, u32(look)) * 1.3);
 }
 
 // The lantern with two sequences of its flame, 60 ms an entry: sequence 0
@@ -263,12 +335,27 @@ void InstallQuickLantern(GameProcess& game) {
   ASSERT_EQ(system(cmd.c_str()), 0);
 }
 
+void InstallMusicTone(GameProcess& game) { ASSERT_TRUE(InstallTone(game, "bgm.arc", "TONE.ogg", 4000)); }
+
+// The installer sets the music to 600 of 1000: volume 5 of 10 plays at 300,
+// trunc(log10(0.3) x 3320) = -1735 hundredths of a decibel, a gain of
+// 10^(-1735 / 2000). The tween starts as the still stretch ends and runs ten
+// seconds.
+const SoundSeam kMusicTurnedDown = {kToneLevel * 0.135675, kStillMs + 10500};
+
 const SeamRow kRows[] = {
     {"view pan",
      "  view_load 100, 100, 0, 0, \"bg_dusk\"\n"
      "  view_rect 0, 0, 400, 300\n"
      "  auto_save\n"
      "  view_pan 600, 300, 3000\n",
+     nullptr, kKeptByTheLoad, false, 0, nullptr, false},
+    // The view's place glides with an ease-out while its source stands.
+    {"view glide",
+     "  view_load 100, 100, 0, 0, \"bg_dusk\"\n"
+     "  view_rect 0, 0, 400, 300\n"
+     "  auto_save\n"
+     "  view_move 600, 80, 3000, 1, 0, 0, 0\n",
      nullptr, kKeptByTheLoad, false, 0, nullptr, false},
     {"overlay slide",
      "  overlay_load 0, 100, 100, \"yesno1\"\n"
@@ -346,10 +433,32 @@ const SeamRow kRows[] = {
      "  overlay_load 0, 100, 100, \"yesno1\"\n"
      "  overlay_slide 900, 200, 20000\n",
      nullptr, kAfterTheAnswer, true, 900, "key F6", true},
+    // The music turns down from 10 to 5 over ten seconds. The load starts the
+    // music again at the volume the script asked for last, so the tween ends
+    // at once.
+    {"music volume tween",
+     "  bgm 0, 0, 10, -1, 0, \"TONE\"\n"
+     "  bgm_volume 5, 10000\n"
+     "  pause 1700\n"
+     "  auto_save\n",
+     &InstallMusicTone, kKeptByTheLoad, true, 0, nullptr, false, &kMusicTurnedDown},
 };
 
-TEST(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) {
-  for (const SeamRow& row : kRows) RunRow(row);
+// Each row is a test of its own: a row starts four game processes, and the
+// rows run side by side under ctest.
+class TimedSeams : public ::testing::TestWithParam<SeamRow> {};
+
+void PrintTo(const SeamRow& row, std::ostream* out) { *out << row.name; }
+
+std::string RowTestName(const ::testing::TestParamInfo<SeamRow>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
+
+TEST_P(TimedSeams, EveryTimedThingGoesOnAcrossALoadAndAScreen) { RunRow(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TimedSeams, ::testing::ValuesIn(kRows), RowTestName);
 
 }  // namespace
