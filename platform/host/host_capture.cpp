@@ -1,10 +1,13 @@
 #include "platform/host/host_capture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -159,4 +162,192 @@ int HostCaptureWriteRows(u32 frame, i32 width, i32 height, HostCaptureReadRows r
   char path[4096];
   HostCapturePath(frame, path, sizeof path);
   return Capture.ppm ? WritePpm(path, width, height, read, context) : WritePng(path, width, height, read, context);
+}
+
+// ---- sound ------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 kWavHeaderBytes = 44;
+constexpr u32 kWavChannels = 2;
+constexpr u32 kWavFrameBytes = kWavChannels * 2;
+// The data size is a 32-bit field that also has the rest of the header
+// behind it in the RIFF size.
+constexpr u64 kWavMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
+
+struct SoundCaptureFile {
+  std::mutex lock;  // the mixer may render on a thread of its own
+  bool readEnvironment = false;
+  FILE* file = nullptr;
+  std::string path;
+  u32 rate = 0;
+  u64 frames = 0;
+  bool dirty = false;  // frames written since the header was last completed
+} SoundCapture;
+
+void PutLe16(u8* p, u32 v) {
+  p[0] = u8(v);
+  p[1] = u8(v >> 8);
+}
+void PutLe32(u8* p, u32 v) {
+  PutLe16(p, v);
+  PutLe16(p + 2, v >> 16);
+}
+
+void WavHeader(u8 (&h)[kWavHeaderBytes], u32 rate, u64 frames) {
+  const u32 data = u32(frames * kWavFrameBytes);
+  std::memcpy(h, "RIFF", 4);
+  PutLe32(h + 4, data + kWavHeaderBytes - 8);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  PutLe32(h + 16, 16);  // the size of the plain PCM format block
+  PutLe16(h + 20, 1);   // PCM
+  PutLe16(h + 22, kWavChannels);
+  PutLe32(h + 24, rate);
+  PutLe32(h + 28, rate * kWavFrameBytes);
+  PutLe16(h + 32, kWavFrameBytes);
+  PutLe16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  PutLe32(h + 40, data);
+}
+
+// Caller holds the lock. The file stays as far as it was written and
+// completed; capture goes off.
+void FailCapture(const char* what) {
+  fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: %s %s failed (%s); the sound capture stops here\n", what,
+          SoundCapture.path.c_str(), strerror(errno));
+  fclose(SoundCapture.file);
+  SoundCapture.file = nullptr;
+}
+
+// Caller holds the lock.
+bool CompleteHeader() {
+  if (!SoundCapture.file) return false;
+  u8 h[kWavHeaderBytes];
+  WavHeader(h, SoundCapture.rate, SoundCapture.frames);
+  const long end = long(kWavHeaderBytes + SoundCapture.frames * kWavFrameBytes);
+  if (fseek(SoundCapture.file, 0, SEEK_SET) != 0 || fwrite(h, 1, sizeof h, SoundCapture.file) != sizeof h ||
+      fseek(SoundCapture.file, end, SEEK_SET) != 0 || fflush(SoundCapture.file) != 0) {
+    FailCapture("completing");
+    return false;
+  }
+  SoundCapture.dirty = false;
+  return true;
+}
+
+// Caller holds the lock.
+void WriteFrames(const i16* samples, u64 frames) {
+  if (!SoundCapture.file || !frames) return;
+  if ((SoundCapture.frames + frames) * kWavFrameBytes > kWavMaxDataBytes) {
+    errno = EFBIG;
+    FailCapture("writing");
+    return;
+  }
+  const size_t count = size_t(frames) * kWavChannels;
+  if (fwrite(samples, sizeof(i16), count, SoundCapture.file) != count) {
+    FailCapture("writing");
+    return;
+  }
+  const u64 before = SoundCapture.frames;
+  SoundCapture.frames += frames;
+  SoundCapture.dirty = true;
+  // Completed at every whole second as well, so that a run that is killed
+  // (or a reader that does not wait for the end) finds a whole file.
+  if (before / SoundCapture.rate != SoundCapture.frames / SoundCapture.rate) CompleteHeader();
+}
+
+// Samples are written as they lie in memory: WAV is little-endian.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the sound capture writes samples as they lie in memory");
+
+i16 ToPcm16(float v) {
+  if (std::isnan(v)) return 0;
+  if (v <= -1.0f) return -32767;
+  if (v >= 1.0f) return 32767;
+  return i16(std::lrint(v * 32767.0f));
+}
+
+void CloseLocked() {
+  if (!SoundCapture.file || !CompleteHeader()) return;  // a failed completion has closed it
+  if (fclose(SoundCapture.file) != 0)
+    fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: closing %s failed (%s)\n", SoundCapture.path.c_str(), strerror(errno));
+  SoundCapture.file = nullptr;
+}
+
+}  // namespace
+
+int HostSoundCaptureOpen(const char* path, u32 rate) {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  CloseLocked();
+  SoundCapture.frames = 0;
+  SoundCapture.dirty = false;
+  if (!path) return 0;
+  SoundCapture.path = path;
+  if (rate < 8000 || rate > 192000) {
+    fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: a mix of %u frames a second cannot be captured\n", rate);
+    return 0;
+  }
+  SoundCapture.rate = rate;
+  SoundCapture.file = fopen(path, "wb");
+  if (!SoundCapture.file) {
+    fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: cannot write %s (%s)\n", path, strerror(errno));
+    return 0;
+  }
+  // The header goes first with no sound in it, so that even a run that is
+  // killed leaves a file that reads as a WAV.
+  return CompleteHeader() ? 1 : 0;
+}
+
+bool HostSoundCaptureConfigureFromEnvironment(u32 rate) {
+  {
+    std::lock_guard<std::mutex> g(SoundCapture.lock);
+    if (SoundCapture.readEnvironment) return SoundCapture.file != nullptr;
+    SoundCapture.readEnvironment = true;
+  }
+  const char* path = getenv("KELTIVANE_SOUND_CAPTURE");
+  if (!path || !*path) return false;
+  return HostSoundCaptureOpen(path, rate) != 0;
+}
+
+bool HostSoundCaptureOn() {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  return SoundCapture.file != nullptr;
+}
+
+u32 HostSoundCaptureRate() {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  return SoundCapture.file ? SoundCapture.rate : 0;
+}
+
+u64 HostSoundCaptureFrames() {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  return SoundCapture.frames;
+}
+
+void HostSoundCapturePadTo(u64 frames) {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  static const i16 silence[1024 * kWavChannels] = {};
+  while (SoundCapture.file && SoundCapture.frames < frames)
+    WriteFrames(silence, std::min<u64>(frames - SoundCapture.frames, 1024));
+}
+
+void HostSoundCaptureAppend(const float* stereo, u32 frames) {
+  if (!stereo) return;
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  i16 pcm[1024 * kWavChannels];
+  while (SoundCapture.file && frames) {
+    const u32 n = std::min<u32>(frames, 1024);
+    for (u32 i = 0; i < n * kWavChannels; ++i) pcm[i] = ToPcm16(stereo[i]);
+    WriteFrames(pcm, n);
+    stereo += size_t(n) * kWavChannels;
+    frames -= n;
+  }
+}
+
+void HostSoundCaptureFinish() {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  if (SoundCapture.dirty) CompleteHeader();
+}
+
+void HostSoundCaptureClose() {
+  std::lock_guard<std::mutex> g(SoundCapture.lock);
+  CloseLocked();
 }

@@ -27,3 +27,34 @@ using HostCaptureReadRows = bool (*)(void* context, i32 top, i32 rows, u32* pixe
 int HostCaptureWriteRows(u32 frame, i32 width, i32 height, HostCaptureReadRows read, void* context);
 // Path of a frame's file in the configured folder (empty when capture is off).
 void HostCapturePath(u32 frame, char* out, int outBytes);
+
+// Sound capture, the same kind of test aid for the ear: the game's sound mix
+// is written to a WAV file (16-bit stereo PCM) as the mixer renders it.
+//
+// KELTIVANE_SOUND_CAPTURE=/out/mix.wav. Sample k of the file is the mix at
+// k / rate seconds of the game's clock, counted from 0 on the fixed-step
+// clock and from the opening of the sound device on the real one; time
+// without a device (a rebuilt sound system) is silence. The header's sizes
+// are completed whenever the sound device closes.
+//
+// Reads KELTIVANE_SOUND_CAPTURE once; true while capture is on. A file that
+// cannot be made turns it off with a message on standard error.
+bool HostSoundCaptureConfigureFromEnvironment(u32 rate);
+// Opens path (created or emptied) for a mix of rate frames a second; a path
+// already open is finished first. Null path turns capture off. 1/0.
+int HostSoundCaptureOpen(const char* path, u32 rate);
+bool HostSoundCaptureOn();
+u32 HostSoundCaptureRate();
+// Frames written so far.
+u64 HostSoundCaptureFrames();
+// Appends silence until the file holds frames frames.
+void HostSoundCapturePadTo(u64 frames);
+// Appends frames of interleaved stereo float (full scale 1.0; beyond it is
+// clipped). A write that fails ends the capture with a message; what was
+// written stays a readable file.
+void HostSoundCaptureAppend(const float* stereo, u32 frames);
+// Writes the header's sizes and flushes: the file is whole from here until
+// more is appended.
+void HostSoundCaptureFinish();
+// Finishes and closes the file; capture is off afterwards.
+void HostSoundCaptureClose();

@@ -8,13 +8,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/host/host_capture.h"
+#include "platform/host/host_clock.h"
 #include "platform/host/host_sound_internal.h"
 
 namespace {
@@ -24,6 +30,8 @@ namespace {
 constexpr u32 kSegmentsPerSecond = 50;
 constexpr u32 kQueuedSegments = 6;
 constexpr size_t kSpareRings = 8;
+// The rate of the mix that the capture hears without the fixed-step clock.
+constexpr u32 kCaptureRate = 44100;
 
 std::mutex g_deviceLock;  // one open device; guards its creation and end
 HostSoundDevice* g_open = nullptr;
@@ -54,10 +62,107 @@ float HostSoundGain(i32 l) {
   return std::pow(10.0f, float(l) / 2000.0f);
 }
 
+namespace {
+// Caller holds g_deviceLock.
+HostSoundDevice* OpenLoopback(u32 rate) {
+  if (rate < 8000 || rate > 192000) return nullptr;
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+  p_alcLoopbackOpenDeviceSOFT =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  p_alcIsRenderFormatSupportedSOFT =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  p_alcRenderSamplesSOFT = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!p_alcLoopbackOpenDeviceSOFT || !p_alcIsRenderFormatSupportedSOFT || !p_alcRenderSamplesSOFT) return nullptr;
+  ALCdevice* dev = p_alcLoopbackOpenDeviceSOFT(nullptr);
+  if (!dev) return nullptr;
+  if (!p_alcIsRenderFormatSupportedSOFT(dev, ALCsizei(rate), ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    alcCloseDevice(dev);
+    return nullptr;
+  }
+  auto* d = new HostSoundDevice();
+  d->device = dev;
+  d->rate = rate;
+  // No limiter or dither: what the sources hold is what comes out, so a
+  // listener in a test hears levels exactly.
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                          ALC_FREQUENCY, ALCint(rate), ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  if (!MakeContext(d, attrs)) {
+    alcCloseDevice(dev);
+    delete d;
+    return nullptr;
+  }
+  return d;
+}
+
+// The capture's time runs from 0 on the fixed-step clock and from the first
+// device on the real one; a device opened later starts where the clock
+// stands, with silence for the time without one.
+bool g_captureOriginSet = false;
+u32 g_captureOriginMs = 0;
+
+// Caller holds g_deviceLock.
+void StartCapture(HostSoundDevice* d) {
+  if (!HostSoundCaptureConfigureFromEnvironment(d->rate)) return;
+  if (HostSoundCaptureRate() != d->rate) {
+    fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: the sound device mixes at %u frames a second, the file holds %u; "
+                    "its sound is not captured\n", d->rate, HostSoundCaptureRate());
+    return;
+  }
+  const u32 now = HostTimeMs();
+  if (!g_captureOriginSet) {
+    g_captureOriginSet = true;
+    g_captureOriginMs = HostClockFixedStepMs() ? 0 : now;
+  }
+  HostSoundCapturePadTo(u64(now - g_captureOriginMs) * d->rate / 1000);
+  d->capturing = true;
+}
+
+void Mix(HostSoundDevice* d, float* out, u32 frames);
+
+// Without the fixed-step clock nobody asks a loopback device for its mix:
+// this thread renders it as time passes, as an output's mixer would.
+void RenderByWallClock(HostSoundDevice* d) {
+  const u32 start = HostTimeMs();
+  u64 rendered = 0;
+  std::vector<float> mix;
+  while (!d->stopRenderer.load()) {
+    const u64 target = u64(HostTimeMs() - start) * d->rate / 1000;
+    if (target > rendered) {
+      const u32 n = u32(std::min<u64>(target - rendered, d->rate));
+      mix.resize(size_t(n) * 2);
+      Mix(d, mix.data(), n);
+      rendered += n;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+}  // namespace
+
 HostSoundDevice* HostOpenSoundDevice(int* failedStep) {
   std::lock_guard<std::mutex> g(g_deviceLock);
   *failedStep = -1;
   if (g_open) return nullptr;
+  if (HostSoundCaptureConfigureFromEnvironment(kCaptureRate)) {
+    // The capture hears the mix through a loopback device, rendered as the
+    // wall clock goes; no output is opened.
+    HostSoundDevice* d = OpenLoopback(kCaptureRate);
+    if (!d) {
+      fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: no loopback mixer; the sound is not captured\n");
+      HostSoundCaptureClose();
+    } else {
+      StartCapture(d);
+      try {
+        d->renderer = std::thread(RenderByWallClock, d);
+      } catch (const std::system_error&) {
+        fprintf(stderr, "KELTIVANE_SOUND_CAPTURE: no thread to render the mix; the sound is not captured\n");
+        d->capturing = false;
+        HostSoundCaptureClose();
+      }
+      *failedStep = 0;
+      g_open = d;
+      return d;
+    }
+  }
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) return nullptr;
   auto* d = new HostSoundDevice();
@@ -79,33 +184,11 @@ HostSoundDevice* HostOpenSoundDevice(int* failedStep) {
 
 HostSoundDevice* HostOpenLoopbackSoundDevice(u32 rate) {
   std::lock_guard<std::mutex> g(g_deviceLock);
-  if (g_open || rate < 8000 || rate > 192000) return nullptr;
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
-  p_alcLoopbackOpenDeviceSOFT =
-      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  p_alcIsRenderFormatSupportedSOFT =
-      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-  p_alcRenderSamplesSOFT = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-  if (!p_alcLoopbackOpenDeviceSOFT || !p_alcIsRenderFormatSupportedSOFT || !p_alcRenderSamplesSOFT) return nullptr;
-  ALCdevice* dev = p_alcLoopbackOpenDeviceSOFT(nullptr);
-  if (!dev) return nullptr;
-  if (!p_alcIsRenderFormatSupportedSOFT(dev, ALCsizei(rate), ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-    alcCloseDevice(dev);
-    return nullptr;
-  }
-  auto* d = new HostSoundDevice();
-  d->device = dev;
-  d->rate = rate;
+  if (g_open) return nullptr;
+  HostSoundDevice* d = OpenLoopback(rate);
+  if (!d) return nullptr;
   d->loopback = true;
-  // No limiter or dither: what the sources hold is what comes out, so a
-  // listener in a test hears levels exactly.
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY, ALCint(rate), ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0};
-  if (!MakeContext(d, attrs)) {
-    alcCloseDevice(dev);
-    delete d;
-    return nullptr;
-  }
+  StartCapture(d);
   g_open = d;
   return d;
 }
@@ -114,7 +197,11 @@ bool HostSoundDeviceIsLoopback(const HostSoundDevice* d) { return d && d->loopba
 u32 HostSoundDeviceRate(const HostSoundDevice* d) { return d ? d->rate : 0; }
 
 void HostRenderSound(HostSoundDevice* d, float* out, u32 frames) {
-  if (!d || !d->loopback) return;
+  if (d && d->loopback) Mix(d, out, frames);
+}
+
+namespace {
+void Mix(HostSoundDevice* d, float* out, u32 frames) {
   std::vector<float> scratch;
   if (!out) {
     scratch.resize(size_t(frames) * 2);
@@ -131,6 +218,7 @@ void HostRenderSound(HostSoundDevice* d, float* out, u32 frames) {
   while (frames) {
     u32 n = std::min(frames, step);
     p_alcRenderSamplesSOFT(d->device, out, ALCsizei(n));
+    if (d->capturing) HostSoundCaptureAppend(out, n);
     out += size_t(n) * 2;
     frames -= n;
     if (frames) {
@@ -139,10 +227,16 @@ void HostRenderSound(HostSoundDevice* d, float* out, u32 frames) {
     }
   }
 }
+}  // namespace
 
 void HostCloseSoundDevice(HostSoundDevice* d) {
   if (!d) return;
   std::lock_guard<std::mutex> g(g_deviceLock);
+  if (d->renderer.joinable()) {
+    d->stopRenderer = true;
+    d->renderer.join();
+  }
+  if (d->capturing) HostSoundCaptureFinish();
   HostSoundFreeReverb(d);
   alcMakeContextCurrent(nullptr);
   if (d->context) alcDestroyContext(d->context);

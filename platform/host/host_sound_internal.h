@@ -5,8 +5,10 @@
 #include <AL/alc.h>
 #include <AL/efx.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,12 @@ struct HostSoundDevice {
   ALCcontext* context = nullptr;
   u32 rate = 0;
   bool loopback = false;
+  // The sound capture: whether this device's mix goes to it, and for a
+  // device that renders by the wall clock (the capture without the
+  // fixed-step clock) the thread that does so.
+  bool capturing = false;
+  std::thread renderer;
+  std::atomic<bool> stopRenderer{false};
   std::mutex buffersLock;                 // guards buffers; taken before a buffer's lock
   std::vector<HostSoundBuffer*> buffers;  // every live ring, refilled by loopback renders
   // The memory of rings gone, for the next ones: every effect or voice that
