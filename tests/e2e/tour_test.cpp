@@ -75,7 +75,7 @@ struct SceneLook {
   const char* picture;
   std::vector<Point> points;
   bool letterbox;  // the evening's black bands, top and bottom
-  int tolerance;   // the porch's mist lightens what it drifts over
+  int tolerance;   // the porch's mist and the evening's warm light change what they cover
 };
 
 const SceneLook kScenes[] = {
@@ -86,10 +86,10 @@ const SceneLook kScenes[] = {
     {"the hill", "bg_hill", {{640, 100}, {1000, 100}, {60, 450}}, false, 8},
     {"the hill at dusk", "bg_dusk", {{640, 100}, {1000, 100}, {60, 450}}, false, 8},
     {"the porch in the snow", "bg_porch", {{640, 30}, {1190, 400}, {20, 20}}, false, 28},
-    {"the evening", "bg_dusk", {{300, 420}, {1000, 300}, {100, 200}}, true, 8},
+    {"the evening", "bg_dusk", {{300, 420}, {1000, 300}, {100, 200}, {620, 470}}, true, 64},
     {"the title", "bg_night", {{100, 100}, {960, 160}, {1200, 650}}, false, 8},
 };
-enum : int { kCard = 0, kRoom = 1, kCross = 2, kTitle = 8 };
+enum : int { kCard = 0, kRoom = 1, kCross = 2, kEvening = 7, kTitle = 8 };
 constexpr int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
 
 // A captured frame, 1280x720 RGB.
@@ -228,6 +228,9 @@ constexpr Point kYes{547, 315}, kNo{736, 315};
 void ExpectEveryScene(const Seen& seen, const char* way) {
   for (int s = 0; s < kSceneCount; ++s)
     EXPECT_FALSE(seen.frames[s].empty()) << way << ": " << kScenes[s].scene << " is never on the screen";
+  // The evening stays, bands closed, until its chapter caption has typed,
+  // held and faded (5.4 s) and the news has crossed, clicks or not.
+  EXPECT_GE((seen.FirstStretchEnd(kEvening) - seen.First(kEvening)) * kStepMs, 5200) << way << ": the evening";
 }
 
 // The scenes that play music or ambience are heard over the last second of
