@@ -40,6 +40,10 @@ build_pictures() {
   # The yes/no dialog's seven questions and its hit map, by "demo-dialogs".
   "$asset" demo-dialogs "$out"
   files+=("$out"/yesno*.zel "$out"/yesno*.msk)
+  # The same questions as chips, for a question asked while the chip
+  # transition runs, and the veil under them, into "Chip_3D.arc".
+  "$asset" demo-chips "$out"
+  "$asset" arc-pack "$install/Chip_3D.arc" "$out"/YesNo*.zom "$out"/tdfilt.zom
   # The settings screen's pictures, masks and page hit maps, by "demo-config".
   "$asset" demo-config "$out"
   files+=("$out"/cfgbg.zel "$out"/cfgbg.msk "$out"/cfg_p1m.msk "$out"/cfg_p2m.msk)
@@ -54,7 +58,7 @@ build_pictures() {
   files+=("$out"/sysmnu*.zel "$out"/sysmnu*.msk "$out"/sysmnip*.msk "$out"/shortcut.zel "$out"/shortcut.msk
           "$out"/shortip.msk "$out"/blog.zel "$out"/blog.msk "$out"/blogip.msk "$out"/NmBase.zel "$out"/NmBase.msk)
   # The stage's backgrounds, drawn by build_stage; the screen frames, by build_effects.
-  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.fil "$work"/frames/*)
+  files+=("$work"/stage_bg/*.zel "$work"/stage_bg/*.msk "$work"/stage_bg/*.fil "$work"/frames/*)
   "$asset" arc-pack "$install/CHIP.ARC" "${files[@]}"
 }
 
@@ -103,6 +107,13 @@ build_sounds() {
     -metadata LOOPSTART=44100 -metadata LOOPLENGTH=264600
   # The title: a slow fifth.
   gen "$out/BGM02.ogg" 6 "0.10*sin(2*PI*196*t)+0.07*sin(2*PI*293.66*t)|0.10*sin(2*PI*196*t)+0.07*sin(2*PI*392*t)"
+  # The road, for the crossroads and the hill: a walking figure of two
+  # notes a beat over a D major chord.
+  gen "$out/BGM03.ogg" 4 \
+    "0.08*sin(2*PI*146.83*t)+0.06*sin(2*PI*220*t)+0.07*sin(2*PI*if(lt(mod(t\,1)\,0.5)\,587.33\,659.26)*t)*(1-mod(t\,0.5))|0.08*sin(2*PI*146.83*t)+0.06*sin(2*PI*293.66*t)+0.07*sin(2*PI*if(lt(mod(t\,1)\,0.5)\,587.33\,659.26)*t)*(1-mod(t\,0.5))"
+  # The evening: an E minor chord swelling and ebbing.
+  gen "$out/BGM04.ogg" 6 \
+    "(0.09*sin(2*PI*164.81*t)+0.06*sin(2*PI*196*t)+0.05*sin(2*PI*246.94*t))*(0.7+0.3*sin(PI*t/3))|(0.09*sin(2*PI*164.81*t)+0.06*sin(2*PI*246.94*t)+0.05*sin(2*PI*329.63*t))*(0.7+0.3*sin(PI*t/3))"
   # System sounds: a tick on a cursor move, a rising pair on a decision, a
   # falling pair on a cancel.
   gen "$out/sysse01.ogg" 0.06 "0.25*sin(2*PI*1760*t)*(1-t/0.06)"
@@ -110,9 +121,12 @@ build_sounds() {
   gen "$out/sysse03.ogg" 0.16 "0.25*sin(2*PI*if(lt(t\,0.08)\,660\,440)*t)*(1-mod(t\,0.08)/0.08)"
   # A bell far off, and the wind through the trees.
   gen "$out/CHIME.ogg" 2.5 "0.3*exp(-2*t)*(sin(2*PI*880*t)+0.5*sin(2*PI*2217*t)+0.25*sin(2*PI*3520*t))/1.75"
-  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=c=pink:r=44100:a=0.25:d=4:seed=7" \
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=c=pink:r=44100:a=0.6:d=4:seed=7" \
     -af "lowpass=f=900,volume='0.5+0.5*sin(PI*t/2)':eval=frame,afade=t=in:d=0.3,afade=t=out:st=3.7:d=0.3" \
     -ac 2 -c:a libvorbis -q:a 3 "$out/WIND.ogg"
+  # Snow: a hush of soft, low noise that loops without a seam.
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=c=brown:r=44100:a=0.5:d=4:seed=11" \
+    -af "lowpass=f=500" -ac 2 -c:a libvorbis -q:a 3 "$out/SNOW.ogg"
   # The voiced lines, spoken from their text.
   local line name text
   while IFS='|' read -r name text; do
@@ -121,7 +135,7 @@ build_sounds() {
     ffmpeg -nostdin -hide_banner -loglevel error -y -i "$out/$name.wav" -ac 1 -ar 22050 -c:a libvorbis -q:a 3 "$out/$name.ogg"
   done < "$here/voices.txt"
   "$asset" arc-pack "$install/bgm.arc" "$out"/BGM0*.ogg
-  "$asset" arc-pack "$install/se.arc" "$out"/sysse0*.ogg "$out/CHIME.ogg" "$out/WIND.ogg"
+  "$asset" arc-pack "$install/se.arc" "$out"/sysse0*.ogg "$out/CHIME.ogg" "$out/WIND.ogg" "$out/SNOW.ogg"
   local voices=()
   while IFS='|' read -r name text; do [ -n "$name" ] && voices+=("$out/$name.ogg"); done < "$here/voices.txt"
   "$asset" arc-pack "$install/voice.arc" "${voices[@]}"
@@ -136,9 +150,11 @@ build_stage() {
   local src="$work/stage" bg="$work/stage_bg" spr="$work/stage_sprites"
   mkdir -p "$bg" "$spr"
   "$asset" demo-stage "$src"
-  for name in bg_dusk bg_porch; do
+  for name in bg_card bg_room vista bg_cross bg_dusk bg_porch bg_night sign; do
     "$asset" zel-encode "$bg/$name.zel" "$src/$name.png"
   done
+  # The signpost is the overlay picture of the crossroads; its mask goes beside it.
+  "$asset" msk-encode "$bg/sign.msk" "$src/sign.msk.png"
   # The porch's weather filter: no snow under the eave or in front of the post.
   "$asset" fil-encode "$bg/bg_porch.fil" "$src/bg_porch.fil.png"
   # A background whose name begins "bg" and ends in "l" is a large picture:

@@ -22,6 +22,11 @@ bool ParseStrictInt(const std::string& text, long lo, long hi, long* out);
 // file calls report (or errno).
 std::string FileErrorText(int err);
 
+// Opens a file of the host as a whole entry for the picture readers' stream
+// functions; false (with the reason on standard error) when it cannot.
+struct ArcStream;
+bool OpenHostFile(const std::string& path, ArcStream* s);
+
 // Registers a command at start-up; returns its index (unused).
 int RegisterAssetCommand(const AssetCommand& cmd);
 

@@ -1,6 +1,7 @@
 // The sample story's click map, drawn by code: "demo-clickmap OUTDIR" writes
 // the picture "crossing.zel" (a well, a gate and a bridge above the message
-// window), its region mask "crossing.msk" (pixel value = region id) and the
+// window, on a whole screen so that the story shows it as its background),
+// its region mask "crossing.msk" (pixel value = region id) and the
 // table "crossing.tbl" that ties region 1 to variable 20, region 2 to 21 and
 // region 3 to 22 and lays the three out on the focus grid.
 #include <cmath>
@@ -15,7 +16,9 @@
 
 namespace {
 
-constexpr int kW = 1280, kH = 496;
+// The regions lie above the message window (the rows below are region 0);
+// the picture and its mask fill the screen.
+constexpr int kW = 1280, kH = 496, kPictureH = 720;
 
 enum Region : u8 { kNone = 0, kWell = 1, kBridge = 2, kGate = 3 };
 
@@ -27,7 +30,7 @@ Region RegionAt(int x, int y) {
 }
 
 void Colour(int x, int y, u8* rgb) {
-  const double t = double(y) / kH;
+  const double t = std::min(double(y) / kH, 1.0);
   // Sky above the horizon, grass below it.
   if (y < 180) {
     rgb[0] = u8(150 + 60 * t), rgb[1] = u8(190 + 40 * t), rgb[2] = 240;
@@ -67,16 +70,16 @@ int DemoClickMap(const std::vector<std::string>& args) {
     fprintf(stderr, "demo-clickmap: cannot make %s: %s\n", args[0].c_str(), FileErrorText(errno).c_str());
     return 1;
   }
-  std::vector<u8> rgb(size_t(kW) * kH * 3), ids(size_t(kW) * kH);
-  for (int y = 0; y < kH; ++y)
+  std::vector<u8> rgb(size_t(kW) * kPictureH * 3), ids(size_t(kW) * kPictureH, kNone);
+  for (int y = 0; y < kPictureH; ++y)
     for (int x = 0; x < kW; ++x) {
       Colour(x, y, &rgb[(size_t(y) * kW + x) * 3]);
-      ids[size_t(y) * kW + x] = RegionAt(x, y);
+      if (y < kH) ids[size_t(y) * kW + x] = RegionAt(x, y);
     }
   std::vector<u8> zel, msk;
   std::string error;
-  if (!ZelBuild("ZELF", 24, {ZelWriteFrame{kW, kH, 0, 0, 0, PlanesFromRgb(rgb.data(), kW, kH), {}}}, &zel, &error) ||
-      !ZelBuild("ZELF", 8, {ZelWriteFrame{kW, kH, 0, 0, 0, ids, GreyPalette()}}, &msk, &error)) {
+  if (!ZelBuild("ZELF", 24, {ZelWriteFrame{kW, kPictureH, 0, 0, 0, PlanesFromRgb(rgb.data(), kW, kPictureH), {}}}, &zel, &error) ||
+      !ZelBuild("ZELF", 8, {ZelWriteFrame{kW, kPictureH, 0, 0, 0, ids, GreyPalette()}}, &msk, &error)) {
     fprintf(stderr, "demo-clickmap: %s\n", error.c_str());
     return 1;
   }

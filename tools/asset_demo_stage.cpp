@@ -1,8 +1,11 @@
-// The sample story's stage: two backgrounds, two characters with their
-// masks, a small animated lantern and a screen-wide branch that hangs in
-// front of the stage as its depth picture, drawn by code (gradients, shapes and
-// silhouettes). "demo-stage OUTDIR" writes NAME.png and NAME.msk.png;
-// "anm-encode" writes an animation's sequences.
+// The sample story's stage: the backgrounds of every scene (the maker's
+// card, the morning room with the outside its window's view pans over, the
+// crossroads with its signpost, the hill by day and at dusk, the porch and
+// the night of the title), two characters with their masks, a small
+// animated lantern and a screen-wide branch that hangs in front of the stage
+// as its depth picture, drawn by code (gradients, shapes and silhouettes).
+// "demo-stage OUTDIR" writes NAME.png and NAME.msk.png; "anm-encode" writes
+// an animation's sequences.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,9 +62,11 @@ void Character(const u8 hair[3], const u8 cloth[3], bool coat, Image* pic, Image
       const double head = Ellipse(x, y, 160, 110, 62, 72);
       const double hairCap = Ellipse(x, y, 160, 90, 70, 66) * (y < 110 ? 1.0 : 0.0);
       const double neck = Box(x, y, 145, 170, 175, 200);
+      // The bodice and the skirt overlap at the waist: two boxes that only met
+      // there left a transparent row between them.
       const double body = coat ? Box(x, y, 90 + (y - 190) * 0.15, 190, 230 - (y - 190) * 0.15, 560)
-                               : Box(x, y, 100, 190, 220, 360) + Box(x, y, 100 - (y - 360) * 0.3, 360,
-                                                                    220 + (y - 360) * 0.3, 540);
+                               : std::max(Box(x, y, 100, 190, 220, 368),
+                                          Box(x, y, 100 - (y - 352) * 0.3, 352, 220 + (y - 352) * 0.3, 540));
       const double a = std::clamp(std::max(std::max(head, hairCap), std::max(neck, body)), 0.0, 1.0);
       double r = 0, g = 0, b = 0;
       if (std::max(head, neck) > 0) r = 250, g = 220, b = 200;
@@ -156,6 +161,132 @@ void Branches(Image* pic, Image* mask) {
     }
 }
 
+// The maker's card: a gold ring on deep blue.
+Image Card() {
+  Image img(1280, 720, 3);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const double ring = std::clamp((14.0 - std::fabs(std::hypot(x - 640.0, y - 330.0) - 120.0)) / 2.0, 0.0, 1.0);
+      const double dot = Ellipse(x, y, 640, 330, 40, 40);
+      const double a = std::max(ring, dot);
+      u8* p = img.At(x, y);
+      p[0] = Clamp(Mix(20, 230, a)), p[1] = Clamp(Mix(24 + y / 24.0, 190, a)), p[2] = Clamp(Mix(60 + y / 12.0, 90, a));
+    }
+  return img;
+}
+
+// The room of the first morning: a warm wall and floor, a window whose
+// pane (black here) the view fills with the outside.
+constexpr int kPaneL = 450, kPaneT = 110, kPaneR = 830, kPaneB = 390;
+Image Room() {
+  Image img(1280, 720, 3);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      u8* p = img.At(x, y);
+      const double light = 1.0 - 0.3 * std::hypot(x - 640.0, y - 250.0) / 730.0;
+      if (y > 560) {
+        const double plank = (x / 160 + (y / 40) % 2) % 2 ? 0.9 : 1.0;
+        p[0] = Clamp(150 * plank * light), p[1] = Clamp(100 * plank * light), p[2] = Clamp(60 * plank * light);
+      } else {
+        p[0] = Clamp(235 * light), p[1] = Clamp(215 * light), p[2] = Clamp(180 * light);
+      }
+      const bool frame = x >= kPaneL - 20 && x < kPaneR + 20 && y >= kPaneT - 20 && y < kPaneB + 20;
+      const bool pane = x >= kPaneL && x < kPaneR && y >= kPaneT && y < kPaneB;
+      const bool bar = pane && std::abs(x - (kPaneL + kPaneR) / 2) < 5;
+      if (frame) p[0] = 120, p[1] = 80, p[2] = 50;
+      if (pane && !bar) p[0] = p[1] = p[2] = 0;
+    }
+  return img;
+}
+
+// What the window looks out on: a morning sky over fields and a village,
+// wider than the pane so that the view can pan across it.
+Image Vista() {
+  Image img(1600, kPaneB - kPaneT, 3);
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const double t = double(y) / img.h;
+      double r = Mix(140, 230, t), g = Mix(195, 240, t), b = 250;
+      const double field = 170 + 25 * std::sin(x / 140.0) + 10 * std::sin(x / 37.0);
+      if (y > field) r = 90, g = 160 + 20 * std::sin(x / 60.0), b = 70;
+      for (int k = 0; k < 6; ++k) {
+        const double hx = 150 + k * 260;
+        if (Box(x, y, hx, field - 50, hx + 70, field + 5) > 0.5) r = 200, g = 170, b = 140;
+        if (y < field - 48 && y > field - 80 && std::fabs(x - hx - 35) < (y - (field - 80)) * 1.2) r = 160, g = 60, b = 50;
+      }
+      u8* p = img.At(x, y);
+      p[0] = Clamp(r), p[1] = Clamp(g), p[2] = Clamp(b);
+    }
+  return img;
+}
+
+// The crossroads: a road from the foreground that forks left and right
+// under a wide sky.
+Image Crossroads() {
+  Image img(1280, 720, 3);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const double t = y / 719.0;
+      double r = Mix(110, 210, t), g = Mix(170, 225, t), b = Mix(240, 250, t);
+      if (y > 300) {
+        r = 80 + 30 * t, g = 140 + 30 * std::sin(x / 90.0), b = 60;
+        // The road: one band up from the bottom centre, splitting at y 420.
+        const double half = 30 + (y - 300) * 0.35;
+        const bool trunk = y > 420 && std::fabs(x - 640) < half;
+        const double lx = 640 - (420 - y) * 1.8, rx = 640 + (420 - y) * 1.8;
+        const bool fork = y <= 420 && (std::fabs(x - lx) < half * 0.8 || std::fabs(x - rx) < half * 0.8);
+        if (trunk || fork) r = 190, g = 170, b = 130;
+      }
+      u8* p = img.At(x, y);
+      p[0] = Clamp(r), p[1] = Clamp(g), p[2] = Clamp(b);
+    }
+  return img;
+}
+
+// The title: night over the hill, stars and a moon.
+Image Night() {
+  Image img(1280, 720, 3);
+  unsigned seed = 99;
+  std::vector<std::pair<int, int>> stars;
+  for (int k = 0; k < 120; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const int sx = int((seed >> 8) % 1280);
+    seed = seed * 1103515245u + 12345u;
+    stars.push_back({sx, int((seed >> 8) % 420)});
+  }
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const double t = y / 719.0;
+      double r = Mix(10, 40, t), g = Mix(14, 40, t), b = Mix(50, 100, t);
+      if (y > 560 + 30 * std::sin(x / 150.0)) r = 15, g = 30, b = 30;
+      const double moon = Ellipse(x, y, 960, 160, 50, 50);
+      r = Mix(r, 250, moon), g = Mix(g, 245, moon), b = Mix(b, 210, moon);
+      u8* p = img.At(x, y);
+      p[0] = Clamp(r), p[1] = Clamp(g), p[2] = Clamp(b);
+    }
+  for (auto [sx, sy] : stars) {
+    u8* p = img.At(sx, sy);
+    p[0] = p[1] = p[2] = 240;
+  }
+  return img;
+}
+
+// A wooden signpost with two boards pointing left and right; the mask is
+// its silhouette.
+void Signpost(Image* pic, Image* mask) {
+  for (int y = 0; y < pic->h; ++y)
+    for (int x = 0; x < pic->w; ++x) {
+      const double post = Box(x, y, 100, 20, 124, 300);
+      const double left = std::min(Box(x, y, 20, 60, 180, 110), std::clamp((x - 20.0 - std::fabs(y - 85.0)) / 2.0, 0.0, 1.0));
+      const double right = std::min(Box(x, y, 44, 130, 204, 180), std::clamp((204.0 - x - std::fabs(y - 155.0)) / 2.0, 0.0, 1.0));
+      const double a = std::max(post, std::max(left, right));
+      const double grain = 0.85 + 0.15 * std::sin(x / 5.0 + y / 30.0);
+      u8* p = pic->At(x, y);
+      p[0] = Clamp(160 * grain), p[1] = Clamp(110 * grain), p[2] = Clamp(60 * grain);
+      *mask->At(x, y) = Clamp(a * 255);
+    }
+}
+
 int DemoStage(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     fprintf(stderr, "usage: kelt-asset demo-stage OUTDIR\n");
@@ -166,7 +297,13 @@ int DemoStage(const std::vector<std::string>& args) {
     return 1;
   }
   const std::string& dir = args[0];
-  bool ok = WriteImage(dir, "bg_hill", Background(0.0)) && WriteImage(dir, "bg_dusk", Background(1.0));
+  bool ok = WriteImage(dir, "bg_hill", Background(0.0)) && WriteImage(dir, "bg_dusk", Background(1.0)) &&
+            WriteImage(dir, "bg_card", Card()) && WriteImage(dir, "bg_room", Room()) &&
+            WriteImage(dir, "vista", Vista()) && WriteImage(dir, "bg_cross", Crossroads()) &&
+            WriteImage(dir, "bg_night", Night());
+  Image sign(224, 300, 3), signMask(224, 300, 1);
+  Signpost(&sign, &signMask);
+  ok = ok && WriteImage(dir, "sign", sign) && WriteImage(dir, "sign.msk", signMask);
   const u8 minaHair[3] = {60, 40, 30}, minaCloth[3] = {200, 90, 120};
   const u8 touyaHair[3] = {30, 30, 60}, touyaCloth[3] = {60, 90, 170};
   Image pic(320, 560, 3), mask(320, 560, 1);
@@ -242,8 +379,8 @@ int AnmEncode(const std::vector<std::string>& args) {
 }  // namespace
 
 KELT_ASSET_COMMAND("demo-stage",
-                   "OUTDIR  the sample story's backgrounds, characters, lantern, branches, weather filter and sparkles "
-                   "(PNG)",
+                   "OUTDIR  the sample story's backgrounds, view, signpost, characters, lantern, branches, weather "
+                   "filter and sparkles (PNG)",
                    DemoStage);
 KELT_ASSET_COMMAND("anm-encode", "OUT.anm IMAGE SEQ...  an animation; SEQ is \"[L]FRAME,MS[,FADE%] ...\"",
                    AnmEncode);

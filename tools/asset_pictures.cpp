@@ -185,6 +185,8 @@ int FilEncode(const std::vector<std::string>& args) {
   return WriteOut(args[0], out);
 }
 
+}  // namespace
+
 bool OpenHostFile(const std::string& path, ArcStream* s) {
   *s = ArcStream{0, nullptr, 0};
   int err = 0;
@@ -203,6 +205,8 @@ bool OpenHostFile(const std::string& path, ArcStream* s) {
   *s = ArcStream{u32(size), f, 0};
   return true;
 }
+
+namespace {
 
 const char kDecodeUsage[] = "pic-decode [--indices] IN.zel|IN.msk|IN.zom FRAME OUT.png  (frames from 1)";
 

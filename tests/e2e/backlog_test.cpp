@@ -20,22 +20,23 @@ TEST(BacklogScreen, OpenedAtTheCrossroadsPagedBackAndClosed) {
   const std::string script = game.root() + "/input.txt";
   {
     std::ofstream out(script);
-    // The maker's card and the morning's messages, clicked away in the window.
-    for (int t = 300; t < 12000; t += 600) out << t << " click 640 600\n";
-    out << "16000 key PageUp     # at the crossroads: the backlog, newest at the bottom\n"
-           "17000 key Up         # a page back\n"
-           "18000 click 400 135  # the late boy's voiced lines: his voice again\n"
-           "19000 key Space      # closed, back to the choice\n";
+    // The maker's card, the morning's messages and the opening movie, clicked
+    // away in the window.
+    for (int t = 300; t < 17500; t += 600) out << t << " click 640 600\n";
+    out << "18000 key PageUp     # at the crossroads: the backlog, newest at the bottom\n"
+           "19000 key Up         # a page back\n"
+           "20000 click 400 135  # the late boy's voiced lines: his voice again\n"
+           "21000 key Space      # closed, back to the choice\n";
   }
   const std::string dir = game.root() + "/frames";
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=1120,1180,1250,1300:" + dir});
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=1253,1313,1383,1433:" + dir});
   struct Shot {
     const char* frame;
     const char* ref;
-  } shots[] = {{"frame_001120.png", "tests/e2e/ref/backlog_open.png"},
-               {"frame_001180.png", "tests/e2e/ref/backlog_page_back.png"},
-               {"frame_001250.png", "tests/e2e/ref/backlog_replay.png"},
-               {"frame_001300.png", "tests/e2e/ref/backlog_closed.png"}};
+  } shots[] = {{"frame_001253.png", "tests/e2e/ref/backlog_open.png"},
+               {"frame_001313.png", "tests/e2e/ref/backlog_page_back.png"},
+               {"frame_001383.png", "tests/e2e/ref/backlog_replay.png"},
+               {"frame_001433.png", "tests/e2e/ref/backlog_closed.png"}};
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.frame);
     std::vector<u8> rgb;

@@ -1,5 +1,6 @@
 // The sample story's crossroads played by the real program: the choice made
-// both ways in two runs reaches each branch's text, and a click on the map's
+// both ways in two runs reaches each branch's text, the map is on the screen
+// where the click lands (the place drawn under it), and a click on the map's
 // region sets its variable and the story follows it to that place's text.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 namespace {
 
+// The frames of the crossroads, after the morning and the opening movie.
+constexpr int kFirst = 380, kLast = 640;
 // Where each message's first characters are drawn in the window.
 constexpr int kTextX = 320, kTextY = 576, kTextW = 100, kTextH = 30;
 
@@ -51,14 +54,29 @@ bool SomeFrameShows(const std::string& dir, int first, int last, const std::stri
   return false;
 }
 
+// True when one of the captured frames has the colour at (x, y).
+bool SomeFrameHasColourAt(const std::string& dir, int first, int last, int x, int y, const u8 rgb[3]) {
+  for (int f = first; f <= last; f += 2) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%06d.ppm", f);
+    std::vector<u8> frame;
+    if (!ReadCapturedPpm(dir + name, &frame)) continue;
+    const u8* p = &frame[(size_t(y) * 1280 + x) * 3];
+    if (p[0] == rgb[0] && p[1] == rgb[1] && p[2] == rgb[2]) return true;
+  }
+  return false;
+}
+
 TEST(Crossroads, EachChoiceAndEachPlaceOnTheMapLeadToTheirOwnText) {
   struct Run {
     const char* place;
-    int x, y;  // a point on the choice's row and on the place of the map
+    int x, y;      // a point on the choice's row and on the place of the map
+    u8 drawn[3];   // the map's colour there
   };
   // The well: the first row of the choice and the circle on the left of the
-  // map; the bridge: the second row and the planks on the right.
-  const Run runs[] = {{"well", 450, 200}, {"bridge", 800, 280}};
+  // map, its grey stone rim; the bridge: the second row and the planks on the
+  // right, a light plank.
+  const Run runs[] = {{"well", 450, 200, {150, 150, 160}}, {"bridge", 800, 280, {150, 100, 50}}};
   for (const Run& r : runs) {
     SCOPED_TRACE(r.place);
     GameProcess game;
@@ -73,7 +91,7 @@ TEST(Crossroads, EachChoiceAndEachPlaceOnTheMapLeadToTheirOwnText) {
     }
     const std::string dir = game.root() + "/frames";
     std::string frames;
-    for (int f = 200; f <= 800; f += 2) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+    for (int f = kFirst; f <= kLast; f += 2) frames += (frames.empty() ? "" : ",") + std::to_string(f);
     game.Start({}, "ja_JP.UTF-8",
                {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=" + frames + ":" + dir,
                 "KELTIVANE_CAPTURE_FORMAT=ppm"});
@@ -81,8 +99,9 @@ TEST(Crossroads, EachChoiceAndEachPlaceOnTheMapLeadToTheirOwnText) {
     EXPECT_EQ(game.Wait(90000), 0) << game.StandardError();
     EXPECT_EQ(game.StandardError().find("エラー"), std::string::npos) << game.StandardError();
     const std::string ref = std::string("tests/e2e/ref/crossroads_") + r.place;
-    EXPECT_TRUE(SomeFrameShows(dir, 200, 800, ref + "_branch.png")) << "the branch's text";
-    EXPECT_TRUE(SomeFrameShows(dir, 200, 800, ref + "_map.png")) << "the place's text";
+    EXPECT_TRUE(SomeFrameShows(dir, kFirst, kLast, ref + "_branch.png")) << "the branch's text";
+    EXPECT_TRUE(SomeFrameHasColourAt(dir, kFirst, kLast, r.x, r.y, r.drawn)) << "the map under the click";
+    EXPECT_TRUE(SomeFrameShows(dir, kFirst, kLast, ref + "_map.png")) << "the place's text";
   }
 }
 

@@ -35,7 +35,7 @@ TEST(Glossary, AKeywordLinkOpensItsPageAndTheListLeadsBackToTheStory) {
   const std::string script = game.root() + "/input.txt";
   {
     std::ofstream out(script);
-    for (int t = 1000; t <= 5000; t += 500) out << t << " click 640 600\n";  // to the link's message
+    for (int t = 1400; t <= 5400; t += 500) out << t << " click 640 600\n";  // to the link's message
     out << "6000 click 700 80\n"                                 // the link: the bell's first page
            "7000 click 660 526\n"                                // its next page
            "8000 down 660 526 right\n8050 up 660 526 right\n"    // the list, on the bell's category

@@ -235,7 +235,7 @@ TEST(ScreenReturn, AKeywordLinkOpensTheDictionaryAgainAfterEveryReturn) {
   std::vector<int> pages;
   {
     std::ofstream out(script);
-    for (int t = 1000; t <= 5000; t += 500) out << t << " click 640 600\n";  // to the link's message
+    for (int t = 1400; t <= 5400; t += 500) out << t << " click 640 600\n";  // to the link's message
     for (int i = 0; i < count; ++i) {
       const int start = kFirstMs + i * kPeriodMs;
       out << start << " click 700 80   # the link: the bell's page\n";

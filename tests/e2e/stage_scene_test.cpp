@@ -10,8 +10,8 @@
 
 namespace {
 
-// After the first messages and the crossroads, clicked through, the sample
-// story stages the hill: the background softened by its filter, the two
+// After the first messages, the opening movie and the crossroads, clicked
+// through, the sample story stages the hill: the background softened by its filter, the two
 // characters, the flickering lantern and the branches of the depth picture
 // in front of them.
 TEST(StageScene, TheHillWithItsCharactersLanternAndBranches) {
@@ -20,14 +20,14 @@ TEST(StageScene, TheHillWithItsCharactersLanternAndBranches) {
   const std::string script = game.root() + "/input.txt";
   {
     std::ofstream clicks(script);
-    // As the story runs take it: on through the messages, the first choice and
-    // the well at the crossroads.
-    for (int t = 100; t < 12000; t += 600)
+    // As the story runs take it: on through the messages and the movie, the
+    // first choice and the well at the crossroads.
+    for (int t = 100; t < 20000; t += 600)
       clicks << t << " click 640 600\n" << t + 200 << " click 450 200\n" << t + 400 << " click 547 315\n";
   }
   const std::string dir = game.root() + "/frames";
-  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=660:" + dir});
-  const std::string frame = dir + "/frame_000660.png";
+  game.Start({}, "ja_JP.UTF-8", {"KELTIVANE_INPUT_SCRIPT=" + script, "KELTIVANE_CAPTURE=868:" + dir});
+  const std::string frame = dir + "/frame_000868.png";
   std::vector<u8> rgb;
   int w = 0, h = 0;
   ASSERT_TRUE(game.WaitForFile(frame) && ReadPngRgb(frame, &rgb, &w, &h)) << game.StandardError();

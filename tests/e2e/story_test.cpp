@@ -107,7 +107,7 @@ TEST(StoryInput, TheStoryKeepsItsSavesAndOneNamedOnTheCommandLineLoads) {
   ASSERT_EQ(stat((game.SaveDir() + "/asave1" + ext).c_str(), &st), 0) << game.StandardError();
   // With the thumbnail of the evening scene it was taken over, packed: its
   // sparkles fall where the random numbers left by the snow scene put them.
-  EXPECT_EQ(st.st_size, 2060233);
+  EXPECT_EQ(st.st_size, 2057977);
   ASSERT_EQ(stat((game.SaveDir() + "/save101" + ext).c_str(), &st), 0);
   EXPECT_EQ(stat((game.SaveDir() + "/asave2" + ext).c_str(), &st), -1) << "one auto save a run";
 
@@ -124,14 +124,15 @@ bool ReadCapturedFrame(GameProcess& game, const std::string& path, std::vector<u
   return game.WaitForFile(path) && ReadPngRgb(path, rgb, w, h);
 }
 
-// Pixels of the message window's band (the bottom 224 of 720 rows) that are
-// not near black.
-int LitPixelsInWindowBand(const std::vector<u8>& rgb, int w, int h) {
+// Pixels of the message window's band (the bottom 224 of 720 rows) above
+// 200 in all three channels: the name's and the text's glyphs (the window's
+// skin is dark, and the room behind it has no such white).
+int GlyphPixelsInWindowBand(const std::vector<u8>& rgb, int w, int h) {
   int lit = 0;
   for (int y = h * 496 / 720; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const u8* p = &rgb[(size_t(y) * w + x) * 3];
-      if (p[0] > 24 || p[1] > 24 || p[2] > 24) ++lit;
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++lit;
     }
   return lit;
 }
@@ -151,8 +152,8 @@ TEST(StoryInput, F4HidesTheMessageWindow) {
   ASSERT_TRUE(ReadCapturedFrame(game, dir + "/frame_000500.png", &after, &w, &h)) << game.StandardError();
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(30000), 0) << game.StandardError();
-  EXPECT_GT(LitPixelsInWindowBand(before, w, h), w * 10) << "the window is shown before F4";
-  EXPECT_EQ(LitPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
+  EXPECT_GT(GlyphPixelsInWindowBand(before, w, h), 500) << "the window is shown before F4";
+  EXPECT_EQ(GlyphPixelsInWindowBand(after, w, h), 0) << "the window is hidden after F4";
 }
 
 // Ctrl held is skip: the story runs through every message to its end, where

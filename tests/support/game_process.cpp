@@ -54,8 +54,8 @@ void GameProcess::InstallStory() {
   if (!d) abort();
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if ((name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".arc") == 0) || name == "pan.dat" ||
-        name == "tips.dat")
+    const bool archive = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".arc") == 0;
+    if (archive || name == "pan.dat" || name == "tips.dat" || name == "opening.mpg")
       InstallFile(std::string(KELT_DEMO_DIR) + "/" + name, name);
   }
   closedir(d);

@@ -14,7 +14,7 @@ class GameProcess {
   // start script that runs until the window is closed.
   explicit GameProcess(bool installed = true);
 
-  // Copies every archive of the built sample story (its scripts too).
+  // Copies every archive of the built sample story (its scripts too) and its movie.
   void InstallStory();
   // Copies one file into the installation folder under the given name.
   void InstallFile(const std::string& from, const std::string& name);

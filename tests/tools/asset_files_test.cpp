@@ -12,6 +12,7 @@
 #include "platform/files/zel_writer.h"
 #include "platform/files/arc_archive.h"
 #include "platform/files/arc_writer.h"
+#include "platform/files/zel_chip_reader.h"
 #include "platform/host/host_files.h"
 
 namespace {
@@ -242,6 +243,85 @@ TEST_F(AssetTool, FailuresSayWhy) {
     EXPECT_NE(RunSaying(c.args, &said), 0) << c.args;
     EXPECT_NE(said.find(c.reason), std::string::npos) << c.args << ": " << said;
   }
+}
+
+// The sample story's characters are whole from the neck to the hem: down the
+// middle of each figure the mask is opaque, so nothing behind them shows
+// through (Mina's bodice and skirt once met in a transparent row at her waist).
+TEST_F(AssetTool, StageCharactersAreOpaqueDownTheirMiddle) {
+  ASSERT_EQ(Run("demo-stage " + P("stage")), 0);
+  for (const char* name : {"mina", "touya"}) {
+    u32 w = 0, h = 0;
+    std::vector<u8> mask;
+    std::string why;
+    ASSERT_TRUE(ReadPngFile(P(std::string("stage/") + name + ".msk.png"), 1, &w, &h, &mask, &why)) << why;
+    ASSERT_EQ(w, 320u);
+    for (u32 y = 180; y < 530; ++y)
+      for (u32 x : {150u, 160u, 170u}) ASSERT_EQ(mask[size_t(y) * w + x], 255) << name << " at " << x << "," << y;
+  }
+}
+
+// A loose file as a whole entry for the picture readers' stream functions.
+bool OpenWhole(const std::string& path, ArcStream* s) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  fseek(f, 0, SEEK_END);
+  *s = ArcStream{u32(ftell(f)), f, 0};
+  return true;
+}
+
+// The chip form of every yes/no question is the flat one: each of its five
+// frames has the flat frame's size and place, its colours, and the frame's
+// mask as its alpha; the veil under it is a half-transparent chip.
+TEST_F(AssetTool, ChipQuestionsCarryTheFlatQuestionsPicturesMasksAndPlaces) {
+  ASSERT_EQ(Run("demo-dialogs " + P("d")), 0);
+  ASSERT_EQ(Run("demo-chips " + P("d")), 0);
+  const u32 argb[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  for (int kind = 1; kind <= 7; ++kind) {
+    const std::string flat = P("d/yesno" + std::to_string(kind)), chip = P("d/YesNo" + std::to_string(kind) + ".zom");
+    ZelFile zf;
+    ArcStream chipStream;
+    ASSERT_TRUE(OpenWhole(chip, &chipStream)) << chip;
+    OpenZelStream(&zf, &chipStream);
+    ASSERT_EQ(zf.error, 0) << chip;
+    ASSERT_EQ(zf.frameCount, 5) << chip;
+    for (int k = 1; k <= 5; ++k) {
+      SCOPED_TRACE(chip + " frame " + std::to_string(k));
+      ZelFrameRecord rec{}, maskRec{};
+      u32 bits = 0;
+      ArcStream picture, mask;
+      ASSERT_TRUE(OpenWhole(flat + ".zel", &picture));
+      ASSERT_TRUE(OpenWhole(flat + ".msk", &mask));
+      ASSERT_TRUE(ReadZelFrameInfoStream(&picture, &rec, &bits, k));
+      const ZelFrameRecord& got = zf.records[k - 1];
+      EXPECT_EQ(got.width, rec.width);
+      EXPECT_EQ(got.height, rec.height);
+      EXPECT_EQ(got.x, rec.x);
+      EXPECT_EQ(got.y, rec.y);
+      const size_t n = size_t(rec.width) * rec.height;
+      std::vector<u8> bgr(n * 3), alpha(n), chipPixels(n * 4);
+      ASSERT_TRUE(DecodeZelImageStream(&picture, &rec, bgr.data(), bgr.size(), k, 0));
+      ASSERT_TRUE(ReadZelMaskPlaneStream(&mask, &maskRec, alpha.data(), alpha.size(), k, 0));
+      ArcCloseEntry(&picture);
+      ArcCloseEntry(&mask);
+      ASSERT_TRUE(DecodeZelFrame(&zf, u32(k - 1), argb, chipPixels.data(), i32(rec.width * 4), chipPixels.size(),
+                                 nullptr, 32));
+      for (size_t i = 0; i < n; i += 97) {
+        const u32 px = reinterpret_cast<const u32*>(chipPixels.data())[i];
+        ASSERT_EQ(px >> 24, alpha[i]) << "pixel " << i;
+        ASSERT_EQ((px >> 16) & 0xFF, bgr[2 * n + i]) << "pixel " << i;
+        ASSERT_EQ(px & 0xFF, bgr[i]) << "pixel " << i;
+      }
+    }
+    CloseZelFile(&zf);
+  }
+  ZelFile veil;
+  ArcStream veilStream;
+  ASSERT_TRUE(OpenWhole(P("d/tdfilt.zom"), &veilStream));
+  OpenZelStream(&veil, &veilStream);
+  ASSERT_EQ(veil.error, 0);
+  EXPECT_EQ(veil.frameCount, 1);
+  CloseZelFile(&veil);
 }
 
 }  // namespace

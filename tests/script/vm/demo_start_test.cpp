@@ -30,15 +30,33 @@ namespace {
 
 class DemoStart : public ScriptTest {};
 
+// The script's text without its commands that draw on the stage or play a
+// movie: this run has no display (the end-to-end tests play them). A
+// transition, which waits for its end, becomes a wait of one frame.
+std::string WithoutStageCommands(std::istream& in) {
+  static const char* const kStage[] = {"bg",         "transition",   "view_load",     "view_rect",  "view_pan",
+                                       "view_show",  "rule_mask",    "rule_mask_free", "overlay_load", "overlay_slide",
+                                       "overlay_free", "screen_effect", "movie",      "sprite_show", "depth_free",
+                                       "bg_zoom",    "tint_on",      "tint_off"};
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    bool stage = false;
+    for (const char* k : kStage) stage |= first == k;
+    out += (first == "transition" ? std::string("  yield") : stage ? std::string("  nop 0") : line) + "\n";
+  }
+  return out;
+}
+
 TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   std::vector<ArcInputEntry> entries;
-  for (const char* name : {"START", "brand", "title", "morning", "crossroads"}) {
+  for (const char* name : {"START", "brand", "opening", "title", "morning", "crossroads"}) {
     std::ifstream in(std::string(KELT_SOURCE_DIR) + "/demo/scripts/" + name + ".kss");
     ASSERT_TRUE(in) << name;
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> errors, warnings;
-    std::vector<u8> file = AssembleScriptFile(text.str(), &errors, &warnings);
+    std::vector<u8> file = AssembleScriptFile(WithoutStageCommands(in), &errors, &warnings);
     ASSERT_TRUE(errors.empty()) << errors[0];
     EXPECT_TRUE(warnings.empty());
     entries.push_back({std::string(name) + ".zsr", file});
@@ -80,7 +98,7 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   ASSERT_EQ(LoadScript("START"), 1);
   u32 now = 0xFFFFFE00u;  // the clock wraps during the run
   int frames = 0;
-  bool sawBrand = false, sawChoice = false, sawMap = false;
+  bool sawBrand = false, sawChoice = false, sawMap = false, sawLoadBack = false;
   u32 startScene = 0;
   // The story's end leads to the title, whose question stops the run here.
   while (!QuitRequested && frames < 500 && std::string(ScriptState.name) != "title") {
@@ -100,6 +118,9 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
       ClickMap.current = 2;
     }
     sawBrand |= std::string(ScriptState.name) == "brand";
+    // The global flag is up only between the quick save's load and the
+    // line after it: the story took the way that loads it back.
+    sawLoadBack |= GetScriptVar(1500) == 1;
     ear.Run(15);
     if (std::string(ScriptState.name) == "START") startScene = MessageState.SceneNumber;
     now += 15;
@@ -109,6 +130,8 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   EXPECT_TRUE(sawBrand);
   EXPECT_TRUE(sawChoice);
   EXPECT_TRUE(sawMap);
+  EXPECT_TRUE(sawLoadBack) << "the quick save is loaded back once";
+  EXPECT_EQ(GetScriptVar(1500), 0);
   EXPECT_EQ(ClickMapLoaded(), 0);  // freed by the script
   EXPECT_EQ(GetScriptVar(31), 2);  // the bridge
   EXPECT_STREQ(ScriptState.name, "title");
@@ -119,13 +142,14 @@ TEST_F(DemoStart, RunsThroughBranchCallAndPausesToTheEndOfTheGame) {
   EXPECT_EQ(GetScriptVar(11), 3);
   EXPECT_EQ(GetScriptVar(12), 1);
   EXPECT_EQ(SjisToUtf8(ChapterTitle), "序章　はじまりの朝");
-  // Pause 200 in the brand, timer 200 and pause 300 in the start: at least 700 ms.
-  EXPECT_GE(frames * 15, 700);
+  // Timer 200 and pause 300 in the start: at least 500 ms.
+  EXPECT_GE(frames * 15, 500);
   EXPECT_LT(frames, 100);
   EXPECT_TRUE(Boxes().empty());
-  // The morning theme sounded from the first frames, and every line's voice was started.
+  // The morning theme sounded from the first frames, and every line's voice
+  // was started: the last is Touya's on the bridge.
   EXPECT_GT(ear.Level(0, 100, 400), 0.01);
-  EXPECT_STREQ(LastVoiceName, "TOUY_0002.ogg");
+  EXPECT_STREQ(LastVoiceName, "TOUY_0003.ogg");
 }
 
 }  // namespace
