@@ -360,7 +360,7 @@ int DrawThroughFit(int slot, const Rect* changed) {
 // nothing was drawn shows the previous picture again.
 int ShowFrame() {
   if (!FinalPassSeen && !WrittenThisFrame) {
-    // Until the frame composer's final pass draws slot 0, the screen image
+    // Until the frame composer's final pass first runs, the screen image
     // (slot 1) is shown through the screen fit.
     if (!DrawThroughFit(kSlotScreenImage, nullptr) && SelectBackTarget()) {
       HostClearTarget(0);

@@ -18,7 +18,7 @@ constexpr int kSlotCount = 2048;
 constexpr int kSlotBackBuffer = -1;  // accepted wherever a slot number is taken
 
 // ---- Work surfaces made at start-up (sizes in the start-up table) ----
-constexpr int kSlotPresent = 0;          // display-size present texture of the final pass
+constexpr int kSlotPresent = 0;          // display-size picture of chip frames and the scaler
 constexpr int kSlotScreenImage = 1;      // 1280x720: stage, transitions, screens, thumbnails
 constexpr int kSlotAdvComposite = 2;     // 1280x224 message layers: the composed window,
 constexpr int kSlotAdvText = 3;          //   its text

@@ -38,7 +38,7 @@ int CopySlotChanges(int dst, int src, const Rect* rect, Rect* changed);
 // Readers of the slots' written damage, one for each copy that a pass keeps
 // equal to its source (see SyncSlotChanges).
 constexpr int kDamageScreenImage = 0;  // slot 1 from the shown capture
-constexpr int kDamagePresent = 1;      // slot 0 from slot 1
+constexpr int kDamagePresent = 1;      // the back buffer from slot 1
 // Not a copy: the stage composer, which draws again only where its sources
 // or the capture slot it composes into were written since it last looked.
 constexpr int kDamageStage = 2;

@@ -1,19 +1,35 @@
-// The final pass: the screen image (slot 1) reaches the back buffer through
-// the present texture (slot 0) drawn as the screen fit's quad on the host
-// renderer, through the image-library scaler when the display settings ask
-// for it on 32-bit displays, or by one plain copy in safe mode.
+// The final pass: the screen image (slot 1) reaches the back buffer drawn as
+// the screen fit's quad on the host renderer, through the image-library
+// scaler when the display settings ask for it on 32-bit displays, or by one
+// plain copy in safe mode. A chip frame is drawn from the present slot
+// (slot 0).
 #include <algorithm>
 
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/host/host_surface.h"
 #include "state/display_settings.h"
 #include "script/stage/frame_composer.h"
 
 namespace {
 
 constexpr Rect kFullRect{0, 0, 1280, 720};
+
+// For the damage test aid: slot 0 is kept a copy of slot 1 through the
+// records alone and then checked against slot 1 whole, so that a write into
+// slot 1 that went unrecorded, which would leave a stale picture on the
+// screen, stops the run. Slot 1's records of this frame are taken first.
+void CheckPresentRecords(bool plainBefore) {
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  if (!s0 || s0->width < 1280 || s0->height < 720) {
+    CreateSlotSurface(kSlotPresent, 1280, 720);
+    plainBefore = false;
+  }
+  Rect changed{0, 0, 0, 0};
+  SyncSlotChanges(kSlotPresent, kSlotScreenImage, kDamagePresent, !plainBefore, &kFullRect, &changed);
+}
 
 }  // namespace
 
@@ -64,49 +80,43 @@ void RunFinalPass(int chipFrame) {
   DisplaySettings ds{};
   GetDisplaySettings(&ds);
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;
-  // Between two frames that take the plain path below, slot 0 is written
-  // only here, so what the copy changed is all that changed in it; after any
-  // other frame the whole slot counts as changed.
+  // Between two frames that take the plain path below, the back buffer holds
+  // slot 1 as it was at the first of them, so what slot 1 had written since
+  // is all that can differ; after any other frame the whole slot counts as
+  // changed.
   static bool plainBefore = false;
   const bool plain = !chipFrame && !SafeMode && !scaler;
-  Rect changed{0, 0, 0, 0};
-  bool changedKnown = false;
-  if (!chipFrame) {
-    if (SafeMode) {
-      plainBefore = false;
-      BlitSlot(kSlotBackBuffer, kSlotScreenImage, kFullRect, kFullRect);
-      return;
-    }
-    if (!scaler) {
-      // The quad shows the whole 1280x720 picture of slot 0, so slot 0 holds
-      // at least that much even on a display smaller than the picture.
-      HostSurface* s0 = GetSlotSurface(kSlotPresent);
-      if (!s0 || s0->width < 1280 || s0->height < 720) {
-        CreateSlotSurface(kSlotPresent, std::max(1280, s0 ? s0->width : 0), std::max(720, s0 ? s0->height : 0));
-        plainBefore = false;
-      }
-      // After a plain frame slot 0 equals slot 1: only what was written into
-      // either since then is compared.
-      changedKnown =
-          SyncSlotChanges(kSlotPresent, kSlotScreenImage, kDamagePresent, !plainBefore, &kFullRect, &changed) == 1;
-      if (!changedKnown) BlitSlot(kSlotPresent, kSlotScreenImage, kFullRect, kFullRect);
-    }
-  }
-  changedKnown = changedKnown && plainBefore;
-  plainBefore = plain;
-  if (SafeMode) return;
-  if (scaler) {
-    if (Display.backWidth == 1280 && Display.backHeight == 720) {
-      BlitSlot(kSlotBackBuffer, kSlotScreenImage, kFullRect, kFullRect);
-      return;
-    }
-    if (!CreateSlotSurface(kSlotPresent, Display.backWidth, Display.backHeight)) return;
-    FillSlotColor(kSlotBackBuffer, 0);
-    Rect fit, source;
-    if (!FinalPassFitRect(Display.backWidth, Display.backHeight, &fit, &source)) return;
-    SoftBlit(&source, GetSlotSurface(kSlotPresent), GetSlotSurface(kSlotScreenImage), &fit, nullptr, nullptr, 0, 0);
-    BlitSlot(kSlotBackBuffer, kSlotPresent, fit, fit);
+  if (plain) {
+    // Slot 1 goes to the back buffer itself: a copy of it in slot 0 would be
+    // one more full-screen pass in every frame that changed it all (a fade,
+    // the fog, a scroll).
+    HostSurface* s1 = GetSlotSurface(kSlotScreenImage);
+    Rect changed = s1 ? HostSurfaceDamage(s1, kDamagePresent) : Rect{0, 0, 0, 0};
+    if (HostDamageCheck()) CheckPresentRecords(plainBefore);
+    if (s1) HostClearSurfaceDamage(s1, kDamagePresent);
+    const bool changedKnown = plainBefore && s1;
+    plainBefore = true;
+    DrawSlotThroughScreenFit(kSlotScreenImage, changedKnown ? &changed : nullptr);
     return;
   }
-  DrawSlotThroughScreenFit(kSlotPresent, changedKnown ? &changed : nullptr);
+  plainBefore = false;
+  if (SafeMode) {
+    if (!chipFrame) BlitSlot(kSlotBackBuffer, kSlotScreenImage, kFullRect, kFullRect);
+    return;
+  }
+  if (!scaler) {
+    // A chip frame, drawn into slot 0.
+    DrawSlotThroughScreenFit(kSlotPresent, nullptr);
+    return;
+  }
+  if (Display.backWidth == 1280 && Display.backHeight == 720) {
+    BlitSlot(kSlotBackBuffer, kSlotScreenImage, kFullRect, kFullRect);
+    return;
+  }
+  if (!CreateSlotSurface(kSlotPresent, Display.backWidth, Display.backHeight)) return;
+  FillSlotColor(kSlotBackBuffer, 0);
+  Rect fit, source;
+  if (!FinalPassFitRect(Display.backWidth, Display.backHeight, &fit, &source)) return;
+  SoftBlit(&source, GetSlotSurface(kSlotPresent), GetSlotSurface(kSlotScreenImage), &fit, nullptr, nullptr, 0, 0);
+  BlitSlot(kSlotBackBuffer, kSlotPresent, fit, fit);
 }

@@ -21,6 +21,9 @@ u32 CellColour(int x, int y) {  // 0x00RRGGBB of the cell of game pixel (x, y); 
   return (u32(30 + cx * 28) << 16) | (u32(40 + cy * 40) << 8) | u32(250 - cx * 20 - cy * 10);
 }
 
+// The picture after the cell at (160, 120) was painted green.
+u32 PaintedColour(int x, int y) { return x / 160 == 1 && y / 120 == 1 ? 0x00FF00u : CellColour(x, y); }
+
 class FinalPass : public ::testing::Test {
  protected:
   void SetUp() override { Start(kWindowW, kWindowH); }
@@ -62,7 +65,7 @@ class FinalPass : public ::testing::Test {
   }
   // Cell centres land where the screen fit says; the window outside the
   // picture is black.
-  void ExpectPlacedByFit(int w, int h, const char* what) {
+  void ExpectPlacedByFit(int w, int h, const char* what, u32 (*colour)(int, int) = CellColour) {
     std::vector<u32> px = Window(w, h);
     int checked = 0;
     for (int gy = 60; gy < 720; gy += 120)
@@ -70,7 +73,7 @@ class FinalPass : public ::testing::Test {
         int x = gx, y = gy;
         FitGameToWindowPoint(ScreenFitObject, &x, &y);
         if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) continue;
-        const u32 want = CellColour(gx, gy), got = px[size_t(y) * w + x];
+        const u32 want = colour(gx, gy), got = px[size_t(y) * w + x];
         for (int c = 0; c < 24; c += 8)
           ASSERT_NEAR(int((want >> c) & 0xFF), int((got >> c) & 0xFF), 3)
               << what << " mode " << ScreenFitObject->mode << " game " << gx << "," << gy << " window " << x << ","
@@ -128,6 +131,40 @@ TEST_F(FinalPass, ScalerOnAnExactWindowCopiesAndSafeModeCopiesUnscaled) {
   // One plain copy: game pixel (x, y) is window pixel (x, y).
   EXPECT_EQ(CellColour(900, 500), ReadSurfacePixel(Display.backBuffer, 900, 500) & 0xFFFFFF);
   EXPECT_EQ(0u, Display.backBufferDrawn);
+}
+
+// Frames in a row: a plain frame after a plain one puts in again only what
+// was written into slot 1 since; one after a chip frame (drawn from slot 0)
+// puts in the whole picture, one to one and scaled.
+TEST_F(FinalPass, FramesInARowShowWhatSlotOneHoldsNow) {
+  UseScaler(false);
+  for (int w : {1280, kWindowW}) {
+    const int h = w == 1280 ? 720 : kWindowH;
+    TearDown();
+    Start(w, h);
+    ScreenFitObject = CreateScreenFit(1, w, h, w, h);
+    RunFinalPass(0);
+    ExpectPlacedByFit(w, h, "first frame");
+    HostSurface* s1 = GetSlotSurface(kSlotScreenImage);
+    const Rect cell{160, 120, 320, 240};
+    u8* px = HostLockSurfaceRect(s1, nullptr, cell);
+    ASSERT_NE(px, nullptr);
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) reinterpret_cast<u32*>(px + y * s1->pitch)[x] = 0x00FF00;
+    HostUnlockSurface(s1);
+    RunFinalPass(0);
+    ExpectPlacedByFit(w, h, "cell painted", PaintedColour);
+    RunFinalPass(0);
+    ExpectPlacedByFit(w, h, "nothing written", PaintedColour);
+    // A chip frame shows slot 0, here all red; the next plain frame must
+    // bring all of slot 1 back though slot 1 was not written since.
+    ASSERT_EQ(CreateSlotSurface(kSlotPresent, 1280, 720), 1);
+    FillSlotColor(kSlotPresent, 0x000000FF);
+    RunFinalPass(1);
+    EXPECT_EQ(0xFF0000u, Window(w, h)[size_t(h / 2) * w + w / 2] & 0xFFFFFF) << "chip frame";
+    RunFinalPass(0);
+    ExpectPlacedByFit(w, h, "after a chip frame", PaintedColour);
+  }
 }
 
 // The unscaled centred mode on a window smaller than the picture: the

@@ -297,7 +297,8 @@ TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
   EXPECT_EQ(shown, TransitionState.shownSlot);
   for (auto [x, y] : {std::pair{200, 400}, {640, 360}, {1279, 719}}) {
     EXPECT_EQ(At(int(shown), x, y), At(kSlotScreenImage, x, y));
-    EXPECT_EQ(At(kSlotScreenImage, x, y), At(kSlotPresent, x, y));  // and on into the present texture
+    // and into the damage aid's copy, kept through the written records alone
+    EXPECT_EQ(At(kSlotScreenImage, x, y), At(kSlotPresent, x, y));
   }
   // The noise filter composes every frame.
   CreateSlotSurface(kSlotChatNoise, 1280, 720);
