@@ -17,11 +17,11 @@
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 
+bool AtTitleByScript() { return SystemUiFlags.SaveLoadOpenedByScript && GetScriptVar(kVarTitleMenu); }
+
 namespace {
 
 SaveLoadScreenStateBlock& S = SaveLoadScreenState;
-
-bool AtTitleByScript() { return SystemUiFlags.SaveLoadOpenedByScript && GetScriptVar(kVarTitleMenu); }
 
 void SetFocus(i32 item) {
   if (item == S.focusItem) return;

@@ -79,7 +79,6 @@ NavGrid MakeGrid(int mode) {
 const NavGrid kGrids[2] = {MakeGrid(0), MakeGrid(1)};
 
 int Mode() { return S.mode == 1 ? 1 : 0; }
-bool AtTitleByScript() { return SystemUiFlags.SaveLoadOpenedByScript && GetScriptVar(kVarTitleMenu); }
 
 // Items the focus passes over.
 bool FocusSkips(i32 id) {

@@ -81,6 +81,10 @@ void ReleaseSaveLoadScreen();
 // title, the slot's entry reads its summary anew and the newest badge moves.
 void NoteUserSlotSaved(int slot);
 
+// The screen was opened by the script from the title menu: there is no game
+// to go back to and nothing to save.
+bool AtTitleByScript();
+
 // Item under a game point, 0 for none or for an item that cannot be chosen now.
 i32 SaveLoadHitTest(i32 x, i32 y);
 // Key focus moves; each returns the item that should become the focus.
