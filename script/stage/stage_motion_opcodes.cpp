@@ -16,12 +16,6 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
 
-namespace {
-
-bool SpriteOk(i32 v) { return v >= 0 && v < kSpritePlaneCount; }
-
-}  // namespace
-
 ScriptFlow OpTransition(const ScriptRecord& rec, const ScriptContext& ctx) {
   TickPlaneAnimations(0, ctx.now);
   ComposeStage(0);

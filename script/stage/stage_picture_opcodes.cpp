@@ -31,7 +31,6 @@ namespace {
 constexpr int kNameField = 16;
 
 bool PlaneOk(i32 v) { return v >= 0 && v < kPlaneCount; }
-bool SpriteOk(i32 v) { return v >= 0 && v < kSpritePlaneCount; }
 bool SequenceOk(i32 v) { return v >= 0 && v < kAnimSequences; }
 
 // A picture name must fit its record field with room for the file extension.

@@ -17,6 +17,9 @@ constexpr int kSpritePlaneCount = 6;
 static_assert(kPlaneCount == kSlotPlaneBands && kSpritePlaneCount == kSlotSpriteWork.count &&
               kSpritePlaneCount == kSlotSpriteTransform.count && kSpritePlaneCount == kSlotPlaneExtra.count);
 
+// A sprite number (0-5) that a script or a save names.
+inline bool SpriteOk(i32 v) { return v >= 0 && v < kSpritePlaneCount; }
+
 struct StagePlane {
   u32 pictureChanged;    // a picture was loaded; cleared when a message shows or an effect starts
   u32 present;           // the plane is drawn

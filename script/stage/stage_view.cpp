@@ -13,6 +13,7 @@
 #include "platform/host/host_clock.h"
 #include "shell/user_settings.h"
 #include "screens/system_ui_flags.h"
+#include "script/stage/plane_motion.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_variables.h"
@@ -27,12 +28,6 @@ constexpr int kViewSlot = kSlotView;
 double TweenShare(u32 now, u32 start, u32 durationMs) {
   if (!durationMs) return 1.0;
   return std::min(1.0, double(TimeSince(now, start)) / double(durationMs));
-}
-
-double Ease(i32 easing, double t) {
-  if (easing == 1) return 1.0 - (1.0 - t) * (1.0 - t);
-  if (easing == 2) return t * t;
-  return t;
 }
 
 i32 Width(const Rect& r) { return r.right - r.left; }
@@ -90,7 +85,7 @@ void UpdateViewTweens() {
   }
   if (v.tween2On) {
     const double t = TweenShare(now, v.tween2StartTime, v.tween2DurationMs);
-    const double e = Ease(v.tween2Easing, t);
+    const double e = PlaneEasing(u32(v.tween2Easing), t);
     PlaceDestination(v.tween2X0 + i32(v.tween2Dx * e), v.tween2Y0 + i32(e * v.tween2Dy));
     if (t >= 1.0) FinishSecondTween();
   }
