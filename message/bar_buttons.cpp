@@ -64,8 +64,7 @@ double FadeChange(const BarButtonFrame& f) {
 }
 
 bool ScriptTimerWaits() { return ScriptTimer.waiting != 0; }
-bool Skipping() { return MessageState.skip || MessageState.readSkip; }
-bool SkipShown() { return Skipping() || (ChoiceMenu.open && MessageState.skipToggle); }
+bool SkipShown() { return MessageSkipping() || (ChoiceMenu.open && MessageState.skipToggle); }
 bool SkipBarred() { return GameSettings.SkipType && !MessageState.isRead; }
 bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
@@ -113,7 +112,7 @@ u32 FrameState(u32 id, u32 s) {
     case kHide: return timer ? kBarDisabled : s;
     case kAuto: return AutoModeState.autoMode ? kBarActive : s;
     case kSkip: return SkipShown() ? kBarActive : SkipBarred() ? kBarDisabled : s;
-    case kVoice: return !CanReplayPageVoice() || Skipping() ? kBarDisabled : s;
+    case kVoice: return !CanReplayPageVoice() || MessageSkipping() ? kBarDisabled : s;
     default: return s;
   }
 }
@@ -128,7 +127,7 @@ u32 ResetState(u32 id) {
     case kLoad: return barred || !AnySaveExists ? kBarDisabled : kBarNormal;
     case kAuto: return AutoModeState.autoMode ? kBarActive : kBarNormal;
     case kSkip: return SkipShown() ? kBarActive : SkipBarred() ? kBarDisabled : kBarNormal;
-    case kVoice: return CanReplayPageVoice() && !Skipping() ? kBarNormal : kBarDisabled;
+    case kVoice: return CanReplayPageVoice() && !MessageSkipping() ? kBarNormal : kBarDisabled;
     default: return kBarNormal;
   }
 }
@@ -215,7 +214,7 @@ void SetBarButtonState(BarButton* b, u32 s, int instantA, int instantB) {
 
 void UpdateBarButtons(i32, i32 windowY) {
   if (!CursorAtOrBelowWindow(windowY)) return;
-  const int instantA = Skipping() ? 1 : 0;
+  const int instantA = MessageSkipping() ? 1 : 0;
   const int instantB = EffectsSkipped() ? 1 : 0;
   for (u32 id = 1; id <= u32(kBarButtons); ++id) {
     BarButton* b = BarButtons[id - 1];

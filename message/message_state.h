@@ -119,6 +119,9 @@ struct ChoiceFadeStateBlock {
 };
 
 extern MessageStateBlock MessageState;
+
+// The player skips messages: held skip or the skip through read text.
+inline bool MessageSkipping() { return MessageState.skip || MessageState.readSkip; }
 extern NovelPageStateBlock NovelPageState;
 extern MessageWindowStateBlock MessageWindowState;
 extern ChoiceFadeStateBlock ChoiceFadeState;

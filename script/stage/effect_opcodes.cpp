@@ -42,8 +42,6 @@ namespace {
 
 constexpr size_t kNameField = 16;  // picture names of the face and the view, with their NUL
 
-bool Skipping() { return MessageState.skip || MessageState.readSkip; }
-
 bool NameFits(const char* name) { return name && strlen(name) < kNameField; }
 
 // A picture the script cannot go on without: string 15 with the file, then the end.
@@ -339,7 +337,7 @@ ScriptFlow OpClockCaption(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow OpCaptionTimers(const ScriptRecord& rec, const ScriptContext&) {
   for (int c : {kCaptionChapter, kCaptionClock}) {
-    if (Skipping())
+    if (MessageSkipping())
       ClearCaption(&Captions[c]);
     else
       ResetCaptionTiming(&Captions[c]);
@@ -373,15 +371,15 @@ ScriptFlow OpEffectStart(const ScriptRecord& rec, const ScriptContext&) {
   const u32 skipMode = u32(rec.value[5]);
   if (slot < 0 || slot >= kEffectDefinitionSlots || instance < 0 || instance >= kEffectInstances)
     return ReportCorruptScript();
-  if (Skipping() && skipMode == 0) return NextRecord(rec);
-  StartEffect(instance, slot, rec.value[2], rec.value[3], u32(rec.value[4]), Skipping() && skipMode == 2);
+  if (MessageSkipping() && skipMode == 0) return NextRecord(rec);
+  StartEffect(instance, slot, rec.value[2], rec.value[3], u32(rec.value[4]), MessageSkipping() && skipMode == 2);
   return NextRecord(rec);
 }
 
 ScriptFlow OpEffectStop(const ScriptRecord& rec, const ScriptContext&) {
   const i32 instance = rec.value[0];
   if (instance < 0 || instance >= kEffectInstances) return ReportCorruptScript();
-  if (Skipping())
+  if (MessageSkipping())
     StopEffectNow(instance);
   else
     StopEffect(instance, u32(rec.value[2]), rec.value[1]);

@@ -34,7 +34,6 @@ constexpr int kDarkWaveSlot = kSlotDarkFillPartner;
 constexpr int kDarkFillSlot = kSlotDarkFill;
 constexpr i32 kScreenW = 1280, kScreenH = 720;
 
-bool Skipping() { return MessageState.skip || MessageState.readSkip; }
 bool EffectSkipOn() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 void ResetWindowPosition() {
@@ -244,7 +243,7 @@ void UpdateScreenEffect(int steps) {
 
 int StartScreenEffect(i32 kind, i32 repeats, i32 p0, i32 p1, i32 p4, i32 p2, i32 p3) {
   ScreenEffectStateBlock& e = ScreenEffectState;
-  if ((Skipping() || EffectSkipOn()) && repeats != -1) {
+  if ((MessageSkipping() || EffectSkipOn()) && repeats != -1) {
     EndScreenEffect();
     return 0;
   }

@@ -22,8 +22,6 @@
 
 namespace {
 
-bool Skipping() { return MessageState.skip || MessageState.readSkip; }
-
 void HideWindowUnlessKept() {
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
 }
@@ -146,7 +144,7 @@ ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext&) {
   r.reverb = reverb;
   const int group = SoundGroupOf(file);
   const bool muted = GameSettings.Mute[group] != 0;
-  if (!muted && !(Skipping() && !r.endless)) {
+  if (!muted && !(MessageSkipping() && !r.endless)) {
     i32 plays = loops >= 1 ? loops - 1 : loops;
     if (!PlaySeOrVoice(c, file, 0, ScaleScriptVolume(volume, group), plays, fadeIn && fadeMs, int(fadeMs), int(delay),
                        GameSettings.DisablePan ? 0 : pan, reverb))
@@ -235,7 +233,7 @@ ScriptFlow Voice(const ScriptRecord& rec, const ScriptContext& ctx, int v) {
   }
   if (GameSettings.DisablePan) pan = 0;
   RecordBacklog(v == 0 ? 0 : 4, file, kind, pan, reverb);
-  if (!Skipping()) {
+  if (!MessageSkipping()) {
     FadeOutVoiceBank(v);
     if (!IsVoiceMuted(kind, character)) {
       if (kind == 0 || kind == 1) {

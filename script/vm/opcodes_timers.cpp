@@ -9,8 +9,6 @@
 
 namespace {
 
-bool Skipping() { return MessageState.skip || MessageState.readSkip; }
-
 void HideWindowUnlessKept() {
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
 }
@@ -25,7 +23,7 @@ ScriptFlow OpTimerStart(const ScriptRecord& rec, const ScriptContext& ctx) {
 
 ScriptFlow OpWaitTimer(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
-  if (rec.value[0] != 0 && Skipping()) {
+  if (rec.value[0] != 0 && MessageSkipping()) {
     ScriptTimer.running = 0;
     HideWindowUnlessKept();
     return kFlowContinue;
@@ -37,7 +35,7 @@ ScriptFlow OpWaitTimer(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow OpPause(const ScriptRecord& rec, const ScriptContext& ctx) {
   ScriptState.ip = rec.end;
-  bool armed = !Skipping();
+  bool armed = !MessageSkipping();
   if (armed) {
     TimedPause.on = 1;
     AutoModeState.clickWaitStart = ctx.now;
