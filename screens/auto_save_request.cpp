@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "message/message_draw.h"
 #include "message/message_state.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/host/host_files.h"
@@ -53,11 +52,7 @@ void RunPendingAutoSave() {
     }
     slot = kNextAutoSlot[newest];
   }
-  RenderMessageText(1);
-  CaptureSceneForMenu(1, 1);
-  if (CaptureThumbnail()) SystemUiFlags.ThumbnailValid = 1;
-  CaptureSceneForMenu(0, 1);
-  RenderMessageText(1);
+  CaptureSaveThumbnail();
   SaveGame(slot, 1);
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();

@@ -123,13 +123,17 @@ int SaveGame(int slot, int isAuto) {
   return 1;
 }
 
-int QuickSave() {
+void CaptureSaveThumbnail() {
   // The thumbnail is the scene with the window as the player sees it.
   RenderMessageText(1);
   CaptureSceneForMenu(1, 1);
   if (CaptureThumbnail()) SystemUiFlags.ThumbnailValid = 1;
   CaptureSceneForMenu(0, 1);
   RenderMessageText(1);
+}
+
+int QuickSave() {
+  CaptureSaveThumbnail();
   int saved = SaveGame(GetNextQuickSaveSlot(), 0);
   SystemUiFlags.ThumbnailValid = 0;
   FreeThumbnail();

@@ -27,6 +27,9 @@ i32 FindNewestQuickSaveSlot();  // -1 when there is none
 i32 FindNewestSave(int quick, int isAuto);  // slot, or -1 when there is none
 int SaveFileExists(int slot, int isAuto);
 int AnySaveFileExists();
+// The scene with the message window as the player sees it, kept as the
+// thumbnail the next save stores (SystemUiFlags.ThumbnailValid when taken).
+void CaptureSaveThumbnail();
 int QuickSave();  // the quick save's capture, SaveGame and clean-up; 1 when saved
 // 1 when the last LoadGame that failed had already replaced the running
 // game (its scene is then half built); 0 when it was refused beforehand.
