@@ -386,11 +386,7 @@ int OpenSaveLoad(int mode, int resetFocus) {
   // The picture a save made from this screen stores: the scene as the
   // player left it, window and all.
   if (!(mode == 1 && SystemUiFlags.SaveLoadOpenedByScript) && !SystemUiFlags.ThumbnailValid) {
-    RenderMessageText(1);
-    CaptureSceneForMenu(1, 1);
-    if (CaptureThumbnail()) SystemUiFlags.ThumbnailValid = 1;
-    CaptureSceneForMenu(0, 1);
-    RenderMessageText(1);
+    CaptureSaveThumbnail();
     if (mode == 0 && SystemUiFlags.ThumbnailValid) PrepareSaveThumbnail(ThumbnailPixels);
   }
 
