@@ -3,15 +3,13 @@
 #include <cstdint>
 
 #include "platform/graphics/alpha_blit_kernel.h"
+#include "platform/host/host_system.h"
 
 using namespace blend_sse2;
 
 namespace {
 
-bool WideAvailable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
+bool WideAvailable() { return HostCpuHasAvx2(); }
 
 bool WideOn = WideAvailable();
 

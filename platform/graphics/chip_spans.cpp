@@ -1,4 +1,5 @@
 #include "platform/graphics/chip_spans.h"
+#include "platform/host/host_system.h"
 
 #include <cstdlib>
 
@@ -8,11 +9,7 @@ bool WideOn = ChipSpansWideAvailable();
 
 }  // namespace
 
-bool ChipSpansWideAvailable() {
-  // May run before the constructors, which is when the check needs this.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
+bool ChipSpansWideAvailable() { return HostCpuHasAvx2(); }
 
 void SetChipSpansWide(bool on) { WideOn = on && ChipSpansWideAvailable(); }
 

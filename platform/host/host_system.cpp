@@ -70,3 +70,9 @@ bool HostIsHeadless() {
   if (h && strcmp(h, "1") == 0) return true;
   return !NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY");
 }
+
+bool HostCpuHasAvx2() {
+  // May run before the constructors, which is when the check needs this.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}

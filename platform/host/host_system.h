@@ -22,3 +22,7 @@ u16 HostDefaultLanguageId();
 // display to talk to. Message boxes then go to standard error and the start-up
 // dialog is accepted unseen.
 bool HostIsHeadless();
+
+// True when the processor has AVX2. Safe to call from static initialisers,
+// which is where the wide pixel paths make their choice.
+bool HostCpuHasAvx2();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/host_system.h"
 #include "script/stage/screen_turns.h"
 #include "script/stage/screen_turns_rows.h"
 
@@ -123,11 +124,7 @@ bool WideOn = TurnRowsWideAvailable();
 
 }  // namespace
 
-bool TurnRowsWideAvailable() {
-  // May run before the constructors, which is when the check needs this.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
+bool TurnRowsWideAvailable() { return HostCpuHasAvx2(); }
 
 void SetTurnRowsWide(bool on) { WideOn = on && TurnRowsWideAvailable(); }
 
