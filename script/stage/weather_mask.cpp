@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/arc_archive.h"
+#include "platform/files/byte_order.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/alpha_blit.h"
@@ -32,8 +33,6 @@ namespace {
 std::vector<u8> FilterBits;
 std::vector<u8> ZoomedBits;
 constexpr i32 kZoomedStride = 160;
-
-u32 LeU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 void DropFilterBuffers() {
   std::vector<u8>().swap(FilterBits);
@@ -271,7 +270,7 @@ int LoadWeatherFilter(const char* name, const char* archive) {
   if (!OpenLoaderEntry(archive, file, &s)) return 0;
   u8 head[8];
   int ok = ArcReadAt(&s, 0, head, sizeof head);
-  const u32 w = ok ? LeU32(head) : 0, h = ok ? LeU32(head + 4) : 0;
+  const u32 w = ok ? GetU32(head) : 0, h = ok ? GetU32(head + 4) : 0;
   // The header's size is checked before anything is allocated from it.
   if (w == 0 || h == 0 || w > u32(kMaxWeatherFilterSide) || h > u32(kMaxWeatherFilterSide)) ok = 0;
   if (ok) {
