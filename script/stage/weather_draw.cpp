@@ -1,6 +1,8 @@
 // The frame's particles onto the screen image, each through its own alpha
 // (weather_mask.cpp): only where its mask holds something, band by band down
 // the screen, the bands shared with the row workers.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -246,6 +248,15 @@ void DrawParticleRow(const PreparedParticle& p, i32 j, FrameFade fade) {
 // Rows top to bottom: every particle crossing them, in the frame's order.
 void DrawBand(i32 top, i32 bottom) {
   const FrameFade fade = Frame.fade;
+  // The particles reach the band's pixels in no order the processor can
+  // foresee: the band is asked for whole, row after row, before they come.
+  if (Frame.count > 0) {
+    const AlphaSpanTarget& t = *Frame.particles[0].target;
+    const size_t rowBytes = size_t(t.dstWidth) * size_t(t.bytesPerPixel);
+    for (i32 y = std::max(top, 0), end = std::min(bottom, t.dstHeight); y < end; ++y)
+      for (size_t at = 0; at < rowBytes; at += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(t.dst + size_t(y) * size_t(t.dstPitch) + at), _MM_HINT_T0);
+  }
   for (size_t i = 0; i < Frame.count; ++i) {
     const PreparedParticle& p = Frame.particles[i];
     const i32 from = std::max(p.rowFrom, top - p.dst.y), to = std::min(p.rowTo, bottom - p.dst.y);
