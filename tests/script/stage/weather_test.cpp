@@ -367,7 +367,13 @@ TEST_F(Weather, RunsOnThreadsMatchParticlesThroughWorkPlanes) {
     const std::vector<u8> expected = draw(1, 1, 1);
     ASSERT_NE(expected, before) << c.what;
     for (u32 plain : {0u, 1u})
-      for (int threads : {1, 3}) EXPECT_TRUE(draw(0, plain, threads) == expected) << c.what << ", plain code " << plain << ", " << threads << " threads";
+      for (bool wide : {true, false})
+        for (int threads : {1, 3}) {
+          SetBlendRowsWide(wide);
+          EXPECT_TRUE(draw(0, plain, threads) == expected)
+              << c.what << ", plain code " << plain << ", wide unit " << wide << ", " << threads << " threads";
+        }
+    SetBlendRowsWide(true);
   }
   ViewState = ViewStateBlock{};
   FreeMaskBuffer(&ViewMask);
