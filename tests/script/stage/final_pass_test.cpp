@@ -189,6 +189,7 @@ TEST_F(FinalPass, AWholePictureWaitingForSlotOneReachesTheWindowAndLaterFramesSt
     HostUnlockSurface(s);
   };
   auto cornerBlack = [](int x, int y) { return x < 160 && y >= 600 ? 0u : CellColour(x, y); };
+  const bool aidBefore = HostDamageCheck();
   for (bool aid : {false, true})
     for (int w : {1280, kWindowW}) {
       SCOPED_TRACE(std::to_string(w) + (aid ? " with the aid" : ""));
@@ -215,8 +216,8 @@ TEST_F(FinalPass, AWholePictureWaitingForSlotOneReachesTheWindowAndLaterFramesSt
       EXPECT_EQ(0u, Window(w, h)[size_t(h - 2) * w + 2] & 0xFFFFFF) << "the corner";
       RunFinalPass(0);
       ExpectPlacedByFit(w, h, "nothing written", cornerBlack);
-      HostSetDamageCheck(false);
     }
+  HostSetDamageCheck(aidBefore);
 }
 
 // The unscaled centred mode on a window smaller than the picture: the
