@@ -10,6 +10,7 @@
 
 #include "message/message_draw.h"
 #include "message/message_state.h"
+#include "platform/files/arc_archive.h"
 #include "platform/files/image_planes.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
@@ -147,9 +148,7 @@ void LoadEntry(int entry) {
 
 // Each page has its own plate picture (plain and focused), as large as all
 // ten plates together; only the page on show needs its pair, so the others
-// are loaded when their page is shown. Opening then decodes a fifth of the
-// picture set.
-bool IsPlateFrame(int frame) { return frame >= kFramePlates && frame < kFramePlates + 2 * kSaveLoadPages; }
+// are loaded when their page is shown.
 bool PlateOfPage(int frame, int page) { return (frame - kFramePlates) / 2 == page; }
 
 // A loaded frame composed over the screen's base through its own mask, as the
@@ -172,36 +171,48 @@ bool LoadFrame(const char* name, const char* archive, int frame) {
   return LoadKeptFrame(name, archive, frame + 1, FrameSlot(frame), &MenuFrames.records[frame]) != 0;
 }
 
-// The mode's picture: every frame's record, and the pictures of all but the
-// other pages' plates, composed over the captured scene.
+// The mode's picture: every frame's record and the base's picture, composed
+// over the captured scene. The other frames are decoded when the page first
+// shows them (see ShowablePageFrame): an opening decodes only what it shows.
 bool LoadScreenPicture(int mode) {
   const char* name = kPictures[mode];
   const char* archive = ResolveImageArchive(name);
   const u32 count = std::min<u32>(CountZelFrames(name, archive), kMenuMaxFrames);
   MenuFrames.count = 0;
-  for (u32 k = 0; k < count; ++k) {
+  if (count == 0 || !LoadFrame(name, archive, 0)) return false;
+  MenuFrames.count = 1;
+  // The other records through one opening of the picture.
+  ArcStream stream;
+  if (count > 1 && !OpenLoaderEntry(archive, name, &stream)) return false;
+  for (u32 k = 1; k < count; ++k) {
     u32 bits = 0;
-    const bool later = IsPlateFrame(int(k)) && !PlateOfPage(int(k), S.page);
-    if (later ? !ReadZelFrameInfo(name, archive, &MenuFrames.records[k], &bits, int(k) + 1, 1)
-              : !LoadFrame(name, archive, int(k)))
-      return false;
+    if (!ReadZelFrameInfoStream(&stream, &MenuFrames.records[k], &bits, int(k) + 1)) break;
     MenuFrames.count = k + 1;
   }
-  if (count == 0) return false;
+  if (count > 1) ArcCloseEntry(&stream);
+  if (MenuFrames.count != count) return false;
   const MaskBuffer* base = KeptMask(ResolveImageArchive(kBaseMasks[mode]), kBaseMasks[mode], 1);
   if (!base || !BlendMenuBase(*base, 255)) {
     std::fprintf(stderr, "keltivane: %s frame 1: missing, not 8-bit or not the size of its picture\n",
                  kBaseMasks[mode]);
     return false;
   }
-  for (u32 k = 1; k < count; ++k) {
-    if (GetSlotSurface(FrameSlot(int(k))) && !ComposeFrame(kBaseMasks[mode], int(k))) {
-      std::fprintf(stderr, "keltivane: %s frame %u: missing, not 8-bit or not the size of its picture\n",
-                   kBaseMasks[mode], k + 1);
-      return false;
-    }
-  }
   return true;
+}
+
+// A frame the page is about to draw: decoded and composed over the base the
+// first time it is asked for. false (and said why) when it cannot be.
+bool ShowablePageFrame(int frame) {
+  if (!HasFrame(frame)) return false;
+  if (GetSlotSurface(FrameSlot(frame))) return true;
+  const int mode = Mode();
+  if (LoadFrame(kPictures[mode], ResolveImageArchive(kPictures[mode]), frame) &&
+      ComposeFrame(kBaseMasks[mode], frame))
+    return true;
+  std::fprintf(stderr, "keltivane: %s frame %d or %s frame %d: missing, not 8-bit or not the size of its picture\n",
+               kPictures[mode], frame + 1, kBaseMasks[mode], frame + 1);
+  ReleaseSlot(FrameSlot(frame));
+  return false;
 }
 
 // The plates of the page now on show in place of the last page's.
@@ -294,6 +305,68 @@ void DrawBadge(int target) {
                    size_t(NewBadgeMask.width) * NewBadgeMask.height, kAlphaBlitMask);
 }
 
+// The page's blit list onto target: the base, the ten plates, the ten tabs
+// and the buttons, each frame as the focus and the page pick it, decoded
+// here when first shown. *missing counts the frames that could not be.
+struct PageList {
+  Rect rects[2 * 32];
+  BlitCommand list[32];
+};
+void BuildPageList(int target, PageList* out, int* missing) {
+  const int mode = Mode();
+  Rect* rects = out->rects;
+  BlitCommand* list = out->list;
+  int n = 0;
+  *missing = 0;
+  auto add = [&](int frame, const Rect& from, i32 x, i32 y) {
+    if (!HasFrame(frame) || n >= 31) return;
+    if (!ShowablePageFrame(frame)) {
+      ++*missing;
+      return;
+    }
+    Rect& src = rects[2 * n];
+    Rect& dst = rects[2 * n + 1];
+    src = from;
+    dst = Rect{x, y, x + (from.right - from.left), y + (from.bottom - from.top)};
+    list[n++] = BlitCommand{target, FrameSlot(frame), &src, &dst, 0};
+  };
+  auto whole = [&](int frame) {
+    if (!HasFrame(frame)) return;
+    const ZelFrameRecord& r = Frame(frame);
+    add(frame, Rect{0, 0, i32(r.width), i32(r.height)}, r.x, r.y);
+  };
+  whole(0);
+  for (int i = 0; i < kSaveLoadEntries; ++i) {
+    const int frame = kFramePlates + 2 * S.page + (S.focusItem == kItemFirstEntry + i ? 1 : 0);
+    if (!HasFrame(frame)) continue;
+    const i32 ox = i >= 5 ? kRightColumnX : 0, oy = kRowStep * (i % 5);
+    const ZelFrameRecord& r = Frame(frame);
+    add(frame, Rect{ox, oy, ox + kPlateW, oy + kPlateH}, r.x + ox, r.y + oy);
+  }
+  for (int p = 0; p < kSaveLoadPages; ++p) {
+    const int frame = p == S.page ? kFrameTabCurrent : (S.focusItem == kItemFirstTab + p ? kFrameTabFocused : kFrameTab);
+    if (!HasFrame(frame)) continue;
+    const i32 left = p == 0 ? 0 : (p == 9 ? 263 : 30 * p - 7);
+    const i32 right = p == 0 ? 23 : (p == 9 ? 408 : 30 * p + 23);
+    const ZelFrameRecord& r = Frame(frame);
+    add(frame, Rect{left, 0, right, i32(r.height)}, r.x + left, r.y);
+  }
+  auto button = [&](i32 item, int normal, int focused) { whole(S.focusItem == item ? focused : normal); };
+  button(kItemSettings1, 1, 2);
+  button(kItemSettings2, 3, 4);
+  if (mode == 1) {
+    if (AtTitleByScript()) whole(5);
+    else button(kItemToSave, 5, 6);
+  } else {
+    button(kItemToLoad, 5, 6);
+  }
+  button(kItemShortcut, 7, 8);
+  button(kItemBack, GetScriptVar(kVarTitleMenu) ? kFrameBackAtTitle : 32, 33);
+  button(kItemTitle, 34, 35);
+  button(kItemQuit, 36, 37);
+  list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
+}
+
 }  // namespace
 
 const NavGrid* SaveLoadNavGrid(int mode) { return &kGrids[mode == 1 ? 1 : 0]; }
@@ -358,7 +431,13 @@ int OpenSaveLoad(int mode, int resetFocus) {
     }
     return 0;
   };
+  S.mode = mode;
   if (!LoadScreenPicture(mode)) return fail();
+  // What the page shows at once must be there, as the base must.
+  PageList shown;
+  int missing = 0;
+  BuildPageList(int(TransitionState.nextSlot), &shown, &missing);
+  if (missing > 0) return fail();
   const MaskBuffer* hitMap = KeptMask(ResolveImageArchive(kHitMaps[mode]), kHitMaps[mode], 1);
   if (!hitMap) {
     std::fprintf(stderr, "keltivane: %s: missing or not an 8-bit map\n", kHitMaps[mode]);
@@ -380,7 +459,6 @@ int OpenSaveLoad(int mode, int resetFocus) {
   if (!CreateSlotSurface(kSlotSaveLoadText, kScreenW, kScreenH)) return fail();
 
   FillRingLists(FindNewestSave(0, 1), FindNewestSave(1, 0), S.autoList, S.quickList);
-  S.mode = mode;
   LoadPageEntries();
 
   // The picture a save made from this screen stores: the scene as the
@@ -425,54 +503,9 @@ void SetSaveLoadPage(int page, int fromKeys) {
 void DrawSaveLoadPage() {
   if (!S.SaveLoadActive || MenuFrames.count == 0) return;
   const int target = int(TransitionState.nextSlot);
-  const int mode = Mode();
-  // The base, the ten plates, the ten tabs and the buttons in one list.
-  Rect rects[2 * 32];
-  BlitCommand list[32];
-  int n = 0;
-  auto add = [&](int frame, const Rect& from, i32 x, i32 y) {
-    if (!HasFrame(frame) || n >= 31) return;
-    Rect& src = rects[2 * n];
-    Rect& dst = rects[2 * n + 1];
-    src = from;
-    dst = Rect{x, y, x + (from.right - from.left), y + (from.bottom - from.top)};
-    list[n++] = BlitCommand{target, FrameSlot(frame), &src, &dst, 0};
-  };
-  auto whole = [&](int frame) {
-    if (!HasFrame(frame)) return;
-    const ZelFrameRecord& r = Frame(frame);
-    add(frame, Rect{0, 0, i32(r.width), i32(r.height)}, r.x, r.y);
-  };
-  whole(0);
-  for (int i = 0; i < kSaveLoadEntries; ++i) {
-    const int frame = kFramePlates + 2 * S.page + (S.focusItem == kItemFirstEntry + i ? 1 : 0);
-    if (!HasFrame(frame)) continue;
-    const i32 ox = i >= 5 ? kRightColumnX : 0, oy = kRowStep * (i % 5);
-    const ZelFrameRecord& r = Frame(frame);
-    add(frame, Rect{ox, oy, ox + kPlateW, oy + kPlateH}, r.x + ox, r.y + oy);
-  }
-  for (int p = 0; p < kSaveLoadPages; ++p) {
-    const int frame = p == S.page ? kFrameTabCurrent : (S.focusItem == kItemFirstTab + p ? kFrameTabFocused : kFrameTab);
-    if (!HasFrame(frame)) continue;
-    const i32 left = p == 0 ? 0 : (p == 9 ? 263 : 30 * p - 7);
-    const i32 right = p == 0 ? 23 : (p == 9 ? 408 : 30 * p + 23);
-    const ZelFrameRecord& r = Frame(frame);
-    add(frame, Rect{left, 0, right, i32(r.height)}, r.x + left, r.y);
-  }
-  auto button = [&](i32 item, int normal, int focused) { whole(S.focusItem == item ? focused : normal); };
-  button(kItemSettings1, 1, 2);
-  button(kItemSettings2, 3, 4);
-  if (mode == 1) {
-    if (AtTitleByScript()) whole(5);
-    else button(kItemToSave, 5, 6);
-  } else {
-    button(kItemToLoad, 5, 6);
-  }
-  button(kItemShortcut, 7, 8);
-  button(kItemBack, GetScriptVar(kVarTitleMenu) ? kFrameBackAtTitle : 32, 33);
-  button(kItemTitle, 34, 35);
-  button(kItemQuit, 36, 37);
-  list[n] = BlitCommand{kEndOfBlitList, 0, nullptr, nullptr, 0};
+  PageList page;
+  int missing = 0;
+  BuildPageList(target, &page, &missing);
 
   if (SystemUiFlags.MenuFullRedraw) {
     SystemUiFlags.MenuFullRedraw = 0;
@@ -481,7 +514,7 @@ void DrawSaveLoadPage() {
     for (int i = 0; i < kSaveLoadEntries; ++i) UploadThumbnail(i);
     RebuildTextLayer();
   }
-  RunBlitList(list);
+  RunBlitList(page.list);
 
   const Rect thumbRect{0, 0, i32(kThumbnailWidth), i32(kThumbnailHeight)};
   for (int i = 0; i < kSaveLoadEntries; ++i) {

@@ -277,8 +277,8 @@ bool OneToOne(const HostSurface* s, const float c[8], const Rect* source, float 
 
 // DrawQuad's one-to-one form. When the back buffer holds this very quad put
 // in the same way, only what changed in the slot since is put in again.
-bool DrawOneToOne(int slot, const QuadRecord& quad, const Rect* changed) {
-  HostSurface* s = GetSlotSurface(slot);
+// pixels: the slot's surface, or one that holds what the slot is about to.
+bool DrawOneToOne(int slot, const HostSurface* s, const QuadRecord& quad, const Rect* changed) {
   const Rect all{0, 0, Display.backWidth, Display.backHeight};
   Rect r = all;
   if (changed && SameQuad(quad, BackQuad)) {
@@ -309,7 +309,7 @@ int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha
     QuadRecord quad{true, slot, {}, source ? *source : Rect{-1, -1, -1, -1}, alpha, true};
     memcpy(quad.corners, cornersXY, sizeof quad.corners);
     // Where the back buffer cannot take it, the texture's way below still can.
-    if (DrawOneToOne(slot, quad, changed)) return 1;
+    if (DrawOneToOne(slot, GetSlotSurface(slot), quad, changed)) return 1;
   }
   bool same = false;
   HostTexture* t = UploadSlotTexture(slot, changed, source, &same);
@@ -338,7 +338,9 @@ int DrawQuad(int slot, const float cornersXY[8], const Rect* source, float alpha
   return ok;
 }
 
-int DrawThroughFit(int slot, const Rect* changed) {
+// The screen fit's quad corners and source rectangle (a stretch fit of the
+// back buffer when there is none).
+Rect FitCorners(float corners[8]) {
   ScreenFit fallback{};
   const ScreenFit* fit = ScreenFitObject;
   if (!fit) {
@@ -348,12 +350,17 @@ int DrawThroughFit(int slot, const Rect* changed) {
     UpdateScaleQuad(&fallback);
     fit = &fallback;
   }
-  float corners[8];
   for (int i = 0; i < 4; ++i) {
     corners[i * 2] = fit->quad[i].x;
     corners[i * 2 + 1] = fit->quad[i].y;
   }
-  return DrawQuad(slot, corners, &fit->source, 1.0f, 1, changed);
+  return fit->source;
+}
+
+int DrawThroughFit(int slot, const Rect* changed) {
+  float corners[8];
+  const Rect source = FitCorners(corners);
+  return DrawQuad(slot, corners, &source, 1.0f, 1, changed);
 }
 
 // Puts this frame's picture in the window and shows it. A frame in which
@@ -474,6 +481,18 @@ int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float a
 int DrawSlotThroughScreenFit(int slot, const Rect* changed) {
   FinalPassSeen = true;
   return DrawThroughFit(slot, changed);
+}
+
+int DrawSlotOneToOneFrom(int slot, int standIn) {
+  if (!Display.ready || slot < 0 || slot >= kSlotCount || standIn < 0 || standIn >= kSlotCount) return 0;
+  const HostSurface* s = SlotSurfaceAsIs(standIn);
+  float corners[8];
+  const Rect source = FitCorners(corners);
+  if (!OneToOne(s, corners, &source, 1.0f)) return 0;
+  QuadRecord quad{true, slot, {}, source, 1.0f, true};
+  memcpy(quad.corners, corners, sizeof quad.corners);
+  FinalPassSeen = true;
+  return DrawOneToOne(slot, s, quad, nullptr) ? 1 : 0;
 }
 
 void SyncBackBufferFromRenderer() {

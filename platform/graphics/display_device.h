@@ -30,6 +30,11 @@ int DrawSlotQuad(int slot, const float cornersXY[8], const Rect* source, float a
 // or null when that is not known: only the changed part is uploaded, and the
 // same quad of an unchanged picture is not drawn again. 1/0.
 int DrawSlotThroughScreenFit(int slot, const Rect* changed = nullptr);
+// DrawSlotThroughScreenFit of slot's whole picture taken from slot standIn,
+// which holds what slot is about to hold (a copy into it still waits), where
+// the fit puts the game screen one to one into the back buffer. 0, drawing
+// nothing, for any other fit.
+int DrawSlotOneToOneFrom(int slot, int standIn);
 
 // The back buffer has a software form (slot -1 of blit lists and fills) and
 // the renderer's form (what the final pass draws). Either holds the frame:

@@ -327,7 +327,28 @@ int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, R
   return 1;
 }
 
+namespace {
+bool Holds(const Rect& outer, const Rect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+}  // namespace
+
+int WaitingWholeCopySource(int dst, const Rect& rect) {
+  const DeferredSlotCopy& c = PendingSlotCopy;
+  return c.on && c.dst == dst && c.partCount == 0 && Holds(c.area, rect) ? c.src : -1;
+}
+
 int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect) {
+  // A copy into dst still waiting is dropped when this one compares and
+  // copies all it would have written: dst, unread since, goes straight to
+  // the new source's pixels, and the new copy's written records say where
+  // it then differs from what it held.
+  const DeferredSlotCopy& waiting = PendingSlotCopy;
+  if (waiting.on && whole && rect && waiting.dst == dst && src != dst && src >= 0 && reader >= 0 &&
+      reader < kHostDamageReaders && Holds(*rect, waiting.area) &&
+      CopyablePair(SlotSurfaceAsIs(dst), SlotSurfaceAsIs(src), rect))
+    PendingSlotCopy.on = false;
   SettleSlotCopy();
   HostSurface* d = GetSlotSurface(dst);
   HostSurface* s = GetSlotSurface(src);

@@ -59,7 +59,8 @@ int SyncSlotChanges(int dst, int src, int reader, int whole, const Rect* rect, R
 // when either slot is next asked for, or dropped when a blit list covers all
 // of what it would write with an opaque block first (the message window drawn
 // over slot 1 every pass hides what the copy would bring back). A copy still
-// waiting is made first. 1/0 as SyncSlotChanges; on 0 nothing waits.
+// waiting is made first, unless it goes into dst and whole covers all it
+// would write: it is then dropped. 1/0 as SyncSlotChanges; on 0 nothing waits.
 int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect);
 // DeferSlotSync for a new source src that is known to equal dst's old source
 // (the one reader last made dst equal to) outside the count rectangles of
@@ -68,6 +69,10 @@ int DeferSlotSync(int dst, int src, int reader, int whole, const Rect* rect);
 int DeferSlotSyncMoved(int dst, int src, int reader, const Rect* rect, const Rect* moved, int count);
 // Makes the waiting copy now (nothing when none waits).
 void SettleSlotCopy();
+// The source slot whose pixels dst will hold everywhere in rect once the
+// waiting copy is made, without making it; -1 when no copy into dst waits or
+// the one that does leaves part of rect as dst holds it.
+int WaitingWholeCopySource(int dst, const Rect& rect);
 // For a blit list entry about to write block of dst from src: drops the
 // waiting copy when the block covers it whole and opaque (no colour key, both
 // surfaces usable, so the blit surely writes it all), else makes it first

@@ -75,8 +75,6 @@ int FinalPassFitRect(i32 width, i32 height, Rect* fit, Rect* source) {
 }
 
 void RunFinalPass(int chipFrame) {
-  // Slot 1 is whole from here on.
-  SettleSlotCopy();
   DisplaySettings ds{};
   GetDisplaySettings(&ds);
   const bool scaler = Display.bitDepth == 32 && ds.UseCV;
@@ -86,6 +84,24 @@ void RunFinalPass(int chipFrame) {
   // changed.
   static bool plainBefore = false;
   const bool plain = !chipFrame && !SafeMode && !scaler;
+  // A whole new picture for slot 1 (a fade, the fog, a scroll) still waiting
+  // to be copied in goes to the back buffer from where it lies: the copy into
+  // slot 1 is then made only if something reads slot 1 before the next
+  // picture replaces it. The back buffer is not slot 1 as it stands, so the
+  // next frame sends the whole.
+  const int standIn = plain ? WaitingWholeCopySource(kSlotScreenImage, kFullRect) : -1;
+  if (standIn >= 0 && DrawSlotOneToOneFrom(kSlotScreenImage, standIn)) {
+    if (HostDamageCheck()) {
+      // Slot 1 made now and checked against its source whole, slot 0 with it.
+      SettleSlotCopy();
+      CheckPresentRecords(false);
+    }
+    if (HostSurface* s1 = SlotSurfaceAsIs(kSlotScreenImage)) HostClearSurfaceDamage(s1, kDamagePresent);
+    plainBefore = false;
+    return;
+  }
+  // Slot 1 is whole from here on.
+  SettleSlotCopy();
   if (plain) {
     // Slot 1 goes to the back buffer itself: a copy of it in slot 0 would be
     // one more full-screen pass in every frame that changed it all (a fade,

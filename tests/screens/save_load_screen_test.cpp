@@ -12,7 +12,10 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/host/host_surface.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/files/image_loading.h"
+#include "platform/files/image_routing.h"
 #include "platform/files/lzss.h"
+#include "platform/files/zel_reader.h"
 #include "platform/host/host_files.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_dispatch.h"
@@ -23,6 +26,7 @@
 #include "screens/save_format.h"
 #include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
+#include "screens/system_pictures.h"
 #include "screens/system_requests.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/transitions.h"
@@ -238,6 +242,68 @@ TEST_F(SaveLoadScreen, ReopeningShowsTheSamePicturesAndTheSavesAsTheyAreNow) {
   CloseSaveLoad(0);
   ASSERT_EQ(OpenSaveLoad(1, 1), 1);
   EXPECT_TRUE(page() == shown);
+}
+
+// The screen decodes a focused look the first time it is shown: each one,
+// shown first in a fresh opening, is the source picture's own pixels where
+// its mask is opaque, and differs there from the page without the focus.
+TEST_F(SaveLoadScreen, EachFocusedLookShowsTheSourcePictureTheFirstTime) {
+  struct Case {
+    i32 item;
+    int frame;  // from 0, as the page numbers its frames
+  };
+  const int page = 2;
+  const Case cases[] = {{kItemSettings1, 2},       {kItemSettings2, 4},         {kItemToSave, 6},
+                        {kItemShortcut, 8},        {kItemFirstEntry + 3, 10 + 2 * page}, {kItemFirstTab + 4, 30},
+                        {kItemBack, 33},           {kItemTitle, 35},            {kItemQuit, 37}};
+  const char* archive = ResolveImageArchive("load.zel");
+  const char* maskArchive = ResolveImageArchive("load.msk");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    CloseSaveLoad(0);
+    DropKeptPictures();
+    SetSaveLoadStartPage(page);
+    ASSERT_EQ(OpenSaveLoad(1, 1), 1);
+    ASSERT_EQ(GetSlotSurface(kSlotScreenBase + c.frame), nullptr) << "not shown yet, not decoded yet";
+    const HostSurface* next = GetSlotSurface(int(TransitionState.nextSlot));
+    ASSERT_NE(next, nullptr);
+    DrawSaveLoadPage();
+    const std::vector<u8> plain(next->pixels, next->pixels + size_t(next->pitch) * next->height);
+    SaveLoadScreenState.focusItem = c.item;
+    DrawSaveLoadPage();
+    ZelFrameRecord rec{};
+    u32 bits = 0;
+    ASSERT_EQ(ReadZelFrameInfo("load.zel", archive, &rec, &bits, c.frame + 1, 1), 1);
+    std::vector<u8> planes(size_t(rec.width) * rec.height * 3);
+    ASSERT_EQ(DecodeZelImage("load.zel", archive, &rec, planes.data(), planes.size(), c.frame + 1, 0), 1);
+    MaskBuffer m{};
+    ASSERT_EQ(LoadMaskBuffer(maskArchive, "load.msk", c.frame + 1, &m.raw, &m.plane, &m.width, &m.height), 1);
+    const u8* mask = m.plane;
+    const u32 mw = m.width;
+    ASSERT_EQ(mw, rec.width);
+    // Every opaque pixel of the item's area where the focus changes the page.
+    const MaskBuffer& map = SaveLoadScreenState.hitMap;
+    int checked = 0;
+    for (u32 y = 0; y < map.height; ++y)
+      for (u32 x = 0; x < map.width; ++x) {
+        const i32 fx = i32(x) - rec.x, fy = i32(y) - rec.y;
+        if (map.plane[size_t(y) * map.width + x] != c.item || fx < 0 || fy < 0 || u32(fx) >= rec.width ||
+            u32(fy) >= rec.height || mask[size_t(fy) * mw + size_t(fx)] != 255)
+          continue;
+        const size_t at = size_t(y) * next->pitch + size_t(x) * 4;
+        const size_t i = size_t(fy) * rec.width + size_t(fx), plane = size_t(rec.width) * rec.height;
+        const u32 want = (u32(planes[i + 2 * plane]) << 16) | (u32(planes[i + plane]) << 8) | planes[i];
+        u32 got = 0, before = 0;
+        std::memcpy(&got, next->pixels + at, 4);
+        std::memcpy(&before, plain.data() + at, 4);
+        if ((want & 0xFFFFFF) == (before & 0xFFFFFF)) continue;
+        ASSERT_EQ(got & 0xFFFFFF, want) << x << "," << y;
+        ++checked;
+      }
+    FreeMaskBuffer(&m);
+    EXPECT_GT(checked, 0);
+    EXPECT_NE(GetSlotSurface(kSlotScreenBase + c.frame), nullptr);
+  }
 }
 
 TEST_F(SaveLoadScreen, PageKeysMoveAFocusedTabAlong) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/screen_fit.h"
+#include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/host/host_surface.h"
 #include "platform/host/host_renderer.h"
 #include "state/display_settings.h"
 #include "script/stage/frame_composer.h"
@@ -165,6 +168,56 @@ TEST_F(FinalPass, FramesInARowShowWhatSlotOneHoldsNow) {
     RunFinalPass(0);
     ExpectPlacedByFit(w, h, "after a chip frame", PaintedColour);
   }
+}
+
+// A whole new picture waiting to be copied into slot 1 (a fade's next
+// frame) goes to the window from the capture slot that holds it, one to one
+// without the copy; the next picture replaces it unread. A frame after that
+// which takes slot 1's written records must still bring in everything that
+// differs from what the window was given, though slot 1 never held it. A
+// scaled window makes the copy and shows slot 1 as before. With and without
+// the damage test aid, which makes and checks the copy every time.
+TEST_F(FinalPass, AWholePictureWaitingForSlotOneReachesTheWindowAndLaterFramesStayTrue) {
+  UseScaler(false);
+  constexpr Rect kAll{0, 0, 1280, 720}, kCorner{0, 600, 160, 720};
+  auto paint = [](int slot, u32 (*colour)(int, int)) {
+    ASSERT_EQ(CreateSlotSurface(slot, 1280, 720), 1);
+    HostSurface* s = GetSlotSurface(slot);
+    u8* px = HostLockSurface(s, nullptr);
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x) reinterpret_cast<u32*>(px + y * s->pitch)[x] = colour(x, y);
+    HostUnlockSurface(s);
+  };
+  auto cornerBlack = [](int x, int y) { return x < 160 && y >= 600 ? 0u : CellColour(x, y); };
+  const bool aidBefore = HostDamageCheck();
+  for (bool aid : {false, true})
+    for (int w : {1280, kWindowW}) {
+      SCOPED_TRACE(std::to_string(w) + (aid ? " with the aid" : ""));
+      const int h = w == 1280 ? 720 : kWindowH;
+      TearDown();
+      Start(w, h);
+      HostSetDamageCheck(aid);
+      ScreenFitObject = CreateScreenFit(1, w, h, w, h);
+      RunFinalPass(0);
+      ExpectPlacedByFit(w, h, "first frame");
+      paint(kSlotCaptureFirst, PaintedColour);
+      ASSERT_EQ(DeferSlotSync(kSlotScreenImage, kSlotCaptureFirst, kDamageScreenImage, 1, &kAll), 1);
+      RunFinalPass(0);
+      ExpectPlacedByFit(w, h, "the waiting picture", PaintedColour);
+      const bool copied = (ReadSurfacePixel(SlotSurfaceAsIs(kSlotScreenImage), 200, 150) & 0xFFFFFF) == 0x00FF00u;
+      EXPECT_EQ(copied, aid || w != 1280) << "slot 1 written only where it must be";
+      // The next picture equals slot 1's old one: its copy writes nothing
+      // there, and a corner drawn over slot 1 is all its records hold.
+      paint(kSlotCaptureSecond, CellColour);
+      ASSERT_EQ(DeferSlotSync(kSlotScreenImage, kSlotCaptureSecond, kDamageScreenImage, 1, &kAll), 1);
+      FillSlotRectBlack(kSlotScreenImage, &kCorner);
+      RunFinalPass(0);
+      ExpectPlacedByFit(w, h, "records after a waiting picture", cornerBlack);
+      EXPECT_EQ(0u, Window(w, h)[size_t(h - 2) * w + 2] & 0xFFFFFF) << "the corner";
+      RunFinalPass(0);
+      ExpectPlacedByFit(w, h, "nothing written", cornerBlack);
+    }
+  HostSetDamageCheck(aidBefore);
 }
 
 // The unscaled centred mode on a window smaller than the picture: the
