@@ -101,6 +101,100 @@ void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip, const CoveredSquar
   }
 }
 
+// A chip's picture laid one-to-one with its top-left at (x, y), its texels
+// over the canvas at alpha (0-255).
+void DrawChipOneToOneSoft(const ChipCanvas& canvas, const Chip* chip, i64 x, i64 y, u32 alpha) {
+  const i64 left = std::max<i64>(x, 0), right = std::min<i64>(x + chip->width, canvas.width);
+  const i64 top = std::max<i64>(y, 0), bottom = std::min<i64>(y + chip->height, canvas.height);
+  for (i64 py = top; py < bottom; ++py) {
+    u32* row = canvas.pixels + size_t(py) * canvas.pitch;
+    const u32* texels = chip->pixels + size_t(py - y) * chip->width - x;
+    if (alpha == 255)
+      for (i64 px = left; px < right; ++px) row[px] = BlendChipTexelWhole(texels[px], row[px]);
+    else
+      for (i64 px = left; px < right; ++px) row[px] = BlendChipTexel(texels[px], row[px], alpha);
+  }
+}
+
+// Where a target column (or row) of a stretch takes its texels, as the
+// renderer's filter takes them: the pixel centres stepped in 16.16 texels,
+// the two texels about each and the far one's weight in 128ths, the ends
+// held at the first and last texel.
+struct StretchTap {
+  i32 near, far;
+  u32 weight;
+};
+
+void MakeStretchTaps(i32 texels, i32 pixels, std::vector<StretchTap>* taps) {
+  taps->resize(size_t(pixels));
+  const i64 step = (i64(texels) << 16) / pixels;
+  for (i32 i = 0; i < pixels; ++i) {
+    const i64 at = step * i + step / 2 - 0x8000;
+    StretchTap& t = (*taps)[size_t(i)];
+    if (at <= 0) {
+      t = StretchTap{0, 0, 0};
+    } else if (at >= i64(texels - 1) << 16) {
+      t = StretchTap{texels - 1, texels - 1, 0};
+    } else {
+      t = StretchTap{i32(at >> 16), i32(at >> 16) + 1, u32((at & 0xFFFF) >> 9)};
+    }
+  }
+}
+
+// Four texels about a pixel, the right ones weighing wx and the lower ones
+// wy (in 128ths), each channel rounded down once.
+u32 MixTexels(u32 topLeft, u32 topRight, u32 bottomLeft, u32 bottomRight, u32 wx, u32 wy) {
+  const u32 w[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy, wx * wy};
+  u32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const u32 sum = ((topLeft >> shift) & 0xFF) * w[0] + ((topRight >> shift) & 0xFF) * w[1] +
+                    ((bottomLeft >> shift) & 0xFF) * w[2] + ((bottomRight >> shift) & 0xFF) * w[3];
+    out |= (sum >> 14) << shift;
+  }
+  return out;
+}
+
+// The first tile of a chip stretched over the whole canvas, filtered between
+// the nearest texels, at alpha (0-255). Texels beyond the picture are
+// transparent black, so only the corner the picture reaches is drawn.
+void DrawChipStretchedSoft(const ChipCanvas& canvas, const Chip* chip, u32 alpha) {
+  const i32 pw = i32(std::min<u32>(chip->width, kChipTileSide)), ph = i32(std::min<u32>(chip->height, kChipTileSide));
+  std::vector<StretchTap> columns, rows;
+  MakeStretchTaps(kChipTileSide, canvas.width, &columns);
+  MakeStretchTaps(kChipTileSide, canvas.height, &rows);
+  const auto texel = [&](i32 u, i32 v) { return u < pw && v < ph ? chip->pixels[size_t(v) * chip->width + u] : 0u; };
+  for (i32 y = 0; y < canvas.height && rows[size_t(y)].near < ph; ++y) {
+    const StretchTap& ty = rows[size_t(y)];
+    u32* row = canvas.pixels + size_t(y) * canvas.pitch;
+    for (i32 x = 0; x < canvas.width && columns[size_t(x)].near < pw; ++x) {
+      const StretchTap& tx = columns[size_t(x)];
+      const u32 t = MixTexels(texel(tx.near, ty.near), texel(tx.far, ty.near), texel(tx.near, ty.far),
+                              texel(tx.far, ty.far), tx.weight, ty.weight);
+      row[x] = alpha == 255 ? BlendChipTexelWhole(t, row[x]) : BlendChipTexel(t, row[x], alpha);
+    }
+  }
+}
+
+// The yes/no box over the canvas, as DrawYesNoChips draws it; 0 when one of
+// its pictures can only be drawn by the renderer (nothing drawn then).
+int DrawYesNoBoxSoft(const ChipCanvas& canvas, ChipManager* m, bool check) {
+  ChipBoxPart parts[kChipBoxParts];
+  float alpha = 1.0f;
+  if (!YesNoChipParts(m, parts, &alpha)) return 1;
+  for (const ChipBoxPart& p : parts)
+    if (!DrawableHere(p.chip)) return 0;
+  if (check) return 1;
+  const u32 a = HostVertexAlphaByte(alpha);
+  for (const ChipBoxPart& p : parts) {
+    if (!p.chip || !p.chip->tiles) continue;
+    if (p.fullScreen)
+      DrawChipStretchedSoft(canvas, p.chip, a);
+    else
+      DrawChipOneToOneSoft(canvas, p.chip, p.x, p.y, a);
+  }
+  return 1;
+}
+
 }  // namespace
 
 void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3]) {
@@ -188,7 +282,13 @@ int ChipYesNoBoxLoaded(const ChipManager* m) {
 }
 
 int DrawChipFrameSoft(ChipManager* m, HostSurface* out) {
-  return m && !ChipYesNoBoxLoaded(m) ? DrawChipPiecesSoft(m, out) : 0;
+  if (!m || !out) return 0;
+  const bool box = ChipYesNoBoxLoaded(m) != 0;
+  const ChipCanvas canvas{reinterpret_cast<u32*>(out->pixels), kFrameW, kFrameH, size_t(out->pitch) / 4};
+  if (box && !DrawYesNoBoxSoft(canvas, m, true)) return 0;
+  if (!DrawChipPiecesSoft(m, out)) return 0;
+  if (box) DrawYesNoBoxSoft(canvas, m, false);
+  return 1;
 }
 
 int DrawChipPiecesSoft(ChipManager* m, HostSurface* out) {

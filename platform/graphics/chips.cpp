@@ -118,7 +118,14 @@ bool FillFromFile(Chip* chip, bool makeTiles) {
   CloseZelFile(&file);
   if (!ok) return false;
   if (GameSettings.D3DTex16) QuantiseArgb4444(picture.data(), picture.size());
-  return UploadTiles(chip, picture.data());
+  if (!UploadTiles(chip, picture.data())) return false;
+  // The picture is kept so that the processor can draw the chip too; without
+  // the memory for it only the renderer draws it.
+  if (!chip->pixels) {
+    chip->pixels = new (std::nothrow) u32[picture.size()];
+    if (chip->pixels) memcpy(chip->pixels, picture.data(), picture.size() * 4);
+  }
+  return true;
 }
 
 Chip* NewChip(Chip* chip) {
