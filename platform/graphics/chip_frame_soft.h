@@ -28,8 +28,10 @@ struct ChipTileTexels {
 // One textured triangle as the software renderer draws it with alpha
 // blending: corners in target pixels (centres at whole numbers), texels of
 // the tile, one alpha for the triangle (the shatter gives its three corners
-// the same one).
-void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3]);
+// the same one). Only the canvas rows rowFrom to rowTo (not included) are
+// drawn.
+void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3],
+                          i32 rowFrom, i32 rowTo);
 
 // The whole chip frame (black, the new picture, the shattering old one, the
 // yes/no box) into out's top-left 1280x720. Returns 0, drawing nothing, where

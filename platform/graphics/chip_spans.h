@@ -67,6 +67,10 @@ inline u32 ChipTexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
 void DrawChipSpan(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
 void DrawChipSpanPlain(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
 void DrawChipSpanAvx2(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
+// n texels laid one-to-one over dst as the renderer lays a chip's rectangle:
+// at alpha 255 with BlendChipTexelWhole, below it with BlendChipTexel.
+void DrawChipRowBlended(u32* dst, const u32* texels, i64 n, u32 alpha);
+void DrawChipRowBlendedAvx2(u32* dst, const u32* texels, i64 n, u32 alpha);
 // n texels laid one-to-one over black into dst at full alpha.
 void DrawChipRowOverBlack(u32* dst, const u32* texels, i64 n);
 void DrawChipRowOverBlackAvx2(u32* dst, const u32* texels, i64 n);

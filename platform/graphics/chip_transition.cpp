@@ -219,7 +219,7 @@ int YesNoChipParts(ChipManager* m, ChipBoxPart parts[kChipBoxParts], float* alph
   parts[1] = ChipBoxPart{Slot(m, kChipSlotYesNoBox), kYesNoX, kYesNoY, 0};
   const i32 selection = YesNoSelection();
   for (int b = 0; b < 2; ++b) {
-    const Chip* c = Slot(m, selection == b ? kChipSlotYesNoYesSelected + b : kChipSlotYesNoYes + b);
+    Chip* c = Slot(m, selection == b ? kChipSlotYesNoYesSelected + b : kChipSlotYesNoYes + b);
     // A placement from the file that would not fit the screen's coordinates
     // is left out rather than wrapped.
     const i64 x = i64(kYesNoX) + (c ? c->x : 0), y = i64(kYesNoY) + (c ? c->y : 0);

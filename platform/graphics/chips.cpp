@@ -132,6 +132,7 @@ Chip* NewChip(Chip* chip) {
   if (chip) {
     FreeChipTiles(chip);
     delete[] chip->pixels;
+    delete[] chip->stretched;
   } else {
     chip = new (std::nothrow) Chip;
     if (!chip) return nullptr;
@@ -233,6 +234,7 @@ void FreeChip(Chip* chip) {
   if (!chip) return;
   FreeChipTiles(chip);
   delete[] chip->pixels;
+  delete[] chip->stretched;
   delete chip;
 }
 

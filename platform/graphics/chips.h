@@ -38,6 +38,11 @@ struct Chip {
   char entry[kPathBytes];
   u32* pixels;         // the ARGB picture (may be null for a loaded chip); a captured chip's is uploaded again after a renderer reset
   u32 opaque;          // 1: every texel of the kept picture has alpha 255 (a captured chip)
+  // The first tile stretched over the 1280x720 screen and filtered, made when
+  // the processor first draws the chip so (null until then), and how far its
+  // texels reach: the columns and rows beyond are transparent.
+  u32* stretched;
+  i32 stretchedRight, stretchedBottom;
 };
 
 // All chips and the state of the chip transition and the chip yes/no box.
@@ -113,7 +118,7 @@ void DrawYesNoChips(ChipManager* manager);
 // One picture of the yes/no box as a frame draws it: the veil stretched over
 // the screen from its first tile, or a chip laid one-to-one at (x, y).
 struct ChipBoxPart {
-  const Chip* chip;
+  Chip* chip;
   i32 x, y;
   u32 fullScreen;
 };

@@ -425,9 +425,11 @@ TEST_F(ChipTest, ProcessorBoxHasTheWorkedColours) {
 // With the yes/no box over the shatter the processor draws the whole frame,
 // pixel for pixel the renderer's: the box's chips laid one-to-one and the
 // veil stretched over the screen and filtered, at every stage of the fade in
-// and out. The pictures are noise with every alpha (a veil smaller than its
-// tile, so that its edge is filtered against the tile's transparent texels);
-// the buttons lie partly off the screen.
+// and out, eight pixels at a time and one at a time. The pictures are noise
+// with every alpha; the veil is wider than its tile (its last texel column
+// is held to the screen's edge) and shorter (its lower edge is filtered
+// against the tile's transparent texels); the buttons lie partly off the
+// screen.
 TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
   const auto noise = [](u32 w, u32 h, u32 seed, i32 x = 0, i32 y = 0) {
     ZelWriteFrame f{w, h, x, y, 0, {}, {}};
@@ -441,7 +443,7 @@ TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
   };
   std::vector<u8> arc;
   std::string error;
-  ASSERT_TRUE(ArcBuild({{"tdfilt.zom", Zom({noise(40, 30, 7)})},
+  ASSERT_TRUE(ArcBuild({{"tdfilt.zom", Zom({noise(300, 30, 7)})},
                         {"YesNo0.zom", Zom({noise(400, 200, 1), noise(100, 50, 2, 20, 100), noise(100, 50, 3, 200, 100),
                                             noise(100, 50, 4, -460, 100), noise(100, 50, 5, 200, -150)})}},
                        &arc, &error))
@@ -456,9 +458,13 @@ TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
   const struct {
     u32 shatterMs, fadeMs;
     int direction, selection;
-  } stages[] = {{0, 0, 1, 0}, {250, 150, 1, 1}, {500, 300, 1, 0}, {640, 599, 1, 1},
-                {777, 600, 1, 0}, {900, 100, -1, 1}, {999, 319, -1, 0}};
+    bool wide;
+  } stages[] = {{0, 0, 1, 0, true},       {250, 150, 1, 1, true},  {500, 300, 1, 0, true},  {640, 599, 1, 1, true},
+                {777, 600, 1, 0, true},   {900, 100, -1, 1, true}, {999, 319, -1, 0, true}, {250, 150, 1, 1, false},
+                {640, 599, 1, 0, false}, {777, 600, 1, 1, false}};
   for (const auto& st : stages) {
+    if (st.wide && !ChipSpansWideAvailable()) continue;
+    SetChipSpansWide(st.wide);
     m->transition.current = st.shatterMs;
     m->yesNoDirection = st.direction;
     m->yesNoFade.end = st.direction > 0 ? 600 : 320;
@@ -475,10 +481,12 @@ TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
     for (int y = 0; y < 720; ++y)
       for (int x = 0; x < 1280; ++x)
         if (ReadSurfacePixel(s0, x, y) != renderer[size_t(y) * 1280 + x] && differ++ == 0) firstX = x, firstY = y;
-    EXPECT_EQ(differ, 0) << "at " << st.shatterMs << " ms, fade " << st.fadeMs << ", first (" << firstX << ", "
+    EXPECT_EQ(differ, 0) << "at " << st.shatterMs << " ms, fade " << st.fadeMs << " wide " << st.wide << ", first ("
+                         << firstX << ", "
                          << firstY << "): " << std::hex << ReadSurfacePixel(s0, firstX, firstY) << " against "
                          << renderer[size_t(firstY) * 1280 + firstX];
   }
+  SetChipSpansWide(true);
 }
 
 TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
