@@ -182,7 +182,8 @@ bool StretchChip(Chip* chip) {
 }
 
 void DrawChipStretchedSoft(const ChipCanvas& canvas, const Chip* chip, u32 alpha) {
-  const i32 right = std::min(chip->stretchedRight, canvas.width), bottom = std::min(chip->stretchedBottom, canvas.height);
+  const i32 right = std::min(chip->stretchedRight, canvas.width);
+  const i32 bottom = std::min(chip->stretchedBottom, canvas.height);
   for (i32 y = 0; y < bottom; ++y)
     DrawChipRowBlended(canvas.pixels + size_t(y) * canvas.pitch, chip->stretched + size_t(y) * kFrameW, right, alpha);
 }

@@ -36,7 +36,8 @@ struct Chip {
   u32 frameIndex;      // 0-based frame of the ".zom" file
   char archive[kPathBytes];
   char entry[kPathBytes];
-  u32* pixels;         // the ARGB picture (may be null for a loaded chip); a captured chip's is uploaded again after a renderer reset
+  u32* pixels;         // the ARGB picture (null for a loaded chip without the memory for it); a
+                       // captured chip's is uploaded again after a renderer reset
   u32 opaque;          // 1: every texel of the kept picture has alpha 255 (a captured chip)
   // The first tile stretched over the 1280x720 screen and filtered, made when
   // the processor first draws the chip so (null until then), and how far its

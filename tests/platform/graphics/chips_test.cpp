@@ -429,7 +429,8 @@ TEST_F(ChipTest, ProcessorBoxHasTheWorkedColours) {
 // with every alpha; the veil is wider than its tile (its last texel column
 // is held to the screen's edge) and shorter (its lower edge is filtered
 // against the tile's transparent texels); the buttons lie partly off the
-// screen.
+// screen, and one so far to the right that its place does not fit beside the
+// box's (it is left out).
 TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
   const auto noise = [](u32 w, u32 h, u32 seed, i32 x = 0, i32 y = 0) {
     ZelWriteFrame f{w, h, x, y, 0, {}, {}};
@@ -443,11 +444,9 @@ TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
   };
   std::vector<u8> arc;
   std::string error;
-  ASSERT_TRUE(ArcBuild({{"tdfilt.zom", Zom({noise(300, 30, 7)})},
-                        {"YesNo0.zom", Zom({noise(400, 200, 1), noise(100, 50, 2, 20, 100), noise(100, 50, 3, 200, 100),
-                                            noise(100, 50, 4, -460, 100), noise(100, 50, 5, 200, -150)})}},
-                       &arc, &error))
-      << error;
+  const std::vector<ZelWriteFrame> box = {noise(400, 200, 1), noise(100, 50, 2, 20, 100), noise(100, 50, 3, 200, -150),
+                                          noise(100, 50, 4, -460, 100), noise(100, 50, 5, 2147483600, 100)};
+  ASSERT_TRUE(ArcBuild({{"tdfilt.zom", Zom({noise(300, 30, 7)})}, {"YesNo0.zom", Zom(box)}}, &arc, &error)) << error;
   FILE* f = fopen((dir_ + "/Chip_3D.arc").c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fwrite(arc.data(), 1, arc.size(), f);
