@@ -119,12 +119,12 @@ bool FillFromFile(Chip* chip, bool makeTiles) {
   if (!ok) return false;
   if (GameSettings.D3DTex16) QuantiseArgb4444(picture.data(), picture.size());
   if (!UploadTiles(chip, picture.data())) return false;
-  // The picture is kept so that the processor can draw the chip too; without
-  // the memory for it only the renderer draws it.
-  if (!chip->pixels) {
-    chip->pixels = new (std::nothrow) u32[picture.size()];
-    if (chip->pixels) memcpy(chip->pixels, picture.data(), picture.size() * 4);
-  }
+  // The picture is kept so that the processor can draw the chip too, as the
+  // tiles now show it; without the memory for it only the renderer draws it.
+  if (!chip->pixels) chip->pixels = new (std::nothrow) u32[picture.size()];
+  if (chip->pixels) memcpy(chip->pixels, picture.data(), picture.size() * 4);
+  delete[] chip->stretched;
+  chip->stretched = nullptr;
   return true;
 }
 

@@ -413,12 +413,20 @@ TEST_F(ChipTest, ProcessorBoxHasTheWorkedColours) {
       // the box 0x40 * 128 / 255 + 0x33 * 127 / 255 = 0x39, 0x20 + 0x66 * 127 / 255 =
       // 0x52, 0x20 + 0x99 * 127 / 255 = 0x6C.
       {300, 10, 10, 0x264C72}, {300, 404 + 5, 133 + 5, 0x39526C}, {300, 900, 600, 0x336699}};
-  for (const auto& c : cases) {
-    m->transition.current = 0;
-    m->yesNoFade.current = c.fadeMs;
-    ASSERT_EQ(DrawChipFrameSoft(m, s0), 1);
-    EXPECT_EQ(ReadSurfacePixel(s0, c.x, c.y) & 0xFFFFFF, c.colour)
-        << "fade " << c.fadeMs << " at (" << c.x << ", " << c.y << ")";
+  // The same after the renderer has lost every texture and made them again.
+  for (int reset = 0; reset < 2; ++reset) {
+    if (reset) {
+      HostRendererSimulateReset(kHostResetDevice);
+      ASSERT_EQ(RestoreLostSurfaces(), 1);
+      s0 = GetSlotSurface(kSlotPresent);
+    }
+    for (const auto& c : cases) {
+      m->transition.current = 0;
+      m->yesNoFade.current = c.fadeMs;
+      ASSERT_EQ(DrawChipFrameSoft(m, s0), 1) << "reset " << reset;
+      EXPECT_EQ(ReadSurfacePixel(s0, c.x, c.y) & 0xFFFFFF, c.colour)
+          << "fade " << c.fadeMs << " at (" << c.x << ", " << c.y << "), reset " << reset;
+    }
   }
 }
 
