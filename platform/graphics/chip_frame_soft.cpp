@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/graphics/chip_spans.h"
@@ -202,11 +202,10 @@ int DrawYesNoBoxSoft(const ChipCanvas& canvas, ChipManager* m, bool check) {
   const u32 a = HostVertexAlphaByte(alpha);
   for (const ChipBoxPart& p : parts) {
     if (!p.chip || !p.chip->tiles) continue;
-    if (p.fullScreen) {
-      if (StretchChip(p.chip)) DrawChipStretchedSoft(canvas, p.chip, a);
-    }
-    else
+    if (!p.fullScreen)
       DrawChipOneToOneSoft(canvas, p.chip, p.x, p.y, a);
+    else if (StretchChip(p.chip))
+      DrawChipStretchedSoft(canvas, p.chip, a);
   }
   return 1;
 }
