@@ -138,6 +138,10 @@ void ShatterFrame(benchmark::State& state, Drawn drawn, bool box) {
 void BM_ShatterFrame(benchmark::State& state) { ShatterFrame(state, Drawn::kFrameStep, false); }
 BENCHMARK(BM_ShatterFrame)->Arg(15)->Arg(250)->Arg(500)->Arg(750)->Arg(985)->Unit(benchmark::kMillisecond);
 
+// The game's frame step with the yes/no box shown over the shatter.
+void BM_ShatterFrameWithBox(benchmark::State& state) { ShatterFrame(state, Drawn::kFrameStep, true); }
+BENCHMARK(BM_ShatterFrameWithBox)->Arg(15)->Arg(250)->Arg(500)->Arg(750)->Arg(985)->Unit(benchmark::kMillisecond);
+
 // Through the renderer with the yes/no box over the frame: the processor
 // draws the pictures, the renderer the box.
 void BM_ShatterFrameOnRenderer(benchmark::State& state) { ShatterFrame(state, Drawn::kOnRenderer, true); }

@@ -1,7 +1,9 @@
 #include "platform/graphics/chip_frame_soft.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/graphics/chip_spans.h"
@@ -76,11 +78,11 @@ void FindCoveredSquares(const Chip* from, const std::vector<HostVertex>& pieces,
 }
 
 // Black, and DrawChip of the new picture at (0, 0) with alpha 1 (every tile
-// one-to-one over it), except on the covered squares.
-void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip, const CoveredSquares covered) {
+// one-to-one over it), except on the covered squares; rows rowFrom to rowTo.
+void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip, const CoveredSquares covered, i32 rowFrom, i32 rowTo) {
   const u32 w = chip && chip->tiles ? std::min<u32>(chip->width, u32(canvas.width)) : 0;
   const u32 h = chip && chip->tiles ? std::min<u32>(chip->height, u32(canvas.height)) : 0;
-  for (i32 y = 0; y < canvas.height; ++y) {
+  for (i32 y = std::max(rowFrom, 0); y < std::min(rowTo, canvas.height); ++y) {
     u32* row = canvas.pixels + size_t(y) * canvas.pitch;
     for (i32 j = 0; j < kSquareColumns;) {
       if (covered[y / kSquare][j]) {
@@ -101,9 +103,117 @@ void DrawChipSoft(const ChipCanvas& canvas, const Chip* chip, const CoveredSquar
   }
 }
 
+// A chip's picture laid one-to-one with its top-left at (x, y), its texels
+// over the canvas at alpha (0-255).
+void DrawChipOneToOneSoft(const ChipCanvas& canvas, const Chip* chip, i64 x, i64 y, u32 alpha) {
+  const i64 left = std::max<i64>(x, 0), right = std::min<i64>(x + chip->width, canvas.width);
+  const i64 top = std::max<i64>(y, 0), bottom = std::min<i64>(y + chip->height, canvas.height);
+  if (left >= right) return;
+  for (i64 py = top; py < bottom; ++py)
+    DrawChipRowBlended(canvas.pixels + size_t(py) * canvas.pitch + left,
+                       chip->pixels + size_t(py - y) * chip->width + size_t(left - x), right - left, alpha);
+}
+
+// Where a target column (or row) of a stretch takes its texels, as the
+// renderer's filter takes them: the pixel centres stepped in 16.16 texels,
+// the two texels about each and the far one's weight in 128ths, the ends
+// held at the first and last texel.
+struct StretchTap {
+  i32 near, far;
+  u32 weight;
+};
+
+void MakeStretchTaps(i32 texels, i32 pixels, std::vector<StretchTap>* taps) {
+  taps->resize(size_t(pixels));
+  const i64 step = (i64(texels) << 16) / pixels;
+  for (i32 i = 0; i < pixels; ++i) {
+    const i64 at = step * i + (step + 1) / 2 - 0x8000;
+    StretchTap& t = (*taps)[size_t(i)];
+    if (at <= 0) {
+      t = StretchTap{0, 0, 0};
+    } else if (at >= i64(texels - 1) << 16) {
+      t = StretchTap{texels - 1, texels - 1, 0};
+    } else {
+      t = StretchTap{i32(at >> 16), i32(at >> 16) + 1, u32((at & 0xFFFF) >> 9)};
+    }
+  }
+}
+
+// Four texels about a pixel, the right ones weighing wx and the lower ones
+// wy (in 128ths), each channel rounded down once.
+u32 MixTexels(u32 topLeft, u32 topRight, u32 bottomLeft, u32 bottomRight, u32 wx, u32 wy) {
+  const u32 w[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy, wx * wy};
+  u32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const u32 sum = ((topLeft >> shift) & 0xFF) * w[0] + ((topRight >> shift) & 0xFF) * w[1] +
+                    ((bottomLeft >> shift) & 0xFF) * w[2] + ((bottomRight >> shift) & 0xFF) * w[3];
+    out |= (sum >> 14) << shift;
+  }
+  return out;
+}
+
+// The first tile of a chip stretched over the frame and filtered: made once
+// and kept with the chip. Texels beyond the picture are transparent black,
+// so only the corner the picture reaches is worked out. False without the
+// memory for it.
+bool StretchChip(Chip* chip) {
+  if (chip->stretched) return true;
+  chip->stretched = new (std::nothrow) u32[size_t(kFrameW) * kFrameH]();
+  if (!chip->stretched) return false;
+  const i32 pw = i32(std::min<u32>(chip->width, kChipTileSide)), ph = i32(std::min<u32>(chip->height, kChipTileSide));
+  std::vector<StretchTap> columns, rows;
+  MakeStretchTaps(kChipTileSide, kFrameW, &columns);
+  MakeStretchTaps(kChipTileSide, kFrameH, &rows);
+  const auto texel = [&](i32 u, i32 v) { return u < pw && v < ph ? chip->pixels[size_t(v) * chip->width + u] : 0u; };
+  i32 right = 0, bottom = 0;
+  while (right < kFrameW && columns[size_t(right)].near < pw) ++right;
+  while (bottom < kFrameH && rows[size_t(bottom)].near < ph) ++bottom;
+  for (i32 y = 0; y < bottom; ++y) {
+    const StretchTap& ty = rows[size_t(y)];
+    u32* row = chip->stretched + size_t(y) * kFrameW;
+    for (i32 x = 0; x < right; ++x) {
+      const StretchTap& tx = columns[size_t(x)];
+      row[x] = MixTexels(texel(tx.near, ty.near), texel(tx.far, ty.near), texel(tx.near, ty.far),
+                         texel(tx.far, ty.far), tx.weight, ty.weight);
+    }
+  }
+  chip->stretchedRight = right, chip->stretchedBottom = bottom;
+  return true;
+}
+
+void DrawChipStretchedSoft(const ChipCanvas& canvas, const Chip* chip, u32 alpha) {
+  const i32 right = std::min(chip->stretchedRight, canvas.width);
+  const i32 bottom = std::min(chip->stretchedBottom, canvas.height);
+  for (i32 y = 0; y < bottom; ++y)
+    DrawChipRowBlended(canvas.pixels + size_t(y) * canvas.pitch, chip->stretched + size_t(y) * kFrameW, right, alpha);
+}
+
+// The yes/no box over the canvas, as DrawYesNoChips draws it; 0 when one of
+// its pictures can only be drawn by the renderer (nothing drawn then).
+int DrawYesNoBoxSoft(const ChipCanvas& canvas, ChipManager* m, bool check) {
+  ChipBoxPart parts[kChipBoxParts];
+  float alpha = 1.0f;
+  if (!YesNoChipParts(m, parts, &alpha)) return 1;
+  for (const ChipBoxPart& p : parts) {
+    if (!DrawableHere(p.chip)) return 0;
+    if (p.fullScreen && p.chip && p.chip->tiles && !StretchChip(p.chip)) return 0;
+  }
+  if (check) return 1;
+  const u32 a = HostVertexAlphaByte(alpha);
+  for (const ChipBoxPart& p : parts) {
+    if (!p.chip || !p.chip->tiles) continue;
+    if (!p.fullScreen)
+      DrawChipOneToOneSoft(canvas, p.chip, p.x, p.y, a);
+    else if (StretchChip(p.chip))
+      DrawChipStretchedSoft(canvas, p.chip, a);
+  }
+  return 1;
+}
+
 }  // namespace
 
-void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3]) {
+void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3],
+                          i32 rowFrom, i32 rowTo) {
   // The renderer's own hand-over: the half-pixel shift, then whole pixels by
   // truncation; texels through the 0-1 coordinates of a 256-texel tile.
   constexpr float kInvSide = 1.0f / float(kChipTileSide);
@@ -121,8 +231,8 @@ void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, 
   const i64 minX = std::min({d[0].x, d[1].x, d[2].x}), maxX = std::max({d[0].x, d[1].x, d[2].x});
   const i64 minY = std::min({d[0].y, d[1].y, d[2].y}), maxY = std::max({d[0].y, d[1].y, d[2].y});
   i64 left = minX / 2, top = minY / 2, right = left + (maxX - minX) / 2, bottom = top + (maxY - minY) / 2;
-  left = std::max<i64>(left, 0), top = std::max<i64>(top, 0);
-  right = std::min<i64>(right, canvas.width), bottom = std::min<i64>(bottom, canvas.height);
+  left = std::max<i64>(left, 0), top = std::max<i64>(top, std::max(rowFrom, 0));
+  right = std::min<i64>(right, canvas.width), bottom = std::min<i64>(bottom, std::min(rowTo, canvas.height));
   if (left >= right || top >= bottom) return;
 
   // Texel coordinates reach their largest value only at the far corner: the
@@ -188,7 +298,13 @@ int ChipYesNoBoxLoaded(const ChipManager* m) {
 }
 
 int DrawChipFrameSoft(ChipManager* m, HostSurface* out) {
-  return m && !ChipYesNoBoxLoaded(m) ? DrawChipPiecesSoft(m, out) : 0;
+  if (!m || !out) return 0;
+  const bool box = ChipYesNoBoxLoaded(m) != 0;
+  const ChipCanvas canvas{reinterpret_cast<u32*>(out->pixels), kFrameW, kFrameH, size_t(out->pitch) / 4};
+  if (box && !DrawYesNoBoxSoft(canvas, m, true)) return 0;
+  if (!DrawChipPiecesSoft(m, out)) return 0;
+  if (box) DrawYesNoBoxSoft(canvas, m, false);
+  return 1;
 }
 
 int DrawChipPiecesSoft(ChipManager* m, HostSurface* out) {
@@ -207,22 +323,44 @@ int DrawChipPiecesSoft(ChipManager* m, HostSurface* out) {
   CoveredSquares covered;
   if (!shatter || !from || !from->tiles) {
     memset(covered, 0, sizeof covered);
-    DrawChipSoft(canvas, to, covered);
+    DrawChipSoft(canvas, to, covered, 0, kFrameH);
     return 1;
   }
   const float progress = float(GetCounterProgress(&m->transition));
-  std::vector<HostVertex> pieces(size_t(from->tileCount) * kShatterVerticesPerTile);
+  const size_t count = size_t(from->tileCount) * kShatterVerticesPerTile;
+  std::vector<HostVertex> pieces(count);
   for (u32 r = 0; r < from->rows; ++r)
     for (u32 c = 0; c < from->columns; ++c)
       BuildShatterTile(from, c, r, progress, &pieces[(size_t(r) * from->columns + c) * kShatterVerticesPerTile]);
   FindCoveredSquares(from, pieces, covered);
-  DrawChipSoft(canvas, to, covered);
-  for (u32 r = 0; r < from->rows; ++r) {
-    for (u32 c = 0; c < from->columns; ++c) {
-      const ChipTileTexels tile{from->pixels,          from->width,          from->height,
-                                c * kChipTileSide,     r * kChipTileSide,     from->opaque};
-      const HostVertex* corners = &pieces[(size_t(r) * from->columns + c) * kShatterVerticesPerTile];
-      for (int k = 0; k < kShatterVerticesPerTile; k += 3) DrawChipTriangleSoft(canvas, tile, corners + k);
+  // The frame goes in bands of rows, each drawn whole (the new picture, then
+  // every piece reaching it, in the pieces' order) while it is still in the
+  // processor's cache, rather than piece after piece over the whole frame.
+  struct Rows {
+    i32 top, bottom;
+  };
+  std::vector<Rows> rows(count / 3);
+  for (size_t k = 0; k < count; k += 3) {
+    i32 top = INT32_MAX, bottom = INT32_MIN;
+    for (size_t v = k; v < k + 3; ++v) {
+      const i32 y = i32(pieces[v].y + 0.5f);  // as the triangle's rows are found
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    rows[k / 3] = Rows{top, bottom};
+  }
+  constexpr i32 kBand = 16;
+  for (i32 band = 0; band < kFrameH; band += kBand) {
+    const i32 bandEnd = std::min(band + kBand, kFrameH);
+    DrawChipSoft(canvas, to, covered, band, bandEnd);
+    for (u32 r = 0; r < from->rows; ++r) {
+      for (u32 c = 0; c < from->columns; ++c) {
+        const ChipTileTexels tile{from->pixels,      from->width,       from->height,
+                                  c * kChipTileSide, r * kChipTileSide, from->opaque};
+        const size_t first = (size_t(r) * from->columns + c) * kShatterVerticesPerTile;
+        for (size_t k = first; k < first + kShatterVerticesPerTile; k += 3)
+          if (rows[k / 3].top < bandEnd && rows[k / 3].bottom > band)
+            DrawChipTriangleSoft(canvas, tile, &pieces[k], band, bandEnd);
+      }
     }
   }
   return 1;

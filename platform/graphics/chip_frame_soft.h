@@ -28,13 +28,16 @@ struct ChipTileTexels {
 // One textured triangle as the software renderer draws it with alpha
 // blending: corners in target pixels (centres at whole numbers), texels of
 // the tile, one alpha for the triangle (the shatter gives its three corners
-// the same one).
-void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3]);
+// the same one). Only the canvas rows rowFrom to rowTo (not included) are
+// drawn.
+void DrawChipTriangleSoft(const ChipCanvas& canvas, const ChipTileTexels& tile, const HostVertex corners[3],
+                          i32 rowFrom, i32 rowTo);
 
-// The whole chip frame (black, the new picture, the shattering old one) into
-// out's top-left 1280x720. Returns 0, drawing nothing, where only the
-// renderer can draw it: another renderer than the software one, the yes/no
-// box on screen, a chip without its kept picture or with a tile missing.
+// The whole chip frame (black, the new picture, the shattering old one, the
+// yes/no box) into out's top-left 1280x720. Returns 0, drawing nothing, where
+// only the renderer can draw it: another renderer than the software one, a
+// chip without its kept picture or with a tile missing. The box's veil is
+// stretched and filtered as the renderer does it.
 int DrawChipFrameSoft(ChipManager* manager, HostSurface* out);
 // The same frame without the yes/no box, drawn whether the box is on screen
 // or not (the renderer then draws the box over it); 0 as above otherwise.

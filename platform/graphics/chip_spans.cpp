@@ -53,3 +53,11 @@ void DrawChipRowOverBlack(u32* dst, const u32* texels, i64 n) {
   if (WideOn) return DrawChipRowOverBlackAvx2(dst, texels, n);
   for (i64 i = 0; i < n; ++i) dst[i] = BlendChipTexel(texels[i], 0, 255);
 }
+
+void DrawChipRowBlended(u32* dst, const u32* texels, i64 n, u32 alpha) {
+  if (WideOn) return DrawChipRowBlendedAvx2(dst, texels, n, alpha);
+  if (alpha == 255)
+    for (i64 i = 0; i < n; ++i) dst[i] = BlendChipTexelWhole(texels[i], dst[i]);
+  else
+    for (i64 i = 0; i < n; ++i) dst[i] = BlendChipTexel(texels[i], dst[i], alpha);
+}

@@ -40,6 +40,20 @@ inline u32 BlendChipTexel(u32 texel, u32 target, u32 alpha) {
   return r << 16 | g << 8 | b;
 }
 
+// A texel over a target pixel as the renderer lays a chip's rectangle at
+// full alpha: the texel's alpha weighs both colours in 256ths, each rounded
+// down, and the texels of alpha 0 and 255 keep the target or replace it.
+inline u32 BlendChipTexelWhole(u32 texel, u32 target) {
+  const u32 sa = texel >> 24;
+  if (sa == 0) return target & 0x00FFFFFFu;
+  if (sa == 255) return texel & 0x00FFFFFFu;
+  const u32 rest = 255 - sa;
+  u32 out = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= ((((texel >> shift) & 0xFF) * sa >> 8) + (((target >> shift) & 0xFF) * rest >> 8)) << shift;
+  return out;
+}
+
 // The texel at (u, v) of the tile: transparent black outside the tile or the
 // picture.
 inline u32 ChipTexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
@@ -53,6 +67,10 @@ inline u32 ChipTexelAt(const ChipTileTexels& tile, i64 u, i64 v) {
 void DrawChipSpan(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
 void DrawChipSpanPlain(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
 void DrawChipSpanAvx2(const ChipSpan& span, const ChipSteps& steps, const ChipTileTexels& tile, u32 alpha);
+// n texels laid one-to-one over dst as the renderer lays a chip's rectangle:
+// at alpha 255 with BlendChipTexelWhole, below it with BlendChipTexel.
+void DrawChipRowBlended(u32* dst, const u32* texels, i64 n, u32 alpha);
+void DrawChipRowBlendedAvx2(u32* dst, const u32* texels, i64 n, u32 alpha);
 // n texels laid one-to-one over black into dst at full alpha.
 void DrawChipRowOverBlack(u32* dst, const u32* texels, i64 n);
 void DrawChipRowOverBlackAvx2(u32* dst, const u32* texels, i64 n);

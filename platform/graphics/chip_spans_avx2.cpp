@@ -158,3 +158,39 @@ KELT_WIDE void DrawChipRowOverBlackAvx2(u32* dst, const u32* texels, i64 n) {
   }
   for (; i < n; ++i) dst[i] = BlendChipTexel(texels[i], 0, 255);
 }
+
+namespace {
+
+// Four pixels' channels in 16-bit lanes, as BlendChipTexelWhole: each colour
+// weighed in 256ths; alpha 0 keeps the target, alpha 255 takes the texel.
+KELT_WIDE inline __m256i BlendWholeRect4(__m256i tex, __m256i dst) {
+  const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(tex, 0xFF), 0xFF);
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), sa);
+  const __m256i mixed = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(tex, sa), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(dst, rest), 8));
+  const __m256i none = _mm256_cmpeq_epi16(sa, _mm256_setzero_si256());
+  const __m256i all = _mm256_cmpeq_epi16(sa, _mm256_set1_epi16(255));
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, dst, none), tex, all);
+}
+
+KELT_WIDE inline __m256i BlendWholeRect8(__m256i tex, __m256i dst) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = BlendWholeRect4(_mm256_unpacklo_epi8(tex, zero), _mm256_unpacklo_epi8(dst, zero));
+  const __m256i hi = BlendWholeRect4(_mm256_unpackhi_epi8(tex, zero), _mm256_unpackhi_epi8(dst, zero));
+  return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+}  // namespace
+
+KELT_WIDE void DrawChipRowBlendedAvx2(u32* dst, const u32* texels, i64 n, u32 alpha) {
+  i64 i = 0;
+  const __m256i alpha16 = _mm256_set1_epi16(short(alpha));
+  for (; i + 8 <= n; i += 8) {
+    const __m256i tex = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+    const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i out = alpha == 255 ? BlendWholeRect8(tex, under) : Blend8<false>(tex, under, alpha16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  for (; i < n; ++i)
+    dst[i] = alpha == 255 ? BlendChipTexelWhole(texels[i], dst[i]) : BlendChipTexel(texels[i], dst[i], alpha);
+}

@@ -205,22 +205,40 @@ int LoadYesNoChips(i32 boxVariant, int skipFade) {
   return 1;
 }
 
-void DrawYesNoChips(ChipManager* m) {
-  if (!m || !Slot(m, kChipSlotYesNoYes) || !Slot(m, kChipSlotYesNoNo)) return;
-  float alpha = 1.0f;
+int YesNoChipParts(ChipManager* m, ChipBoxPart parts[kChipBoxParts], float* alpha) {
+  if (!m || !Slot(m, kChipSlotYesNoYes) || !Slot(m, kChipSlotYesNoNo)) return 0;
+  *alpha = 1.0f;
   if (m->yesNoFade.active) {
     const float p = float(GetCounterProgress(&m->yesNoFade));
-    alpha = m->yesNoDirection < 0 ? 1.0f - p : p;
+    *alpha = m->yesNoDirection < 0 ? 1.0f - p : p;
   } else if (m->yesNoDirection < 0) {
     FreeYesNoChips(m);
-    return;
+    return 0;
   }
-  DrawChipFullScreen3D(m, Slot(m, kChipSlotYesNoFilter), alpha);
-  DrawChip(m, Slot(m, kChipSlotYesNoBox), kYesNoX, kYesNoY, alpha);
+  parts[0] = ChipBoxPart{Slot(m, kChipSlotYesNoFilter), 0, 0, 1};
+  parts[1] = ChipBoxPart{Slot(m, kChipSlotYesNoBox), kYesNoX, kYesNoY, 0};
   const i32 selection = YesNoSelection();
   for (int b = 0; b < 2; ++b) {
-    const Chip* c = Slot(m, selection == b ? kChipSlotYesNoYesSelected + b : kChipSlotYesNoYes + b);
-    if (c) DrawChip(m, c, kYesNoX + c->x, kYesNoY + c->y, alpha);
+    Chip* c = Slot(m, selection == b ? kChipSlotYesNoYesSelected + b : kChipSlotYesNoYes + b);
+    // A placement from the file that would not fit the screen's coordinates
+    // is left out rather than wrapped.
+    const i64 x = i64(kYesNoX) + (c ? c->x : 0), y = i64(kYesNoY) + (c ? c->y : 0);
+    constexpr i64 kFar = i64(1) << 20;
+    const bool fits = x > -kFar && x < kFar && y > -kFar && y < kFar;
+    parts[2 + b] = ChipBoxPart{fits ? c : nullptr, i32(x), i32(y), 0};
+  }
+  return 1;
+}
+
+void DrawYesNoChips(ChipManager* m) {
+  ChipBoxPart parts[kChipBoxParts];
+  float alpha = 1.0f;
+  if (!YesNoChipParts(m, parts, &alpha)) return;
+  for (const ChipBoxPart& p : parts) {
+    if (p.fullScreen)
+      DrawChipFullScreen3D(m, p.chip, alpha);
+    else
+      DrawChip(m, p.chip, p.x, p.y, alpha);
   }
 }
 

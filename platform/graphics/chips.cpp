@@ -118,13 +118,21 @@ bool FillFromFile(Chip* chip, bool makeTiles) {
   CloseZelFile(&file);
   if (!ok) return false;
   if (GameSettings.D3DTex16) QuantiseArgb4444(picture.data(), picture.size());
-  return UploadTiles(chip, picture.data());
+  if (!UploadTiles(chip, picture.data())) return false;
+  // The picture is kept so that the processor can draw the chip too, as the
+  // tiles now show it; without the memory for it only the renderer draws it.
+  if (!chip->pixels) chip->pixels = new (std::nothrow) u32[picture.size()];
+  if (chip->pixels) memcpy(chip->pixels, picture.data(), picture.size() * 4);
+  delete[] chip->stretched;
+  chip->stretched = nullptr;
+  return true;
 }
 
 Chip* NewChip(Chip* chip) {
   if (chip) {
     FreeChipTiles(chip);
     delete[] chip->pixels;
+    delete[] chip->stretched;
   } else {
     chip = new (std::nothrow) Chip;
     if (!chip) return nullptr;
@@ -226,6 +234,7 @@ void FreeChip(Chip* chip) {
   if (!chip) return;
   FreeChipTiles(chip);
   delete[] chip->pixels;
+  delete[] chip->stretched;
   delete chip;
 }
 

@@ -36,8 +36,14 @@ struct Chip {
   u32 frameIndex;      // 0-based frame of the ".zom" file
   char archive[kPathBytes];
   char entry[kPathBytes];
-  u32* pixels;         // a captured chip's ARGB picture, uploaded again after a renderer reset
+  u32* pixels;         // the ARGB picture (null for a loaded chip without the memory for it); a
+                       // captured chip's is uploaded again after a renderer reset
   u32 opaque;          // 1: every texel of the kept picture has alpha 255 (a captured chip)
+  // The first tile stretched over the 1280x720 screen and filtered, made when
+  // the processor first draws the chip so (null until then), and how far its
+  // texels reach: the columns and rows beyond are transparent.
+  u32* stretched;
+  i32 stretchedRight, stretchedBottom;
 };
 
 // All chips and the state of the chip transition and the chip yes/no box.
@@ -110,5 +116,17 @@ void BuildShatterTile(const Chip* chip, u32 column, u32 row, float progress, Hos
 // The chip yes/no box.
 int LoadYesNoChips(i32 boxVariant, int skipFade);
 void DrawYesNoChips(ChipManager* manager);
+// One picture of the yes/no box as a frame draws it: the veil stretched over
+// the screen from its first tile, or a chip laid one-to-one at (x, y).
+struct ChipBoxPart {
+  Chip* chip;
+  i32 x, y;
+  u32 fullScreen;
+};
+constexpr int kChipBoxParts = 4;
+// The pictures of the yes/no box this frame, bottom first (a null chip is
+// not drawn), and their alpha. 0 when nothing is drawn: the box is not
+// loaded, or its fade-out has ended, which frees its chips.
+int YesNoChipParts(ChipManager* manager, ChipBoxPart parts[kChipBoxParts], float* alpha);
 void StartYesNoChipFadeOut();
 void FreeYesNoChips(ChipManager* manager);

@@ -111,6 +111,21 @@ class ChipTest : public DisplayTest {
       for (int x = 0; x < w; ++x) SetTestPixel(s, x, y, value);
     return s;
   }
+  // A shatter of noise into other noise: every texel differs from its
+  // neighbours, so that a texel off by one shows.
+  static void StartNoiseShatter(int w, int h, u32 seed) {
+    HostSurface* from = HostCreateSurface(w, h, 32);
+    HostSurface* to = HostCreateSurface(w, h, 32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        SetTestPixel(from, x, y, seed >> 8);
+        SetTestPixel(to, x, y, (seed >> 4) ^ 0x5A5A5A);
+      }
+    StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
+    HostDestroySurface(from);
+    HostDestroySurface(to);
+  }
   std::string dir_, oldFolder_;
   HostTexture* target_ = nullptr;
 };
@@ -315,18 +330,7 @@ TEST_F(ChipTest, ProcessorFrameIsTheRenderersFrame) {
     if (c.wide && !ChipSpansWideAvailable()) continue;  // the processor has no wider unit
     SetChipSpansWide(c.wide);
     GameSettings.D3DTex16 = c.tex16;
-    HostSurface* from = HostCreateSurface(c.width, c.height, 32);
-    HostSurface* to = HostCreateSurface(c.width, c.height, 32);
-    u32 seed = 12345;
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        SetTestPixel(from, x, y, seed >> 8);
-        SetTestPixel(to, x, y, (seed >> 4) ^ 0x5A5A5A);
-      }
-    StartChipTransition(kChipEffectShatter, 1000, from, to, 32);
-    HostDestroySurface(from);
-    HostDestroySurface(to);
+    StartNoiseShatter(c.width, c.height, 12345);
     if (c.box) {
       ASSERT_EQ(LoadYesNoChips(0, 1), 1);
     }
@@ -360,8 +364,8 @@ TEST_F(ChipTest, ProcessorFrameIsTheRenderersFrame) {
 }
 
 // Where only the renderer can draw the frame, the processor leaves it alone:
-// the yes/no box on screen, a tile lost in a renderer reset.
-TEST_F(ChipTest, ProcessorFrameLeavesTheBoxAndLostTilesToTheRenderer) {
+// a tile of the yes/no box or of the pictures lost in a renderer reset.
+TEST_F(ChipTest, ProcessorFrameLeavesLostTilesToTheRenderer) {
   HostSurface* s = FlatSurface(1280, 720, 32, 0x336699);
   StartChipTransition(kChipEffectShatter, 1000, s, s, 32);
   HostDestroySurface(s);
@@ -372,11 +376,124 @@ TEST_F(ChipTest, ProcessorFrameLeavesTheBoxAndLostTilesToTheRenderer) {
   EXPECT_EQ(ReadSurfacePixel(s0, 640, 360) & 0xFFFFFF, 0x336699u);
   SetTestPixel(s0, 640, 360, 0x123456);  // a mark that only a drawn frame covers
   ASSERT_EQ(LoadYesNoChips(0, 1), 1);
+  Chip* box = ChipManagerObject->slots[kChipSlotYesNoBox];
+  HostDestroyTexture(box->tiles[1]);
+  box->tiles[1] = nullptr;
   EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 0);
   FreeYesNoChips(ChipManagerObject);
   ReleaseChipTextures();
   EXPECT_EQ(DrawChipFrameSoft(ChipManagerObject, s0), 0);
   EXPECT_EQ(ReadSurfacePixel(s0, 640, 360) & 0xFFFFFF, 0x123456u);
+}
+
+// A frame of the chip box over pieces at rest: the veil's corner, the box and
+// a button, shown and half faded in, against colours worked by hand from the
+// flat pictures (the veil is black at alpha 128; the renderer weighs a
+// texel's alpha in 256ths at full alpha and in 255ths below it).
+TEST_F(ChipTest, ProcessorBoxHasTheWorkedColours) {
+  HostSurface* s = FlatSurface(1280, 720, 32, 0x336699);
+  StartChipTransition(kChipEffectShatter, 1000, s, s, 32);
+  HostDestroySurface(s);
+  ASSERT_EQ(LoadYesNoChips(0, 0), 1);
+  SetYesNoSelection(1);
+  ChipManager* m = ChipManagerObject;
+  UpdateChipEffects(0);
+  HostSurface* s0 = GetSlotSurface(kSlotPresent);
+  ASSERT_NE(s0, nullptr);
+  const struct {
+    u32 fadeMs;
+    int x, y;
+    u32 colour;
+  } cases[] = {
+      // Shown: 0x33 * 127 >> 8 = 0x19, 0x66 * 127 >> 8 = 0x32, 0x99 * 127 >> 8 = 0x4B.
+      {600, 10, 10, 0x19324B}, {600, 404 + 5, 133 + 5, 0x404040}, {600, 404 + 20 + 5, 133 + 100 + 5, 0x00FF00},
+      {600, 900, 600, 0x336699},
+      // Half in (alpha 128): the veil's alpha 128 * 128 / 255 = 64, so
+      // 0x33 * 191 / 255 = 0x26, 0x66 * 191 / 255 = 0x4C, 0x99 * 191 / 255 = 0x72;
+      // the box 0x40 * 128 / 255 + 0x33 * 127 / 255 = 0x39, 0x20 + 0x66 * 127 / 255 =
+      // 0x52, 0x20 + 0x99 * 127 / 255 = 0x6C.
+      {300, 10, 10, 0x264C72}, {300, 404 + 5, 133 + 5, 0x39526C}, {300, 900, 600, 0x336699}};
+  // The same after the renderer has lost every texture and made them again.
+  for (int reset = 0; reset < 2; ++reset) {
+    if (reset) {
+      HostRendererSimulateReset(kHostResetDevice);
+      ASSERT_EQ(RestoreLostSurfaces(), 1);
+      s0 = GetSlotSurface(kSlotPresent);
+    }
+    for (const auto& c : cases) {
+      m->transition.current = 0;
+      m->yesNoFade.current = c.fadeMs;
+      ASSERT_EQ(DrawChipFrameSoft(m, s0), 1) << "reset " << reset;
+      EXPECT_EQ(ReadSurfacePixel(s0, c.x, c.y) & 0xFFFFFF, c.colour)
+          << "fade " << c.fadeMs << " at (" << c.x << ", " << c.y << "), reset " << reset;
+    }
+  }
+}
+
+// With the yes/no box over the shatter the processor draws the whole frame,
+// pixel for pixel the renderer's: the box's chips laid one-to-one and the
+// veil stretched over the screen and filtered, at every stage of the fade in
+// and out, eight pixels at a time and one at a time. The pictures are noise
+// with every alpha; the veil is wider than its tile (its last texel column
+// is held to the screen's edge) and shorter (its lower edge is filtered
+// against the tile's transparent texels); the buttons lie partly off the
+// screen, and one so far to the right that its place does not fit beside the
+// box's (it is left out).
+TEST_F(ChipTest, ProcessorFrameWithTheBoxIsTheRenderersFrame) {
+  const auto noise = [](u32 w, u32 h, u32 seed, i32 x = 0, i32 y = 0) {
+    ZelWriteFrame f{w, h, x, y, 0, {}, {}};
+    std::vector<u8> rgba(size_t(w) * h * 4);
+    for (u8& b : rgba) {
+      seed = seed * 1103515245u + 12345u;
+      b = u8(seed >> 16);
+    }
+    f.planes = PlanesFromRgba(rgba.data(), w, h);
+    return f;
+  };
+  std::vector<u8> arc;
+  std::string error;
+  const std::vector<ZelWriteFrame> box = {noise(400, 200, 1), noise(100, 50, 2, 20, 100), noise(100, 50, 3, 200, -150),
+                                          noise(100, 50, 4, -460, 100), noise(100, 50, 5, 2147483600, 100)};
+  ASSERT_TRUE(ArcBuild({{"tdfilt.zom", Zom({noise(300, 30, 7)})}, {"YesNo0.zom", Zom(box)}}, &arc, &error)) << error;
+  FILE* f = fopen((dir_ + "/Chip_3D.arc").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(arc.data(), 1, arc.size(), f);
+  fclose(f);
+  StartNoiseShatter(1280, 720, 99);
+  ASSERT_EQ(LoadYesNoChips(0, 0), 1);
+  ChipManager* m = ChipManagerObject;
+  const struct {
+    u32 shatterMs, fadeMs;
+    int direction, selection;
+    bool wide;
+  } stages[] = {{0, 0, 1, 0, true},       {250, 150, 1, 1, true},  {500, 300, 1, 0, true},  {640, 599, 1, 1, true},
+                {777, 600, 1, 0, true},   {900, 100, -1, 1, true}, {999, 319, -1, 0, true}, {250, 150, 1, 1, false},
+                {640, 599, 1, 0, false}, {777, 600, 1, 1, false}};
+  for (const auto& st : stages) {
+    if (st.wide && !ChipSpansWideAvailable()) continue;
+    SetChipSpansWide(st.wide);
+    m->transition.current = st.shatterMs;
+    m->yesNoDirection = st.direction;
+    m->yesNoFade.end = st.direction > 0 ? 600 : 320;
+    m->yesNoFade.current = st.fadeMs;
+    m->yesNoFade.active = st.fadeMs < m->yesNoFade.end ? 1 : 0;
+    SetYesNoSelection(st.selection);
+    DrawChipFrameWholeOnRenderer(m);
+    HostSurface* s0 = GetSlotSurface(kSlotPresent);
+    ASSERT_NE(s0, nullptr);
+    std::vector<u32> renderer(1280 * 720);
+    for (int y = 0; y < 720; ++y) memcpy(&renderer[size_t(y) * 1280], s0->pixels + size_t(y) * s0->pitch, 1280 * 4);
+    ASSERT_EQ(DrawChipFrameSoft(m, s0), 1);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (ReadSurfacePixel(s0, x, y) != renderer[size_t(y) * 1280 + x] && differ++ == 0) firstX = x, firstY = y;
+    EXPECT_EQ(differ, 0) << "at " << st.shatterMs << " ms, fade " << st.fadeMs << " wide " << st.wide << ", first ("
+                         << firstX << ", "
+                         << firstY << "): " << std::hex << ReadSurfacePixel(s0, firstX, firstY) << " against "
+                         << renderer[size_t(firstY) * 1280 + firstX];
+  }
+  SetChipSpansWide(true);
 }
 
 TEST_F(ChipTest, YesNoBoxFadesFollowsTheSelectionAndGoes) {
