@@ -128,18 +128,18 @@ void BM_BlurTurnsAlone(benchmark::State& state) {
 BENCHMARK(BM_BlurTurnsAlone)->Unit(benchmark::kMillisecond);
 
 // The one-pass blur's least work: the eight turns' pixels (the heaviest
-// step's angles) read for every pixel of the screen at the addresses the
-// blur reads them from, put together with no blend, and the screen written
-// once. The blur is held against this floor.
+// step's angles of the kind given) read for every pixel of the screen at
+// the addresses the blur reads them from, put together with no blend, and
+// the screen written once. The blur is held against this floor.
 void BM_BlurTapsReadAlone(benchmark::State& state) {
   if (!TurnRowsWideAvailable()) return state.SkipWithError("the processor lacks the wider vector unit");
   const auto [src, work] = BlurPictures();
   TurnTaps taps{src.px, src.pitch / 4, kW, kH, 8, 17, 0xFFFFFF, {}};
-  for (i32 i = 0; i < 8; ++i) taps.turns[i] = MakeScreenTurn(345 + i, kW, kH, true);
+  for (i32 i = 0; i < 8; ++i) taps.turns[i] = MakeScreenTurn(state.range(0) == 32 ? 345 + i : 375 - i, kW, kH, true);
   for (auto _ : state)
     for (i32 y = 0; y < kH; ++y) TurnTapsReadRow32Avx2(taps, y, work.px + size_t(y) * work.pitch);
 }
-BENCHMARK(BM_BlurTapsReadAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurTapsReadAlone)->Arg(32)->Arg(33)->Unit(benchmark::kMillisecond);
 
 // What any one pass of eight taps costs in memory alone: eight straight
 // streams of the new picture, rows apart as the turns spread them, read
