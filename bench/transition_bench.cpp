@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host_window.h"
@@ -103,15 +104,21 @@ void BM_FrameMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
 
-// The turning blur's least work: its eight turns of the new picture (the
-// heaviest step's angles) read whole into the work picture, one turn after
-// another, nothing blended.
-void BM_BlurTurnsAlone(benchmark::State& state) {
+// The new picture the blur turns, and the work picture its floors write.
+std::pair<SlotPixels, SlotPixels> BlurPictures() {
   TheScreen();
   CreateSlotSurface(kTransitionWorkSlot, kW, kH);
   SlotPixels src{}, work{};
   LockSlotPixels(int(TransitionState.nextSlot), &src);
   LockSlotPixels(kTransitionWorkSlot, &work);
+  return {src, work};
+}
+
+// The turning blur's least work: its eight turns of the new picture (the
+// heaviest step's angles) read whole into the work picture, one turn after
+// another, nothing blended.
+void BM_BlurTurnsAlone(benchmark::State& state) {
+  const auto [src, work] = BlurPictures();
   for (auto _ : state)
     for (i32 angle = 345; angle < 353; ++angle) {
       const ScreenTurn t = MakeScreenTurn(angle, kW, kH, true);
@@ -119,6 +126,38 @@ void BM_BlurTurnsAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BlurTurnsAlone)->Unit(benchmark::kMillisecond);
+
+// The one-pass blur's least work: the eight turns' pixels (the heaviest
+// step's angles of the kind given) read for every pixel of the screen at
+// the addresses the blur reads them from, put together with no blend, and
+// the screen written once. The blur is held against this floor.
+void BM_BlurTapsReadAlone(benchmark::State& state) {
+  if (!TurnRowsWideAvailable()) return state.SkipWithError("the processor lacks the wider vector unit");
+  const auto [src, work] = BlurPictures();
+  TurnTaps taps{src.px, src.pitch / 4, kW, kH, 8, 17, 0xFFFFFF, {}};
+  for (i32 i = 0; i < 8; ++i) taps.turns[i] = MakeScreenTurn(state.range(0) == 32 ? 345 + i : 375 - i, kW, kH, true);
+  for (auto _ : state)
+    for (i32 y = 0; y < kH; ++y) TurnTapsReadRow32Avx2(taps, y, work.px + size_t(y) * work.pitch);
+}
+BENCHMARK(BM_BlurTapsReadAlone)->Arg(32)->Arg(33)->Unit(benchmark::kMillisecond);
+
+// What any one pass of eight taps costs in memory alone: eight straight
+// streams of the new picture, rows apart as the turns spread them, read
+// and put together, one write.
+void BM_EightStreamsAlone(benchmark::State& state) {
+  const auto [src, work] = BlurPictures();
+  for (auto _ : state)
+    for (i32 y = 0; y < kH; ++y) {
+      const u32* in[8];
+      for (i32 i = 0; i < 8; ++i)
+        in[i] = reinterpret_cast<const u32*>(src.px + size_t((y + 11 * i) % kH) * src.pitch);
+      u32* out = reinterpret_cast<u32*>(work.px + size_t(y) * work.pitch);
+      for (i32 x = 0; x < kW; ++x)
+        out[x] = in[0][x] | in[1][x] | in[2][x] | in[3][x] | in[4][x] | in[5][x] | in[6][x] | in[7][x];
+      benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EightStreamsAlone)->Unit(benchmark::kMillisecond);
 
 // Arguments: the kind, the row workers (1: the caller alone, 0: the default
 // pool), 0 to turn four pixels at a time even where the processor could

@@ -86,6 +86,21 @@ constexpr i32 kBlurStrip = 8;
 
 }  // namespace
 
+bool TurnTapFits(const ScreenTurn& t) {
+  if (t.w <= 0 || t.h <= 0) return false;
+  i64 loX = INT64_MAX, hiX = INT64_MIN, loY = INT64_MAX, hiY = INT64_MIN;
+  // A turn is linear in x and y: its coordinates are extreme at the corners.
+  for (const i64 x : {i64(0), (i64(t.w) + 7) / 8 * 8 - 1})
+    for (const i64 y : {i64(0), i64(t.h) - 1}) {
+      const i64 sx = ((x - t.cx) * t.c - (y - t.cy) * t.sn) >> 10, sy = ((y - t.cy) * t.c + (x - t.cx) * t.sn) >> 10;
+      loX = std::min(loX, sx + t.cx);
+      hiX = std::max(hiX, sx + t.cx);
+      loY = std::min(loY, sy + t.cy);
+      hiY = std::max(hiY, sy + t.cy);
+    }
+  return loX >= -i64(t.w) && hiX < 2 * i64(t.w) && loY >= -i64(t.h) && hiY < 2 * i64(t.h);
+}
+
 bool TurnBlurScreen(int dst, int src, int work, const i32* angles, int count, u32 alpha) {
   SlotPixels px[3];
   if (dst == src || dst == work || src == work || count <= 0 || !LockSameSize({dst, src, work}, px)) return false;
@@ -98,6 +113,22 @@ bool TurnBlurScreen(int dst, int src, int work, const i32* angles, int count, u3
   // still gets the last turn.
   const bool fused = blend.vector && alpha > 0 && alpha < 256 && TurnRowsUseVector(s);
   const u32 keep = blend.channels.mask[0] | blend.channels.mask[1] | blend.channels.mask[2];
+  if (fused && TurnRowsWide() &&
+      std::all_of(turns.begin(), turns.end(), [](const ScreenTurn& t) { return TurnTapFits(t); })) {
+    // Every pixel read and written once for each eight turns, instead of
+    // once for each turn.
+    std::vector<TurnTaps> taps;
+    for (size_t i = 0; i < turns.size(); i += 8) {
+      TurnTaps tp{s.px, s.pitch / 4, w, h, i32(std::min<size_t>(8, turns.size() - i)), alpha, keep, {}};
+      std::copy_n(turns.begin() + i32(i), tp.count, tp.turns);
+      taps.push_back(tp);
+    }
+    ForRowBands(h, [&](i32 first, i32 end) {
+      for (i32 y = first; y < end; ++y)
+        for (const TurnTaps& tp : taps) TurnTapsRow32Avx2(tp, y, 0, w, PixelRow(d, y), PixelRow(k, y));
+    });
+    return true;
+  }
   ForRowBands(h, [&](i32 first, i32 end) {
     // Strip by strip, every turn in order: each pixel still sees the turns
     // in order.

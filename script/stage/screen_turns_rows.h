@@ -77,6 +77,30 @@ void TurnSpanBlend32Sse2(const TurnSpan& span, u8* row, u32 alpha, u32 keep);
 void TurnSpanCopy32Avx2(const TurnSpan& span, u8* out);
 void TurnSpanBlend32Avx2(const TurnSpan& span, u8* row, u32 alpha, u32 keep);
 
+// Up to eight turns of one picture blended over a row in one pass: each
+// pixel is read once, blended with every turn's pixel in order by alpha
+// (1-255) as TurnSpanBlend32Sse2 blends one turn, and written once, instead
+// of a pass over the row per turn.
+struct TurnTaps {
+  const u8* px;
+  i32 pitchPx, w, h, count;
+  u32 alpha, keep;
+  ScreenTurn turns[8];
+};
+// Whether every coordinate the turn reads for a w x h screen, its rows
+// rounded up to whole groups of eight, lies less than a picture outside it,
+// so one step moves it in. Turns about the centre fit unless the picture is
+// far wider than it is high, or the other way.
+bool TurnTapFits(const ScreenTurn& t);
+// Pixels [x0, x1) of row y (x0 a multiple of eight; row and last point at
+// the rows' first pixels): the taps blended over row, the last tap's pixels
+// written to last. Only called when the processor has the wider unit and
+// every tap fits.
+void TurnTapsRow32Avx2(const TurnTaps& taps, i32 y, i32 x0, i32 x1, u8* row, u8* last);
+// The least of that pass: the taps' pixels of row y read and put together,
+// nothing blended, written to out once (rows of whole groups of eight).
+void TurnTapsReadRow32Avx2(const TurnTaps& taps, i32 y, u8* out);
+
 // Pixels [0, n) of out taken from in[(k * step) >> 16] (32-bit pixels;
 // n * step stays below 2^31): the stretch of a wave's row.
 void StretchRow32Sse2(const u8* in, u8* out, i32 n, i32 step);

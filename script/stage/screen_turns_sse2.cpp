@@ -220,12 +220,23 @@ void TurnFourRows(const ScreenTurn& t, const SlotPixels& src, i32 y, i32 x0, i32
     const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * size_t(src.pitch)));
     const __m128i lo01 = _mm_unpacklo_epi32(a0, a1), lo23 = _mm_unpacklo_epi32(a2, a3);
     const __m128i hi01 = _mm_unpackhi_epi32(a0, a1), hi23 = _mm_unpackhi_epi32(a2, a3);
-    const __m128i c[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
-                          _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
-    for (int i = 0; i < 4; ++i) {
-      __m128i v = c[col[i] - colMin];
-      if (dir < 0) v = _mm_shuffle_epi32(v, 0x1B);  // the rows read upward
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + size_t(x) * 4), v);
+    const __m128i c0 = _mm_unpacklo_epi64(lo01, lo23), c1 = _mm_unpackhi_epi64(lo01, lo23);
+    const __m128i c2 = _mm_unpacklo_epi64(hi01, hi23), c3 = _mm_unpackhi_epi64(hi01, hi23);
+    // Output row i reads source column col[0] - i dir: the columns from
+    // the right for a turn one way, from the left (and the rows upward) for
+    // the other. Kept in registers: an indexed pick of them would go through
+    // memory.
+    auto put = [&](int i, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + size_t(x) * 4), v); };
+    if (dir > 0) {
+      put(0, c3);
+      put(1, c2);
+      put(2, c1);
+      put(3, c0);
+    } else {
+      put(0, _mm_shuffle_epi32(c0, 0x1B));
+      put(1, _mm_shuffle_epi32(c1, 0x1B));
+      put(2, _mm_shuffle_epi32(c2, 0x1B));
+      put(3, _mm_shuffle_epi32(c3, 0x1B));
     }
   }
   if (x < x1)

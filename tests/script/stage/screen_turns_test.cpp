@@ -190,6 +190,70 @@ TEST(ScreenTurns, FourRowsAtOnceMatchThePlainRows) {
   }
 }
 
+// The turning blur blended in one pass over the screen, the turns taken
+// eight at a time, draws what turning and blending one turn after another
+// draws, pixel for pixel, and leaves the last turn in the work picture: on
+// rows that end in a short group, below and above half weight, with more
+// than eight turns, with turns too steep for the straight reads, on
+// pictures too small for them, and where a turn reaches too far outside the
+// picture for the one pass (it then goes turn by turn).
+TEST(ScreenTurns, TheBlurInOnePassDrawsWhatTheTurnsOneByOneDraw) {
+  struct Case {
+    int w, h;
+    std::vector<int> angles;
+    u32 alpha;
+  };
+  const Case cases[] = {
+      {1284, 37, {345, 346, 347, 348, 349, 350, 351, 352}, 17},
+      {100, 37, {3, -2, 10, 0}, 200},
+      {64, 64, {350, 351, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361}, 17},
+      {300, 300, {45, 90, 135, 180, 20}, 60},
+      {3, 2, {5, 355}, 128},
+      {41, 300, {30, 31}, 17},
+  };
+  constexpr int kDst = 11, kSrc = 12, kWork = 13;
+  TestSlots slots(32);
+  Display.ready = 1;
+  for (const Case& c : cases) {
+    Fill(slots.Make(kSrc, c.w, c.h), 5);
+    const Picture src = Read(GetSlotSurface(kSrc));
+    Fill(slots.Make(kDst, c.w, c.h), 6);
+    Picture screen = Read(GetSlotSurface(kDst)), work;
+    for (int angle : c.angles) {
+      work = Turned(src, angle, true);
+      screen = Blended(screen, work, c.alpha);
+    }
+    for (bool wide : {true, false}) {
+      SetTurnRowsWide(wide);
+      if (wide && !TurnRowsWide()) continue;  // the processor has no wider unit
+      for (int workers : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " first angle " << c.angles[0] << " wide " << wide
+                                        << " workers " << workers);
+        SetRowWorkerCount(workers);
+        Fill(slots.Make(kDst, c.w, c.h), 6);
+        slots.Make(kWork, c.w, c.h);
+        ASSERT_TRUE(TurnBlurScreen(kDst, kSrc, kWork, c.angles.data(), int(c.angles.size()), c.alpha));
+        ExpectSame(Read(GetSlotSurface(kDst)), screen, "screen");
+        ExpectSame(Read(GetSlotSurface(kWork)), work, "work");
+      }
+    }
+  }
+  // A pixel worked by hand: one turn by 0 degrees blended by 128 over black
+  // halves the picture's own pixel (its unused top byte cleared).
+  Fill(slots.Make(kSrc, 16, 8), 5);
+  HostSurface* dst = slots.Make(kDst, 16, 8);
+  slots.Make(kWork, 16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) SetTestPixel(dst, x, y, 0);
+  SetTestPixel(GetSlotSurface(kSrc), 5, 3, 0xA5C86432u);
+  const i32 none = 0;
+  SetTurnRowsWide(true);
+  ASSERT_TRUE(TurnBlurScreen(kDst, kSrc, kWork, &none, 1, 128));
+  EXPECT_EQ(GetTestPixel(GetSlotSurface(kDst), 5, 3), 0x00643219u);
+  SetTurnRowsWide(true);
+  SetRowWorkerCount(0);
+}
+
 // The transitions that push, turn, blend and wave in one pass draw what the
 // single operations draw one after another, in the screen and in the work
 // pictures they leave behind, on the vector blend with the wide and the
