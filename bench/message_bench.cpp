@@ -10,7 +10,7 @@
 
 #include "platform/host/host_window.h"
 #include "message/glyph_fade.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/arc_archive.h"
 #include "platform/graphics/display_device.h"

@@ -10,7 +10,7 @@
 
 #include "message/layout.h"
 #include "message/markup.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/sound/sound_system.h"
 #include "screens/save_files.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "shell/user_settings.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"

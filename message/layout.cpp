@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "message/markup.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"

@@ -1,4 +1,4 @@
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "message/markup.h"
 
 #include <algorithm>
@@ -7,8 +7,8 @@
 #include "message/typewriter.h"
 #include "message/voices.h"
 #include "script/vm/script_variables.h"
-#include "message/message_state.h"
-#include "screens/keyword_flags.h"
+#include "state/message_state.h"
+#include "state/keyword_flags.h"
 #include "platform/host/sjis.h"
 #include "shell/user_settings.h"
 

@@ -9,7 +9,7 @@
 #include "message/layout.h"
 #include "message/markup.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"

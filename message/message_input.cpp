@@ -4,7 +4,7 @@
 #include "screens/input_routing.h"
 #include "message/glyph_fade.h"
 #include "message/message_input.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/window_chrome.h"
 #include "shell/user_settings.h"
 #include "message/voices.h"

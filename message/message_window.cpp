@@ -1,4 +1,4 @@
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "message/bar_buttons.h"
 #include "message/message_window.h"
 
@@ -13,7 +13,7 @@
 #include "message/glyph_fade.h"
 #include "message/message_commands.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/window_chrome.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
@@ -16,7 +16,7 @@
 #include "screens/screen_framework.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_se_channels.h"

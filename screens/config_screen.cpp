@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/display_state.h"
@@ -17,7 +17,7 @@
 #include "screens/screen_framework.h"
 #include "screens/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "shell/main_window.h"

@@ -29,7 +29,7 @@
 #include "shell/main_window.h"
 #include "state/shell_state.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 u32 SkipHeldByKey = 0;
 

@@ -30,7 +30,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_tick.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/image_planes.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
@@ -26,7 +26,7 @@
 #include "screens/save_load_pictures.h"
 #include "screens/screen_framework.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"

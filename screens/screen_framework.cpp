@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "message/choice_window.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
@@ -20,7 +20,7 @@
 #include "platform/input/input_dispatch.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"

@@ -18,7 +18,7 @@
 #include "screens/screen_framework.h"
 #include "screens/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
 #include "shell/user_settings.h"

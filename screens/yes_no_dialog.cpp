@@ -15,7 +15,7 @@
 #include "screens/screen_framework.h"
 #include "screens/system_menu.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "shell/user_settings.h"
 #include "message/message_window.h"
 

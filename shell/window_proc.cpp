@@ -1,7 +1,7 @@
 // The window procedure: activation and background running, the pause timing
 // of menu and move loops, painting, close and quit, display changes, the two
 // accelerator commands and the mixer notification.
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "message/window_chrome.h"
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"

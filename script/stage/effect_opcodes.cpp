@@ -10,7 +10,7 @@
 
 #include "message/message_draw.h"
 #include "message/message_input.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"

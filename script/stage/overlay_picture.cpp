@@ -11,7 +11,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 OverlayPictureBlock OverlayPicture;
 MaskBuffer OverlayMask;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/voices.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"

@@ -7,14 +7,14 @@
 #include <numeric>
 
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_planes.h"

@@ -15,7 +15,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "shell/user_settings.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/sprite_plane.h"
 #include "script/stage/stage_damage.h"

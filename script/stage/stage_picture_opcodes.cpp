@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/slot_table.h"

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/chips.h"
@@ -14,7 +14,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"

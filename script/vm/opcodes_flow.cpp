@@ -4,7 +4,7 @@
 #include "script/vm/script_commands.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/input/cursor.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "screens/screen_framework.h"

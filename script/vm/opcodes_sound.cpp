@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/voices.h"
 #include "shell/user_settings.h"

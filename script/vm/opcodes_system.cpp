@@ -4,9 +4,9 @@
 #include <string>
 
 #include "script/vm/script_commands.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "screens/auto_save.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/script_file.h"
 #include "message/backlog.h"
 #include "message/markup.h"

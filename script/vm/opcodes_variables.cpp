@@ -4,10 +4,10 @@
 
 #include "script/vm/script_commands.h"
 #include "screens/input_routing.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "shell/user_settings.h"
-#include "screens/keyword_flags.h"
-#include "screens/system_ui_flags.h"
+#include "state/keyword_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "platform/sound/sound_system.h"

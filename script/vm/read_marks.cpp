@@ -1,6 +1,6 @@
 #include "script/vm/read_marks.h"
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "shell/user_settings.h"
 #include "script/vm/script_variables.h"
 

@@ -1,10 +1,10 @@
 #include "script/vm/script_tick.h"
 #include "platform/host/host_clock.h"
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "shell/user_settings.h"
 #include "screens/input_routing.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "message/glyph_fade.h"
 #include "message/voices.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "shell/user_settings.h"
 #include "message/message_window.h"
 #include "script/stage/screen_frame.h"

@@ -6,7 +6,7 @@
 
 #include "message/glyph_fade.h"
 #include "message/message_commands.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
 #include "shell/user_settings.h"
 #include "script/vm/read_marks.h"

@@ -14,7 +14,7 @@
 #include "message/glyph_fade.h"
 #include "message/layout.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/arc_archive.h"
 #include "platform/graphics/display_device.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "message/glyph_fade.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/typewriter.h"
 #include "message_fixture.h"
 #include "shell/user_settings.h"

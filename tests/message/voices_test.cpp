@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "shell/user_settings.h"
 #include "platform/sound/sound_system.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/window_chrome.h"
 #include "platform/graphics/surface_slots.h"

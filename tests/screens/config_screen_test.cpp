@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
@@ -23,7 +23,7 @@
 #include "screens/screen_framework.h"
 #include "screens/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_se_channels.h"

@@ -25,7 +25,7 @@
 #include "script/stage/plane_anim.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_se_channels.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"

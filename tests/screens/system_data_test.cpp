@@ -11,7 +11,7 @@
 
 #include "platform/host/host_files.h"
 #include "shell/user_settings.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "support/temp_xdg.h"

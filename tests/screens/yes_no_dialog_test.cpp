@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_archive.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
@@ -20,7 +20,7 @@
 #include "screens/screen_framework.h"
 #include "screens/system_requests.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"

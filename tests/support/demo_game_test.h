@@ -5,7 +5,7 @@
 
 #include "platform/input/input_dispatch.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "shell/user_settings.h"
 #include "support/demo_game.h"

@@ -18,7 +18,7 @@
 #include "platform/host/host_renderer.h"
 #include "platform/host/host_surface.h"
 #include "platform/sound/sound_system.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/stage_waits.h"
 #include "state/shell_state.h"

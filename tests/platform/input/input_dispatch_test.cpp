@@ -12,7 +12,7 @@
 #include "shell/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 namespace {
 

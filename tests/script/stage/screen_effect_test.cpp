@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_planes.h"

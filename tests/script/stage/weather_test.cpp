@@ -19,7 +19,7 @@
 #include "platform/host/host_clock.h"
 #include "screens/save_blocks.h"
 #include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/atmosphere_opcodes.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/screen_effect.h"

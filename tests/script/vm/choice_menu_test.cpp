@@ -9,7 +9,7 @@
 
 #include "message/backlog.h"
 #include "message/choice_window.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/host_files.h"
 #include "platform/input/input_dispatch.h"
 #include "screens/input_routing.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "message/choice_window.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_writer.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"

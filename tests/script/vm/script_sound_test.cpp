@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_system.h"

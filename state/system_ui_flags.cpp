@@ -1,4 +1,4 @@
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 SystemUiFlagsBlock SystemUiFlags;
 u8* ThumbnailPixels = nullptr;
