@@ -13,7 +13,7 @@
 #include "screens/game_startup.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "state/system_ui_flags.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_tick.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
 #include "state/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

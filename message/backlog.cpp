@@ -11,7 +11,7 @@
 #include "platform/sound/sound_system.h"
 #include "screens/backlog_screen.h"
 #include "state/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_interpreter.h"
 

@@ -11,7 +11,7 @@
 #include "platform/sound/sound_system.h"
 #include "screens/save_files.h"
 #include "state/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"

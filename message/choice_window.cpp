@@ -23,7 +23,7 @@
 #include "screens/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"
 

@@ -10,7 +10,7 @@
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

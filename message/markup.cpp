@@ -10,7 +10,7 @@
 #include "state/message_state.h"
 #include "state/keyword_flags.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 // Searched in order; the first token equal to the text wins. Entries 21, 22
 // and 29 repeat earlier ones and are never reached.

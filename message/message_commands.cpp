@@ -14,7 +14,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"
 #include "message/backlog.h"

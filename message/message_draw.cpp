@@ -19,7 +19,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "state/keyword_flags.h"
 #include "screens/screen_framework.h"
 #include "state/system_ui_flags.h"

@@ -6,7 +6,7 @@
 #include "message/message_input.h"
 #include "state/message_state.h"
 #include "message/window_chrome.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/voices.h"
 #include "script/vm/script_tick.h"
 

@@ -7,7 +7,7 @@
 #include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
 #include "message/backlog.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/stage_planes.h"

@@ -23,7 +23,7 @@
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 BacklogScreenStateBlock BacklogScreenState;
 

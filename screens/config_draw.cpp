@@ -17,7 +17,7 @@
 #include "screens/config_screen.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

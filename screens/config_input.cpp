@@ -25,7 +25,7 @@
 #include "state/shell_state.h"
 #include "shell/main_window.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

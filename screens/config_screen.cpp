@@ -22,7 +22,7 @@
 #include "script/vm/script_variables.h"
 #include "shell/main_window.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ConfigScreenStateBlock ConfigScreenState;
 u32 ConfigRedraw = 0;

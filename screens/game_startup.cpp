@@ -25,7 +25,7 @@
 #include "message/voices.h"
 #include "script/vm/script_sound.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/message_commands.h"
 #include "message/message_window.h"
 #include "platform/graphics/picture_filters.h"

@@ -1,7 +1,7 @@
 #include "screens/input_routing_actions.h"
 
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/message_input.h"
 #include "message/backlog.h"
 #include "message/bar_buttons.h"

@@ -1,7 +1,7 @@
 // The key handler: keyboard and controller.
 #include "platform/graphics/screen_fit.h"
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
 #include "screens/screen_table.h"

@@ -1,7 +1,7 @@
 // The mouse handlers: position and wheel, left click, right click.
 #include "platform/host/host_clock.h"
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
 #include "screens/screen_table.h"

@@ -20,7 +20,7 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 u32 AnySaveExists = 0;
 u32 QuickSaveExists = 0;

@@ -51,7 +51,7 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

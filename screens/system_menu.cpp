@@ -21,7 +21,7 @@
 #include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 SystemMenuStateBlock SystemMenuState;
 

@@ -22,7 +22,7 @@
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/graphics/picture_filters.h"
 
 namespace {

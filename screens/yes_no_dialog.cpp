@@ -16,7 +16,7 @@
 #include "screens/system_menu.h"
 #include "screens/system_pictures.h"
 #include "state/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/message_window.h"
 
 YesNoDialogStateBlock YesNoDialogState;

@@ -14,8 +14,8 @@
 #include "state/shell_state.h"
 #include "platform/movie/movie_player.h"
 #include "state/display_settings.h"
-#include "shell/monitor_list.h"
-#include "shell/user_settings.h"
+#include "state/monitor_list.h"
+#include "state/user_settings.h"
 #include "resources/program_texts.h"
 #include "platform/sound/sound_system.h"
 

@@ -24,7 +24,7 @@
 #include "shell/startup_requirements.h"
 #include "shell/string_table.h"
 #include "shell/text_entry.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "resources/program_texts.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_system.h"

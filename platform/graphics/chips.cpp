@@ -14,7 +14,7 @@
 #include "screens/screen_framework.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ChipManager* ChipManagerObject = nullptr;
 

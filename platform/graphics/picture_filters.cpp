@@ -18,7 +18,7 @@
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "state/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

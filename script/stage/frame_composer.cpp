@@ -6,7 +6,7 @@
 #include "message/message_window.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/movie/movie_player.h"
 #include "message/backlog.h"
 #include "message/choice_window.h"

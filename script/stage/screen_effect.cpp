@@ -21,7 +21,7 @@
 #include "script/stage/weather.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ScreenTintStateBlock ScreenTintState;
 TimeCounter ScreenTintCounter;

@@ -14,7 +14,7 @@
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "state/message_state.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/sprite_plane.h"

@@ -11,7 +11,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/plane_motion.h"
 #include "script/stage/screen_effect.h"

@@ -24,7 +24,7 @@
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 TransitionPlaneHoldBlock TransitionPlaneHold;
 TransitionRuleMaskBlock TransitionRuleMask;

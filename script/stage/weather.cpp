@@ -19,7 +19,7 @@
 #include "script/stage/transitions.h"
 #include "script/stage/weather_internal.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 WeatherStateBlock WeatherState;
 

@@ -8,7 +8,7 @@
 #include "platform/input/cursor.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/screen_framework.h"
 #include "state/system_ui_flags.h"
 #include "script/vm/read_marks.h"

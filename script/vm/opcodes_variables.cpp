@@ -5,7 +5,7 @@
 #include "script/vm/script_commands.h"
 #include "screens/input_routing.h"
 #include "state/message_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "state/keyword_flags.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"

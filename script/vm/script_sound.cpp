@@ -6,7 +6,7 @@
 
 #include "screens/screen_framework.h"
 #include "script/vm/script_se_channels.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 
 BgmStateRecord BgmState = {};

@@ -2,7 +2,7 @@
 #include "platform/host/host_clock.h"
 
 #include "state/message_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"

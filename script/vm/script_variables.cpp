@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "state/message_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/message_window.h"
 #include "script/stage/screen_frame.h"
 #include "script/vm/script_tick.h"

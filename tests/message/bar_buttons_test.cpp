@@ -15,7 +15,7 @@
 #include "screens/input_routing_actions.h"
 #include "screens/save_files.h"
 #include "state/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

@@ -8,7 +8,7 @@
 #include "message/message_commands.h"
 #include "state/message_state.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"

@@ -21,7 +21,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_opcodes.h"
 #include "script/stage/stage_waits.h"

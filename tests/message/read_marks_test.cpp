@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "state/message_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_variables.h"
 

@@ -7,7 +7,7 @@
 #include "state/message_state.h"
 #include "message/typewriter.h"
 #include "message_fixture.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/script_tick.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "message/backlog.h"
 #include "state/message_state.h"
 #include "message/voices.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/stage_planes.h"
 #include "script/vm/choice_menu.h"

@@ -7,7 +7,7 @@
 #include "message/message_window.h"
 #include "message/window_chrome.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "support/test_slots.h"

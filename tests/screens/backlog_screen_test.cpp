@@ -19,7 +19,7 @@
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game_test.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/sound_fixture.h"
 #include "support/temp_xdg.h"

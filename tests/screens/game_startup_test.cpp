@@ -13,7 +13,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_files.h"
 #include "shell/mixer_watch.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/game_startup.h"
 #include "screens/startup_save_name.h"
 #include "screens/system_data.h"

@@ -16,7 +16,7 @@
 #include "script/stage/stage_waits.h"
 #include "script/vm/game_tick.h"
 #include "script/vm/script_tick.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 

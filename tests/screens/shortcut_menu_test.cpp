@@ -18,7 +18,7 @@
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game_test.h"
 
 namespace {

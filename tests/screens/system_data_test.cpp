@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "state/keyword_flags.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

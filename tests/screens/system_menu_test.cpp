@@ -18,7 +18,7 @@
 #include "script/stage/transitions.h"
 #include "script/vm/script_file.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game_test.h"
 
 namespace {

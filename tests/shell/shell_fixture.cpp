@@ -9,7 +9,7 @@
 #include "platform/input/input_devices.h"
 #include "shell/main_window.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "shell/win_main.h"
 
 void ShellFixture::SetUp() {

@@ -8,7 +8,7 @@
 #include "shell/main_window.h"
 #include "state/shell_state.h"
 #include "shell/text_entry.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 

@@ -22,7 +22,7 @@
 #include "screens/yes_no_dialog.h"
 #include "script/stage/stage_waits.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/chip_frames.h"
 #include "support/png_compare.h"
 #include "support/sound_fixture.h"

@@ -17,7 +17,7 @@
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"
 #include "support/transition_pictures.h"

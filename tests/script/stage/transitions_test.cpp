@@ -19,7 +19,7 @@
 #include "script/stage/transitions.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"
 #include "support/stage_scene.h"

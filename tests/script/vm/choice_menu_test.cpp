@@ -16,7 +16,7 @@
 #include "screens/input_routing_actions.h"
 #include "screens/system_data.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "state/message_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/auto_save.h"
 #include "state/keyword_flags.h"
 #include "state/system_ui_flags.h"

@@ -6,7 +6,7 @@
 
 #include "state/message_state.h"
 #include "platform/files/arc_archive.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"

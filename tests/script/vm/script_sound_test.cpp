@@ -18,7 +18,7 @@
 #include "screens/screen_framework.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script_fixture.h"
 #include "support/sound_fixture.h"
 
