@@ -11,7 +11,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
 #include "state/display_settings.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/user_settings.h"
 #include "resources/program_texts.h"
 

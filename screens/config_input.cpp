@@ -23,7 +23,7 @@
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "shell/string_table.h"
 #include "state/user_settings.h"
 

@@ -20,7 +20,7 @@
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 #include "state/user_settings.h"
 

@@ -21,7 +21,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_surface.h"
 #include "state/display_settings.h"
-#include "shell/mixer_watch.h"
+#include "platform/sound/mixer_watch.h"
 #include "message/voices.h"
 #include "script/vm/script_sound.h"
 #include "state/shell_state.h"

@@ -26,7 +26,7 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_tick.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"

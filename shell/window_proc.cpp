@@ -1,6 +1,8 @@
 // The window procedure: activation and background running, the pause timing
 // of menu and move loops, painting, close and quit, display changes, the two
 // accelerator commands and the mixer notification.
+#include "shell/window_proc.h"
+
 #include "state/system_ui_flags.h"
 #include "message/window_chrome.h"
 #include "platform/graphics/display_device.h"
@@ -16,7 +18,7 @@
 #include "state/shell_state.h"
 #include "platform/movie/movie_player.h"
 #include "state/display_settings.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/monitor_list.h"
 #include "shell/string_table.h"
 #include "shell/text_entry.h"
@@ -170,6 +172,11 @@ void OnDisplayChange(HostWindow* window, u64 bitsPerPixel) {
   ModeSwitching = 0;
 }
 }  // namespace
+
+int RegisterMainWindowClass() {
+  HostSetWindowProc(MainWindowProc);
+  return 1;
+}
 
 i64 MainWindowProc(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
   if (TextEntryObject) {

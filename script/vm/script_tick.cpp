@@ -10,7 +10,7 @@
 #include "message/voices.h"
 #include "screens/backlog_screen.h"
 #include "screens/system_requests.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 
 PlayTimeBlock PlayTime;

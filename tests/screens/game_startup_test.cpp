@@ -12,7 +12,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_files.h"
-#include "shell/mixer_watch.h"
+#include "platform/sound/mixer_watch.h"
 #include "state/user_settings.h"
 #include "screens/game_startup.h"
 #include "screens/startup_save_name.h"

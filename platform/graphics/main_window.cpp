@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 
 #include <cstdint>
 
@@ -80,11 +80,6 @@ Point PlaceWindowedForm(const DisplaySettings& ds, i32 clientW, i32 clientH) {
   Rect m = ChosenMonitorRect(ds);
   i32 mw = m.right - m.left, mh = m.bottom - m.top;
   return Point{m.left + (mw / 2 - ow / 2), m.top + (mh / 2 - oh / 2)};
-}
-
-int RegisterMainWindowClass() {
-  HostSetWindowProc(MainWindowProc);
-  return 1;
 }
 
 int CreateWindowedWindow(const DisplaySettings& ds) {
