@@ -20,7 +20,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "state/shell_state.h"
 #include "state/user_settings.h"

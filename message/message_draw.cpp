@@ -21,10 +21,10 @@
 #include "platform/host/sjis.h"
 #include "state/user_settings.h"
 #include "state/keyword_flags.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/vm/choice_menu.h"
 
 std::vector<LinkRect> LinkRectList;

@@ -21,7 +21,7 @@
 #include "platform/graphics/picture_jobs.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/host/host_surface.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
 #include "state/user_settings.h"

@@ -40,7 +40,7 @@
 #include "screens/input_routing.h"
 #include "screens/startup_save_name.h"
 #include "screens/system_data.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "state/keyword_flags.h"

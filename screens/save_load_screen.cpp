@@ -25,7 +25,7 @@
 #include "screens/save_format.h"
 #include "screens/save_load_pictures.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_file.h"

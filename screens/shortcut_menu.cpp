@@ -11,7 +11,7 @@
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"

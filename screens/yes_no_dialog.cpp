@@ -14,7 +14,7 @@
 #include "platform/sound/sound_system.h"
 #include "screens/screen_framework.h"
 #include "screens/system_menu.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "state/user_settings.h"
 #include "message/message_window.h"

@@ -15,3 +15,7 @@ u32& BacklogScriptMode = SystemUiFlags.BacklogScriptMode;
 u32& GamePaused = SystemUiFlags.GamePaused;
 
 u32 ScriptInputLocked() { return SystemUiFlags.InputLocked ? 1 : 0; }
+
+u32 GameClockPaused() { return GamePaused; }
+
+u32 GameClockPauseStart() { return SystemUiFlags.PauseStartMs; }

@@ -181,3 +181,14 @@ void ResumeAllSound() {
 void PauseAllSound() {
   if (SoundSystemObject) SetAllSoundsPaused(1);
 }
+
+void RequestQuit(HostWindow* window) {
+  QuitRequested = 1;
+  if (window) HostPostMessage(window, kWmClose, 0, 0);
+}
+
+void SetCursorKind(u32 kind) {
+  if (kind == CursorKind) return;
+  CursorKind = kind;
+  if (MainWindow) HostPostMessage(MainWindow, kWmSetCursor, 0, 0);
+}

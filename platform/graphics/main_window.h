@@ -31,6 +31,10 @@ void MinimiseMainWindow();
 bool IsMainWindowMinimised();
 void ResumeAllSound();
 void PauseAllSound();
+// QuitRequested set and a close posted to the window, which then ends the
+// game without asking.
+void RequestQuit(HostWindow* window);
+void SetCursorKind(u32 kind);  // 0 arrow, 1 hand
 
 // The windowed form's position: WndPos, or centred on the chosen monitor when
 // that lies on no monitor.

@@ -19,7 +19,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/movie/movie_player.h"
 #include "screens/save_blocks.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"

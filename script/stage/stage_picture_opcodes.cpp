@@ -12,7 +12,7 @@
 #include "platform/files/image_routing.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/stage/captions.h"

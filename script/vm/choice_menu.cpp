@@ -9,7 +9,7 @@
 #include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "state/user_settings.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "state/system_ui_flags.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"

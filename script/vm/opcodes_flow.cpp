@@ -7,7 +7,7 @@
 #include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "screens/yes_no_dialog.h"
 #include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"

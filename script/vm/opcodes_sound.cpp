@@ -11,7 +11,6 @@
 #include "message/voices.h"
 #include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
-#include "screens/screen_framework.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/stage_planes.h"
 #include "script/vm/script_file.h"

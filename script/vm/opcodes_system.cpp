@@ -17,7 +17,6 @@
 #include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
-#include "screens/screen_framework.h"
 #include "screens/system_menu.h"
 #include "script/stage/captions.h"
 #include "shell/string_table.h"

@@ -14,7 +14,7 @@
 #include "message/glyph_fade.h"
 #include "message/message_window.h"
 #include "message/voices.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "script/stage/plane_anim.h"
 #include "script/vm/script_se_channels.h"
 #include "state/shell_state.h"

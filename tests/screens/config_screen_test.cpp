@@ -21,7 +21,7 @@
 #include "platform/input/input_dispatch.h"
 #include "screens/input_routing.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"

@@ -17,7 +17,7 @@
 #include "screens/game_startup.h"
 #include "screens/startup_save_name.h"
 #include "screens/system_data.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "message/backlog.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/frame_composer.h"

@@ -22,7 +22,7 @@
 #include "state/keyword_flags.h"
 #include "screens/screen_framework.h"
 #include "screens/system_data.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_requests.h"
 #include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"

@@ -18,7 +18,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "screens/save_blocks.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/atmosphere_opcodes.h"
 #include "script/stage/frame_composer.h"
