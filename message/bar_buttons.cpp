@@ -66,7 +66,6 @@ double FadeChange(const BarButtonFrame& f) {
 bool ScriptTimerWaits() { return ScriptTimer.waiting != 0; }
 bool SkipShown() { return MessageSkipping() || (ChoiceMenu.open && MessageState.skipToggle); }
 bool SkipBarred() { return GameSettings.SkipType && !MessageState.isRead; }
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 bool CursorAtOrBelowWindow(i32 windowY) { return CursorState.gameY >= windowY; }
 

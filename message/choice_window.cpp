@@ -50,8 +50,6 @@ void FreeMask(MaskBuffer* m) {
   *m = MaskBuffer{};
 }
 
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
-
 bool Smooth() { return SmoothTextEnabled != 0; }
 
 bool EnsureSlot(int slot) {

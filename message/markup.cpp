@@ -273,7 +273,7 @@ void BuildDisplayText(int colour, char* text, int keep, int keepFrom) {
       case kKeyWait: ms.keyWait = 1; break;
       case kPageEndO:
       case kPageEndE:
-        if (!(ms.skip || ms.readSkip || (GameSettings.EffectSkip && !ScriptInputLocked()))) {
+        if (!(ms.skip || ms.readSkip || EffectsSkipped())) {
           ms.pageEnd = 1;
           ms.pageEndLatched = 1;
         }

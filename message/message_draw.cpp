@@ -217,8 +217,7 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
 
 bool FlushFades() {
   const MessageStateBlock& ms = MessageState;
-  return ms.allAtOnce || ms.skip || ms.readSkip || ms.revealAll ||
-         (GameSettings.EffectSkip && !ScriptInputLocked());
+  return ms.allAtOnce || ms.skip || ms.readSkip || ms.revealAll || EffectsSkipped();
 }
 
 void BuildAdvBase() {

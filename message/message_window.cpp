@@ -46,8 +46,6 @@ bool LoadMask(const char* name, int frame, MaskBuffer* out) {
                         &out->height) == 1;
 }
 
-bool EffectsSkipped() { return GameSettings.EffectSkip && !ScriptInputLocked(); }
-
 }  // namespace
 
 void BlendMasked(int dstSlot, i32 dstX, i32 dstY, int overSlot, const Rect& src, const MaskBuffer& mask,

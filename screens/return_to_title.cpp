@@ -101,8 +101,7 @@ void ClearMessageForTitle() {
 
 void HideWindowForTitle(int fromScreen) {
   const bool skipping = MessageState.skip || MessageState.readSkip;
-  if (!NovelPageState.novelMode && !fromScreen && !skipping && MessageWindowState.visible &&
-      (SystemUiFlags.InputLocked || !GameSettings.EffectSkip)) {
+  if (!NovelPageState.novelMode && !fromScreen && !skipping && MessageWindowState.visible && !EffectsSkipped()) {
     MessageWindowState.animating = 1;
     MessageWindowState.direction = 0;
     MessageWindowState.fadeStep = 1;

@@ -35,7 +35,6 @@ constexpr int kLoadDisabledFrame = 15, kQuickLoadDisabledFrame = 16;
 
 bool FullMenu() { return SystemMenuState.variant == 1; }
 i32 MenuTop() { return FullMenu() ? kSystemMenuTopFull : kSystemMenuTopShort; }
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 void FreeMasks() {
   for (MaskBuffer& m : SystemMenuState.masks) FreeMaskBuffer(&m);

@@ -27,8 +27,6 @@ constexpr i32 kOriginX = kYesNoOriginX, kOriginY = kYesNoOriginY;
 constexpr u32 kFadeSteps = 10;
 constexpr int kSampleVoiceSlot = 18;  // the settings screen's sample voice
 
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
-
 void FreeMasks() {
   for (MaskBuffer& m : YesNoDialogState.frameMasks) FreeMaskBuffer(&m);
   FreeMaskBuffer(&YesNoDialogState.hitMap);

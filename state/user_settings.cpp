@@ -211,6 +211,8 @@ int SaveSettings() {
   return HostCloseKey(key) ? 1 : 0;
 }
 
+bool EffectsSkipped() { return GameSettings.EffectSkip && !ScriptInputLocked(); }
+
 u32 GetMessageSpeed() { return ScriptInputLocked() ? 2 : GameSettings.MsgSpeed; }
 
 void GetMessageWindowPos(Point* out) {

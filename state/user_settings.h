@@ -17,6 +17,8 @@ int SaveSettings();
 // The file the settings key is kept in.
 std::string SettingsKeyFilePath();
 
+// The player skips effects, unless the script holds the input.
+bool EffectsSkipped();
 // Text speed in force: 2 while the script has locked the input, else MsgSpeed.
 u32 GetMessageSpeed();
 // MsgPos held to x 0 and y 0-496, so that the 1280x224 window stays inside

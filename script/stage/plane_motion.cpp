@@ -108,7 +108,7 @@ void StartEffects(u32 flags, u32 keepWindow, u32 easing, i32 fastMode, u32 delay
     st.keepWindow = keepWindow != 0;
     st.easing = easing;
   }
-  if (MessageState.skip || MessageState.readSkip || (!SystemUiFlags.InputLocked && GameSettings.EffectSkip))
+  if (MessageState.skip || MessageState.readSkip || EffectsSkipped())
     FastForwardPlaneTweens(flags, fastMode);
   PrimeCrossfadeSlot(flags, int(TransitionState.shownSlot));
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);

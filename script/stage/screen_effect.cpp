@@ -34,8 +34,6 @@ constexpr int kDarkWaveSlot = kSlotDarkFillPartner;
 constexpr int kDarkFillSlot = kSlotDarkFill;
 constexpr i32 kScreenW = 1280, kScreenH = 720;
 
-bool EffectSkipOn() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
-
 void ResetWindowPosition() {
   GameSettings.MsgPos[0] = MsgPosDefault[0];
   GameSettings.MsgPos[1] = MsgPosDefault[1];
@@ -243,7 +241,7 @@ void UpdateScreenEffect(int steps) {
 
 int StartScreenEffect(i32 kind, i32 repeats, i32 p0, i32 p1, i32 p4, i32 p2, i32 p3) {
   ScreenEffectStateBlock& e = ScreenEffectState;
-  if ((MessageSkipping() || EffectSkipOn()) && repeats != -1) {
+  if ((MessageSkipping() || EffectsSkipped()) && repeats != -1) {
     EndScreenEffect();
     return 0;
   }
@@ -288,7 +286,7 @@ void CheckScreenEffectState() {
 
 void StartScreenTint(u32 cycleTenths, u32 amount, u32 additive, u32 colour) {
   ScreenTintStateBlock& t = ScreenTintState;
-  t.on = EffectSkipOn() ? 0 : 1;
+  t.on = EffectsSkipped() ? 0 : 1;
   t.alpha = 0;
   t.reserved1 = 0;
   t.cycle = cycleTenths;

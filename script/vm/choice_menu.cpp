@@ -59,8 +59,6 @@ bool RecordFits(const ScriptRecord& rec) {
   return true;
 }
 
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
-
 }  // namespace
 
 ScriptFlow OpChoice(const ScriptRecord& rec, const ScriptContext&) {
