@@ -11,9 +11,9 @@
 #include "platform/graphics/display_device.h"
 #include "screens/config_screen.h"
 #include "screens/game_startup.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

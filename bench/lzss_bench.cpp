@@ -17,7 +17,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_data.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_tick.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

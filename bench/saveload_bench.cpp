@@ -16,8 +16,8 @@
 #include "screens/save_files.h"
 #include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
-#include "screens/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/files/arc_writer.h"
 #include "platform/files/ogg_writer.h"
 #include "platform/host/host_clock.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_system.h"

@@ -23,7 +23,7 @@
 #include "platform/graphics/soft_blit_cv.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/effect_manager.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/frame_composer.h"

@@ -10,13 +10,13 @@
 
 #include "message/layout.h"
 #include "message/markup.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/graphics/glyph_renderer.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/row_workers.h"
 #include "platform/host/host_clock.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/screen_turns.h"
 #include "script/stage/screen_turns_rows.h"

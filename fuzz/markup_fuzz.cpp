@@ -6,7 +6,7 @@
 
 #include "message/layout.h"
 #include "message/markup.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_keystore.h"
 #include "state/display_settings.h"
-#include "shell/main_window.h"
-#include "shell/user_settings.h"
+#include "platform/graphics/main_window.h"
+#include "state/user_settings.h"
 #include "resources/program_texts.h"
 
 namespace {

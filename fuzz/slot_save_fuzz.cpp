@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "screens/save_blocks.h"
 #include "screens/save_format.h"
 #include "script/stage/stage_planes.h"

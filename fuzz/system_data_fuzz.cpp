@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "screens/system_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

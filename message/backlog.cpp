@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "message/layout.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/host/sjis.h"
 #include "platform/sound/sound_system.h"
 #include "screens/backlog_screen.h"
-#include "screens/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_interpreter.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/kelt_types.h"
 
 constexpr int kBacklogEntries = 256;

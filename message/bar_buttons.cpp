@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/sound/sound_system.h"
 #include "screens/save_files.h"
-#include "screens/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
@@ -66,7 +66,6 @@ double FadeChange(const BarButtonFrame& f) {
 bool ScriptTimerWaits() { return ScriptTimer.waiting != 0; }
 bool SkipShown() { return MessageSkipping() || (ChoiceMenu.open && MessageState.skipToggle); }
 bool SkipBarred() { return GameSettings.SkipType && !MessageState.isRead; }
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 bool CursorAtOrBelowWindow(i32 windowY) { return CursorState.gameY >= windowY; }
 

@@ -9,7 +9,7 @@
 #include "message/backlog.h"
 #include "message/bar_buttons.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
@@ -20,10 +20,10 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/read_marks.h"
 
@@ -49,8 +49,6 @@ void FreeMask(MaskBuffer* m) {
   std::free(m->raw);
   *m = MaskBuffer{};
 }
-
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 bool Smooth() { return SmoothTextEnabled != 0; }
 

@@ -6,7 +6,7 @@
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 GlyphFadeQueueBlock GlyphFadeQueue;
 u32 GlyphFadeSkip;

@@ -1,4 +1,4 @@
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "message/markup.h"
 
 #include <algorithm>
@@ -7,10 +7,10 @@
 #include "message/typewriter.h"
 #include "message/voices.h"
 #include "script/vm/script_variables.h"
-#include "message/message_state.h"
-#include "screens/keyword_flags.h"
+#include "state/message_state.h"
+#include "state/keyword_flags.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 // Searched in order; the first token equal to the text wins. Entries 21, 22
 // and 29 repeat earlier ones and are never reached.
@@ -273,7 +273,7 @@ void BuildDisplayText(int colour, char* text, int keep, int keepFrom) {
       case kKeyWait: ms.keyWait = 1; break;
       case kPageEndO:
       case kPageEndE:
-        if (!(ms.skip || ms.readSkip || (GameSettings.EffectSkip && !ScriptInputLocked()))) {
+        if (!(ms.skip || ms.readSkip || EffectsSkipped())) {
           ms.pageEnd = 1;
           ms.pageEndLatched = 1;
         }

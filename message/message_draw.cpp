@@ -10,7 +10,7 @@
 #include "message/layout.h"
 #include "message/markup.h"
 #include "message/message_commands.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/typewriter.h"
 #include "platform/graphics/alpha_blit.h"
@@ -19,12 +19,12 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
-#include "screens/keyword_flags.h"
-#include "screens/screen_framework.h"
-#include "screens/system_ui_flags.h"
+#include "state/user_settings.h"
+#include "state/keyword_flags.h"
+#include "platform/graphics/main_window.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/vm/choice_menu.h"
 
 std::vector<LinkRect> LinkRectList;
@@ -217,8 +217,7 @@ void DrawAdvPieces(int from, int to, bool fades, bool flush) {
 
 bool FlushFades() {
   const MessageStateBlock& ms = MessageState;
-  return ms.allAtOnce || ms.skip || ms.readSkip || ms.revealAll ||
-         (GameSettings.EffectSkip && !ScriptInputLocked());
+  return ms.allAtOnce || ms.skip || ms.readSkip || ms.revealAll || EffectsSkipped();
 }
 
 void BuildAdvBase() {

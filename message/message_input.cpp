@@ -4,9 +4,9 @@
 #include "screens/input_routing.h"
 #include "message/glyph_fade.h"
 #include "message/message_input.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/window_chrome.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/voices.h"
 #include "script/vm/script_tick.h"
 

@@ -1,4 +1,4 @@
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "message/bar_buttons.h"
 #include "message/message_window.h"
 
@@ -13,7 +13,7 @@
 #include "message/glyph_fade.h"
 #include "message/message_commands.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/window_chrome.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
@@ -21,10 +21,10 @@
 #include "platform/graphics/picture_jobs.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/host/host_surface.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -45,8 +45,6 @@ bool LoadMask(const char* name, int frame, MaskBuffer* out) {
   return LoadMaskBuffer(ResolveImageArchive(name), name, frame, &out->raw, &out->plane, &out->width,
                         &out->height) == 1;
 }
-
-bool EffectsSkipped() { return GameSettings.EffectSkip && !ScriptInputLocked(); }
 
 }  // namespace
 

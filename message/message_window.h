@@ -6,7 +6,7 @@
 #include "platform/files/zel_format.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
-#include "screens/system_pictures.h"  // clkwait and novel slots, masks and text layers
+#include "platform/graphics/system_pictures.h"  // clkwait and novel slots, masks and text layers
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 224;

@@ -3,9 +3,9 @@
 // player is looking at a message or a choice.
 #include <algorithm>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"

@@ -8,8 +8,8 @@
 #include "message/markup.h"
 #include "message/voices.h"
 #include "script/stage/plane_motion.h"
-#include "message/message_state.h"
-#include "shell/user_settings.h"
+#include "state/message_state.h"
+#include "state/user_settings.h"
 #include "script/vm/script_tick.h"
 
 CharPauseCounterBlock CharPauseCounter;

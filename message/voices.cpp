@@ -7,7 +7,7 @@
 #include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
 #include "message/backlog.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/stage_planes.h"
@@ -193,13 +193,17 @@ int FindVoiceCharacter(const char* name) {
   return kOtherSpeaker;
 }
 
+void FadeCharacterVoices(int character) {
+  for (int v = 0; v < 2; ++v)
+    if (i32(LipSync[v].character) == character) FadeVoiceOf(v);
+}
+
 void SetVoiceGroupMute(int group, int muted) {
   for (int c = 0; c < kVoicedCharacters; ++c) {
     if (group != 2 && VoiceGroupFlags[c] != u32(group)) continue;
     GameSettings.Mute[kCharacterEntryBase + c] = muted ? 1 : 0;
     if (!muted) continue;
-    for (int v = 0; v < 2; ++v)
-      if (i32(LipSync[v].character) == c) FadeVoiceOf(v);
+    FadeCharacterVoices(c);
     if (SampleVoiceCharacter == c) FadeChannel(kSampleVoiceChannel);
   }
   if (group == 2) GameSettings.Mute[kCharacterEntryBase + kOtherSpeaker] = muted ? 1 : 0;

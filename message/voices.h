@@ -53,6 +53,9 @@ bool IsVoiceBankPlaying();
 i32 GetVoiceVolumeSetting(int channel, int character);
 int IsVoiceMuted(int kind, int character);
 int FindVoiceCharacter(const char* fileName);
+// The playing voices (either bank) of the lines character speaks fade out
+// over kVoiceFadeMs, as a mute of that character asks.
+void FadeCharacterVoices(int character);
 // group 0: characters of flag 0, 1: of flag 1, 2: everyone (and the others' entry).
 void SetVoiceGroupMute(int group, int muted);
 void SetVoiceVolume(i32 volume);

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/host/host_files.h"
 #include "screens/save_files.h"
 #include "screens/screen_framework.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
 #include "screens/backlog_screen.h"
 #include "screens/keyword_window.h"

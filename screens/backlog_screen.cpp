@@ -18,12 +18,12 @@
 #include "screens/input_routing.h"
 #include "screens/keyword_window.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 BacklogScreenStateBlock BacklogScreenState;
 

@@ -8,7 +8,7 @@
 #include "platform/files/image_loading.h"
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_dispatch.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 struct BacklogEntry;
 

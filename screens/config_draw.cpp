@@ -15,9 +15,9 @@
 #include "platform/host/sjis.h"
 #include "resources/program_texts.h"
 #include "screens/config_screen.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

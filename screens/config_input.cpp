@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_fonts.h"
@@ -16,16 +16,16 @@
 #include "screens/screen_framework.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ GameSettingsBlock& G = GameSettings;
 constexpr int kMusicEntry = 0, kEffectEntry = 1, kSystemEntry = 2, kMovieEntry = 3, kGeneralVoiceEntry = 4;
 constexpr int kCharacterEntry = 5, kOtherVoicesEntry = 23;
 constexpr int kSampleSlot = 18;
-constexpr u32 kVoiceMuteFadeMs = 75;
 
 // Option groups in the order the decide key walks them.
 struct OptionGroup {
@@ -88,15 +87,10 @@ bool RecreateSoundSystem(HostWindow* window) {
   return true;
 }
 
-// A playing stream (not already fading out) fades out over 75 ms.
-void FadeSlot(int slot) {
-  if (IsSoundSlotPlaying(slot) && !IsSoundSlotFadingOut(slot)) FadeOutSoundSlot(slot, kVoiceMuteFadeMs);
-}
-
 // The voice slots of character c now: both banks' channel of voice 1 and of
 // voice 2 when it speaks them, and the sample slot when its sample plays.
 template <typename F>
-void ForCharacterSlots(int c, bool withSample, F f) {
+void ForCharacterSlots(int c, F f) {
   if (i32(LipSync[0].character) == c) {
     f(10);
     f(14);
@@ -105,20 +99,18 @@ void ForCharacterSlots(int c, bool withSample, F f) {
     f(11);
     f(15);
   }
-  if (withSample && SampleVoiceCharacter == c) f(kSampleSlot);
+  if (SampleVoiceCharacter == c) f(kSampleSlot);
 }
-
-i32 Scaled(u32 setting, i32 scriptVolume) { return i32(i64(setting) * scriptVolume / 10); }
 
 void ApplyMusicVolume() {
   const i32 v = std::clamp(BgmState.volume, 0, 10);
-  SetBgmVolume(0, Scaled(G.Volume[kMusicEntry], v), 0);
-  SetBgmVolume(1, Scaled(G.Volume[kMusicEntry], 10 - v), 0);
+  SetBgmVolume(0, ScaleScriptVolume(v, kMusicGroup), 0);
+  SetBgmVolume(1, ScaleScriptVolume(10 - v, kMusicGroup), 0);
 }
 
 void ApplyEffectVolume() {
   for (int k = 0; k < kSeChannels; ++k)
-    SetSoundSlotVolume(k, Scaled(G.Volume[kEffectEntry], std::clamp(ScriptSeChannels[k].volume, 0, 10)), 0);
+    SetSoundSlotVolume(k, ScaleScriptVolume(ScriptSeChannels[k].volume, kEffectGroup), 0);
 }
 
 void ApplySystemVolume() {
@@ -223,7 +215,7 @@ bool ApplyPage2Option(int id) {
       return true;
     case 86: case 87:
       if (!mute(kCharacterEntry + c, id == 87)) return false;
-      if (id == 87) ForCharacterSlots(c, false, FadeSlot);
+      if (id == 87) FadeCharacterVoices(c);
       return true;
     default: return false;
   }
@@ -250,7 +242,7 @@ bool ApplySlider(const ConfigWidget& w, int id, bool byKeys) {
     case 29: ApplyEffectVolume(); break;
     case 55: ApplySystemVolume(); break;
     case 42: SetVoiceVolume(i32(next)); break;
-    case 88: ForCharacterSlots(c, true, [next](int slot) { SetSoundSlotVolume(slot, i32(next), 0); }); break;
+    case 88: ForCharacterSlots(c, [next](int slot) { SetSoundSlotVolume(slot, i32(next), 0); }); break;
     default: break;  // movie sound applies when a movie opens
   }
   return true;

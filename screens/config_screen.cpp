@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/display_state.h"
@@ -15,14 +15,14 @@
 #include "screens/input_routing.h"
 #include "screens/save_files.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ConfigScreenStateBlock ConfigScreenState;
 u32 ConfigRedraw = 0;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "message/markup.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "screens/keyword_window.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "screens/input_routing_actions.h"
 #include "screens/screen_framework.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
 

@@ -7,7 +7,7 @@
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_devices.h"
 #include "screens/nav_grid.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 struct GlossaryPictures {
   const char* picture;  // frames, in slots 923 onward

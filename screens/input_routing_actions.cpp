@@ -1,7 +1,7 @@
 #include "screens/input_routing_actions.h"
 
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "message/message_input.h"
 #include "message/backlog.h"
 #include "message/bar_buttons.h"
@@ -16,7 +16,7 @@
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 namespace {
 constexpr i32 kYesButtonX = 547, kYesButtonY = 315;  // where a question's cursor glide ends

@@ -1,7 +1,7 @@
 // The key handler: keyboard and controller.
 #include "platform/graphics/screen_fit.h"
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
 #include "screens/screen_table.h"
@@ -26,10 +26,10 @@
 #include "script/vm/script_file.h"
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_tick.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 u32 SkipHeldByKey = 0;
 

@@ -1,7 +1,7 @@
 // The mouse handlers: position and wheel, left click, right click.
 #include "platform/host/host_clock.h"
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/input_routing_actions.h"
 #include "screens/screen_table.h"
@@ -30,7 +30,7 @@
 #include "script/vm/script_se_channels.h"
 #include "script/vm/script_tick.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 namespace {
 

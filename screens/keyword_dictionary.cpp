@@ -4,13 +4,13 @@
 
 #include "message/markup.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/slot_table.h"
 #include "screens/glossary_screen.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "screens/keyword_window.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/tips_file.h"
 #include "screens/yes_no_dialog.h"
 

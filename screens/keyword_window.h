@@ -9,7 +9,7 @@
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_dispatch.h"
 #include "screens/nav_grid.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 constexpr int kDictionaryTextBytes = 1024;  // page text and its per-byte arrays, NUL included
 constexpr int kKeywordRows = 11;            // rows of the keyword list

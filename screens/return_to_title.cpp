@@ -7,20 +7,21 @@
 #include "message/bar_buttons.h"
 #include "message/glyph_fade.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/typewriter.h"
 #include "message/voices.h"
 #include "platform/graphics/slot_table.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/movie/movie_player.h"
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "screens/system_menu.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/depth_picture.h"
@@ -45,7 +46,7 @@
 #include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ void ClearMessageForTitle() {
 
 void HideWindowForTitle(int fromScreen) {
   const bool skipping = MessageState.skip || MessageState.readSkip;
-  if (!NovelPageState.novelMode && !fromScreen && !skipping && MessageWindowState.visible &&
-      (SystemUiFlags.InputLocked || !GameSettings.EffectSkip)) {
+  if (!NovelPageState.novelMode && !fromScreen && !skipping && MessageWindowState.visible && !EffectsSkipped()) {
     MessageWindowState.animating = 1;
     MessageWindowState.direction = 0;
     MessageWindowState.fadeStep = 1;

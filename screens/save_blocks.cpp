@@ -7,13 +7,13 @@
 #include <type_traits>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/byte_order.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"

@@ -5,7 +5,7 @@
 
 #include "message/bar_buttons.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
@@ -16,11 +16,11 @@
 #include "screens/save_load_screen.h"
 #include "screens/screen_framework.h"
 #include "screens/system_data.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 u32 AnySaveExists = 0;
 u32 QuickSaveExists = 0;

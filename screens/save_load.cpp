@@ -10,7 +10,7 @@
 #include "message/bar_buttons.h"
 #include "message/glyph_fade.h"
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/voices.h"
 #include "platform/files/image_loading.h"
@@ -27,7 +27,7 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_menu.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/captions.h"
@@ -51,7 +51,7 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

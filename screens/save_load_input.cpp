@@ -11,7 +11,7 @@
 #include "screens/screen_framework.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"

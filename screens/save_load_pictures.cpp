@@ -6,7 +6,7 @@
 
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_surface.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "message/message_draw.h"
-#include "message/message_state.h"
 #include "platform/files/arc_archive.h"
+#include "state/message_state.h"
 #include "platform/files/image_planes.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
@@ -26,8 +26,8 @@
 #include "screens/save_format.h"
 #include "screens/save_load_pictures.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_opcodes.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/byte_order.h"
 #include "platform/files/lzss.h"
 #include "platform/host/host_files.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "message/choice_window.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
@@ -19,8 +19,8 @@
 #include "platform/host/sjis.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/movie/movie_player.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"
@@ -35,11 +35,11 @@
 #include "script/stage/transitions.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_file.h"
+#include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
 
 MenuFramesBlock MenuFrames;
-char LastVoiceName[kLastVoiceNameBytes];
 
 namespace {
 
@@ -98,8 +98,6 @@ void ResumeGameClock(int extraMs) {
   SetEffectManagerPaused(0);
   GamePaused = 0;
 }
-
-u32 GameClockPaused() { return GamePaused; }
 
 void CaptureSceneForMenu(int applyMos, int withWindow) {
   ComposeStage(u32(applyMos));
@@ -238,17 +236,6 @@ void FinishScreenOpen(int opened) {
   StartTransition(142, 300);
 }
 
-void RequestQuit(HostWindow* window) {
-  QuitRequested = 1;
-  if (window) HostPostMessage(window, kWmClose, 0, 0);
-}
-
-void SetCursorKind(u32 kind) {
-  if (kind == CursorKind) return;
-  CursorKind = kind;
-  if (MainWindow) HostPostMessage(MainWindow, kWmSetCursor, 0, 0);
-}
-
 std::string ClipboardText() {
   // A message may be as long as its buffer; nothing here has a fixed size.
   std::string text;
@@ -262,5 +249,3 @@ std::string ClipboardText() {
 }
 
 void CopyTextToClipboard() { HostSetClipboardText(SjisToUtf8(ClipboardText())); }
-
-u32 GameClockPauseStart() { return SystemUiFlags.PauseStartMs; }

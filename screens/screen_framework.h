@@ -2,8 +2,7 @@
 // while one is open, the scene is captured into the capture slots so the
 // screen draws over a still picture, a screen's frames are composed over it,
 // dialogs get a filtered backdrop, and the transition leads back into the
-// game. Also three small pieces of glue: the quit request, the cursor kind
-// and the clipboard copy of the current line.
+// game. Also the clipboard copy of the current line.
 #pragma once
 #include <string>
 
@@ -30,8 +29,6 @@ extern MenuFramesBlock MenuFrames;
 void PauseGameClock();  // nothing when already paused
 // Every running start time moves on by the paused time plus extraMs.
 void ResumeGameClock(int extraMs);  // nothing unless paused
-u32 GameClockPaused();  // between PauseGameClock and ResumeGameClock
-u32 GameClockPauseStart();  // the ms clock value PauseGameClock stopped the game clock at
 
 // The scene composed with time standing still into slot 1 (and the shown
 // capture slot): the stage, its overlays and, with withWindow, the windows.
@@ -61,15 +58,6 @@ void ReturnToGame();
 void BeginScreenOpen();
 void FinishScreenOpen(int opened);
 
-// The file name of the last voice a voice command started (Shift-JIS);
-// empty when none did. The voice command writes it.
-constexpr u32 kLastVoiceNameBytes = 260;
-extern char LastVoiceName[kLastVoiceNameBytes];
-
-// QuitRequested set and a close posted to the window, which then ends the
-// game without asking.
-void RequestQuit(HostWindow* window);
-void SetCursorKind(u32 kind);  // 0 arrow, 1 hand
 // "script<TAB>last voice<TAB>message text<LF>" of the current line, Shift-JIS.
 std::string ClipboardText();
 void CopyTextToClipboard();

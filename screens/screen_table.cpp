@@ -9,7 +9,7 @@
 #include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
-#include "shell/user_settings.h"
-#include "screens/keyword_flags.h"
+#include "state/user_settings.h"
+#include "state/keyword_flags.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 

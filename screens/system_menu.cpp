@@ -16,12 +16,12 @@
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 SystemMenuStateBlock SystemMenuState;
 
@@ -35,7 +35,6 @@ constexpr int kLoadDisabledFrame = 15, kQuickLoadDisabledFrame = 16;
 
 bool FullMenu() { return SystemMenuState.variant == 1; }
 i32 MenuTop() { return FullMenu() ? kSystemMenuTopFull : kSystemMenuTopShort; }
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 void FreeMasks() {
   for (MaskBuffer& m : SystemMenuState.masks) FreeMaskBuffer(&m);

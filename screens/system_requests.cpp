@@ -1,7 +1,7 @@
 #include "screens/system_requests.h"
 
 #include "message/message_input.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/graphics/chips.h"
 #include "platform/host/host_events.h"
@@ -15,14 +15,14 @@
 #include "screens/screen_framework.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/stage_waits.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/graphics/picture_filters.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "screens/system_sound.h"
 
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 
 SystemSound LastSystemSound = kSoundNone;

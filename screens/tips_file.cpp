@@ -7,7 +7,7 @@
 
 #include "platform/files/byte_order.h"
 #include "platform/host/host_files.h"
-#include "shell/user_settings.h"
+#include "state/user_settings_data.h"
 
 TipsFile* TipsObject;
 

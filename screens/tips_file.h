@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/host/kelt_types.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 
 constexpr int kTipGroups = 10;
 // The largest "tips.dat" read; a glossary is text and a few tables.

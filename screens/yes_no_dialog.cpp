@@ -14,9 +14,9 @@
 #include "platform/sound/sound_system.h"
 #include "screens/screen_framework.h"
 #include "screens/system_menu.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 #include "message/message_window.h"
 
 YesNoDialogStateBlock YesNoDialogState;
@@ -26,8 +26,6 @@ namespace {
 constexpr i32 kOriginX = kYesNoOriginX, kOriginY = kYesNoOriginY;
 constexpr u32 kFadeSteps = 10;
 constexpr int kSampleVoiceSlot = 18;  // the settings screen's sample voice
-
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 void FreeMasks() {
   for (MaskBuffer& m : YesNoDialogState.frameMasks) FreeMaskBuffer(&m);

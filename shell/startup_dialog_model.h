@@ -8,7 +8,7 @@
 
 #include "platform/host/kelt_types.h"
 #include "state/display_settings.h"
-#include "shell/monitor_list.h"
+#include "state/monitor_list.h"
 
 // Control ids.
 enum StartupDialogControl : int {

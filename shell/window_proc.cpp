@@ -1,7 +1,9 @@
 // The window procedure: activation and background running, the pause timing
 // of menu and move loops, painting, close and quit, display changes, the two
 // accelerator commands and the mixer notification.
-#include "screens/system_ui_flags.h"
+#include "shell/window_proc.h"
+
+#include "state/system_ui_flags.h"
 #include "message/window_chrome.h"
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
@@ -16,11 +18,11 @@
 #include "state/shell_state.h"
 #include "platform/movie/movie_player.h"
 #include "state/display_settings.h"
-#include "shell/main_window.h"
-#include "shell/monitor_list.h"
+#include "platform/graphics/main_window.h"
+#include "state/monitor_list.h"
 #include "shell/string_table.h"
 #include "shell/text_entry.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/game_startup.h"
 #include "screens/save_files.h"
 #include "platform/host/host_files.h"
@@ -170,6 +172,11 @@ void OnDisplayChange(HostWindow* window, u64 bitsPerPixel) {
   ModeSwitching = 0;
 }
 }  // namespace
+
+int RegisterMainWindowClass() {
+  HostSetWindowProc(MainWindowProc);
+  return 1;
+}
 
 i64 MainWindowProc(HostWindow* window, u32 message, u64 wParam, i64 lParam) {
   if (TextEntryObject) {

@@ -13,7 +13,7 @@
 #include "platform/host/kelt_types.h"
 #include "shell/settings_key.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings_data.h"
 #include "tools/asset_command.h"
 
 namespace {

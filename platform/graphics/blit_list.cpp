@@ -11,7 +11,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

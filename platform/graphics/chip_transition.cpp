@@ -7,7 +7,7 @@
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_surface.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"

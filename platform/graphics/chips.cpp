@@ -11,10 +11,10 @@
 #include "platform/host/host_surface.h"
 #include "platform/host/sjis.h"
 #include "resources/program_texts.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ChipManager* ChipManagerObject = nullptr;
 

@@ -16,7 +16,7 @@
 #include "platform/host/sjis.h"
 #include "state/display_settings.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 // Drawn after a display rebuild by the stage and the message window.
 void RestoreDisplayAssets();

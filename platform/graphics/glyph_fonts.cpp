@@ -6,7 +6,7 @@
 #include "platform/host/host_font.h"
 #include "platform/host/sjis.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 FontListState FontList;
 

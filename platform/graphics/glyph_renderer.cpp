@@ -9,7 +9,7 @@
 #include "platform/graphics/glyph_cache.h"
 #include "platform/graphics/glyph_paint.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 
 const GlyphColorTableSet GlyphColorTables = {

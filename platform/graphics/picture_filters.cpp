@@ -17,8 +17,8 @@
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 
 namespace {
 

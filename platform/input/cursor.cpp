@@ -8,7 +8,7 @@
 #include "platform/graphics/screen_fit.h"
 #include "message/message_draw.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 CursorStateRecord CursorState;
 u32 MouseActive = 1;

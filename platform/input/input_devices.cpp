@@ -9,7 +9,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "shell/command_line.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 const u8 KeyMapTable[kKeyMapSize] = {
     0xC8, 0xD0, 0xCB, 0xCD, 0x1C, 0x39, 0x1D, 0x9D, 0x0F, 0x01, 0x3B, 0x3C, 0x3D, 0x3E,

@@ -13,7 +13,7 @@
 #include "platform/host/host_movie.h"
 #include "platform/host/host_surface.h"
 #include "script/stage/stage_waits.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

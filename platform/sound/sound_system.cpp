@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_clock.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_stream.h"

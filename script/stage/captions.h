@@ -5,7 +5,7 @@
 #pragma once
 #include "platform/host/kelt_types.h"
 #include "platform/time/time_counter.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 constexpr int kCaptionCount = 4;
 constexpr int kCaptionChapter = 0;

@@ -10,7 +10,7 @@
 
 #include "message/message_draw.h"
 #include "message/message_input.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
@@ -19,7 +19,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/movie/movie_player.h"
 #include "screens/save_blocks.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"
@@ -36,7 +36,7 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

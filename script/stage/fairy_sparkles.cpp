@@ -9,7 +9,7 @@
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/vm/script_variables.h"
 
 FairyEffect* FairyEffectObject;

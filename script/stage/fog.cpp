@@ -12,7 +12,7 @@
 #include "platform/graphics/row_workers.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 FogEffect* FogEffectObject;
 

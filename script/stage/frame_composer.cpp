@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/movie/movie_player.h"
 #include "message/backlog.h"
 #include "message/choice_window.h"
@@ -33,7 +33,7 @@
 #include "script/stage/transitions.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_se_channels.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_motion.h"
 #include "script/stage/stage_damage.h"

@@ -10,8 +10,8 @@
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
 
 OverlayPictureBlock OverlayPicture;
 MaskBuffer OverlayMask;

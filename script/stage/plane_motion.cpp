@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/voices.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void StartEffects(u32 flags, u32 keepWindow, u32 easing, i32 fastMode, u32 delay
     st.keepWindow = keepWindow != 0;
     st.easing = easing;
   }
-  if (MessageState.skip || MessageState.readSkip || (!SystemUiFlags.InputLocked && GameSettings.EffectSkip))
+  if (MessageState.skip || MessageState.readSkip || EffectsSkipped())
     FastForwardPlaneTweens(flags, fastMode);
   PrimeCrossfadeSlot(flags, int(TransitionState.shownSlot));
   if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);

@@ -7,21 +7,21 @@
 #include <numeric>
 
 #include "message/message_draw.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ScreenTintStateBlock ScreenTintState;
 TimeCounter ScreenTintCounter;
@@ -33,8 +33,6 @@ constexpr int kEffectWorkSlot = kSlotStageWorkA;
 constexpr int kDarkWaveSlot = kSlotDarkFillPartner;
 constexpr int kDarkFillSlot = kSlotDarkFill;
 constexpr i32 kScreenW = 1280, kScreenH = 720;
-
-bool EffectSkipOn() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 void ResetWindowPosition() {
   GameSettings.MsgPos[0] = MsgPosDefault[0];
@@ -243,7 +241,7 @@ void UpdateScreenEffect(int steps) {
 
 int StartScreenEffect(i32 kind, i32 repeats, i32 p0, i32 p1, i32 p4, i32 p2, i32 p3) {
   ScreenEffectStateBlock& e = ScreenEffectState;
-  if ((MessageSkipping() || EffectSkipOn()) && repeats != -1) {
+  if ((MessageSkipping() || EffectsSkipped()) && repeats != -1) {
     EndScreenEffect();
     return 0;
   }
@@ -288,7 +286,7 @@ void CheckScreenEffectState() {
 
 void StartScreenTint(u32 cycleTenths, u32 amount, u32 additive, u32 colour) {
   ScreenTintStateBlock& t = ScreenTintState;
-  t.on = EffectSkipOn() ? 0 : 1;
+  t.on = EffectsSkipped() ? 0 : 1;
   t.alpha = 0;
   t.reserved1 = 0;
   t.cycle = cycleTenths;

@@ -10,7 +10,7 @@
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 ScreenFrameStateBlock ScreenFrameState;
 MaskBuffer ScreenFrameMask;

@@ -9,7 +9,7 @@
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/depth_picture.h"
 #include "script/vm/script_variables.h"

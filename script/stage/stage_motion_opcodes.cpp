@@ -2,7 +2,7 @@
 // motion and tweens, sprite scale and rotation, the background zoom.
 #include <cmath>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/graphics/surface_slots.h"
 #include "script/stage/plane_anim.h"

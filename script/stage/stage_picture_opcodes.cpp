@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
 #include "script/stage/captions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/alpha_blit.h"
@@ -11,8 +11,8 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "shell/user_settings.h"
-#include "screens/system_ui_flags.h"
+#include "state/user_settings.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/plane_motion.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_waits.h"

@@ -16,7 +16,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/sjis.h"
 #include "script/stage/overlay_bits.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 TickerObject* Ticker;
 

@@ -3,7 +3,7 @@
 // The text is rendered once into a strip (slot 2020) with a coverage plane.
 #pragma once
 #include "platform/host/kelt_types.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 constexpr u32 kTickerTextBytes = 256;  // 255 bytes and the NUL
 constexpr u32 kTickerSaveBytes = 296;

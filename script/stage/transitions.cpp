@@ -6,15 +6,15 @@
 
 #include <cstdio>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/chips.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "screens/system_pictures.h"
-#include "screens/system_ui_flags.h"
+#include "platform/graphics/system_pictures.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/frame_composer.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"
@@ -24,7 +24,7 @@
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 TransitionPlaneHoldBlock TransitionPlaneHold;
 TransitionRuleMaskBlock TransitionRuleMask;

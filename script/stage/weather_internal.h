@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/files/image_loading.h"
 #include "platform/host/kelt_types.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 // Petal tables of kinds 14-16, by layer and shape.
 inline constexpr i32 kPetalFrameCount[6] = {15, 10, 10, 10, 8, 6};

@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "message/choice_window.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
 #include "platform/input/cursor.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
-#include "screens/screen_framework.h"
-#include "screens/system_ui_flags.h"
+#include "state/user_settings.h"
+#include "platform/graphics/main_window.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
@@ -58,8 +58,6 @@ bool RecordFits(const ScriptRecord& rec) {
   }
   return true;
 }
-
-bool EffectsSkipped() { return GameSettings.EffectSkip && !SystemUiFlags.InputLocked; }
 
 }  // namespace
 

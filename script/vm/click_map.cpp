@@ -7,7 +7,7 @@
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_format.h"
 #include "platform/files/zel_reader.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"

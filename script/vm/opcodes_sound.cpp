@@ -6,12 +6,11 @@
 #include <strings.h>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/voices.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
-#include "screens/screen_framework.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/stage_planes.h"
 #include "script/vm/script_file.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "script/vm/script_commands.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "screens/auto_save.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/script_file.h"
 #include "message/backlog.h"
 #include "message/markup.h"
@@ -17,7 +17,6 @@
 #include "screens/config_screen.h"
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
-#include "screens/screen_framework.h"
 #include "screens/system_menu.h"
 #include "script/stage/captions.h"
 #include "shell/string_table.h"

@@ -1,6 +1,6 @@
 // The script timer and the timed pause.
 #include "script/vm/script_commands.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "script/vm/script_file.h"
 #include "message/message_window.h"
 #include "script/vm/script_interpreter.h"

@@ -1,7 +1,7 @@
 #include "script/vm/read_marks.h"
 
-#include "message/message_state.h"
-#include "shell/user_settings.h"
+#include "state/message_state.h"
+#include "state/user_settings.h"
 #include "script/vm/script_variables.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_archive.h"
 #include "platform/files/byte_order.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_records.h"
 #include "message/voices.h"

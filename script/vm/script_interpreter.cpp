@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/movie/movie_player.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "message/glyph_fade.h"
 #include "message/message_window.h"
 #include "message/voices.h"
-#include "screens/screen_framework.h"
+#include "platform/graphics/main_window.h"
 #include "script/stage/plane_anim.h"
 #include "script/vm/script_se_channels.h"
 #include "state/shell_state.h"

@@ -2,7 +2,7 @@
 
 #include "platform/sound/sound_system.h"
 #include "script/vm/script_sound.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 ScriptSeChannelRecord ScriptSeChannels[kSeChannels] = {};
 

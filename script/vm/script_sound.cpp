@@ -4,13 +4,13 @@
 #include <cstring>
 #include <strings.h>
 
-#include "screens/screen_framework.h"
 #include "script/vm/script_se_channels.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 
 BgmStateRecord BgmState = {};
 LipSyncRecord LipSync[2] = {};
+char LastVoiceName[kLastVoiceNameBytes];
 
 namespace {
 

@@ -35,6 +35,11 @@ struct LipSyncRecord {
 extern BgmStateRecord BgmState;
 extern LipSyncRecord LipSync[2];
 
+// The file name of the last voice a voice command started (Shift-JIS);
+// empty when none did. The voice command writes it.
+constexpr u32 kLastVoiceNameBytes = 260;
+extern char LastVoiceName[kLastVoiceNameBytes];
+
 // The sound groups of the script's music and sound effects: their entries of
 // the player's volumes and mutes.
 enum : int { kMusicGroup = 0, kEffectGroup = 1 };

@@ -1,16 +1,16 @@
 #include "script/vm/script_tick.h"
 #include "platform/host/host_clock.h"
 
-#include "message/message_state.h"
-#include "shell/user_settings.h"
+#include "state/message_state.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "message/glyph_fade.h"
 #include "message/voices.h"
 #include "screens/backlog_screen.h"
 #include "screens/system_requests.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 #include "state/shell_state.h"
 
 PlayTimeBlock PlayTime;

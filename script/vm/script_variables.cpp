@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
-#include "shell/user_settings.h"
+#include "state/message_state.h"
+#include "state/user_settings.h"
 #include "message/message_window.h"
 #include "script/stage/screen_frame.h"
 #include "script/vm/script_tick.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_interpreter.h"

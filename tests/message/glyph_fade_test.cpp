@@ -5,7 +5,7 @@
 #include "message/glyph_fade.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
 

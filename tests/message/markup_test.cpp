@@ -5,7 +5,7 @@
 #include "message/markup.h"
 #include "script/vm/script_variables.h"
 #include "message_fixture.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

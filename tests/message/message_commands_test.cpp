@@ -6,9 +6,9 @@
 
 #include "message/glyph_fade.h"
 #include "message/message_commands.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"

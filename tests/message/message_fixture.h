@@ -7,8 +7,8 @@
 
 #include "message/layout.h"
 #include "message/markup.h"
-#include "message/message_state.h"
-#include "screens/keyword_flags.h"
+#include "state/message_state.h"
+#include "state/keyword_flags.h"
 #include "platform/host/sjis.h"
 
 inline void ResetMessage() {

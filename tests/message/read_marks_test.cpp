@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
-#include "shell/user_settings.h"
+#include "state/message_state.h"
+#include "state/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_variables.h"
 

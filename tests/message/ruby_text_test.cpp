@@ -12,7 +12,7 @@
 #include "platform/graphics/glyph_fonts.h"
 #include "platform/host/sjis.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/test_slots.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "message/glyph_fade.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/typewriter.h"
 #include "message_fixture.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/script_tick.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/stage_planes.h"
 #include "script/vm/choice_menu.h"
@@ -152,6 +152,33 @@ TEST_F(Voices, NextLineStartsOnTheOtherBankWhileTheOldOneFades) {
   EXPECT_FALSE(IsVoiceBankPlaying());
   EXPECT_EQ(GameSettings.Mute[5 + 1], 1u);
   EXPECT_EQ(GameSettings.Mute[5 + 0], 0u);  // character 0 is in the other group
+}
+
+// A mute of one character, from the settings screen or a group switch,
+// fades that character's lines and leaves the other voice of the page on.
+TEST_F(Voices, MutingACharacterFadesOnlyTheirLines) {
+  const LipSyncRecord lipSync[2] = {LipSync[0], LipSync[1]};
+  struct Case {
+    int character;
+    bool firstPlays, secondPlays;
+  } cases[] = {{1, false, true}, {0, true, false}, {5, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    SoundListener ear;
+    ear.Archive("voice.arc", {{"MINA_01.OGG", ToneOgg({.ms = 2000, .channels = 1, .rate = 22050})},
+                              {"TOUY_01.OGG", ToneOgg({.hz = 882, .ms = 2000, .channels = 1, .rate = 22050})}});
+    ASSERT_EQ(PlaySeOrVoice(0, "MINA_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(PlaySeOrVoice(1, "TOUY_01.OGG", 1, 1000, 0, 0, 0, 0, 0, 0), 1);
+    LipSync[0].character = 1;
+    LipSync[1].character = 0;
+    ear.Run(100);
+    FadeCharacterVoices(c.character);
+    ear.Run(150);
+    EXPECT_EQ(IsSoundSlotPlaying(VoiceChannelSlot(0)) != 0, c.firstPlays);
+    EXPECT_EQ(IsSoundSlotPlaying(VoiceChannelSlot(1)) != 0, c.secondPlays);
+  }
+  LipSync[0] = lipSync[0];
+  LipSync[1] = lipSync[1];
 }
 
 TEST_F(Voices, PanOfPlayingVoicesFollowsTheSetting) {

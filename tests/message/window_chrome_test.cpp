@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "message/window_chrome.h"
 #include "platform/graphics/surface_slots.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "support/test_slots.h"

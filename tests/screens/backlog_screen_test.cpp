@@ -17,9 +17,9 @@
 #include "screens/input_routing.h"
 #include "screens/screen_framework.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game_test.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
@@ -21,9 +21,9 @@
 #include "platform/input/input_dispatch.h"
 #include "screens/input_routing.h"
 #include "screens/screen_framework.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_se_channels.h"
@@ -31,7 +31,7 @@
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/sound_fixture.h"
 #include "support/temp_xdg.h"

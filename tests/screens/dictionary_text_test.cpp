@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/sjis.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "screens/keyword_window.h"
 
 namespace {

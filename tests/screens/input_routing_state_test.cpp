@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/input/input_devices.h"
 #include "state/shell_state.h"
 #include "screens/input_routing.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/script_tick.h"
 
 namespace {

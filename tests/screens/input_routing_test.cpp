@@ -10,13 +10,13 @@
 #include "platform/input/cursor.h"
 #include "screens/input_routing_actions.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
-#include "message/message_state.h"
+#include "state/system_ui_flags.h"
+#include "state/message_state.h"
 #include "message/window_chrome.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/game_tick.h"
 #include "script/vm/script_tick.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "platform/input/input_dispatch.h"
 #include "screens/input_routing.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/screen_framework.h"
 #include "screens/tips_file.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_writer.h"
 #include "platform/files/zel_writer.h"
 #include "platform/graphics/display_device.h"
@@ -19,12 +19,12 @@
 #include "platform/host/sjis.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 #include "screens/screen_framework.h"
 #include "screens/system_data.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_requests.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/stage_planes.h"
@@ -36,7 +36,7 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "message/backlog.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/lzss.h"
 #include "platform/movie/movie_player.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/overlay_picture.h"

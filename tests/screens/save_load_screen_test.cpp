@@ -28,7 +28,7 @@
 #include "screens/save_load_screen.h"
 #include "screens/system_pictures.h"
 #include "screens/system_requests.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
 #include "screens/yes_no_dialog.h"

@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/host_files.h"
 #include "screens/auto_save.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "screens/system_data.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {

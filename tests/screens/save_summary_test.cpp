@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_archive.h"
 #include "platform/files/lzss.h"
 #include "platform/files/png_file.h"

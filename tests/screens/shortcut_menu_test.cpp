@@ -14,11 +14,11 @@
 #include "screens/save_files.h"
 #include "screens/screen_framework.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/transitions.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game_test.h"
 
 namespace {

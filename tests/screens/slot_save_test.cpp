@@ -12,7 +12,7 @@
 
 #include "message/backlog.h"
 #include "message/bar_buttons.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/display_device.h"
@@ -26,7 +26,7 @@
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
 #include "screens/save_format.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/captions.h"
 #include "script/stage/fog.h"
 #include "script/stage/depth_picture.h"
@@ -44,7 +44,7 @@
 #include "script/vm/script_sound.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
 

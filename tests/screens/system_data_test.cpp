@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
-#include "shell/user_settings.h"
-#include "screens/keyword_flags.h"
+#include "state/user_settings.h"
+#include "state/keyword_flags.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "support/temp_xdg.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_archive.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/surface_slots.h"
@@ -20,12 +20,12 @@
 #include "screens/screen_framework.h"
 #include "screens/system_requests.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 

@@ -6,7 +6,7 @@
 #include "platform/graphics/display_device.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_window.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/host/host_events.h"
 #include "platform/host/host_input_script.h"
 #include "platform/input/input_devices.h"

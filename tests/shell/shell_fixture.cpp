@@ -7,9 +7,10 @@
 #include "platform/host/host_events.h"
 #include "platform/host/host_window.h"
 #include "platform/input/input_devices.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
+#include "shell/window_proc.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "shell/win_main.h"
 
 void ShellFixture::SetUp() {

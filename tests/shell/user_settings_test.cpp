@@ -8,7 +8,7 @@
 #include "platform/host/host_keystore.h"
 #include "platform/host/sjis.h"
 #include "state/display_settings.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/host/host_window.h"
 #include "platform/sound/sound_system.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/sound_fixture.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -5,10 +5,11 @@
 #include "platform/host/host_keys.h"
 #include "platform/host/host_window.h"
 #include "state/display_settings.h"
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
+#include "shell/window_proc.h"
 #include "state/shell_state.h"
 #include "shell/text_entry.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/graphics/display_device.h"
 #include "screens/game_startup.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 
 HostWindow* StartDemoGame() {

@@ -5,9 +5,9 @@
 
 #include "platform/input/input_dispatch.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/demo_game.h"
 #include "support/temp_xdg.h"
 

@@ -11,7 +11,7 @@
 #include "platform/files/ogg_writer.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_sound.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/sound/sound_clock.h"
 #include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_system.h"

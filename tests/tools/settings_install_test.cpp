@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/temp_xdg.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "screens/save_files.h"
 #include "screens/save_format.h"
 #include "script/vm/script_file.h"
-#include "shell/user_settings.h"
+#include "state/user_settings_data.h"
 
 namespace {
 

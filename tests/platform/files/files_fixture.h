@@ -13,7 +13,7 @@
 #include "platform/files/arc_writer.h"
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 class InstallFolder : public ::testing::Test {
  protected:

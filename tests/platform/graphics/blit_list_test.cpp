@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "display_test_env.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/graphics/glyph_renderer.h"
 #include "platform/host/host_font.h"
 #include "platform/host/sjis.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/png_compare.h"
 
 namespace {

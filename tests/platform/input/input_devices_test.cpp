@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/host/host_input.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "platform/input/cursor.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "screens/input_routing.h"
 #include "screens/system_sound.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 namespace {
 

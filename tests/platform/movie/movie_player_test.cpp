@@ -11,7 +11,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_movie.h"
 #include "platform/movie/movie_player.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/test_movie.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/files/arc_writer.h"
 #include "platform/host/host_clock.h"
 #include "platform/sound/sound_system.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/sound_fixture.h"
 
 namespace {

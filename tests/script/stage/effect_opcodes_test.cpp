@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/host_clock.h"
 #include "platform/movie/movie_player.h"
 #include "script/stage/captions.h"

@@ -11,7 +11,7 @@
 #include "platform/graphics/row_workers.h"
 #include "platform/graphics/surface_slots.h"
 #include "screens/save_blocks.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/atmosphere_opcodes.h"
 #include "script/stage/stage_planes.h"
 #include "script/vm/script_file.h"

@@ -5,7 +5,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/transitions.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "message/message_state.h"
-#include "screens/system_ui_flags.h"
+#include "state/message_state.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/graphics/display_device.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"
 #include "support/transition_pictures.h"

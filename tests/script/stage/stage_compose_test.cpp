@@ -12,7 +12,7 @@
 #include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/vm/script_variables.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"

@@ -27,7 +27,7 @@
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/png_compare.h"
 #include "support/stage_scene.h"

@@ -14,7 +14,7 @@
 #include "platform/host/host_files.h"
 #include "script/vm/click_map.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 
 namespace {
 

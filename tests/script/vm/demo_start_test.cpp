@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "message/choice_window.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_writer.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
@@ -15,14 +15,14 @@
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "screens/screen_framework.h"
 #include "script/vm/script_sound.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script_fixture.h"
 #include "support/sound_fixture.h"
 

@@ -17,7 +17,7 @@
 
 #include "message/backlog.h"
 #include "message/glyph_fade.h"
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/files/arc_writer.h"
 #include "platform/files/image_routing.h"
@@ -33,7 +33,7 @@
 #include "screens/input_routing_actions.h"
 #include "screens/save_files.h"
 #include "screens/screen_framework.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/frame_composer.h"
@@ -51,7 +51,7 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "state/shell_state.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
 

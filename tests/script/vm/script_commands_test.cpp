@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
-#include "shell/user_settings.h"
+#include "state/message_state.h"
+#include "state/user_settings.h"
 #include "screens/auto_save.h"
-#include "screens/keyword_flags.h"
-#include "screens/system_ui_flags.h"
+#include "state/keyword_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "state/shell_state.h"

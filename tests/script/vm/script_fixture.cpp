@@ -4,16 +4,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_archive.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_player.h"
 #include "screens/auto_save.h"
-#include "screens/keyword_flags.h"
-#include "screens/system_ui_flags.h"
+#include "state/keyword_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "message/backlog.h"
 #include "script/vm/choice_menu.h"

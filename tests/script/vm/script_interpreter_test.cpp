@@ -4,11 +4,11 @@
 #include <cstring>
 #include <functional>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
 #include "platform/movie/movie_player.h"
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 #include "script/stage/effect_opcodes.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"

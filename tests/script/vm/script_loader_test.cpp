@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "platform/files/arc_writer.h"
 #include "platform/host/host_files.h"
 #include "script/vm/script_assembler.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "message/message_state.h"
+#include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_system.h"
@@ -18,7 +18,7 @@
 #include "screens/screen_framework.h"
 #include "script/vm/script_sound.h"
 #include "script/vm/script_variables.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "script_fixture.h"
 #include "support/sound_fixture.h"
 

@@ -1,3 +1,3 @@
-#include "screens/keyword_flags.h"
+#include "state/keyword_flags.h"
 
 u8 KeywordReadFlags[kKeywordCount];

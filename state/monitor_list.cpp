@@ -1,4 +1,4 @@
-#include "shell/monitor_list.h"
+#include "state/monitor_list.h"
 
 #include "platform/host/host_monitors.h"
 #include "platform/host/sjis.h"

@@ -1,4 +1,4 @@
-#include "shell/mixer_watch.h"
+#include "platform/sound/mixer_watch.h"
 
 #include <cstring>
 

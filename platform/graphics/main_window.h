@@ -1,7 +1,7 @@
 // The game's one top-level window: its two forms (a captioned window whose
 // client area has the size of the display settings, or a borderless top-most
 // window covering one monitor; exclusive full screen in safe mode), the switch
-// between them, and the window procedure.
+// between them. The window procedure is the shell's.
 #pragma once
 #include "platform/host/kelt_types.h"
 #include "state/shell_state.h"
@@ -12,15 +12,12 @@ struct DisplaySettings;
 // The accelerator table: F5 toggles the screen mode, C copies the text.
 extern const AcceleratorEntry kAcceleratorTable[];
 
-// 1 once the window procedure is in place.
-int RegisterMainWindowClass();
 // Sets MainWindowCreated and FullScreenMode (from the DisplayMode setting)
 // and creates the window in that form into MainWindow. 1/0.
 int CreateMainWindow();
 int CreateWindowedWindow(const DisplaySettings& ds);
 int CreateFullScreenWindow(const DisplaySettings& ds);
 
-i64 MainWindowProc(HostWindow* window, u32 message, u64 wParam, i64 lParam);
 // Switches between the windowed and the full-screen form.
 void ToggleScreenMode(HostWindow* window);
 
@@ -34,6 +31,10 @@ void MinimiseMainWindow();
 bool IsMainWindowMinimised();
 void ResumeAllSound();
 void PauseAllSound();
+// QuitRequested set and a close posted to the window, which then ends the
+// game without asking.
+void RequestQuit(HostWindow* window);
+void SetCursorKind(u32 kind);  // 0 arrow, 1 hand
 
 // The windowed form's position: WndPos, or centred on the chosen monitor when
 // that lies on no monitor.

@@ -1,8 +1,7 @@
-// The player's settings and the installation paths, read once at start-up
-// from the settings key and written back when the window closes.
+// The settings block itself: the player's settings and the installation
+// paths, with the few values kept beside them. The archive reader and the
+// installer read it without the code that loads and saves it.
 #pragma once
-#include <string>
-
 #include "platform/host/kelt_types.h"
 
 constexpr int kVolumeEntries = 24;  // 0 music, 1 effects, 2 system, 3 movies, 4 voices, 5-22 characters, 23 others
@@ -54,27 +53,3 @@ extern u32 JoyPadSetting;   // copy of the display settings' JoyPad
 extern i32 MsgPosDefault[2];
 extern char SaveFolder[kPathBytes];
 extern char SaveExtension[256];
-
-// Reads the settings key (which must exist: it is never created here) into
-// GameSettings; 0 when it cannot be opened. A missing WndPos centres the
-// window on the chosen monitor. Values that would stop the game from working
-// (a text speed that never types, ...) are put back into range.
-int LoadSettings();
-// Writes the player-editable settings back; nothing when the key is gone.
-// 0 when the key is gone or its file could not be written.
-int SaveSettings();
-// The file the settings key is kept in.
-std::string SettingsKeyFilePath();
-
-// Text speed in force: 2 while the script has locked the input, else MsgSpeed.
-u32 GetMessageSpeed();
-// MsgPos held to x 0 and y 0-496, so that the 1280x224 window stays inside
-// the picture.
-void GetMessageWindowPos(Point* out);
-// Copies a face name into FontName, cut at a character boundary to fit.
-void SetFontName(const char* name);
-// Sets up SaveFolder (the saved-games folder of the user, sub-folders made)
-// and SaveExtension. 0 when no save folder could be made (SaveFolder is then
-// empty).
-int InitSaveFolder();
-

@@ -1,5 +1,5 @@
-#include "screens/system_ui_flags.h"
-#include "shell/user_settings.h"
+#include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "platform/host/host_monitors.h"
 #include "platform/host/sjis.h"
 #include "state/display_settings.h"
-#include "shell/monitor_list.h"
+#include "state/monitor_list.h"
 #include "shell/settings_key.h"
 
 namespace {
@@ -210,6 +210,8 @@ int SaveSettings() {
   for (const char* name : kSaveOrder) WriteSetting(key, *FindSetting(name));
   return HostCloseKey(key) ? 1 : 0;
 }
+
+bool EffectsSkipped() { return GameSettings.EffectSkip && !ScriptInputLocked(); }
 
 u32 GetMessageSpeed() { return ScriptInputLocked() ? 2 : GameSettings.MsgSpeed; }
 

@@ -1,4 +1,4 @@
-#include "shell/user_settings.h"
+#include "state/user_settings_data.h"
 
 GameSettingsBlock GameSettings;
 u32 JoyPadSetting;

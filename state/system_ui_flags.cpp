@@ -1,4 +1,4 @@
-#include "screens/system_ui_flags.h"
+#include "state/system_ui_flags.h"
 
 SystemUiFlagsBlock SystemUiFlags;
 u8* ThumbnailPixels = nullptr;
@@ -15,3 +15,7 @@ u32& BacklogScriptMode = SystemUiFlags.BacklogScriptMode;
 u32& GamePaused = SystemUiFlags.GamePaused;
 
 u32 ScriptInputLocked() { return SystemUiFlags.InputLocked ? 1 : 0; }
+
+u32 GameClockPaused() { return GamePaused; }
+
+u32 GameClockPauseStart() { return SystemUiFlags.PauseStartMs; }

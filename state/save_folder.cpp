@@ -4,7 +4,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
-#include "shell/user_settings.h"
+#include "state/user_settings.h"
 #include "resources/program_texts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "message/message_state.h"
+#include "state/message_state.h"
 
 MessageStateBlock MessageState;
 NovelPageStateBlock NovelPageState;

@@ -48,6 +48,10 @@ static_assert(offsetof(SystemUiFlagsBlock, InputLocked) == 68);
 extern SystemUiFlagsBlock SystemUiFlags;
 extern u8* ThumbnailPixels;
 u32 ScriptInputLocked();  // 1 while InputLocked
+// The game clock's pause, as the screens' PauseGameClock and ResumeGameClock
+// set it.
+u32 GameClockPaused();  // between PauseGameClock and ResumeGameClock
+u32 GameClockPauseStart();  // the ms clock value PauseGameClock stopped the game clock at
 
 // The open flags by their short names, as the screens, the script and the
 // frame composer test them.

@@ -1,4 +1,4 @@
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "platform/graphics/main_window.h"
 
 #include <cstdint>
 
@@ -14,8 +14,8 @@
 #include "state/shell_state.h"
 #include "platform/movie/movie_player.h"
 #include "state/display_settings.h"
-#include "shell/monitor_list.h"
-#include "shell/user_settings.h"
+#include "state/monitor_list.h"
+#include "state/user_settings.h"
 #include "resources/program_texts.h"
 #include "platform/sound/sound_system.h"
 
@@ -80,11 +80,6 @@ Point PlaceWindowedForm(const DisplaySettings& ds, i32 clientW, i32 clientH) {
   Rect m = ChosenMonitorRect(ds);
   i32 mw = m.right - m.left, mh = m.bottom - m.top;
   return Point{m.left + (mw / 2 - ow / 2), m.top + (mh / 2 - oh / 2)};
-}
-
-int RegisterMainWindowClass() {
-  HostSetWindowProc(MainWindowProc);
-  return 1;
 }
 
 int CreateWindowedWindow(const DisplaySettings& ds) {
@@ -185,4 +180,15 @@ void ResumeAllSound() {
 
 void PauseAllSound() {
   if (SoundSystemObject) SetAllSoundsPaused(1);
+}
+
+void RequestQuit(HostWindow* window) {
+  QuitRequested = 1;
+  if (window) HostPostMessage(window, kWmClose, 0, 0);
+}
+
+void SetCursorKind(u32 kind) {
+  if (kind == CursorKind) return;
+  CursorKind = kind;
+  if (MainWindow) HostPostMessage(MainWindow, kWmSetCursor, 0, 0);
 }
