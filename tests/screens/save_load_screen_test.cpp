@@ -26,7 +26,7 @@
 #include "screens/save_format.h"
 #include "screens/save_load_pictures.h"
 #include "screens/save_load_screen.h"
-#include "screens/system_pictures.h"
+#include "platform/graphics/system_pictures.h"
 #include "screens/system_requests.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/transitions.h"
