@@ -160,18 +160,18 @@ void RunPassWork(u32 now, u32 prevNow) {
 }
 
 int PumpUntilPassEnds(u32 passNow, WindowMessage* msg) {
-  if (!PumpMessages(msg)) return 0;
   if (HostClockFixedStepMs()) {
+    if (!PumpMessages(msg)) return 0;
     // A pass on the fixed-step clock lasts its step and never waits.
     HostClockEndPass();
     return 1;
   }
-  for (;;) {
-    u32 elapsed = HostTimeMs() - passNow;
-    if (elapsed >= kMinPassMs) return 1;
+  // The messages are taken once, when the pass is over: the next pass sees
+  // them as fresh as before, and a waiting game asks the display once a pass
+  // instead of on both sides of the sleep.
+  for (u32 elapsed = HostTimeMs() - passNow; elapsed < kMinPassMs; elapsed = HostTimeMs() - passNow)
     HostSleepMs(kMinPassMs - elapsed);
-    if (!PumpMessages(msg)) return 0;
-  }
+  return PumpMessages(msg);
 }
 
 int RunMainLoop() {

@@ -39,7 +39,7 @@ int RunMainLoop();
 // The work of one pass at now (input, frame, present, auto save); prevNow is
 // the previous pass's clock value.
 void RunPassWork(u32 now, u32 prevNow);
-// Pumps until kMinPassMs have passed since passNow (on the fixed-step clock:
-// pumps once and moves the clock on by its step); 0 when the quit message
-// was taken (into *msg).
+// Waits until kMinPassMs have passed since passNow, then pumps (on the
+// fixed-step clock: pumps once and moves the clock on by its step); 0 when the
+// quit message was taken (into *msg).
 int PumpUntilPassEnds(u32 passNow, WindowMessage* msg);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -32,6 +33,7 @@ int gSwapped = 0;
 i32 gCursorX = 0, gCursorY = 0;  // synthetic cursor
 int gLost[3];         // synthetic: reads fail
 int gUnavailable[3];  // synthetic: reacquire fails too
+std::atomic<void (*)()> gChangeHook{nullptr};
 
 void ResetLatches() {
   std::lock_guard<std::mutex> guard(gLock);
@@ -75,9 +77,12 @@ int EventWatch(void*, SDL_Event* e) {
     case SDL_WINDOWEVENT:
       // Keys held when the focus goes are released; the latches keep any press.
       if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        std::lock_guard<std::mutex> guard(gLock);
-        std::memset(gIn.keysDown, 0, sizeof gIn.keysDown);
-        std::memset(gIn.buttonsDown, 0, sizeof gIn.buttonsDown);
+        {
+          std::lock_guard<std::mutex> guard(gLock);
+          std::memset(gIn.keysDown, 0, sizeof gIn.keysDown);
+          std::memset(gIn.buttonsDown, 0, sizeof gIn.buttonsDown);
+        }
+        HostInputChanged();
       }
       break;
     default: break;
@@ -139,27 +144,45 @@ int HostInputReacquire(HostInputDevice device) {
 // --- latches, shared by real events and the test aid ---
 
 void HostInputKey(u8 code, int down) {
-  std::lock_guard<std::mutex> guard(gLock);
-  gIn.keysDown[code] = down ? 0x80 : 0;
-  if (down) gIn.keysLatched[code] = 0x80;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    gIn.keysDown[code] = down ? 0x80 : 0;
+    if (down) gIn.keysLatched[code] = 0x80;
+  }
+  HostInputChanged();
 }
 
 void HostInputMouseButton(int button, int down) {
   if (button < 0 || button >= 8) return;
-  std::lock_guard<std::mutex> guard(gLock);
-  gIn.buttonsDown[button] = down ? 0x80 : 0;
-  if (down) gIn.buttonsLatched[button] = 0x80;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    gIn.buttonsDown[button] = down ? 0x80 : 0;
+    if (down) gIn.buttonsLatched[button] = 0x80;
+  }
+  HostInputChanged();
 }
 
 void HostInputMouseMove(i32 dx, i32 dy) {
-  std::lock_guard<std::mutex> guard(gLock);
-  gIn.mouseX += dx;
-  gIn.mouseY += dy;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    gIn.mouseX += dx;
+    gIn.mouseY += dy;
+  }
+  HostInputChanged();
 }
 
 void HostInputWheel(i32 delta) {
-  std::lock_guard<std::mutex> guard(gLock);
-  gIn.mouseZ += delta;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    gIn.mouseZ += delta;
+  }
+  HostInputChanged();
+}
+
+void HostInputSetChangeHook(void (*hook)()) { gChangeHook.store(hook); }
+
+void HostInputChanged() {
+  if (void (*hook)() = gChangeHook.load()) hook();
 }
 
 // --- synthetic devices ---

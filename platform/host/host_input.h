@@ -74,6 +74,12 @@ int HostReadKeyboard(u8 keys[256]);
 int HostReadMouse(HostMouseState* out);
 int HostReadController(HostJoystickState* out);
 int HostInputReacquire(HostInputDevice device);
+// Called whenever what the reads above return may have changed (a key, a
+// button, the mouse or wheel moved, the focus went, an input script set or
+// started), on the thread that changed it, so that a poller can sleep until
+// then. Null: nobody is told.
+void HostInputSetChangeHook(void (*hook)());
+void HostInputChanged();
 
 // --- Test aid: synthetic devices -------------------------------------------
 // Turning it on (or off) resets every synthetic state: nothing held, no

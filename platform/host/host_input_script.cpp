@@ -7,6 +7,7 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_input.h"
 #include "platform/host/host_keys.h"
 
 namespace {
@@ -159,12 +160,15 @@ bool HostInputScriptLoadFromEnv(std::string* error) {
 }
 
 void HostInputScriptSet(const std::vector<HostScriptEvent>& events) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_events = events;
-  g_nextInput = g_nextWindow = 0;
-  g_active = true;
-  g_started = false;
-  g_pointerX = g_pointerY = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_events = events;
+    g_nextInput = g_nextWindow = 0;
+    g_active = true;
+    g_started = false;
+    g_pointerX = g_pointerY = 0;
+  }
+  HostInputChanged();
 }
 
 bool HostInputScriptActive() {
@@ -173,9 +177,12 @@ bool HostInputScriptActive() {
 }
 
 void HostInputScriptStart(u32 nowMs) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_startMs = nowMs;
-  g_started = true;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_startMs = nowMs;
+    g_started = true;
+  }
+  HostInputChanged();
 }
 
 bool HostInputScriptNextInput(u32 nowMs, HostScriptEvent* out) { return NextOfClass(nowMs, false, &g_nextInput, out); }

@@ -50,6 +50,8 @@ struct RendererState {
   // back buffer since the last one.
   bool windowKeepsPicture = false;
   SDL_Rect backDrawn{0, 0, 0, 0};  // back buffer pixels drawn since the last present
+  u32 windowUpdates = 0;           // times the window was given pixels
+  std::vector<u32> rowBand;        // back buffer rows read to be compared with the window's
 } R;
 
 std::atomic<int> PendingReset{kHostResetNone};
@@ -652,6 +654,51 @@ int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes) {
   return 1;
 }
 
+namespace {
+// Whether the back buffer's rows top..top+n-1 of area hold what the window
+// shows there. Caller has the back buffer as the target.
+bool RowsShown(const SDL_Surface* shown, const SDL_Rect& area, int top, int n) {
+  const SDL_Rect band{area.x, top, area.w, n};
+  const size_t rowBytes = size_t(area.w) * 4;
+  R.rowBand.resize(size_t(area.w) * size_t(n));
+  if (SDL_RenderReadPixels(R.renderer, &band, R.back->format, R.rowBand.data(), int(rowBytes)) != 0) return false;
+  for (int y = 0; y < n; ++y) {
+    const u8* seen = static_cast<const u8*>(shown->pixels) + size_t(top + y) * size_t(shown->pitch) + size_t(area.x) * 4;
+    if (memcmp(seen, R.rowBand.data() + size_t(y) * size_t(area.w), rowBytes) != 0) return false;
+  }
+  return true;
+}
+
+// The part of area whose rows differ from what the window shows: a redraw
+// that put the same pixels back (a blinking mark between its steps, a button
+// drawn in the state it was in) sends nothing to the display, and rows left
+// as they were above and below a change are not sent. The rows are compared
+// in bands from each end, so a real change costs a band or two to find.
+SDL_Rect ChangedRows(SDL_Texture* back, SDL_Rect area) {
+  constexpr int kBand = 8;
+  if (area.w <= 0 || area.h <= 0) return area;
+  const SDL_Surface* shown = SDL_GetWindowSurface(R.window);
+  if (!shown || !shown->pixels || !shown->format || shown->format->format != R.back->format ||
+      shown->format->BytesPerPixel != 4 || area.x + area.w > shown->w || area.y + area.h > shown->h)
+    return area;
+  SDL_Texture* was = SDL_GetRenderTarget(R.renderer);
+  if (was != back && SDL_SetRenderTarget(R.renderer, back) != 0) return area;
+  while (area.h > 0) {
+    const int n = std::min(kBand, area.h);
+    if (!RowsShown(shown, area, area.y, n)) break;
+    area.y += n;
+    area.h -= n;
+  }
+  while (area.h > 0) {
+    const int n = std::min(kBand, area.h);
+    if (!RowsShown(shown, area, area.y + area.h - n, n)) break;
+    area.h -= n;
+  }
+  if (was != back) SDL_SetRenderTarget(R.renderer, was);
+  return area;
+}
+}  // namespace
+
 int HostRendererPresent(int changed) {
   if (!R.renderer) return 0;
   ++R.frames;
@@ -670,6 +717,7 @@ int HostRendererPresent(int changed) {
     const SDL_Rect all{0, 0, R.back->width, R.back->height};
     area = all;
     if (part && !SDL_IntersectRect(&R.backDrawn, &all, &area)) area = SDL_Rect{0, 0, 0, 0};
+    if (part) area = ChangedRows(back, area);
     SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
     if (area.w > 0 && area.h > 0) SDL_RenderCopy(R.renderer, back, &area, &area);
   }
@@ -679,15 +727,20 @@ int HostRendererPresent(int changed) {
     // The software renderer's present shows the whole window again; only
     // the part that changed needs to reach the display.
     SDL_RenderFlush(R.renderer);
-    if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(R.window, &area, 1);
+    if (area.w > 0 && area.h > 0) {
+      SDL_UpdateWindowSurfaceRects(R.window, &area, 1);
+      ++R.windowUpdates;
+    }
   } else {
     SDL_RenderPresent(R.renderer);
+    ++R.windowUpdates;
   }
   SDL_SetRenderTarget(R.renderer, target ? target : BackTexture());
   return 1;
 }
 
 u32 HostRendererFrameCount() { return R.frames; }
+u32 HostRendererWindowUpdates() { return R.windowUpdates; }
 
 int HostRendererTakeReset() {
   int kind = PendingReset.exchange(kHostResetNone);

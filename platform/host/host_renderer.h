@@ -107,6 +107,9 @@ int HostReadTargetPixels(const Rect* rect, u32* pixels, i32 pitchBytes);
 int HostRendererPresent(int changed);
 // Presents counted so far (the first present is frame 1).
 u32 HostRendererFrameCount();
+// Times a present gave the window pixels (a present whose pixels the window
+// already shows gives it none).
+u32 HostRendererWindowUpdates();
 
 // Test aid: a headless run draws on a picture of its own in place of the
 // window (the default) or, with false, as on a display, through a back

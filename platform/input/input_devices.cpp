@@ -8,6 +8,7 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_input_script.h"
 #include "shell/command_line.h"
 #include "state/user_settings.h"
 
@@ -54,6 +55,7 @@ std::thread TimerThread;
 std::mutex TimerLock;
 std::condition_variable TimerWake;
 bool TimerStop = false;
+bool TimerPoked = false;  // the host's input changed since the last poll
 
 void ClearBuffer(int i) {
   std::memset(PollBlock.keys[i], 0, sizeof PollBlock.keys[i]);
@@ -77,6 +79,14 @@ void MergeJoystick(HostJoystickState* into, const HostJoystickState& poll, bool 
   }
   for (int i = 0; i < 4; ++i)
     if (first || poll.pov[i] != kPovCentred) into->pov[i] = poll.pov[i];
+}
+
+bool BufferHoldsInput(int i) {
+  for (u8 k : PollBlock.keys[i])
+    if (k & 0x80) return true;
+  for (u8 b : PollBlock.mouse[i].buttons)
+    if (b & 0x80) return true;
+  return PollBlock.xSum[i] || PollBlock.ySum[i] || PollBlock.wheelSum[i];
 }
 
 void ZeroState(u8 (*keys)[256]) { std::memset(keys, 0, sizeof *keys); }
@@ -118,17 +128,40 @@ void SetBits(InputRecord* r, u32 held) {
   r->held = held;
 }
 
+void PokeTimer() {
+  {
+    std::lock_guard<std::mutex> guard(TimerLock);
+    TimerPoked = true;
+  }
+  TimerWake.notify_all();
+}
+
+// Polls every interval while there is something to poll for: a controller
+// (read, not told), an input script (due by the clock), or input the last
+// poll found, which the next snapshots must see let go. Otherwise nothing can
+// change until the host reports a change, and the thread sleeps until then:
+// a poll of idle devices would only fill a buffer exactly as idle as the one
+// the snapshots read now.
 void TimerLoop(u32 intervalMs) {
   std::unique_lock<std::mutex> lock(TimerLock);
+  bool holding = true;
   while (!TimerStop) {
-    if (TimerWake.wait_for(lock, std::chrono::milliseconds(intervalMs), [] { return TimerStop; })) break;
+    const bool periodic = holding || (ControllerExists && JoyPadSetting != 0) || HostInputScriptActive();
+    if (periodic) {
+      if (TimerWake.wait_for(lock, std::chrono::milliseconds(intervalMs), [] { return TimerStop; })) break;
+    } else {
+      TimerWake.wait(lock, [] { return TimerStop || TimerPoked; });
+      if (TimerStop) break;
+    }
+    TimerPoked = false;
     lock.unlock();
-    InputTimerProc();
+    holding = InputTimerProc() != 0;
     lock.lock();
   }
 }
 
 void StopTimer() {
+  HostInputSetChangeHook(nullptr);
   if (!TimerThread.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(TimerLock);
@@ -203,17 +236,21 @@ void StartInputTimer() {
     std::memset(&PollBlock, 0, sizeof PollBlock);
   }
   TimerStop = false;
+  TimerPoked = false;
   // On the fixed-step clock the main loop polls once a pass in the timer's
   // place, so that every pass sees the input of its own moment.
-  if (!HostClockFixedStepMs()) TimerThread = std::thread(TimerLoop, 15u);
+  if (!HostClockFixedStepMs()) {
+    HostInputSetChangeHook(PokeTimer);
+    TimerThread = std::thread(TimerLoop, 15u);
+  }
   std::lock_guard<std::mutex> guard(InputSemaphore);
   PollBlock.timerId = 1;
   PollBlock.timerRunning = 1;
 }
 
-void InputTimerProc() {
+int InputTimerProc() {
   std::lock_guard<std::mutex> guard(InputSemaphore);
-  if (!InputExists) return;
+  if (!InputExists) return 0;
   if (PollBlock.consumed) {
     PollBlock.writeIndex ^= 1;
     PollBlock.consumed = 0;
@@ -248,6 +285,7 @@ void InputTimerProc() {
   PollBlock.xSum[w] += dx;
   PollBlock.ySum[w] += dy;
   PollBlock.wheelSum[w] += dz;
+  return BufferHoldsInput(w) ? 1 : 0;
 }
 
 int ReadInput(InputRecord* keyboard, InputRecord* pad) {

@@ -59,8 +59,9 @@ int InitInput(HostWindow* window, int forceFeedback);
 void ShutdownInput();
 // Starts the poller thread.
 void StartInputTimer();
-// One poll (the timer thread's work; tests call it directly).
-void InputTimerProc();
+// One poll (the timer thread's work; tests call it directly). 1 when the
+// buffer it filled holds input: a key or button down, movement or the wheel.
+int InputTimerProc();
 // Takes the snapshot. 1 when taken, 0 before input exists.
 int ReadInput(InputRecord* keyboard, InputRecord* pad);
 // Empties both buffers (inactive passes).

@@ -234,8 +234,10 @@ int JumpToLoopStart(SoundStream* s) {
   return 1;
 }
 
-// Caller holds the stream's lock.
-void FeedStreamBuffer(SoundStream* s) {
+namespace {
+// Takes in how far the ring has played since the last look. Caller holds the
+// stream's lock.
+void TakePlayCursor(SoundStream* s) {
   const u32 block = s->channels * 2;
   const i32 state = s->state.load();
   if (!s->firstPlayPending) {
@@ -263,6 +265,13 @@ void FeedStreamBuffer(SoundStream* s) {
       s->writeCursor = play;
     }
   }
+}
+}  // namespace
+
+// Caller holds the stream's lock.
+void FeedStreamBuffer(SoundStream* s) {
+  const i32 state = s->state.load();
+  TakePlayCursor(s);
   u32 freeBytes = u32(s->bufferBytes - (s->writtenTotal - s->playTotal));
   if (s->chunkReady && (s->writtenTotal == 0 || freeBytes > s->pcmLength)) {
     HostSoundBufferWrite(s->buffer, s->writeCursor, s->pcm.data(), s->pcmLength);
@@ -350,6 +359,30 @@ bool EndedInDelay(SoundStream* s) {
   return s->stopRequest || (s->fade < 0 && TimeSince(SoundClockNow(), s->fadeStart) >= s->fadeTime);
 }
 
+// A length asked for while the stream opens waits for this.
+void TellOpened(SoundStream* s) {
+  { std::lock_guard<std::mutex> g(s->lock); }
+  s->openedCv.notify_all();
+}
+
+}  // namespace
+
+u32 StreamRestMs(SoundStream* s) {
+  std::lock_guard<std::mutex> g(s->lock);
+  const bool steady = s->phase == 2 && s->state.load() == kStreamPlaying && s->chunkReady && !s->paused &&
+                      !s->firstPlayPending && !s->stopRequest && !s->fade && !s->volumeChangeRequested &&
+                      !s->panChanged;
+  return steady ? kStreamRestMs : kStreamTickMs;
+}
+
+namespace {
+
+// Real time: a request of the main thread is taken at once, not at the
+// next tick.
+void WakeStream(SoundStream* s) {
+  if (s->thread.joinable()) SoundClockWake(&s->ticker);
+}
+
 // One tick; false ends the thread.
 bool StreamTick(SoundStream* s) {
   {
@@ -387,6 +420,7 @@ bool StreamStep(SoundStream* s) {
       if (EndedInDelay(s)) {
         s->state = kStreamStopped;
         s->phase = 3;
+        TellOpened(s);
         return false;
       }
       if (s->startDelayMs && !StartDelayOver(s)) return true;
@@ -395,6 +429,7 @@ bool StreamStep(SoundStream* s) {
     case 1:
       s->state = OpenOggStream(s) ? kStreamPlaying : kStreamFailed;
       s->phase = 2;
+      TellOpened(s);
       [[fallthrough]];
     case 2:
       if (StreamTick(s)) return true;
@@ -415,8 +450,9 @@ void StreamFinish(SoundStream* s) {
 }
 
 void StreamThreadProc(SoundStream* s) {
-  while (StreamStep(s)) SoundClockSleep(&s->ticker, kStreamTickMs);
+  while (StreamStep(s)) SoundClockSleep(&s->ticker, StreamRestMs(s));
   StreamFinish(s);
+  TellOpened(s);
 }
 
 namespace {
@@ -484,7 +520,18 @@ void DeleteSoundStream(SoundStream* s) {
   delete s;
 }
 
+namespace {
+// A request's end: in real time the stream's thread takes it at once instead
+// of at its next look.
+struct StreamWaker {
+  SoundStream* s;
+  ~StreamWaker() { WakeStream(s); }
+};
+}  // namespace
+
 void PauseSoundStream(SoundStream* s, int paused) {
+  // The thread is woken once the lock is let go (destructors run in reverse).
+  const StreamWaker wake{s};
   std::lock_guard<std::mutex> g(s->lock);
   i32 st = s->state.load();
   u32 flag = paused ? 1 : 0;
@@ -504,6 +551,8 @@ void PauseSoundStream(SoundStream* s, int paused) {
 }
 
 int FadeOutSoundStream(SoundStream* s, u32 ms) {
+  // The thread is woken once the lock is let go (destructors run in reverse).
+  const StreamWaker wake{s};
   std::lock_guard<std::mutex> g(s->lock);
   i32 st = s->state.load();
   if ((st != kStreamPlaying && st != kStreamDraining && st != kStreamStarting) || s->fade == -1) return 0;
@@ -519,6 +568,8 @@ int FadeOutSoundStream(SoundStream* s, u32 ms) {
 }
 
 void SetSoundStreamVolume(SoundStream* s, i32 volume, u32 ms) {
+  // The thread is woken once the lock is let go (destructors run in reverse).
+  const StreamWaker wake{s};
   std::lock_guard<std::mutex> g(s->lock);
   s->volumeChangeRequested = 1;
   s->tweenTarget = std::clamp(volume, 0, 1000);
@@ -528,6 +579,8 @@ void SetSoundStreamVolume(SoundStream* s, i32 volume, u32 ms) {
 }
 
 void SetSoundStreamPan(SoundStream* s, i32 pan) {
+  // The thread is woken once the lock is let go (destructors run in reverse).
+  const StreamWaker wake{s};
   std::lock_guard<std::mutex> g(s->lock);
   s->pan = std::clamp(pan, -1000, 1000);
   s->panChanged = 1;
@@ -537,19 +590,18 @@ float GetStreamPosition(SoundStream* s) {
   std::lock_guard<std::mutex> g(s->lock);
   i32 st = s->state.load();
   if ((st != kStreamPlaying && st != kStreamDraining) || !s->channels || !s->rate) return 0.0f;
+  // In real time a resting thread last looked at the ring up to a rest ago.
+  if (s->thread.joinable() && s->buffer) TakePlayCursor(s);
   return float(double(s->playedBytes) / s->channels / 2 / s->rate);
 }
 
 float GetStreamLength(SoundStream* s) {
-  // Opening takes a moment; a stream still in its start delay has no length yet.
-  for (int i = 0; i < 1000 && s->state == kStreamStarting && !SoundClockLockstep(); ++i) {
-    {
-      std::lock_guard<std::mutex> g(s->lock);
-      if (s->buffer || SoundClockNow() - s->createdAt < s->startDelayMs) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  std::lock_guard<std::mutex> g(s->lock);
+  // Opening takes a moment (at most a second is waited for it); a stream
+  // still in its start delay has no length yet.
+  std::unique_lock<std::mutex> g(s->lock);
+  if (s->state == kStreamStarting && s->thread.joinable() && !s->buffer &&
+      SoundClockNow() - s->createdAt >= s->startDelayMs)
+    s->openedCv.wait_for(g, std::chrono::seconds(1), [s] { return s->buffer || s->state != kStreamStarting; });
   return float(s->lengthBytes);
 }
 

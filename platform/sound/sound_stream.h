@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,6 +27,10 @@ enum SoundStreamState : i32 {
 };
 
 constexpr u32 kStreamTickMs = 16;
+// A stream that only plays on (its ring full, nothing fading or asked of it)
+// looks at its ring this seldom; any request wakes it at once. The mixer
+// still holds more than this in hand.
+constexpr u32 kStreamRestMs = 3 * kStreamTickMs;
 constexpr u32 kOggReadBytes = 8192;
 constexpr u32 kStreamChunkTarget = 882000 / 16 - 8202;  // 46,923 bytes: a quarter second of CD audio
 constexpr i32 kAttenuationSilence = -10000;
@@ -60,6 +65,7 @@ struct SoundStream {
   std::atomic<u32> finished{0};
 
   std::mutex lock;  // guards the requests and parameters below
+  std::condition_variable openedCv;  // the thread got past opening the entry (or gave up)
   u32 stopRequest = 0;
   u32 paused = 0;
   u32 pauseTime = 0;       // clock at the last pause
@@ -126,6 +132,10 @@ i32 PanToAttenuation(i32 pan);
 // The thread's steps, and the Ogg callbacks over an archive entry.
 void StreamThreadProc(SoundStream* stream);
 bool StreamStep(SoundStream* stream);    // one tick; false once the stream is over
+// How long the thread sleeps after a tick: a tick while anything moves (the
+// ring filling or draining, a fade, a tween, a request, a pause), a rest
+// while the ring is full and the stream only plays on.
+u32 StreamRestMs(SoundStream* stream);
 void StreamFinish(SoundStream* stream);  // the ring goes, once
 int OpenOggStream(SoundStream* stream);
 int DecodeOggChunk(SoundStream* stream);

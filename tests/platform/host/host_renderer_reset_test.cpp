@@ -43,7 +43,8 @@ namespace {
 // On a display the software renderer draws into the window's own picture,
 // which keeps what it was given: each present gives it only what was drawn on
 // the back buffer since the last one, so whatever reached the back buffer
-// must have reached the window too.
+// must have reached the window too. Rows that hold what the window shows
+// already are not sent again.
 TEST(HostRendererWindow, TheWindowEndsAsTheBackBufferAfterEveryPresent) {
   TempXdgHome home;
   HostRendererAllowCanvas(false);
@@ -57,10 +58,14 @@ TEST(HostRendererWindow, TheWindowEndsAsTheBackBufferAfterEveryPresent) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
         reinterpret_cast<u32*>(s->pixels + y * s->pitch)[x] = (u32(x * 31 + y * 17) + seed) * 2654435761u;
+    HostMarkSurfaceWritten(s, Rect{0, 0, kW, kH});
   };
+  // sends: whether the window is given pixels at all; a redraw of what it
+  // shows already gives it none.
   struct Step {
     const char* name;
     std::function<void()> draw;
+    bool sends = true;
   };
   HostTexture* small = HostCreateTexture(40, 30, 0);
   ASSERT_NE(small, nullptr);
@@ -81,7 +86,27 @@ TEST(HostRendererWindow, TheWindowEndsAsTheBackBufferAfterEveryPresent) {
          HostUploadSurfaceToBack(s, &a);
          HostUploadSurfaceToBack(s, &b);
        }},
-      {"nothing drawn", [] {}},
+      {"nothing drawn", [] {}, false},
+      {"another whole upload", [&] {
+         paint(5);
+         const Rect all{0, 0, kW, kH};
+         HostUploadSurfaceToBack(s, &all);
+       }},
+      {"the same picture put again", [&] {
+         const Rect all{0, 0, kW, kH};
+         HostUploadSurfaceToBack(s, &all);
+       }, false},
+      {"one row changed in a whole upload", [&] {
+         reinterpret_cast<u32*>(s->pixels + 123 * s->pitch)[200] ^= 0x00FFFFFFu;
+         const Rect all{0, 0, kW, kH};
+         HostUploadSurfaceToBack(s, &all);
+       }},
+      {"the first and last rows changed", [&] {
+         reinterpret_cast<u32*>(s->pixels)[0] ^= 0x00010101u;
+         reinterpret_cast<u32*>(s->pixels + (kH - 1) * s->pitch)[kW - 1] ^= 0x00010101u;
+         const Rect all{0, 0, kW, kH};
+         HostUploadSurfaceToBack(s, &all);
+       }},
       {"a clear", [] { HostClearTarget(0x00336699); }},
       {"a texture copied", [&] {
          paint(4);
@@ -107,7 +132,9 @@ TEST(HostRendererWindow, TheWindowEndsAsTheBackBufferAfterEveryPresent) {
     SCOPED_TRACE(step.name);
     ASSERT_EQ(HostSetRenderTarget(nullptr), 1);
     step.draw();
+    const u32 updates = HostRendererWindowUpdates();
     ASSERT_EQ(HostRendererPresent(1), 1);
+    EXPECT_EQ(HostRendererWindowUpdates() - updates, step.sends ? 1u : 0u);
     ASSERT_EQ(HostSetRenderTarget(nullptr), 1);
     ASSERT_EQ(HostReadTargetPixels(nullptr, back.data(), kW * 4), 1);
     ASSERT_EQ(SDL_ConvertPixels(kW, kH, shown->format->format, shown->pixels, shown->pitch, SDL_PIXELFORMAT_RGB888,

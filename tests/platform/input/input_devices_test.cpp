@@ -256,3 +256,31 @@ TEST_F(PollerTest, TimerThreadPollsOnItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The poller sleeps while nothing changes and wakes at a change; a press
+// let go before the poll that saw it is held for a snapshot and then let go
+// without any further input (the poll after it still comes).
+TEST_F(PollerTest, TimerThreadSeesAQuickPressHeldThenLetGo) {
+  Start();
+  StartInputTimer();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  HostInputKey(kReturnCode, 1);
+  HostInputKey(kReturnCode, 0);
+  bool held = false;
+  for (int i = 0; i < 200 && !held; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Snapshot();
+    held = (KeyboardInput.held & kKeyBitReturn) != 0;
+  }
+  EXPECT_TRUE(held);
+  for (int i = 0; i < 200 && (KeyboardInput.held & kKeyBitReturn); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Snapshot();
+  }
+  EXPECT_EQ(KeyboardInput.held, 0u);
+  EXPECT_EQ(KeyboardInput.released, kKeyBitReturn);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/files/arc_writer.h"
 #include "platform/host/host_clock.h"
+#include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_system.h"
 #include "state/user_settings.h"
 #include "support/sound_fixture.h"
@@ -53,5 +54,40 @@ TEST(SoundThreads, MainThreadControlsRunningStreams) {
   DeleteSoundSystem(SoundSystemObject);
   SoundSystemObject = nullptr;
   std::filesystem::remove_all(dir);
+}
+}  // namespace
+
+namespace {
+// A stream's thread rests longer only while nothing it does can be heard to
+// change: anything that moves keeps it at a tick.
+TEST(SoundThreads, AStreamRestsOnlyWhileItOnlyPlaysOn) {
+  struct Case {
+    const char* what;
+    void (*change)(SoundStream*);
+    u32 restMs;
+  };
+  const Case cases[] = {
+      {"playing on with a full ring", [](SoundStream*) {}, kStreamRestMs},
+      {"the ring not yet full", [](SoundStream* s) { s->chunkReady = 0; }, kStreamTickMs},
+      {"not yet started playing", [](SoundStream* s) { s->firstPlayPending = 1; }, kStreamTickMs},
+      {"fading", [](SoundStream* s) { s->fade = -1; }, kStreamTickMs},
+      {"a volume asked for", [](SoundStream* s) { s->volumeChangeRequested = 1; }, kStreamTickMs},
+      {"a pan asked for", [](SoundStream* s) { s->panChanged = 1; }, kStreamTickMs},
+      {"paused", [](SoundStream* s) { s->paused = 1; }, kStreamTickMs},
+      {"asked to stop", [](SoundStream* s) { s->stopRequest = 1; }, kStreamTickMs},
+      {"draining its end", [](SoundStream* s) { s->state = kStreamDraining; }, kStreamTickMs},
+      {"in its start delay", [](SoundStream* s) { s->phase = 0; }, kStreamTickMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoundStream s;
+    s.phase = 2;
+    s.state = kStreamPlaying;
+    s.chunkReady = 1;
+    s.firstPlayPending = 0;
+    c.change(&s);
+    EXPECT_EQ(StreamRestMs(&s), c.restMs);
+  }
+  EXPECT_LT(kStreamRestMs, 120u) << "the mixer holds 120 ms in hand";
 }
 }  // namespace
