@@ -6,11 +6,10 @@
 #include "platform/graphics/chips.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/graphics/transition_state.h"
 #include "platform/host/host_surface.h"
+#include "platform/platform_hooks.h"
 #include "screens/system_ui_flags.h"
-#include "screens/yes_no_dialog.h"
-#include "script/stage/frame_composer.h"
-#include "script/stage/stage_waits.h"
 
 namespace {
 
@@ -217,7 +216,7 @@ void DrawYesNoChips(ChipManager* m) {
   }
   DrawChipFullScreen3D(m, Slot(m, kChipSlotYesNoFilter), alpha);
   DrawChip(m, Slot(m, kChipSlotYesNoBox), kYesNoX, kYesNoY, alpha);
-  const i32 selection = YesNoSelection();
+  const i32 selection = PlatformHooks.YesNoSelection();
   for (int b = 0; b < 2; ++b) {
     const Chip* c = Slot(m, selection == b ? kChipSlotYesNoYesSelected + b : kChipSlotYesNoYes + b);
     if (c) DrawChip(m, c, kYesNoX + c->x, kYesNoY + c->y, alpha);

@@ -8,7 +8,6 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
-#include "shell/command_line.h"
 #include "shell/user_settings.h"
 
 const u8 KeyMapTable[kKeyMapSize] = {
@@ -18,6 +17,7 @@ const u8 KeyMapTable[kKeyMapSize] = {
 InputRecord KeyboardInput;
 InputRecord PadInput;
 MouseStateRecord MouseState;
+u32 NoMouseWheel;
 
 namespace {
 
