@@ -45,8 +45,8 @@ void ReadSaveBody(const u8* body);
 void MoveSavedStartTimes(u8* body, u32 deltaMs);
 
 // Fields of the body that the load uses before it reads the blocks (the
-// head's are save_layout.h's). The saved call stack (after a check): its depth, and frame k's caller name
-// and return position in the caller's body.
+// head's are save_layout.h's). The saved call stack (after a check): its
+// depth, and frame k's caller name and return position in the caller's body.
 u32 SaveBodyCallDepth(const u8* body);
 const char* SaveBodyCallerName(const u8* body, u32 frame);
 u32 SaveBodyCallReturn(const u8* body, u32 frame);
