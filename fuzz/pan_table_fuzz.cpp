@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "message/voices.h"
+#include "message/pan_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   PanTableData table;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screens/save_format.h"
+#include "screens/save_layout.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <vector>
 
+#include "message/pan_file.h"
 #include "platform/host/kelt_types.h"
 
 struct StagePlane;
@@ -23,23 +24,8 @@ extern u32 VoiceBank;
 // second voice; kind 0 character voice, 1 general voice).
 extern const u32 VoiceChannelTable[8];
 
-// "pan.dat": a u32 count, then 32-byte entries.
-struct PanEntry {
-  i32 xOffset;          // the character's horizontal offset in the picture, pixels
-  char picture[13];     // stage picture name without extension
-  char voicePrefix[15]; // voice-file prefix of the character that picture shows
-};
-static_assert(sizeof(PanEntry) == 32);
-struct PanTableData {
-  u32 count;
-  std::vector<PanEntry> entries;
-};
 extern PanTableData PanTable;  // made at game start, emptied at shut-down
 
-// Reads the table from bytes: at most as many entries as the bytes hold,
-// strings ended inside their fields. 0 for a file too short for its count
-// (the whole entries it does hold are kept).
-int ParsePanTable(const u8* data, size_t size, PanTableData* table);
 // The installation folder's "pan.dat"; a missing file leaves the table empty.
 int LoadPanTable(PanTableData* table);
 const PanEntry* FindPanEntry(const char* pictureName);

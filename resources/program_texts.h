@@ -1,6 +1,7 @@
 // The program's fixed texts, kept here as UTF-8 and turned into Shift-JIS once
 // at start-up by their users (the string table, the start-up dialog).
 #pragma once
+#include "platform/host/host_startup_dialog.h"
 
 // Names of the product, used in captions, the settings key paths and the save
 // folder. Plain ASCII, the same in both encodings.
@@ -21,24 +22,6 @@ extern const char* const kScreenResolutionUtf8;     // monitor size line
 extern const char* const kInternalResolutionUtf8;   // game picture size line
 extern const char* const kScreenCoordinatesUtf8;    // monitor rectangle line
 
-// Captions of the start-up dialog's window, frames, buttons and check boxes,
-// shown as they are (UTF-8) by the dialog's view.
-struct StartupDialogCaptions {
-  const char* monitorFrame;
-  const char* modeFrame;
-  const char* fullScreen;
-  const char* window;
-  const char* windowSizeFrame;
-  const char* scalingFrame;
-  const char* joyPadFrame;
-  const char* unDivideTexture;
-  const char* vSync;
-  const char* useCV;
-  const char* disableDialog;
-  const char* ok;
-  const char* cancel;
-  const char* safeMode;
-};
 extern const StartupDialogCaptions kStartupDialogCaptionsUtf8;
 
 // Messages of the slot saves: a save that could not be written and one that

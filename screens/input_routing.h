@@ -29,6 +29,13 @@ void OnMouseMove(i32 x, i32 y, i32 wheel);  // game coordinates, wheel > 0 away 
 void OnLeftClick(i32 x, i32 y);
 void OnRightClick();
 
+// Once per frame: who is playing with what (mouse or keys), then the four
+// handlers in their fixed order, the skip key and the cursor's glide.
+// Returns the button activity: 1 when the left button is held or the right,
+// third or fourth button went down this frame. *skipKeyHeld = a Ctrl key or
+// controller bit 13 held.
+int DispatchInput(InputRecord* keyboard, InputRecord* pad, u32 now, i32* skipKeyHeld);
+
 InputTarget RouteKeyInput(const InputRecord* keyboard, const InputRecord* pad);
 InputTarget RouteMouse();   // for position, left click and right click alike
 // The chain both share below the yes/no dialog: the script's lock, then the

@@ -493,6 +493,9 @@ constexpr int BlockIndex(std::string_view name) {
 }
 static_assert(BlockAt("StagePlane0") + sizeof(StagePlane) == BlockAt("PlaneAnim0"));
 static_assert(BlockIndex("PlaneAnim0") + 2 == BlockIndex("PlaneAnim1"));
+static_assert(BlockAt("Stamp") == kSaveStampAt && BlockAt("ScriptName") == kSaveScriptNameAt);
+static_assert(BlockAt("ScriptOffset") == kSaveScriptOffsetAt);
+static_assert(BlockAt("ChapterTitle") + kSaveChapterTitleBytes == kSaveBodyBytes);
 }  // namespace
 
 const SaveBlock* FindSaveBlock(const char* name) {
@@ -546,9 +549,6 @@ void ReadSaveBody(const u8* body) {
     if (b.read) b.read(body + b.offset);
 }
 
-u32 SaveBodyStamp(const u8* body) { return GetU32(body + BlockAt("Stamp")); }
-u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + BlockAt("ScriptOffset")); }
-const char* SaveBodyScriptName(const u8* body) { return reinterpret_cast<const char*>(body + BlockAt("ScriptName")); }
 namespace {
 const u8* SavedFrame(const u8* body, u32 frame) {
   return body + BlockAt("ScriptCallStack") + offsetof(ScriptCallStackBlock, frame) + frame * sizeof(ScriptCallFrame);
@@ -611,21 +611,4 @@ void MoveSavedStartTimes(u8* body, u32 deltaMs) {
 u32 SaveBodyEffectElapsed(const u8* body, int effect) {
   constexpr u32 a = BlockAt("EffectA") + 20, b = BlockAt("EffectB") + 20;
   return GetU32(body + (effect == 0 ? a : b));
-}
-
-bool IsPlainSaveName(const u8* field, size_t size) {
-  const char* s = reinterpret_cast<const char*>(field);
-  size_t n = strnlen(s, size);
-  if (n >= size) return false;
-  for (size_t i = 0; i < n;) {
-    u8 c = field[i];
-    if (SjisIsLead(c) && i + 1 < n) {
-      i += 2;
-      continue;
-    }
-    if (c == '/' || c == '\\' || c == ':') return false;
-    if (c == '.' && i + 1 < n && field[i + 1] == '.') return false;
-    ++i;
-  }
-  return true;
 }

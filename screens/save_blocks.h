@@ -6,11 +6,7 @@
 #include <cstddef>
 
 #include "platform/host/kelt_types.h"
-
-// Bytes of a save after its optional thumbnail.
-constexpr u32 kSaveBodyBytes = 2051433;
-// The chapter title closes the file; the save screen reads it by seeking back.
-constexpr u32 kSaveChapterTitleBytes = 68;
+#include "screens/save_layout.h"
 
 struct SaveBlock {
   const char* name;
@@ -48,13 +44,9 @@ void ReadSaveBody(const u8* body);
 // from the saving process's clock (the stamp) to this one's.
 void MoveSavedStartTimes(u8* body, u32 deltaMs);
 
-// Fields of the body that the load uses before it reads the blocks.
-u32 SaveBodyStamp(const u8* body);
-u32 SaveBodyScriptOffset(const u8* body);
-// The saved script name (NUL-terminated within its field after a check).
-const char* SaveBodyScriptName(const u8* body);
-// The saved call stack (after a check): its depth, and frame k's caller name
-// and return position in the caller's body.
+// Fields of the body that the load uses before it reads the blocks (the
+// head's are save_layout.h's). The saved call stack (after a check): its
+// depth, and frame k's caller name and return position in the caller's body.
 u32 SaveBodyCallDepth(const u8* body);
 const char* SaveBodyCallerName(const u8* body, u32 frame);
 u32 SaveBodyCallReturn(const u8* body, u32 frame);
@@ -66,8 +58,3 @@ i64 SaveBodyMoviePosition(const u8* body);
 // The x and y the script gave record `frame` (0-99) of plane `plane`'s
 // animation; reloading the frames resets them from the picture.
 Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame);
-
-// A name field a load will open as a file: NUL within size, and plain (no
-// folder separators, no "..", no drive letter), walked as Shift-JIS so that a
-// trail byte is never mistaken for a separator.
-bool IsPlainSaveName(const u8* field, size_t size);

@@ -7,17 +7,7 @@
 #include "platform/files/zel_format.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/host/kelt_types.h"
-
-// The questions; the kind picks the picture set "yesno%d".
-enum YesNoKind : i32 {
-  kYesNoOverwrite = 1,      // overwrite an existing user save
-  kYesNoTitle = 2,          // return to the title
-  kYesNoQuit = 3,           // quit the game
-  kYesNoTitleFromMenu = 4,  // the title question from item 8 of system-menu variant 2
-  kYesNoLoad = 5,           // load a save
-  kYesNoQuickLoad = 6,      // load a quick save (slots 101-199)
-  kYesNoResetSettings = 7,  // restore the default settings
-};
+#include "screens/yes_no_kinds.h"
 
 // Selections.
 enum : i32 { kYesNoNone = -1, kYesNoYes = 0, kYesNoNo = 1, kYesNoCancelled = 3 };

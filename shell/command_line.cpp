@@ -5,7 +5,6 @@
 #include "platform/host/sjis.h"
 
 u32 ForceStartupDialog;
-u32 NoMouseWheel;
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/host/kelt_types.h"
+#include "platform/input/input_devices.h"
 
 extern u32 ForceStartupDialog;  // "/s"
-extern u32 NoMouseWheel;        // "/w"
+// "/w" sets NoMouseWheel (platform/input/input_devices.h).
 
 // Reads the command line (Shift-JIS, program name not included). startName
 // holds kPathBytes bytes and is zeroed by the caller; it receives the save

@@ -103,12 +103,6 @@ void DestroyDialog(StartupDialog* dlg) {
 
 }  // namespace
 
-void SetTrackBarPos(StartupDialog* dlg, u32 pos) {
-  if (pos < dlg->trackMin) pos = dlg->trackMin;
-  if (pos > dlg->trackMax) pos = dlg->trackMax;
-  dlg->trackPos = pos;
-}
-
 void UpdateSizeLabels(StartupDialog* dlg) {
   DisplaySize s = GetWindowSizeForStep(dlg->trackPos);
   dlg->sizeLabel = std::to_string(s.Width) + " x " + std::to_string(s.Height) + Sjis(kSizeLabelPixelsUtf8);
@@ -177,12 +171,22 @@ int StartupDialogProc(StartupDialog* dlg, StartupDialogMessage msg, int controlI
   return 0;
 }
 
+namespace {
+int ProcForWindow(StartupDialogControls* controls, StartupDialogMessage msg, int controlId) {
+  return StartupDialogProc(static_cast<StartupDialog*>(controls), msg, controlId);
+}
+}  // namespace
+
+HostStartupDialogModel StartupDialogWindowModel(StartupDialog* dlg) {
+  return HostStartupDialogModel{dlg, &ProcForWindow, kProductFullTitle, &kStartupDialogCaptionsUtf8};
+}
+
 int RunStartupDialog(void* instance) {
   DisplaySettings ds = {};
   LoadDisplaySettings(&ds);
   if (ds.DisableDialog && !ForceStartupDialog) return 0;
   StartupDialog dlg = {};
-  if (HostIsHeadless() || !HostRunStartupDialog(&dlg)) {
+  if (HostIsHeadless() || !HostRunStartupDialog(StartupDialogWindowModel(&dlg))) {
     // Nobody to ask: accept what the dialog would have shown.
     dlg = StartupDialog{};
     StartupDialogProc(&dlg, kDlgMsgInit, 0);

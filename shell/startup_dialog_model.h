@@ -6,57 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_startup_dialog.h"
 #include "platform/host/kelt_types.h"
 #include "state/display_settings.h"
 #include "state/monitor_list.h"
 
-// Control ids.
-enum StartupDialogControl : int {
-  kDlgOk = 1,
-  kDlgCancel = 2,
-  kDlgSafeMode = 4,              // hidden button
-  kDlgMonitorList = 1001,
-  kDlgUnDivideTexture = 1003,    // check box
-  kDlgFullScreenRadio = 1004,
-  kDlgWindowRadio = 1005,
-  kDlgSizeTrackBar = 1006,
-  kDlgSizeLabel = 1007,
-  kDlgAspectLabel = 1008,
-  kDlgScalingList = 1009,
-  kDlgVSync = 1010,              // check box
-  kDlgMonitorInfo = 1011,
-  kDlgDisableDialog = 1012,      // check box
-  kDlgJoyPadList = 1013,
-  kDlgUseCV = 1014,              // check box
-};
-
-enum StartupDialogMessage {
-  kDlgMsgInit,     // the dialog is about to show
-  kDlgMsgCommand,  // a button was pressed or list 1001's selection changed (controlId)
-  kDlgMsgScroll,   // the track bar moved
-  kDlgMsgDestroy,  // the dialog is going away (after every end)
-};
-
-// Texts are Shift-JIS. Lists hold their entries and the selected index (-1
-// none); check boxes and radio buttons 0/1.
-struct StartupDialog {
-  std::vector<std::string> monitorEntries;
-  int monitorSel;
-  std::vector<std::string> scalingEntries;
-  int scalingSel;
-  std::vector<std::string> joyPadEntries;
-  int joyPadSel;
-  u32 trackMin, trackMax, trackPos;
-  u32 fullScreenOn, windowOn;
-  u32 unDivideTextureOn, vSyncOn, disableDialogOn, useCVOn;
-  std::string sizeLabel, aspectLabel, monitorInfo;
-  u32 okEnabled;
-
+// The dialog: its controls' states (the host's window shows them) and what
+// the procedure keeps beside them.
+struct StartupDialog : StartupDialogControls {
   MonitorList monitors;     // built once, while the dialog is open
   u32 monitorsBuilt;
   DisplaySettings loaded;   // what the key held when the dialog opened
-  u32 ended;                // the dialog was ended ...
-  int endCode;              // ... with 1 (OK, safe mode) or 0 (cancel)
+  int endCode;              // how it was ended: 1 (OK, safe mode) or 0 (cancel)
 };
 
 // The dialog procedure. Returns 1 when it handled the message.
@@ -67,8 +28,10 @@ void UpdateSizeLabels(StartupDialog* dlg);
 // monitor's work area; position 0) and whether OK is enabled.
 void UpdateAdapterInfo(StartupDialog* dlg);
 
-// Sets the track bar's position as the control does: kept within its range.
-void SetTrackBarPos(StartupDialog* dlg, u32 pos);
+// The dialog as the host's window takes it: its states, its procedure and
+// the program's captions.
+HostStartupDialogModel StartupDialogWindowModel(StartupDialog* dlg);
+
 
 // Shows the dialog unless the display settings switch it off and "/s" did
 // not ask for it; saves what its controls show when it closes. Without a

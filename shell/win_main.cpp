@@ -31,6 +31,7 @@
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
+#include "screens/input_routing.h"
 #include "script/stage/frame_composer.h"
 #include "script/vm/game_tick.h"
 #include "script/vm/script_interpreter.h"

@@ -10,7 +10,7 @@
 
 #include "platform/files/png_file.h"
 #include "platform/host/host_files.h"
-#include "script/stage/weather_internal.h"
+#include "script/stage/petal_cells.h"
 #include "tools/asset_command.h"
 #include "tools/asset_demo_draw.h"
 

@@ -12,7 +12,7 @@
 #include "platform/files/zel_reader.h"
 #include "platform/files/zel_writer.h"
 #include "platform/host/host_files.h"
-#include "screens/yes_no_dialog.h"
+#include "screens/yes_no_kinds.h"
 #include "tools/asset_command.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
-#include "script/stage/effect_manager.h"
+#include "script/stage/mat_file.h"
 #include "tools/asset_command.h"
 #include "tools/demo_image.h"
 

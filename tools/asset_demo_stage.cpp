@@ -16,7 +16,7 @@
 
 #include "platform/files/png_file.h"
 #include "platform/host/host_files.h"
-#include "script/stage/plane_anim.h"
+#include "script/stage/anm_file.h"
 #include "tools/asset_command.h"
 #include "tools/demo_image.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "message/voices.h"
+#include "message/pan_file.h"
 #include "platform/files/ogg_writer.h"
 #include "platform/host/host_files.h"
 #include "tools/asset_command.h"

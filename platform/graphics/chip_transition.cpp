@@ -6,11 +6,10 @@
 #include "platform/graphics/chips.h"
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/graphics/transition_state.h"
 #include "platform/host/host_surface.h"
+#include "platform/platform_hooks.h"
 #include "state/system_ui_flags.h"
-#include "screens/yes_no_dialog.h"
-#include "script/stage/frame_composer.h"
-#include "script/stage/stage_waits.h"
 
 namespace {
 
@@ -217,7 +216,7 @@ int YesNoChipParts(ChipManager* m, ChipBoxPart parts[kChipBoxParts], float* alph
   }
   parts[0] = ChipBoxPart{Slot(m, kChipSlotYesNoFilter), 0, 0, 1};
   parts[1] = ChipBoxPart{Slot(m, kChipSlotYesNoBox), kYesNoX, kYesNoY, 0};
-  const i32 selection = YesNoSelection();
+  const i32 selection = PlatformHooks.YesNoSelection();
   for (int b = 0; b < 2; ++b) {
     Chip* c = Slot(m, selection == b ? kChipSlotYesNoYesSelected + b : kChipSlotYesNoYes + b);
     // A placement from the file that would not fit the screen's coordinates

@@ -131,9 +131,9 @@ void HostMovieLoopbackClose() {
   if (MovieSlot.api) static_cast<const HostMovieModule*>(MovieSlot.api)->loopbackClose();
 }
 
-bool HostRunStartupDialog(StartupDialog* dlg) {
+bool HostRunStartupDialog(const HostStartupDialogModel& model) {
   const HostDialogModule* m = HostDialogModuleApi();
-  return m ? m->run(dlg) : false;
+  return m ? m->run(model) : false;
 }
 void HostSetStartupDialogScript(HostDialogScript script) {
   if (const HostDialogModule* m = HostDialogModuleApi()) m->setScript(script);

@@ -45,7 +45,7 @@ struct HostMovieModule {
 // (host_message_box.h). messageBox takes UTF-8 texts and gives 0 when the
 // toolkit cannot show a window.
 struct HostDialogModule {
-  bool (*run)(StartupDialog* dlg);
+  bool (*run)(const HostStartupDialogModel& model);
   void (*setScript)(HostDialogScript script);
   void (*setValue)(int controlId, int value);
   void (*click)(int controlId);

@@ -11,13 +11,12 @@
 #include "platform/host/host_module.h"
 #include "platform/host/host_startup_dialog.h"
 #include "platform/host/sjis.h"
-#include "shell/startup_dialog_model.h"
-#include "resources/program_texts.h"
 
 namespace {
 
 struct View {
-  StartupDialog* dlg = nullptr;
+  HostStartupDialogModel model = {};
+  StartupDialogControls* dlg = nullptr;
   GtkWidget* window = nullptr;
   std::map<int, GtkWidget*> controls;
   bool syncing = false;  // widgets are being set from the model: no echo
@@ -38,7 +37,7 @@ void FillCombo(GtkWidget* combo, const std::vector<std::string>& entries, int se
 }
 
 void SyncFromModel(View* v) {
-  StartupDialog* d = v->dlg;
+  StartupDialogControls* d = v->dlg;
   v->syncing = true;
   FillCombo(v->controls[kDlgMonitorList], d->monitorEntries, d->monitorSel);
   FillCombo(v->controls[kDlgScalingList], d->scalingEntries, d->scalingSel);
@@ -62,7 +61,7 @@ void SyncFromModel(View* v) {
 }
 
 void Send(View* v, StartupDialogMessage msg, int id) {
-  StartupDialogProc(v->dlg, msg, id);
+  v->model.proc(v->dlg, msg, id);
   if (v->dlg->ended) {
     if (g_main_loop_is_running(v->loop)) g_main_loop_quit(v->loop);
     return;
@@ -155,9 +154,9 @@ GtkWidget* Check(View* v, int id, const char* caption) {
 }
 
 void Build(View* v) {
-  const StartupDialogCaptions& cap = kStartupDialogCaptionsUtf8;
+  const StartupDialogCaptions& cap = *v->model.captions;
   v->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(v->window), kProductFullTitle);
+  gtk_window_set_title(GTK_WINDOW(v->window), v->model.title);
   gtk_window_set_resizable(GTK_WINDOW(v->window), FALSE);
   gtk_window_set_position(GTK_WINDOW(v->window), GTK_WIN_POS_CENTER);
   gtk_window_set_modal(GTK_WINDOW(v->window), TRUE);
@@ -238,13 +237,16 @@ gboolean RunScript(gpointer) {
 
 }  // namespace
 
-bool HostRunStartupDialog(StartupDialog* dlg) {
+bool HostRunStartupDialog(const HostStartupDialogModel& model) {
+  if (!model.controls || !model.proc || !model.title || !model.captions) return false;
   if (!gtk_init_check(nullptr, nullptr)) return false;
+  StartupDialogControls* dlg = model.controls;
   View v;
+  v.model = model;
   v.dlg = dlg;
   v.loop = g_main_loop_new(nullptr, FALSE);
   Build(&v);
-  StartupDialogProc(dlg, kDlgMsgInit, 0);
+  model.proc(dlg, kDlgMsgInit, 0);
   SyncFromModel(&v);
   gtk_widget_show_all(v.window);
   gtk_widget_grab_default(v.controls[kDlgOk]);
@@ -255,7 +257,7 @@ bool HostRunStartupDialog(StartupDialog* dlg) {
   if (!dlg->ended) g_main_loop_run(v.loop);
   g_source_remove_by_user_data(&v);
   Current = nullptr;
-  StartupDialogProc(dlg, kDlgMsgDestroy, 0);
+  model.proc(dlg, kDlgMsgDestroy, 0);
   gtk_widget_destroy(v.window);
   while (gtk_events_pending()) gtk_main_iteration();
   g_main_loop_unref(v.loop);

@@ -6,7 +6,7 @@
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_input_script.h"
 #include "platform/graphics/screen_fit.h"
-#include "message/message_draw.h"
+#include "platform/platform_hooks.h"
 #include "state/shell_state.h"
 #include "state/user_settings.h"
 
@@ -84,7 +84,7 @@ void ReadCursorPosition() {
 }
 
 void UpdateCursorAutoHide(u32 dt, int buttonActivity) {
-  OnMouseMoveLinks(CursorState.gameX, CursorState.gameY);
+  PlatformHooks.TrackCursorOverLinks(CursorState.gameX, CursorState.gameY);
   const i32 x = CursorState.clientX, y = CursorState.clientY;
   const bool inside = x >= 0 && x < ClientWidth && y >= 0 && y < ClientHeight;
   if (inside && x == CursorState.lastX && y == CursorState.lastY && buttonActivity == 0) {

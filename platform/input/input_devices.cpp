@@ -9,7 +9,6 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_input_script.h"
-#include "shell/command_line.h"
 #include "state/user_settings.h"
 
 const u8 KeyMapTable[kKeyMapSize] = {
@@ -19,6 +18,7 @@ const u8 KeyMapTable[kKeyMapSize] = {
 InputRecord KeyboardInput;
 InputRecord PadInput;
 MouseStateRecord MouseState;
+u32 NoMouseWheel;
 
 namespace {
 

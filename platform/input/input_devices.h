@@ -52,6 +52,8 @@ inline constexpr u32 PadBit(int n) { return 1u << n; }
 extern InputRecord KeyboardInput;
 extern InputRecord PadInput;
 extern MouseStateRecord MouseState;
+// Set by the command line's "/w": the wheel is read as never turned.
+extern u32 NoMouseWheel;
 
 // Opens the devices. forceFeedback (JoyPad 3) demands a controller with force
 // feedback. Non-zero on success (-1: the mouse could not be read yet), 0 on failure.

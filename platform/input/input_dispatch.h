@@ -1,5 +1,5 @@
-// Once per frame: who is playing with what (mouse or keys), the four input
-// handlers in their fixed order, the skip key, and the cursor's state.
+// The cursor's state and who is playing with what (mouse or keys), which the
+// frame's input dispatch (screens/input_routing.h) keeps up to date.
 #pragma once
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_devices.h"
@@ -29,10 +29,6 @@ extern u32 MouseActive;
 // 0 arrow, 1 hand: the cursor the window shows (the link hover changes it).
 extern u32 CursorKind;
 
-// Returns the button activity: 1 when the left button is held or the right,
-// third or fourth button went down this frame. *skipKeyHeld = a Ctrl key or
-// controller bit 13 held.
-int DispatchInput(InputRecord* keyboard, InputRecord* pad, u32 now, i32* skipKeyHeld);
 // After the frame: the cursor hides once it has rested for the CursorTime
 // setting's idle time, and shows again on a move.
 void UpdateCursorAutoHide(u32 dt, int activity);

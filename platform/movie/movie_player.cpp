@@ -9,10 +9,10 @@
 #include "platform/graphics/display_state.h"
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
+#include "platform/graphics/transition_state.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_movie.h"
 #include "platform/host/host_surface.h"
-#include "script/stage/stage_waits.h"
 #include "state/user_settings.h"
 
 namespace {

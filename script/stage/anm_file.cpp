@@ -1,6 +1,4 @@
-// The ".anm" file of plane animations: a 13-byte picture name, then 100
-// sequences of a loop word and 100 entries of frame, duration and fade.
-#include "script/stage/plane_anim.h"
+#include "script/stage/anm_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,28 +8,14 @@
 
 #include "platform/files/zel_format.h"
 #include "platform/host/kelt_types.h"
+#include "script/stage/mat_file.h"
 
 constexpr int kEffectDefinitionSlots = 3;
 constexpr int kEffectInstances = 16;
-constexpr int kEffectMaxFrames = 30;
-constexpr int kEffectMaxSteps = 100;
-constexpr u32 kMatFileBytes = 820;
 constexpr u32 kEffectNameBytes = 13;     // a definition name in a save: 12 bytes and the NUL
 constexpr u32 kEffectSaveBytes = 1011;
 // Summed step durations are capped so that a pass fits the u32 clock with room.
 constexpr u32 kEffectMaxTotalMs = 0x3fffffff;
-
-// The ".mat" file: 205 little-endian words.
-struct MatFile {
-  i32 passCount;    // 0 and 1 one pass, negative endless
-  u32 flags;        // AlphaBlit flags; the mask flag (2) makes the loader read one mask per frame
-  u32 stepCount;    // 1-100
-  u32 fadeInMode;   // 1: the first step fades in (cleared after the first pass)
-  u32 endMode;      // 1: the last step fades out; 2: hold the last step until stopped
-  u32 frame[kEffectMaxSteps];       // frame 0-29 of each step
-  u32 durationMs[kEffectMaxSteps];  // each step's length
-};
-static_assert(sizeof(MatFile) == kMatFileBytes);
 
 struct EffectDefinition {
   u32 firstSlot;  // surface slot of frame 0
@@ -71,12 +57,6 @@ extern EffectManagerObject* EffectManager;  // made at game start
 void CreateEffectManager();
 void DeleteEffectManager();  // definitions released (game shut-down)
 u32 EffectManagerExists();
-
-// Parses an 820-byte ".mat" image; 0 when a word is out of range (step count
-// 0 or above 100, a used frame above 29).
-int ParseMatFile(const u8* bytes, size_t size, MatFile* out);
-// The 820 bytes of a step table (the asset tool writes them).
-void EncodeMatFile(const MatFile& mat, u8* out);
 
 // Loads "<name>.mat" and its frames (and masks when the mask flag is set)
 // from "effect.arc" into definition slot 0-2. 1, or 0 with the slot empty.

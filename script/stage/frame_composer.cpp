@@ -337,11 +337,6 @@ void FrameSteps(u32 dtMs, int* steps, int* rawSteps) {
   *steps = int(std::min<u32>(raw, 8));
 }
 
-void ExchangeCaptureSlots() {
-  TransitionState.shownSlot = TransitionState.nextSlot;
-  TransitionState.nextSlot = TransitionState.nextSlot == kSlotCaptureFirst ? kSlotCaptureSecond : kSlotCaptureFirst;
-}
-
 void DrawFrame(u32 dtMs, u32 nowMs, i32 skipKeyHeld) {
   int steps = 1, rawSteps = 1;
   FrameSteps(dtMs, &steps, &rawSteps);

@@ -2,6 +2,7 @@
 // pass of the main loop and in which order, and the final pass that takes
 // the picture onto the back buffer.
 #pragma once
+#include "platform/graphics/transition_state.h"  // the capture pair the frame turns between
 #include "platform/host/kelt_types.h"
 
 // One frame. dtMs: length of the previous main-loop pass; nowMs: the clock
@@ -10,9 +11,6 @@ void DrawFrame(u32 dtMs, u32 nowMs, i32 skipKeyHeld);
 
 // After a display reset: the stage and the open screen drawn again.
 void RestoreDisplayAssets();
-
-// The shown capture slot takes the next one's number; the next becomes the other of 9 and 10.
-void ExchangeCaptureSlots();
 
 // Frame-counted steps of a frame: dt / 15, at least 1; steps at most 8.
 void FrameSteps(u32 dtMs, int* steps, int* rawSteps);

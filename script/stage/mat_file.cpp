@@ -1,5 +1,4 @@
-// The ".mat" step table of timed effects: 205 little-endian words.
-#include "script/stage/effect_manager.h"
+#include "script/stage/mat_file.h"
 
 #include "platform/files/byte_order.h"
 

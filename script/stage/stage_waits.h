@@ -3,21 +3,8 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/graphics/transition_state.h"
 #include "platform/host/kelt_types.h"
-
-// The running screen transition and the capture pair (not saved).
-struct TransitionStateBlock {
-  u32 on;
-  u32 step;
-  u32 kind;
-  u32 shownSlot;     // 9 or 10
-  u32 nextSlot;      // the other one
-  u32 startTime;     // ms clock
-  u32 durationMs;
-  u32 timeLimitMs;   // 0 = none
-  u32 firstStepDone; // the skip rules were applied at the first step
-};
-extern TransitionStateBlock TransitionState;
 
 // Plane motion (effect A) and plane tween (effect B); saved in slot files.
 struct PlaneEffectStateBlock {

@@ -8,7 +8,7 @@
 
 #include "platform/host/sjis.h"
 #include "script/vm/script_asm_common.h"
-#include "script/vm/script_file.h"
+#include "script/vm/zsr_file.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-// The bytes of a ".zsr" script file and the names scripts may have: what the
-// assembler writes and the loader reads, kept apart from the running script.
-#include "script/vm/script_file.h"
+#include "script/vm/zsr_file.h"
 
 #include <cstring>
 

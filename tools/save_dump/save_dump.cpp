@@ -11,8 +11,7 @@
 #include "platform/host/sjis.h"
 #include "screens/save_blocks.h"
 #include "screens/save_files.h"
-#include "screens/save_format.h"
-#include "script/vm/script_file.h"
+#include "screens/save_layout.h"
 #include "state/user_settings_data.h"
 
 namespace {

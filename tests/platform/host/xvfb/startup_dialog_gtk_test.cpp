@@ -45,7 +45,7 @@ class StartupDialogGtk : public testing::Test {
 TEST_F(StartupDialogGtk, ControlsChangedAndAcceptedAreSaved) {
   HostSetStartupDialogScript(ChangeAndAccept);
   StartupDialog dlg = {};
-  if (!HostRunStartupDialog(&dlg)) GTEST_SKIP() << "no display";
+  if (!HostRunStartupDialog(StartupDialogWindowModel(&dlg))) GTEST_SKIP() << "no display";
   EXPECT_EQ(dlg.endCode, 1);
   EXPECT_EQ(SizeLabelSeen, "1376 x 774 ピクセル");
   DisplaySettings ds = {};
@@ -64,7 +64,7 @@ TEST_F(StartupDialogGtk, ControlsChangedAndAcceptedAreSaved) {
 TEST_F(StartupDialogGtk, CancelStillSavesWhatTheControlsShowed) {
   HostSetStartupDialogScript(Cancel);
   StartupDialog dlg = {};
-  if (!HostRunStartupDialog(&dlg)) GTEST_SKIP() << "no display";
+  if (!HostRunStartupDialog(StartupDialogWindowModel(&dlg))) GTEST_SKIP() << "no display";
   EXPECT_EQ(dlg.endCode, 0);
   DisplaySettings ds = {};
   ASSERT_EQ(LoadDisplaySettings(&ds), 1);
@@ -76,9 +76,33 @@ TEST_F(StartupDialogGtk, AStopSignalCancelsTheDialog) {
   HostInstallSignalHandlers();
   HostSetStartupDialogScript(Interrupt);
   StartupDialog dlg = {};
-  if (!HostRunStartupDialog(&dlg)) GTEST_SKIP() << "no display";
+  if (!HostRunStartupDialog(StartupDialogWindowModel(&dlg))) GTEST_SKIP() << "no display";
   EXPECT_TRUE(dlg.ended);
   EXPECT_EQ(dlg.endCode, 0);
+}
+
+// The window is given its model whole: a model missing a piece shows nothing
+// and leaves the controls as they were, display or none.
+TEST_F(StartupDialogGtk, AModelMissingAPieceShowsNoWindow) {
+  HostSetStartupDialogScript(Cancel);
+  StartupDialog dlg = {};
+  const HostStartupDialogModel whole = StartupDialogWindowModel(&dlg);
+  const struct {
+    const char* missing;
+    void (*drop)(HostStartupDialogModel*);
+  } cases[] = {
+      {"controls", [](HostStartupDialogModel* m) { m->controls = nullptr; }},
+      {"procedure", [](HostStartupDialogModel* m) { m->proc = nullptr; }},
+      {"title", [](HostStartupDialogModel* m) { m->title = nullptr; }},
+      {"captions", [](HostStartupDialogModel* m) { m->captions = nullptr; }},
+  };
+  for (const auto& c : cases) {
+    HostStartupDialogModel model = whole;
+    c.drop(&model);
+    EXPECT_FALSE(HostRunStartupDialog(model)) << c.missing;
+    EXPECT_FALSE(dlg.ended) << c.missing;
+    EXPECT_TRUE(dlg.monitorEntries.empty()) << c.missing;
+  }
 }
 
 }  // namespace

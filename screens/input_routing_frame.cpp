@@ -1,10 +1,8 @@
-// The per-frame input dispatch.
-#include "platform/input/input_dispatch.h"
-
+// The per-frame input dispatch: who plays with what, then the four handlers.
 #include "platform/input/cursor.h"
 #include "screens/backlog_screen.h"
-#include "script/vm/click_map.h"
 #include "screens/input_routing.h"
+#include "script/vm/click_map.h"
 
 namespace {
 constexpr u32 kSkipKeys = kKeyBitLCtrl | kKeyBitRCtrl;

@@ -1,0 +1,13 @@
+// The screens and the message window answer what the platform services ask.
+#include "message/message_draw.h"
+#include "platform/platform_hooks.h"
+#include "screens/yes_no_dialog.h"
+
+namespace {
+struct FillPlatformHooks {
+  FillPlatformHooks() {
+    PlatformHooks.YesNoSelection = &YesNoSelection;
+    PlatformHooks.TrackCursorOverLinks = &OnMouseMoveLinks;
+  }
+} const kFillPlatformHooks;
+}  // namespace
