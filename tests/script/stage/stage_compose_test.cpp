@@ -286,6 +286,9 @@ TEST_F(StageCompose, ExtraPictureOnlyWithItsPlaneAndMask) {
 }
 
 TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
+  // The present slot is kept only while the damage aid checks the frames.
+  const bool aid = HostDamageCheck();
+  HostSetDamageCheck(true);
   BusyScene();
   PlaneMotionState.on = 0;  // a running plane effect composes every frame
   ComposeStage(0);
@@ -309,6 +312,7 @@ TEST_F(StageCompose, DrawFrameShowsTheStageAndComposesOnlyWhenDirty) {
   DrawFrame(16, HostTimeMs(), 0);
   EXPECT_EQ(shown, TransitionState.shownSlot);
   EXPECT_EQ(At(int(shown), 640, 360), At(kSlotScreenImage, 640, 360));
+  HostSetDamageCheck(aid);
 }
 
 TEST_F(StageCompose, OpenScreenKeepsTheStage) {
