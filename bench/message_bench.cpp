@@ -17,7 +17,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "shell/user_settings.h"
-#include "script/stage/frame_composer.h"
+#include "screens/frame_composer.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_assembler.h"
 #include "script/vm/script_file.h"

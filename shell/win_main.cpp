@@ -17,6 +17,7 @@
 #include "platform/movie/movie_player.h"
 #include "shell/command_line.h"
 #include "shell/cpu_features.h"
+#include "shell/hook_check.h"
 #include "state/display_settings.h"
 #include "shell/main_window.h"
 #include "state/shell_state.h"
@@ -30,8 +31,8 @@
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
-#include "script/stage/frame_composer.h"
-#include "script/vm/game_tick.h"
+#include "screens/frame_composer.h"
+#include "screens/game_tick.h"
 #include "script/vm/script_interpreter.h"
 
 MainLoopCounters LoopCounters;
@@ -193,6 +194,7 @@ int RunProgram(void* instance, const char* commandLine) {
   char startName[kPathBytes];
   memset(startName, 0, sizeof(startName));
   HostInstallSignalHandlers();
+  if (!CheckHooksAtStart()) return kExitStartFailed;
 
   int instanceState = HostAcquireInstance(kProductFullTitle);
   if (instanceState == kInstanceOther) {

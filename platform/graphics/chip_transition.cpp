@@ -9,7 +9,6 @@
 #include "platform/host/host_surface.h"
 #include "screens/system_ui_flags.h"
 #include "screens/yes_no_dialog.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/stage_waits.h"
 
 namespace {

@@ -18,6 +18,8 @@ struct TransitionStateBlock {
   u32 firstStepDone; // the skip rules were applied at the first step
 };
 extern TransitionStateBlock TransitionState;
+// The shown capture slot takes the next one's number; the next becomes the other of 9 and 10.
+void ExchangeCaptureSlots();
 
 // Plane motion (effect A) and plane tween (effect B); saved in slot files.
 struct PlaneEffectStateBlock {

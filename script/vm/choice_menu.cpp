@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "message/choice_window.h"
 #include "message/message_state.h"
 #include "platform/host/sjis.h"
 #include "platform/input/cursor.h"
@@ -11,6 +10,7 @@
 #include "shell/user_settings.h"
 #include "screens/screen_framework.h"
 #include "screens/system_ui_flags.h"
+#include "script/script_hooks.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
@@ -93,7 +93,7 @@ ScriptFlow OpChoice(const ScriptRecord& rec, const ScriptContext&) {
   const bool skipping = ms.skip || ms.readSkip;
   ms.skipToggle = (!GameSettings.SelSkip && skipping) ? 1 : 0;
   // The fade is decided while the skip still runs: a skipped-to menu shows at once.
-  StartChoiceFade();
+  ScriptHooks.StartChoiceFade();
   ms.skip = ms.readSkip = 0;
   MessageWindowState.animating = 0;
   GlideCursorTo(640, 72 + (400 - 74 * i32(m.enabledCount)) / 2, kCursorGlideMs);

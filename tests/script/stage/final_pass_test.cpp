@@ -8,7 +8,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_renderer.h"
 #include "state/display_settings.h"
-#include "script/stage/frame_composer.h"
+#include "script/stage/final_pass.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
 

@@ -13,7 +13,7 @@
 #include "platform/host/host_clock.h"
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
-#include "script/stage/frame_composer.h"
+#include "screens/frame_composer.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/transitions.h"

@@ -21,7 +21,6 @@
 #include "screens/system_pictures.h"
 #include "screens/system_ui_flags.h"
 #include "script/stage/atmosphere_opcodes.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"
