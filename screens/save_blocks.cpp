@@ -10,6 +10,7 @@
 #include "message/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/byte_order.h"
+#include "platform/files/plain_name.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"
@@ -613,19 +614,3 @@ u32 SaveBodyEffectElapsed(const u8* body, int effect) {
   return GetU32(body + (effect == 0 ? a : b));
 }
 
-bool IsPlainSaveName(const u8* field, size_t size) {
-  const char* s = reinterpret_cast<const char*>(field);
-  size_t n = strnlen(s, size);
-  if (n >= size) return false;
-  for (size_t i = 0; i < n;) {
-    u8 c = field[i];
-    if (SjisIsLead(c) && i + 1 < n) {
-      i += 2;
-      continue;
-    }
-    if (c == '/' || c == '\\' || c == ':') return false;
-    if (c == '.' && i + 1 < n && field[i + 1] == '.') return false;
-    ++i;
-  }
-  return true;
-}

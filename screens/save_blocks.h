@@ -66,8 +66,3 @@ i64 SaveBodyMoviePosition(const u8* body);
 // The x and y the script gave record `frame` (0-99) of plane `plane`'s
 // animation; reloading the frames resets them from the picture.
 Point SaveBodyAnimFramePlace(const u8* body, int plane, int frame);
-
-// A name field a load will open as a file: NUL within size, and plain (no
-// folder separators, no "..", no drive letter), walked as Shift-JIS so that a
-// trail byte is never mistaken for a separator.
-bool IsPlainSaveName(const u8* field, size_t size);

@@ -16,7 +16,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/movie/movie_player.h"
-#include "screens/save_blocks.h"
+#include "platform/files/plain_name.h"
 #include "screens/system_pictures.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
