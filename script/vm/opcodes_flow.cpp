@@ -4,7 +4,6 @@
 #include "script/vm/script_commands.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/input/cursor.h"
-#include "screens/system_ui_flags.h"
 #include "script/script_hooks.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"

@@ -8,7 +8,6 @@
 #include "message/message_state.h"
 #include "shell/user_settings.h"
 #include "platform/sound/sound_system.h"
-#include "screens/screen_framework.h"
 #include "script/script_hooks.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/stage_planes.h"
