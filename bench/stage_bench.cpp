@@ -26,7 +26,7 @@
 #include "platform/graphics/system_pictures.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
-#include "script/stage/frame_composer.h"
+#include "screens/frame_composer.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_damage.h"

@@ -13,7 +13,7 @@
 #include "script/vm/script_file.h"
 #include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"
-#include "script/vm/script_tick.h"
+#include "screens/game_tick.h"
 
 namespace {
 std::string Dir() {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "message/layout.h"
+#include "message/message_hooks.h"
 #include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/host/sjis.h"
 #include "platform/sound/sound_system.h"
-#include "screens/backlog_screen.h"
 #include "state/system_ui_flags.h"
 #include "state/user_settings.h"
 #include "script/vm/choice_menu.h"
@@ -277,10 +277,10 @@ int CanReplayPageVoice() {
 int ReplayVoice(int which, int fromBar) {
   FadeOutVoiceBank(-1);
   if (Backlog.screenOpen) {
-    const BacklogEntry* e = BacklogScreenEntry();
+    const BacklogEntry* e = MessageHooks.BacklogScreenEntry();
     if (!e) return 0;
     if (GameSettings.Mute[kMuteFirstCharacter + FindVoiceCharacter(e->voice1.file)]) return 0;
-    const u32 line = BacklogScreenLine();
+    const u32 line = MessageHooks.BacklogScreenLine();
     const BacklogExtraVoice* last = nullptr;
     for (u32 k = 0; k < std::min<u32>(e->extraVoiceCount, kBacklogExtraVoices); ++k)
       if (e->extraVoice[k].startLine <= line) last = &e->extraVoice[k];
@@ -300,10 +300,6 @@ int ReplayVoice(int which, int fromBar) {
   }
   if (extras == 0) return 1;
   return PlayExtra(e->extraVoice[extras - 1], e->voice1Kind, true);
-}
-
-void OpenBacklogIfAny() {
-  if (Backlog.count > 0 && !Backlog.screenOpen) OpenBacklogScreen(0);
 }
 
 int ValidateBacklogBytes(const u8* block) {

@@ -123,8 +123,6 @@ int CanReplayPageVoice();
 // the extra record when there is one), with it open the screen's selected
 // line's. 1/0 (0 when a voice failed to start).
 int ReplayVoice(int which, int fromBar);
-// Opens the backlog screen in its history mode when an entry is held.
-void OpenBacklogIfAny();
 
 // Checks a block read from a save before it replaces the running one: the
 // ring's indexes, every string's NUL, the voice and choice counts, lines,

@@ -9,13 +9,13 @@
 #include "message/message_window.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/sound/sound_system.h"
-#include "screens/save_files.h"
 #include "state/system_ui_flags.h"
 #include "state/user_settings.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
+#include "state/play_flags.h"
 
 BarButton* BarButtons[kBarButtons];
 u32 BarHoverId;

@@ -1,7 +1,6 @@
 // What the input handlers ask of and do to the current message.
 #include <cstring>
 
-#include "screens/input_routing.h"
 #include "message/glyph_fade.h"
 #include "message/message_input.h"
 #include "state/message_state.h"
@@ -9,6 +8,7 @@
 #include "state/user_settings.h"
 #include "message/voices.h"
 #include "script/vm/script_tick.h"
+#include "state/play_flags.h"
 
 namespace {
 int TextLength() { return int(strnlen(MessageState.text, kMessageBytes - 1)); }

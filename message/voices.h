@@ -7,6 +7,7 @@
 
 #include "message/pan_file.h"
 #include "platform/host/kelt_types.h"
+#include "script/vm/script_interpreter.h"
 
 struct StagePlane;
 
@@ -63,3 +64,8 @@ extern const char* const SampleVoicePrefixTable[kVoicedCharacters];
 // The voice group (0 or 1) the settings screen mutes character c with; 0
 // outside 0-17.
 u32 VoiceGroupOf(int character);
+
+// The voice records of the script format (script_opcode_list.h).
+ScriptFlow OpVoice(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpVoice2(const ScriptRecord& rec, const ScriptContext& ctx);
+ScriptFlow OpVoiceFade(const ScriptRecord& rec, const ScriptContext& ctx);

@@ -12,6 +12,11 @@ struct PlatformHookTable {
   // The cursor rests at this game point: the message window turns it into
   // the hand over a keyword link.
   void (*TrackCursorOverLinks)(i32 x, i32 y);
+  // After the display was made again: the stage and the open screen are
+  // drawn again, and the message text rendered again (keepLayer as the
+  // message window takes it).
+  void (*RestoreDisplayAssets)();
+  void (*RenderMessageText)(int keepLayer);
 };
 
 // Zero until filled; filled before main runs.

@@ -1,6 +1,7 @@
 // The screens and the message window answer what the platform services ask.
 #include "message/message_draw.h"
 #include "platform/platform_hooks.h"
+#include "screens/frame_composer.h"
 #include "screens/yes_no_dialog.h"
 
 namespace {
@@ -8,6 +9,8 @@ struct FillPlatformHooks {
   FillPlatformHooks() {
     PlatformHooks.YesNoSelection = &YesNoSelection;
     PlatformHooks.TrackCursorOverLinks = &OnMouseMoveLinks;
+    PlatformHooks.RestoreDisplayAssets = &RestoreDisplayAssets;
+    PlatformHooks.RenderMessageText = &RenderMessageText;
   }
 } const kFillPlatformHooks;
 }  // namespace

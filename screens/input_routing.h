@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/host/kelt_types.h"
 #include "platform/input/input_devices.h"
+#include "state/play_flags.h"
 
 // Who takes an input; the handlers decide this first, then act.
 enum InputTarget : u32 {
@@ -59,7 +60,3 @@ void UpdateKeyHold(const InputRecord* keyboard, const InputRecord* pad, u32 now)
 void ExpireKeyHold(u32 now);
 // The directions that act this frame: bit 0 up, 1 down, 2 left, 3 right.
 u32 RepeatedDirections(const InputRecord* keyboard, const InputRecord* pad);
-
-// A Ctrl key or controller bit 13 was held at the last key input; the
-// interpreter and the focus-loss handling read it.
-extern u32 SkipHeldByKey;

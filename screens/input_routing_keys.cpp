@@ -31,7 +31,6 @@
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"
 
-u32 SkipHeldByKey = 0;
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include "script/stage/effect_manager.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_effect.h"

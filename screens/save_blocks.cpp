@@ -10,6 +10,7 @@
 #include "state/message_state.h"
 #include "message/message_window.h"
 #include "platform/files/byte_order.h"
+#include "platform/files/plain_name.h"
 #include "platform/host/sjis.h"
 #include "platform/movie/movie_player.h"
 #include "screens/system_data.h"

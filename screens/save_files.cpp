@@ -22,8 +22,6 @@
 #include "shell/string_table.h"
 #include "state/user_settings.h"
 
-u32 AnySaveExists = 0;
-u32 QuickSaveExists = 0;
 
 int IsSaveSlot(int slot, int isAuto) {
   if (isAuto) return slot >= 1 && slot <= 5;

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "platform/host/kelt_types.h"
+#include "state/play_flags.h"
 
 struct SaveHead;
 
-extern u32 AnySaveExists;  // any save file at all
-extern u32 QuickSaveExists;  // any of the quick-save ring
 // 1 when the save is loaded and its scene rebuilt. 0 when the file is
 // missing; 0 with the load-error message when it fails any check, in which
 // case the running game is left exactly as it was; 0 with a message when a

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/files/byte_order.h"
-#include "platform/host/sjis.h"
 
 static_assert(kSaveHeadBytes == 4 + kSavedScriptNameBytes + 4);
 static_assert(kSaveHeadBytes == kSaveScriptOffsetAt + 4);
@@ -45,20 +44,3 @@ int ParseSaveHead(const u8* head, size_t headBytes, u64 fileSize, SaveHead* out)
 u32 SaveBodyStamp(const u8* body) { return GetU32(body + kSaveStampAt); }
 u32 SaveBodyScriptOffset(const u8* body) { return GetU32(body + kSaveScriptOffsetAt); }
 const char* SaveBodyScriptName(const u8* body) { return reinterpret_cast<const char*>(body + kSaveScriptNameAt); }
-
-bool IsPlainSaveName(const u8* field, size_t size) {
-  const char* s = reinterpret_cast<const char*>(field);
-  size_t n = strnlen(s, size);
-  if (n >= size) return false;
-  for (size_t i = 0; i < n;) {
-    u8 c = field[i];
-    if (SjisIsLead(c) && i + 1 < n) {
-      i += 2;
-      continue;
-    }
-    if (c == '/' || c == '\\' || c == ':') return false;
-    if (c == '.' && i + 1 < n && field[i + 1] == '.') return false;
-    ++i;
-  }
-  return true;
-}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/files/plain_name.h"  // the name fields' check
 #include "platform/host/kelt_types.h"
 #include "script/vm/zsr_file.h"
 
@@ -51,7 +52,3 @@ u32 SaveBodyScriptOffset(const u8* body);
 // The saved script name (NUL-terminated within its field after a check).
 const char* SaveBodyScriptName(const u8* body);
 
-// A name field a load will open as a file: NUL within size, and plain (no
-// folder separators, no "..", no drive letter), walked as Shift-JIS so that a
-// trail byte is never mistaken for a separator.
-bool IsPlainSaveName(const u8* field, size_t size);

@@ -29,7 +29,6 @@
 #include "screens/system_menu.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/fairy_sparkles.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/captions.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/overlay_picture.h"

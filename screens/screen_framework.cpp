@@ -25,7 +25,6 @@
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"
 #include "script/stage/fairy_sparkles.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/stage_planes.h"

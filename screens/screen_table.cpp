@@ -68,19 +68,19 @@ constexpr u8 T = kGateTransition, F = kGateFade, N = kGateNone;
 
 const ScreenRow ScreenTable[] = {
     {"shortcut menu", kTargetShortcutMenu, ShortcutOpenNow, T, T, T, T, ShortcutMenuKeyInput, ShortcutMouse,
-     ShortcutMenuClick, ShortcutRight, DrawShortcutMenu, ShortcutMask, nullptr, 0, nullptr},
+     ShortcutMenuClick, ShortcutRight, DrawShortcutMenu, ShortcutMask, nullptr, 0, nullptr, 0},
     {"save and load screen", kTargetSaveLoad, SaveLoadOpenNow, T, T, T, T, SaveLoadKeyInput, SaveLoadMouse,
-     SaveLoadClick, SaveLoadRight, DrawSaveLoadPage, SaveLoadMask, nullptr, 1, nullptr},
+     SaveLoadClick, SaveLoadRight, DrawSaveLoadPage, SaveLoadMask, nullptr, 1, nullptr, 1},
     {"settings screen", kTargetConfig, ConfigOpenNow, T, T, N, T, ConfigKeyInput, ConfigMouse, ConfigClick,
-     ConfigRight, nullptr, ConfigMask, nullptr, 0, nullptr},
+     ConfigRight, nullptr, ConfigMask, nullptr, 0, nullptr, 1},
     {"dictionary", kTargetDictionary, DictionaryOpenNow, T, N, T, N, DictionaryKeyInput, DictionaryMouse,
-     DictionaryClick, DictionaryRight, DrawKeywordDictionary, DictionaryMask, nullptr, 0, nullptr},
+     DictionaryClick, DictionaryRight, DrawKeywordDictionary, DictionaryMask, nullptr, 0, nullptr, 0},
     {"keyword window", kTargetKeywordWindow, KeywordWindowOpenNow, T, N, T, N, KeywordWindowKeyInput,
-     KeywordWindowMouseMove, KeywordWindowClick, KeywordWindowRight, DrawKeywordWindow, KeywordWindowMask, nullptr, 0, nullptr},
+     KeywordWindowMouseMove, KeywordWindowClick, KeywordWindowRight, DrawKeywordWindow, KeywordWindowMask, nullptr, 0, nullptr, 1},
     {"backlog screen", kTargetBacklog, BacklogOpenNow, T, T, T, T, BacklogKeyInput, BacklogMouseMove,
-     OnBacklogClick, BacklogRight, DrawBacklogScreen, BacklogMask, BacklogBaseAlpha, 0, nullptr},
+     OnBacklogClick, BacklogRight, DrawBacklogScreen, BacklogMask, BacklogBaseAlpha, 0, nullptr, 0},
     {"system menu", kTargetSystemMenu, SystemMenuOpenNow, F, T | F, F, T, SystemMenuKeyInput, SystemMenuMouse,
-     SystemMenuClick, SystemMenuRight, nullptr, nullptr, nullptr, 0, SystemMenuFading},
+     SystemMenuClick, SystemMenuRight, nullptr, nullptr, nullptr, 0, SystemMenuFading, 0},
 };
 const int ScreenTableRows = int(sizeof ScreenTable / sizeof ScreenTable[0]);
 
@@ -88,6 +88,12 @@ const ScreenRow* FirstOpenScreen() {
   for (const ScreenRow& row : ScreenTable)
     if (row.isOpen()) return &row;
   return nullptr;
+}
+
+bool ScreenKeepsClockUnderBox() {
+  for (const ScreenRow& row : ScreenTable)
+    if (row.keepsClockUnderBox && row.isOpen()) return true;
+  return false;
 }
 
 const ScreenRow* ScreenRowOf(InputTarget target) {

@@ -37,6 +37,9 @@ struct ScreenRow {
   // still pending, and is drawn at once after a display reset.
   u32 holdsFrame;
   int (*fading)();  // for kGateFade: the screen's own fade runs; null: it has none
+  // A yes/no box closed over the screen leaves the game's clock and the
+  // scene behind to the screen, which paused them itself.
+  u32 keepsClockUnderBox;
 };
 
 // In the order the input handlers test them (the yes/no dialog, which takes
@@ -46,6 +49,8 @@ extern const int ScreenTableRows;
 
 // The first open row, or null when the input goes to the story.
 const ScreenRow* FirstOpenScreen();
+// Whether an open row keeps the clock under a closing yes/no box.
+bool ScreenKeepsClockUnderBox();
 // The row that takes a routing target; null for the targets that are no screen.
 const ScreenRow* ScreenRowOf(InputTarget target);
 // True when a handler of the row with this gate takes input now.

@@ -14,8 +14,6 @@
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 
-u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
-ReadCountersBlock ReadCounters;
 int SystemDataUnreadable;
 
 namespace {

@@ -9,17 +9,8 @@
 
 #include "platform/host/host_files.h"
 #include "platform/host/kelt_types.h"
+#include "script/vm/read_marks.h"  // the read marks and counters the file keeps
 
-constexpr int kReadFlagScenes = 1000;
-constexpr int kReadFlagBytesPerScene = 1000;  // one bit per message or choice id 0-7999
-// Read marks, bit (id & 7) of byte id / 8 of the scene's row. Cleared by the
-// start-up before the file is read; kept across loads and the title.
-extern u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
-struct ReadCountersBlock {
-  u32 messages[kReadFlagScenes];  // per scene: messages read for the first time
-  u32 choices[kReadFlagScenes];   // per scene: choices read for the first time
-};
-extern ReadCountersBlock ReadCounters;
 
 // Layout, little-endian, no header.
 constexpr size_t kSystemDataPlayTimeAt = 0;

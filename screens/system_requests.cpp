@@ -13,6 +13,7 @@
 #include "screens/save_files.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_framework.h"
+#include "screens/screen_table.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_sound.h"
 #include "state/system_ui_flags.h"
@@ -88,16 +89,12 @@ void Load(HostWindow* window) {
   if (!GoToTitle(0)) EndWithoutTitle(window);
 }
 
-bool AnotherScreenOpen() {
-  return SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || ConfigOpen || BacklogScreenOpen ||
-         SystemUiFlags.ShortcutOpen || DictionaryOpen || KeywordWindowOpen;
-}
-
 // The window's close becomes the quit question once nothing moves on screen.
 void AskQuitForClose() {
   if (!ClosePending || TransitionState.on || MessageState.timedOn || ReturningToGame) return;
   if (!YesNoOpen && !SystemMenuOpen) {
-    if (!AnotherScreenOpen() && MoviePlayMode != 1 && MoviePlayMode != 2 && !IsChipTransitionRunning() &&
+    // The system menu is ruled out above: an open row is another screen.
+    if (!FirstOpenScreen() && MoviePlayMode != 1 && MoviePlayMode != 2 && !IsChipTransitionRunning() &&
         GameSettings.Dialog) {
       PauseGameClock();
       DialogBackdropReady = 0;

@@ -13,6 +13,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/sound/sound_system.h"
 #include "screens/screen_framework.h"
+#include "screens/screen_table.h"
 #include "screens/system_menu.h"
 #include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
@@ -232,8 +233,7 @@ void BeginYesNoClose() {
   }
   YesNoDone = 1;
   YesNoOpen = 0;
-  if (!SystemUiFlags.SaveScreenOpen && !SystemUiFlags.LoadScreenOpen && !ConfigOpen && !KeywordWindowOpen &&
-      DialogBackdropReady) {
+  if (!ScreenKeepsClockUnderBox() && DialogBackdropReady) {
     ResumeGameClock(0);
     DialogBackdropReady = 0;
     CaptureSceneForMenu(0, 0);

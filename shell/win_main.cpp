@@ -17,6 +17,7 @@
 #include "platform/movie/movie_player.h"
 #include "shell/command_line.h"
 #include "shell/cpu_features.h"
+#include "shell/hook_check.h"
 #include "state/display_settings.h"
 #include "platform/graphics/main_window.h"
 #include "shell/window_proc.h"
@@ -31,9 +32,9 @@
 #include "platform/sound/sound_system.h"
 #include "screens/auto_save.h"
 #include "screens/game_startup.h"
+#include "screens/frame_composer.h"
+#include "screens/game_tick.h"
 #include "screens/input_routing.h"
-#include "script/stage/frame_composer.h"
-#include "script/vm/game_tick.h"
 #include "script/vm/script_interpreter.h"
 
 MainLoopCounters LoopCounters;
@@ -195,6 +196,7 @@ int RunProgram(void* instance, const char* commandLine) {
   char startName[kPathBytes];
   memset(startName, 0, sizeof(startName));
   HostInstallSignalHandlers();
+  if (!CheckHooksAtStart()) return kExitStartFailed;
 
   int instanceState = HostAcquireInstance(kProductFullTitle);
   if (instanceState == kInstanceOther) {

@@ -14,13 +14,10 @@
 #include "platform/movie/movie_player.h"
 #include "platform/host/host_window.h"
 #include "platform/host/sjis.h"
+#include "platform/platform_hooks.h"
 #include "state/display_settings.h"
 #include "state/shell_state.h"
 #include "state/user_settings.h"
-
-// Drawn after a display rebuild by the stage and the message window.
-void RestoreDisplayAssets();
-void RenderMessageText(int full);
 
 bool SlotPictureDeferred[kSlotCount];
 
@@ -440,8 +437,8 @@ int ReloadDisplayResources() {
     MoviePlayMode = 0;
     ReleaseMovie();
   }
-  RestoreDisplayAssets();
-  RenderMessageText(0);
+  PlatformHooks.RestoreDisplayAssets();
+  PlatformHooks.RenderMessageText(0);
   if (ChipManagerObject && !RestoreAllChips()) return 0;
   return 1;
 }

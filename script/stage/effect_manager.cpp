@@ -18,7 +18,7 @@
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "screens/save_blocks.h"
+#include "platform/files/plain_name.h"
 #include "script/stage/overlay_bits.h"
 
 EffectManagerObject* EffectManager;

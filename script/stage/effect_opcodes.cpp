@@ -1,5 +1,6 @@
 // The script's records for what lies over the stage. The state they write
 // belongs to the owners they call; these handlers decode, check and route.
+#include "script/script_hooks.h"
 #include "script/stage/effect_opcodes.h"
 
 #include <strings.h>
@@ -8,17 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "message/message_draw.h"
-#include "message/message_input.h"
 #include "state/message_state.h"
-#include "message/message_window.h"
 #include "platform/files/image_loading.h"
 #include "platform/files/image_routing.h"
 #include "platform/files/zel_reader.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/movie/movie_player.h"
-#include "screens/save_blocks.h"
+#include "platform/files/plain_name.h"
 #include "platform/graphics/system_pictures.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
@@ -48,7 +46,7 @@ bool NameFits(const char* name) { return name && strlen(name) < kNameField; }
 ScriptFlow MissingPicture(const char* file) { return StageLoadFailed(file); }
 
 void RedrawAfterOverlayOff() {
-  RenderMessageText(1);
+  ScriptHooks.RenderMessageText(1);
   MessageState.newPage = 1;
 }
 
@@ -85,7 +83,7 @@ ScriptFlow OpTintUpdate(const ScriptRecord& rec, const ScriptContext&) {
 
 ScriptFlow OpTintOff(const ScriptRecord& rec, const ScriptContext&) {
   StopScreenTint();
-  ClearFaceWindowShown();
+  ScriptHooks.ClearFaceWindowShown();
   return NextRecord(rec);
 }
 
@@ -112,12 +110,12 @@ ScriptFlow OpOverlaySlide(const ScriptRecord& rec, const ScriptContext& ctx) {
 
 ScriptFlow OpFaceLoad(const ScriptRecord& rec, const ScriptContext&) {
   const char* name = rec.str[0];
-  if (!NameFits(name) || !LoadFace(name)) return MissingPicture(name);
+  if (!NameFits(name) || !ScriptHooks.LoadFace(name)) return MissingPicture(name);
   return NextRecord(rec);
 }
 
 ScriptFlow OpFaceFree(const ScriptRecord& rec, const ScriptContext&) {
-  FreeFace();
+  ScriptHooks.FreeFace();
   return NextRecord(rec);
 }
 
@@ -270,9 +268,9 @@ ScriptFlow OpMovie(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;
   if (mode <= 1) {
     AutoModeState.autoMode = 0;
-    StopSkip();
+    ScriptHooks.StopSkip();
     MessageState.active = 0;
-    HideMessageWindow(0);
+    ScriptHooks.HideMessageWindow(0);
     return kFlowYield;
   }
   memset(MovieName, 0, sizeof MovieName);

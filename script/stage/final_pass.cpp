@@ -11,7 +11,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_surface.h"
 #include "state/display_settings.h"
-#include "script/stage/frame_composer.h"
+#include "script/stage/final_pass.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "state/message_state.h"
-#include "message/message_window.h"
-#include "message/voices.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
+#include "script/script_hooks.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_planes.h"
@@ -111,7 +110,7 @@ void StartEffects(u32 flags, u32 keepWindow, u32 easing, i32 fastMode, u32 delay
   if (MessageState.skip || MessageState.readSkip || EffectsSkipped())
     FastForwardPlaneTweens(flags, fastMode);
   PrimeCrossfadeSlot(flags, int(TransitionState.shownSlot));
-  if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+  if (!GetScriptVar(kVarKeepWindow)) ScriptHooks.HideMessageWindow(0);
   for (StagePlane& p : StagePlanes) p.pictureChanged = 0;
 }
 
@@ -252,7 +251,7 @@ u32 TickPlaneMotionAt(u32 now) {
     if (p.transformOn) RecomputeTransform(i, false);
   }
   // A voice follows its speaker's picture across the stage.
-  UpdateVoicePans();
+  ScriptHooks.UpdateVoicePans();
   bool any = false;
   for (const StagePlane& p : StagePlanes) any = any || p.motionOn;
   if (!any) st.on = 0;

@@ -1,21 +1,20 @@
 // The screen effect (eight full-screen distortions of the screen image) and
 // the screen tint, applied over slot 1 once a frame.
+#include "script/script_hooks.h"
 #include "script/stage/screen_effect.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
-#include "message/message_draw.h"
 #include "state/message_state.h"
-#include "message/message_window.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/picture_filters.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/graphics/system_pictures.h"
+#include "script/stage/stage_waits.h"
 #include "state/system_ui_flags.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/screen_ops.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/weather.h"
@@ -157,8 +156,8 @@ void WindowShake(int steps) {
   ScreenEffectStateBlock& e = ScreenEffectState;
   GameSettings.MsgPos[0] = MsgPosDefault[0] + GameRand() % 32 - 16;
   GameSettings.MsgPos[1] = MsgPosDefault[1] + GameRand() % 32 - 16;
-  RenderMessageText(1);
-  ClearFaceWindowShown();
+  ScriptHooks.RenderMessageText(1);
+  ScriptHooks.ClearFaceWindowShown();
   MessageState.newPage = 1;
   e.counter += steps;
   if (e.counter > 7) {
@@ -233,8 +232,8 @@ void UpdateScreenEffect(int steps) {
   if (ScreenTintState.on) Tint(steps);
   ReleaseSlot(kEffectWorkSlot);
   if (!IsWeatherOn()) {
-    RenderMessageText(1);
-    ClearFaceWindowShown();
+    ScriptHooks.RenderMessageText(1);
+    ScriptHooks.ClearFaceWindowShown();
     MessageState.newPage = 1;
   }
 }
@@ -263,7 +262,7 @@ int StartScreenEffect(i32 kind, i32 repeats, i32 p0, i32 p1, i32 p4, i32 p2, i32
       for (i32 pos = 0; pos < 256; pos += spacing) e.table[std::min(pos + GameRand() % spacing, 255)] = u32(GameRand() % 255);
     }
   }
-  if ((repeats > 0 || (kind == 5 && repeats == -2)) && !GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+  if ((repeats > 0 || (kind == 5 && repeats == -2)) && !GetScriptVar(kVarKeepWindow)) ScriptHooks.HideMessageWindow(0);
   return 1;
 }
 
@@ -310,7 +309,7 @@ void UpdateScreenTint(u32 cycleTenths, u32 amount, u32 additive, u32 colour) {
 void StopScreenTint() {
   ScreenTintState.on = 0;
   ScreenTintCounter = TimeCounter{};
-  RenderMessageText(1);
+  ScriptHooks.RenderMessageText(1);
   MessageState.newPage = 1;
 }
 

@@ -14,12 +14,12 @@
 #include "platform/graphics/soft_blit.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "state/user_settings.h"
+#include "script/script_hooks.h"
 #include "state/message_state.h"
+#include "state/user_settings.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/sprite_plane.h"
 #include "script/stage/stage_damage.h"
-#include "message/message_window.h"
 #include "script/stage/depth_picture.h"
 #include "script/stage/fog.h"
 #include "script/stage/screen_effect.h"
@@ -294,7 +294,7 @@ void ComposeStage(u32 applyMos) {
     ComposeStageParts(next, now, clip);
     FinishSpriteTransforms();
     if (HostDamageCheck()) CheckStageParts(next, now);
-    ClearFaceWindowShown();
+    ScriptHooks.ClearFaceWindowShown();
     MessageState.newPage = 1;
     EndStageComposition(next);
     return;
@@ -357,7 +357,7 @@ void ComposeStage(u32 applyMos) {
   if (ViewState.on) DrawStageView(next, now);
 
   // The window is drawn again over the new picture.
-  ClearFaceWindowShown();
+  ScriptHooks.ClearFaceWindowShown();
   MessageState.newPage = 1;
 
   const int filter = GetScriptVarSigned(kVarFilterMode);

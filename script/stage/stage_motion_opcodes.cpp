@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "state/message_state.h"
-#include "message/message_window.h"
 #include "platform/graphics/surface_slots.h"
+#include "script/script_hooks.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/plane_motion.h"
@@ -26,7 +26,7 @@ ScriptFlow OpTransition(const ScriptRecord& rec, const ScriptContext& ctx) {
   if (ms == 0) kind = 0;  // no time: an instant exchange
   StartTransition(kind, ms);
   TransitionState.timeLimitMs = u32(rec.value[2]);
-  if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(kind == 0 ? 1 : 0);
+  if (!GetScriptVar(kVarKeepWindow)) ScriptHooks.HideMessageWindow(kind == 0 ? 1 : 0);
   for (StagePlane& p : StagePlanes) p.pictureChanged = 0;
   if (kind == 47) {
     SetScriptVar(kVarKeepWindow, 0);

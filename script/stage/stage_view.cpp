@@ -4,15 +4,16 @@
 #include <cstdio>
 
 #include "state/message_state.h"
-#include "message/message_window.h"
 #include "platform/files/image_routing.h"
 #include "platform/graphics/alpha_blit.h"
 #include "platform/graphics/plane_rect.h"
 #include "platform/graphics/slot_table.h"
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
-#include "state/user_settings.h"
+#include "platform/graphics/system_pictures.h"
+#include "script/script_hooks.h"
 #include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 #include "script/stage/plane_motion.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_waits.h"
@@ -163,7 +164,7 @@ void StartViewTween1(i32 x, i32 y, u32 durationMs) {
   v.tween1StartTime = HostTimeMs();
   v.tween1On = durationMs != 0;
   if (!durationMs) PlaceSource(x, y);
-  HideMessageWindow(0);
+  ScriptHooks.HideMessageWindow(0);
 }
 
 void StartViewTween2(i32 dx, i32 dy, u32 durationMs, i32 easing, u32 fastMode, i32 endAction, u32 fadeMs) {
@@ -186,5 +187,5 @@ void StartViewTween2(i32 dx, i32 dy, u32 durationMs, i32 easing, u32 fastMode, i
   v.tween2FadeMs = fadeMs;
   v.tween2On = 1;
   if (!durationMs) FinishSecondTween();
-  if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+  if (!GetScriptVar(kVarKeepWindow)) ScriptHooks.HideMessageWindow(0);
 }

@@ -4,3 +4,4 @@ PlaneEffectStateBlock PlaneMotionState;
 PlaneEffectStateBlock PlaneTweenState;
 ScreenEffectStateBlock ScreenEffectState;
 ViewStateBlock ViewState;
+

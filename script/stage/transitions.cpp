@@ -15,7 +15,6 @@
 #include "platform/host/host_clock.h"
 #include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/screen_frame.h"
 #include "script/stage/screen_ops.h"

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "message/choice_window.h"
 #include "state/message_state.h"
 #include "platform/host/sjis.h"
 #include "platform/input/cursor.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
-#include "state/user_settings.h"
 #include "platform/graphics/main_window.h"
+#include "script/script_hooks.h"
 #include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 #include "script/vm/read_marks.h"
 #include "script/vm/script_file.h"
 #include "script/vm/script_interpreter.h"
@@ -91,7 +91,7 @@ ScriptFlow OpChoice(const ScriptRecord& rec, const ScriptContext&) {
   const bool skipping = ms.skip || ms.readSkip;
   ms.skipToggle = (!GameSettings.SelSkip && skipping) ? 1 : 0;
   // The fade is decided while the skip still runs: a skipped-to menu shows at once.
-  StartChoiceFade();
+  ScriptHooks.StartChoiceFade();
   ms.skip = ms.readSkip = 0;
   MessageWindowState.animating = 0;
   GlideCursorTo(640, 72 + (400 - 74 * i32(m.enabledCount)) / 2, kCursorGlideMs);

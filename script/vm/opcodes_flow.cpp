@@ -4,11 +4,11 @@
 #include "script/vm/script_commands.h"
 #include "platform/input/input_dispatch.h"
 #include "platform/input/cursor.h"
+#include "script/script_hooks.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "platform/graphics/main_window.h"
-#include "screens/yes_no_dialog.h"
 #include "state/shell_state.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_variables.h"
@@ -23,18 +23,11 @@ void CopyName(char* dst, const char* src) {
   dst[n] = 0;
 }
 
-// The quit question of the end of the game and of the script's own request.
-void AskQuit() {
-  SystemUiFlags.Quit = 1;
-  int shown = OpenYesNo(MouseActive ? -1 : 1, 3);
-  if (shown && MouseActive) GlideCursorTo(547, 315, 250);
-}
-
 }  // namespace
 
 ScriptFlow OpEndGame(const ScriptRecord& rec, const ScriptContext&) {
   if (GetScriptVar(kVarAskBeforeQuit)) {
-    AskQuit();
+    ScriptHooks.AskQuit();
     // One byte: the answer "no" resumes right after the opcode.
     ScriptState.ip = rec.start + 1;
     return kFlowYield;
@@ -44,7 +37,7 @@ ScriptFlow OpEndGame(const ScriptRecord& rec, const ScriptContext&) {
 }
 
 ScriptFlow OpAskQuit(const ScriptRecord& rec, const ScriptContext&) {
-  AskQuit();
+  ScriptHooks.AskQuit();
   ScriptState.ip = rec.end;
   return kFlowYield;
 }

@@ -1,8 +1,8 @@
 // The script timer and the timed pause.
+#include "script/script_hooks.h"
 #include "script/vm/script_commands.h"
 #include "state/message_state.h"
 #include "script/vm/script_file.h"
-#include "message/message_window.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
@@ -10,7 +10,7 @@
 namespace {
 
 void HideWindowUnlessKept() {
-  if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+  if (!GetScriptVar(kVarKeepWindow)) ScriptHooks.HideMessageWindow(0);
 }
 
 }  // namespace

@@ -3,20 +3,19 @@
 #include <string>
 
 #include "script/vm/script_commands.h"
-#include "screens/input_routing.h"
-#include "state/message_state.h"
-#include "state/user_settings.h"
 #include "state/keyword_flags.h"
+#include "state/message_state.h"
 #include "state/system_ui_flags.h"
+#include "state/user_settings.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_file.h"
 #include "platform/sound/sound_system.h"
-#include "screens/save_files.h"
 #include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_texts.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
+#include "state/play_flags.h"
 
 ScriptFlow OpVar(const ScriptRecord& rec, const ScriptContext&) {
   ScriptState.ip = rec.end;

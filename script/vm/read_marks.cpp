@@ -4,6 +4,9 @@
 #include "state/user_settings.h"
 #include "script/vm/script_variables.h"
 
+u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
+ReadCountersBlock ReadCounters;
+
 namespace {
 
 // The byte of id in the current scene, or null when it has no mark.

@@ -1,10 +1,21 @@
 // Which messages and choices the player has already seen, across every
 // play-through: one bit per id of each scene. Kept in the system data file;
 // zeroed by the game start-up before that file is read, untouched by slot
-// saves and the return to the title.
+// saves and the return to the title. The system data file reads and writes
+// them.
 #pragma once
 #include "platform/host/kelt_types.h"
-#include "screens/system_data.h"  // ReadFlags and ReadCounters live in the system data file
+
+constexpr int kReadFlagScenes = 1000;
+constexpr int kReadFlagBytesPerScene = 1000;  // one bit per message or choice id 0-7999
+// Read marks, bit (id & 7) of byte id / 8 of the scene's row. Cleared by the
+// start-up before the file is read; kept across loads and the title.
+extern u8 ReadFlags[kReadFlagScenes][kReadFlagBytesPerScene];
+struct ReadCountersBlock {
+  u32 messages[kReadFlagScenes];  // per scene: messages read for the first time
+  u32 choices[kReadFlagScenes];   // per scene: choices read for the first time
+};
+extern ReadCountersBlock ReadCounters;
 
 constexpr u32 kReadScenes = kReadFlagScenes;
 constexpr u32 kReadBytesPerScene = kReadFlagBytesPerScene;

@@ -27,17 +27,3 @@ ScriptFlow OpPause(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpTimerStart(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpWaitTimer(const ScriptRecord& rec, const ScriptContext& ctx);
 
-// System commands: locks, screens, scenes, saves, the chapter title.
-ScriptFlow OpAutoSave(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpBacklogClear(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpBacklogScreen(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpBgScrollInput(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpChapter(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpConfigScreen(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpInputLock(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpMenuLock(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpNop(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpQuickLoad(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpQuickSave(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpSaveLoadScreen(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpScene(const ScriptRecord& rec, const ScriptContext& ctx);

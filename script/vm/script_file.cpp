@@ -8,10 +8,10 @@
 #include "platform/files/byte_order.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_files.h"
+#include "script/script_hooks.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/stage_waits.h"
 #include "script/vm/script_records.h"
-#include "message/voices.h"
 #include "platform/sound/sound_system.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/transitions.h"
@@ -149,6 +149,6 @@ void SkipScript() {
   TransitionState.on = 0;
   for (int slot = 0; slot <= 4; ++slot) StopSoundSlot(slot);
   ClearPlaneAnimationsRunning();
-  FadeOutVoiceBank(-1);
+  ScriptHooks.FadeOutVoiceBank(-1);
   if (ScriptCallStack.depth > 0) ReturnScript();
 }

@@ -1,4 +1,5 @@
 #include "script/vm/script_interpreter.h"
+#include "script/script_hooks.h"
 #include "script/vm/script_opcode_list.h"
 
 #include <cstdio>
@@ -11,9 +12,6 @@
 #include "script/stage/stage_waits.h"
 #include "script/vm/choice_menu.h"
 #include "script/vm/script_file.h"
-#include "message/glyph_fade.h"
-#include "message/message_window.h"
-#include "message/voices.h"
 #include "platform/graphics/main_window.h"
 #include "script/stage/plane_anim.h"
 #include "script/vm/script_se_channels.h"
@@ -103,7 +101,7 @@ bool Compare(int kind, i16 left, i16 right) {
 
 void DismissMessageWhileSkipping() {
   if (!(MessageState.skip || MessageState.readSkip) || !MessageState.waiting || !MessageState.typed) return;
-  if (IsGlyphFadePending()) return;
+  if (ScriptHooks.IsGlyphFadePending()) return;
   if (NovelPageState.novelMode && !MessageState.pageEndLatched && !NovelPageState.lineCounted) {
     NovelPageState.pageLines += MessageState.linesTyped + 1;
     NovelPageState.lineCounted = 1;
@@ -120,7 +118,7 @@ void OverrideScriptOpcodeHandler(u8 opcode, ScriptOpcodeHandler fn) { HandlerOve
 
 ScriptOpcodeHandler FindScriptOpcodeHandler(u8 opcode) {
   if (HandlerOverrides[opcode]) return HandlerOverrides[opcode];
-  return ListedScriptOpcodeHandler(opcode);
+  return ScriptHooks.ListedOpcodeHandler(opcode);
 }
 
 void ReportScriptError(int kind, const char* name) {
@@ -191,7 +189,7 @@ bool ScriptYieldGate() {
 int RunScript(u32 now, i32 skipKeyHeld) {
   if (!ScriptState.buffer) return 0;
   DismissMessageWhileSkipping();
-  StopLipSyncWhenVoicesEnd();
+  ScriptHooks.StopLipSyncWhenVoicesEnd();
   if (ScriptYieldGate()) return 1;
 
   ScriptContext ctx{now, skipKeyHeld};
@@ -202,7 +200,7 @@ int RunScript(u32 now, i32 skipKeyHeld) {
     if (ScriptState.ip >= ScriptState.bodySize) return ReportCorruptScript(), 0;
     u8 opcode = ScriptState.buffer[ScriptState.ip];
     if (EffectHoldsWindow() && !EffectGateAllows(opcode)) {
-      if (!GetScriptVar(kVarKeepWindow)) HideMessageWindow(0);
+      if (!GetScriptVar(kVarKeepWindow)) ScriptHooks.HideMessageWindow(0);
       return 1;
     }
     // A chain of conditionals runs without passing the effect gate again.

@@ -30,7 +30,6 @@ ScriptFlow NextRecordYield(const ScriptRecord& rec);
 // (script_opcode_list.h); a record with none is reported as an unrecognised
 // command.
 ScriptOpcodeHandler FindScriptOpcodeHandler(u8 opcode);
-ScriptOpcodeHandler ListedScriptOpcodeHandler(u8 opcode);  // the list's entry alone
 // Puts another handler in place of the listed one (nullptr restores it), for
 // tests that drive the interpreter with their own records.
 void OverrideScriptOpcodeHandler(u8 opcode, ScriptOpcodeHandler fn);

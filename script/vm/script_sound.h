@@ -3,6 +3,7 @@
 // name; and the commands themselves. Cleared at game start-up and
 // by the return to the title; the records of a save replace them on a load.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/host/kelt_types.h"
@@ -53,6 +54,9 @@ int SoundGroupOf(const char* name);
 // when it does not fit.
 bool MakeSoundFileName(const char* name, char* out, size_t outSize);
 
+// A script pan (-100 to 100, held there) on the sound system's scale.
+inline i32 ScriptPan(i32 pan) { return std::clamp(pan, -100, 100) * 10; }
+
 // After a load or a change of the settings: the music of the record starts
 // again (nothing while muted or when none plays).
 void RestartBgm();
@@ -60,14 +64,12 @@ void RestartBgm();
 void SanitizeSoundRecords();
 void ClearSoundRecords();
 
-// The sound records of the script format (script_opcode_list.h).
+// The sound records of the script format (script_opcode_list.h); the voice
+// records are the voices' own (message/voices.h).
 ScriptFlow OpBgm(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpBgmStop(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpBgmVolume(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpBgmPosition(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpVoice(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpVoice2(const ScriptRecord& rec, const ScriptContext& ctx);
-ScriptFlow OpVoiceFade(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpSe(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpSeStop(const ScriptRecord& rec, const ScriptContext& ctx);
 ScriptFlow OpSeVolume(const ScriptRecord& rec, const ScriptContext& ctx);

@@ -1,6 +1,7 @@
 // Things that run on time but belong to no drawing: play time, the script
 // timer, the timed pause, the click-wait icon, auto mode and the held-key
-// guards. TickGameState runs once per frame before the interpreter.
+// guards. The game tick (screens/game_tick.h) runs them once per frame
+// before the interpreter.
 #pragma once
 #include "platform/host/kelt_types.h"
 
@@ -53,7 +54,6 @@ extern const u32 AutoMsgBaseMs[11];
 inline bool ClockReached(u32 now, u32 mark) { return i32(now - mark) >= 0; }
 
 void StartScriptTimer(u32 tenths, u32 now);
-void TickGameState(u32 dtMs, u32 now);
 
 // What the input handlers ask of the timer, the timed pause and auto mode.
 int ScriptTimerWaiting();

@@ -1,11 +1,11 @@
 #include <cstdlib>
+#include "script/script_hooks.h"
 #include "script/vm/script_variables.h"
 
 #include <cstring>
 
 #include "state/message_state.h"
 #include "state/user_settings.h"
-#include "message/message_window.h"
 #include "script/stage/screen_frame.h"
 #include "script/vm/script_tick.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 void ReloadWindowSkin() {
   u16 style = GetScriptVar(kVarWindowStyle);
-  LoadWindowSkin(style == 10 ? 10 : int(GameSettings.SimpleWindow));
+  ScriptHooks.LoadWindowSkin(style == 10 ? 10 : int(GameSettings.SimpleWindow));
   MessageState.skin = style;
 }
 
@@ -34,7 +34,7 @@ void ApplyVariableOp(int op, i32 index, u16 v) {
       SetScriptVar(index, v);
       if (index == kVarWindowStyle) {
         ReloadWindowSkin();
-        HideMessageWindow(0);
+        ScriptHooks.HideMessageWindow(0);
       }
       break;
     case 2: SetScriptVar(index, u16(GetScriptVar(index) + v)); break;
@@ -57,7 +57,7 @@ void RunVariableCommand(int op, i32 index, bool isVariable, i16 operand) {
   u16 v = isVariable ? GetScriptVar(operand) : u16(operand);
   ApplyVariableOp(op, index, v);
   if (GetScriptVar(kVarFaceRedraw) != before930 || GetScriptVar(kVarWindowStyle) != before978) {
-    ClearFaceWindowShown();
+    ScriptHooks.ClearFaceWindowShown();
     MessageState.newPage = 1;
   }
   if (GetScriptVar(kVarScreenFrame) != before991) SetScreenFrame(GetScriptVar(kVarScreenFrame));

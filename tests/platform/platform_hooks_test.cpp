@@ -23,6 +23,8 @@ TEST(PlatformHooks, AnUnsetHookIsReportedByName) {
   const Case cases[] = {
       {"YesNoSelection", [](PlatformHookTable* t) { t->YesNoSelection = nullptr; }},
       {"TrackCursorOverLinks", [](PlatformHookTable* t) { t->TrackCursorOverLinks = nullptr; }},
+      {"RestoreDisplayAssets", [](PlatformHookTable* t) { t->RestoreDisplayAssets = nullptr; }},
+      {"RenderMessageText", [](PlatformHookTable* t) { t->RenderMessageText = nullptr; }},
   };
   const PlatformHookTable filled = PlatformHooks;
   for (const Case& c : cases) {

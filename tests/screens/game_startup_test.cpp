@@ -20,7 +20,7 @@
 #include "platform/graphics/system_pictures.h"
 #include "message/backlog.h"
 #include "script/stage/depth_picture.h"
-#include "script/stage/frame_composer.h"
+#include "screens/frame_composer.h"
 #include "script/stage/overlay_picture.h"
 #include "script/stage/plane_anim.h"
 #include "script/vm/click_map.h"

@@ -14,7 +14,7 @@
 #include "state/message_state.h"
 #include "message/window_chrome.h"
 #include "script/stage/stage_waits.h"
-#include "script/vm/game_tick.h"
+#include "screens/game_tick.h"
 #include "script/vm/script_tick.h"
 #include "state/user_settings.h"
 

@@ -278,4 +278,40 @@ TEST_F(YesNo, ACloseAsksTheQuitQuestion) {
   EXPECT_TRUE(ClosePosted());
 }
 
+// A question asked over the scene's own backdrop gives the clock back when
+// it closes; over a screen that paused the clock itself (the save and load
+// screens, the settings, the keyword window), the clock stays with that
+// screen. Each screen's open flag alone stands for the screen.
+TEST_F(YesNo, ClosingTheBoxGivesTheClockBackOnlyWhereNoScreenKeepsIt) {
+  struct Case {
+    const char* screen;
+    u32* open;
+    bool keepsClock;
+  };
+  const Case cases[] = {
+      {"nothing", nullptr, false},
+      {"save screen", &SystemUiFlags.SaveScreenOpen, true},
+      {"load screen", &SystemUiFlags.LoadScreenOpen, true},
+      {"settings", &ConfigOpen, true},
+      {"keyword window", &KeywordWindowOpen, true},
+      {"dictionary", &DictionaryOpen, false},
+      {"backlog screen", &BacklogScreenOpen, false},
+      {"shortcut menu", &SystemUiFlags.ShortcutOpen, false},
+      {"system menu", &SystemMenuOpen, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    PauseGameClock();
+    DialogBackdropReady = 1;
+    ASSERT_EQ(OpenYesNo(kYesNoNone, kYesNoTitle), 1);
+    if (c.open) *c.open = 1;
+    BeginYesNoClose();
+    if (c.open) *c.open = 0;
+    EXPECT_EQ(GameClockPaused(), c.keepsClock ? 1u : 0u);
+    EXPECT_EQ(DialogBackdropReady, c.keepsClock ? 1u : 0u);
+    CloseYesNo();
+    ResumeGameClock(0);
+  }
+}
+
 }  // namespace

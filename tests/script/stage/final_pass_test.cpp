@@ -11,7 +11,7 @@
 #include "platform/host/host_surface.h"
 #include "platform/host/host_renderer.h"
 #include "state/display_settings.h"
-#include "script/stage/frame_composer.h"
+#include "script/stage/final_pass.h"
 #include "support/display_fixture.h"
 #include "support/temp_xdg.h"
 

@@ -7,7 +7,7 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/depth_picture.h"
-#include "script/stage/frame_composer.h"
+#include "screens/frame_composer.h"
 #include "script/stage/plane_geometry.h"
 #include "script/stage/stage_damage.h"
 #include "script/stage/stage_planes.h"

@@ -17,7 +17,6 @@
 #include "platform/graphics/surface_slots.h"
 #include "platform/host/host_clock.h"
 #include "script/stage/captions.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/plane_anim.h"
 #include "script/stage/plane_motion.h"
 #include "script/stage/stage_planes.h"

@@ -21,7 +21,6 @@
 #include "platform/graphics/system_pictures.h"
 #include "state/system_ui_flags.h"
 #include "script/stage/atmosphere_opcodes.h"
-#include "script/stage/frame_composer.h"
 #include "script/stage/screen_effect.h"
 #include "script/stage/stage_planes.h"
 #include "script/stage/stage_waits.h"

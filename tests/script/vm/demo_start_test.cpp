@@ -18,6 +18,7 @@
 #include "state/user_settings.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
+#include "screens/game_tick.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "screens/screen_framework.h"

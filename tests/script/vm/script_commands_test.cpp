@@ -14,6 +14,7 @@
 #include "shell/string_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_opcodes.h"
+#include "screens/game_tick.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
 #include "script_fixture.h"

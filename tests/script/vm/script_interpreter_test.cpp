@@ -19,6 +19,7 @@
 #include "script/vm/script_file.h"
 #include "state/shell_state.h"
 #include "shell/string_table.h"
+#include "screens/script_opcode_table.h"
 #include "script/vm/script_interpreter.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"

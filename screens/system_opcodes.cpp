@@ -1,5 +1,7 @@
 // Switches the script flips in other subsystems, the system screens it may
 // open, quick saves and loads, and the chapter title.
+#include "screens/system_opcodes.h"
+
 #include <cstring>
 #include <string>
 
@@ -25,9 +27,6 @@
 #include "script/vm/script_texts.h"
 #include "script/vm/script_tick.h"
 #include "script/vm/script_variables.h"
-
-char ChapterTitle[kChapterTitleBytes];
-u32 BackgroundScroll;
 
 ScriptFlow OpInputLock(const ScriptRecord& rec, const ScriptContext&) {
   SystemUiFlags.InputLocked = rec.value[0] != 0;

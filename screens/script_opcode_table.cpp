@@ -1,7 +1,13 @@
-// The interpreter's handler of every record, filled from the one list.
+// The interpreter's handler of every record, filled from the one list. The
+// table stands with the screens, above every room that owns a handler; the
+// interpreter reaches it through its hook.
+#include "screens/script_opcode_table.h"
+
 #include <array>
 
 #include "message/message_commands.h"
+#include "message/voices.h"
+#include "screens/system_opcodes.h"
 #include "script/stage/effect_opcodes.h"
 #include "script/stage/atmosphere_opcodes.h"
 #include "script/vm/choice_menu.h"
@@ -9,6 +15,7 @@
 #include "script/stage/stage_opcodes.h"
 #include "script/vm/script_commands.h"
 #include "script/vm/script_interpreter.h"
+#include "script/script_hooks.h"
 #include "script/vm/script_opcode_list.h"
 #include "script/vm/script_sound.h"
 
@@ -23,6 +30,10 @@ constexpr std::array<ScriptOpcodeHandler, 256> BuildHandlerTable() {
 }
 
 constexpr std::array<ScriptOpcodeHandler, 256> kTable = BuildHandlerTable();
+
+struct FillHook {
+  FillHook() { ScriptHooks.ListedOpcodeHandler = ListedScriptOpcodeHandler; }
+} fillHook;
 
 }  // namespace
 

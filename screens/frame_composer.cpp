@@ -1,4 +1,4 @@
-#include "script/stage/frame_composer.h"
+#include "screens/frame_composer.h"
 
 #include <algorithm>
 
@@ -11,18 +11,15 @@
 #include "message/backlog.h"
 #include "message/choice_window.h"
 #include "message/message_draw.h"
-#include "screens/backlog_screen.h"
 #include "screens/config_screen.h"
-#include "screens/keyword_window.h"
-#include "screens/save_load_screen.h"
 #include "screens/screen_framework.h"
 #include "screens/screen_table.h"
-#include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
 #include "screens/yes_no_dialog.h"
 #include "script/stage/captions.h"
 #include "script/stage/crosshairs.h"
 #include "script/stage/effect_manager.h"
+#include "script/stage/final_pass.h"
 #include "script/stage/fairy_sparkles.h"
 #include "script/stage/fog.h"
 #include "script/stage/overlay_picture.h"
@@ -47,11 +44,6 @@
 namespace {
 
 constexpr Rect kFullRect{0, 0, 1280, 720};
-
-void CopySlot(int dst, int src, const Rect& rect) {
-  BlitCommand list[2] = {{dst, src, &rect, &rect, 0}, {kEndOfBlitList, 0, nullptr, nullptr, 0}};
-  RunBlitList(list);
-}
 
 // Slot 1 mostly still holds the capture from the pass before: only where
 // either was written since (the windows drawn over slot 1, a new composition)
@@ -78,14 +70,11 @@ void ShowCapture() {
     return;
   }
   synced = -1;
-  CopySlot(kSlotScreenImage, shown, kFullRect);
+  BlitWholeSlot(kSlotScreenImage, shown);
 }
 
-bool AnyScreenOpen() {
-  return SystemUiFlags.SaveScreenOpen || SystemUiFlags.LoadScreenOpen || ConfigOpen || BacklogScreenOpen ||
-         SystemMenuOpen || YesNoOpen || SystemUiFlags.ShortcutOpen || ReturningToGame || DictionaryOpen ||
-         KeywordWindowOpen;
-}
+// A row of the screen table, the yes/no box or the return to the game.
+bool AnyScreenOpen() { return FirstOpenScreen() || YesNoOpen || ReturningToGame; }
 
 // An open screen with its own drawing is drawn into the next capture slot
 // whenever it asked for it.
@@ -131,7 +120,7 @@ bool DrawOpenScreens(int rawSteps, u32 now) {
     if (configDrew) ExchangeCaptureSlots();
     if ((SystemMenuOpen || (YesNoOpen && !ConfigOpen)) && SystemUiFlags.MenuRedraw) {
       const int slot = CaptureDialogBackdrop();
-      if (slot == int(TransitionState.nextSlot)) CopySlot(int(TransitionState.shownSlot), slot, kFullRect);
+      if (slot == int(TransitionState.nextSlot)) BlitWholeSlot(int(TransitionState.shownSlot), slot);
       SystemUiFlags.MenuRedraw = 0;
     }
   }
