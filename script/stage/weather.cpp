@@ -139,7 +139,7 @@ i32 Sway(int layer, i32 swayPhase, i32 y) {
 }
 
 bool DoubleSpeedForSkip() {
-  return MessageSkipping() || (GameSettings.EffectSkip && !SystemUiFlags.InputLocked);
+  return MessageSkipping() || EffectsSkipped();
 }
 
 // The picture of a snow-sheet kind (1, 3-8, 11) in layer for a particle.
