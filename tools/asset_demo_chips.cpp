@@ -17,8 +17,10 @@
 
 namespace {
 
-// The veil's colour and opacity; the chip code stretches it over the screen.
-constexpr u32 kVeilSide = 16;
+// The veil's colour and opacity. The chip code stretches a chip's first
+// tile, all 256x256 texels of it, over the screen: the veil fills that tile
+// whole, or only its corner of the screen would be veiled.
+constexpr u32 kVeilSide = 256;
 constexpr u8 kVeilAlpha = 150, kVeilRed = 10, kVeilGreen = 12, kVeilBlue = 30;
 
 bool WriteFile(const std::string& path, const std::vector<u8>& bytes) {

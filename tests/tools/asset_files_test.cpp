@@ -272,7 +272,8 @@ bool OpenWhole(const std::string& path, ArcStream* s) {
 
 // The chip form of every yes/no question is the flat one: each of its five
 // frames has the flat frame's size and place, its colours, and the frame's
-// mask as its alpha; the veil under it is a half-transparent chip.
+// mask as its alpha; the veil under it is a half-transparent chip a whole
+// tile in size.
 TEST_F(AssetTool, ChipQuestionsCarryTheFlatQuestionsPicturesMasksAndPlaces) {
   ASSERT_EQ(Run("demo-dialogs " + P("d")), 0);
   ASSERT_EQ(Run("demo-chips " + P("d")), 0);
@@ -321,6 +322,10 @@ TEST_F(AssetTool, ChipQuestionsCarryTheFlatQuestionsPicturesMasksAndPlaces) {
   OpenZelStream(&veil, &veilStream);
   ASSERT_EQ(veil.error, 0);
   EXPECT_EQ(veil.frameCount, 1);
+  // The box's code stretches the veil's first 256x256 tile over the whole
+  // screen: a smaller veil would shade only its corner of it.
+  EXPECT_EQ(veil.records[0].width, 256u);
+  EXPECT_EQ(veil.records[0].height, 256u);
   CloseZelFile(&veil);
 }
 
