@@ -24,6 +24,17 @@ int MessageWindowHidden() { return MessageState.hiddenByUser ? 1 : 0; }
 void SetMessageWindowHidden(int hidden) { MessageState.hiddenByUser = hidden ? 1 : 0; }
 int MessageWindowAnimating() { return MessageWindowState.animating ? 1 : 0; }
 
+void EndAnsweredMessage() {
+  MessageStateBlock& ms = MessageState;
+  if (NovelPageState.novelMode && !NovelPageState.lineCounted) {
+    NovelPageState.pageLines += ms.linesTyped + 1;
+    NovelPageState.lineCounted = 1;
+  }
+  ms.revealAll = 0;
+  ms.active = 0;
+  ms.waiting = 0;
+}
+
 void AdvanceMessage() {
   MessageStateBlock& ms = MessageState;
   if (!ms.typed && u32(TextLength()) != ms.charsShown) {
@@ -35,13 +46,7 @@ void AdvanceMessage() {
     return;
   }
   if (!ms.pageEnd && !ms.pageEndQueued) {
-    if (NovelPageState.novelMode && !NovelPageState.lineCounted) {
-      NovelPageState.pageLines += ms.linesTyped + 1;
-      NovelPageState.lineCounted = 1;
-    }
-    ms.revealAll = 0;
-    ms.active = 0;
-    ms.waiting = 0;
+    EndAnsweredMessage();
   } else if (ms.keyWait) {
     // The click answers the key wait; the page end after it runs next
     // (left set, the novel page would wait for a click that never comes).

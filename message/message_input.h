@@ -13,6 +13,9 @@ int MessageWindowHidden();  // hidden by the player
 void SetMessageWindowHidden(int hidden);
 int MessageWindowAnimating();
 void AdvanceMessage();  // reveal, skip fades or end the wait; voices per VoiceSkip
+// The waiting message ends: its lines count on the novel page (once), and
+// the window stops waiting.
+void EndAnsweredMessage();
 int SkipOn();
 int ReadSkipOn();
 void StartSkip();  // skip on, glyph fades skipped, voices faded out

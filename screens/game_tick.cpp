@@ -3,6 +3,7 @@
 #include "screens/game_tick.h"
 
 #include "message/glyph_fade.h"
+#include "message/message_input.h"
 #include "state/message_state.h"
 #include "message/voices.h"
 #include "platform/host/host_clock.h"
@@ -40,13 +41,7 @@ void RunAutoMode(u32 now) {
       MessageState.keyWait = 0;
       MessageState.waiting = 0;
     } else if (MessageState.waiting) {
-      if (NovelPageState.novelMode && !NovelPageState.lineCounted) {
-        NovelPageState.pageLines += MessageState.linesTyped + 1;
-        NovelPageState.lineCounted = 1;
-      }
-      MessageState.revealAll = 0;
-      MessageState.active = 0;
-      MessageState.waiting = 0;
+      EndAnsweredMessage();
     }
   } else if (TimedPause.length == 0) {
     if (elapsed >= 5 * AutoMsgPerByteMs[step]) TimedPause.on = 0;
