@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,8 @@ void CopyRect(int dst, int src, const Rect& from, i32 x, i32 y, u32 flags = 0) {
 
 int FrameSlot(int frame) { return kSlotScreenBase + frame; }
 bool HasFrame(int frame) { return frame >= 0 && u32(frame) < MenuFrames.count; }
+// Frames of this opening that could not be decoded or composed.
+bool FrameFailed[kMenuMaxFrames];
 const ZelFrameRecord& Frame(int frame) { return MenuFrames.records[frame]; }
 
 // The page's entry i: the slot and kind of its file.
@@ -175,6 +178,7 @@ bool LoadFrame(const char* name, const char* archive, int frame) {
 // over the captured scene. The other frames are decoded when the page first
 // shows them (see ShowablePageFrame): an opening decodes only what it shows.
 bool LoadScreenPicture(int mode) {
+  std::fill(std::begin(FrameFailed), std::end(FrameFailed), false);
   const char* name = kPictures[mode];
   const char* archive = ResolveImageArchive(name);
   const u32 count = std::min<u32>(CountZelFrames(name, archive), kMenuMaxFrames);
@@ -201,9 +205,10 @@ bool LoadScreenPicture(int mode) {
 }
 
 // A frame the page is about to draw: decoded and composed over the base the
-// first time it is asked for. false (and said why) when it cannot be.
+// first time it is asked for. false (and said why, once an opening) when it
+// cannot be: a damaged frame is not read again at every redraw.
 bool ShowablePageFrame(int frame) {
-  if (!HasFrame(frame)) return false;
+  if (!HasFrame(frame) || FrameFailed[frame]) return false;
   if (GetSlotSurface(FrameSlot(frame))) return true;
   const int mode = Mode();
   if (LoadFrame(kPictures[mode], ResolveImageArchive(kPictures[mode]), frame) &&
@@ -212,23 +217,18 @@ bool ShowablePageFrame(int frame) {
   std::fprintf(stderr, "keltivane: %s frame %d or %s frame %d: missing, not 8-bit or not the size of its picture\n",
                kPictures[mode], frame + 1, kBaseMasks[mode], frame + 1);
   ReleaseSlot(FrameSlot(frame));
+  FrameFailed[frame] = true;
   return false;
 }
 
 // The plates of the page now on show in place of the last page's.
 void LoadPagePlates() {
-  const int mode = Mode();
-  const char* name = kPictures[mode];
-  const char* archive = ResolveImageArchive(name);
   for (int k = kFramePlates; k < kFramePlates + 2 * kSaveLoadPages && HasFrame(k); ++k) {
     const bool shown = PlateOfPage(k, S.page);
-    if (!shown) {
-      ReleaseSlot(FrameSlot(k));
-    } else if (!GetSlotSurface(FrameSlot(k)) && (!LoadFrame(name, archive, k) || !ComposeFrame(kBaseMasks[mode], k))) {
-      // The page shows without its plates rather than not at all.
-      std::fprintf(stderr, "keltivane: %s frame %d cannot be shown\n", name, k + 1);
-      ReleaseSlot(FrameSlot(k));
-    }
+    // The page shows without a plate that cannot be shown rather than not
+    // at all.
+    if (!shown) ReleaseSlot(FrameSlot(k));
+    else ShowablePageFrame(k);
   }
 }
 
